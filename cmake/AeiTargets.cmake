@@ -1,0 +1,75 @@
+# Shared compile settings and helpers for the project's libraries and tests.
+add_library(aei_warnings INTERFACE)
+target_compile_options(aei_warnings INTERFACE -Wall -Wextra -Werror)
+
+if(AEI_SANITIZE STREQUAL "address")
+    target_compile_options(aei_warnings INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
+                                                  -fno-omit-frame-pointer)
+    target_link_options(aei_warnings INTERFACE -fsanitize=address,undefined)
+elseif(AEI_SANITIZE STREQUAL "thread")
+    target_compile_options(aei_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(aei_warnings INTERFACE -fsanitize=thread)
+elseif(NOT AEI_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "AEI_SANITIZE must be empty, address or thread")
+endif()
+
+# aei_add_library(NAME SOURCES... [DEPS targets...])
+function(aei_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC aei_warnings ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY AEI_LIBRARIES ${name})
+endfunction()
+
+# aei_add_test(NAME SOURCES... DEPS targets... [LABELS labels...] [TIMEOUT seconds])
+function(aei_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+    if(NOT ARG_LABELS)
+        set(ARG_LABELS unit)
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 60)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE aei_warnings ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
+                                          Threads::Threads)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(${name} PRIVATE AEI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                               AEI_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+                         DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# aei_add_folder_library(NAME DEPS...): a static library of every .cpp of the calling folder.
+function(aei_add_folder_library name)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    aei_add_library(${name} SOURCES ${sources} DEPS ${ARGN})
+endfunction()
+
+# aei_add_folder_tests(DEPS...): one test program per *_test.cpp of the calling folder. Files named
+# *_peer_test.cpp get the label "peer", *_slow_test.cpp "slow", *_gui_test.cpp "gui", others "unit".
+# Shared test helpers of the folder (*.cpp not ending in _test.cpp) are linked into each program.
+function(aei_add_folder_tests)
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    set(helpers ${all})
+    if(tests)
+        list(REMOVE_ITEM helpers ${tests})
+    endif()
+    foreach(test IN LISTS tests)
+        get_filename_component(base ${test} NAME_WE)
+        set(label unit)
+        set(timeout 60)
+        if(base MATCHES "_peer_test$")
+            set(label peer)
+            set(timeout 120)
+        elseif(base MATCHES "_slow_test$")
+            set(label slow)
+            set(timeout 300)
+        elseif(base MATCHES "_gui_test$")
+            set(label gui)
+        endif()
+        aei_add_test(${base} SOURCES ${test} ${helpers} DEPS ${ARGN} LABELS ${label} TIMEOUT ${timeout})
+    endforeach()
+endfunction()

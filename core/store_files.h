@@ -1,0 +1,30 @@
+#pragma once
+
+namespace core {
+
+// The saves that the store's tables ask for after a change. Each data file is written by exactly one of
+// these, so how a file is written is decided in one place. Called on the user-interface thread only.
+class StoreFiles {
+public:
+    virtual ~StoreFiles() = default;
+    virtual void SaveOptionFile() = 0;
+    virtual void SaveRailCarFile() = 0;
+    virtual void SaveYardFiles() = 0;
+    virtual void SaveSerialFile() = 0;
+};
+
+// Counts the saves asked for (tests of the tables alone).
+class CountingStoreFiles final : public StoreFiles {
+public:
+    void SaveOptionFile() override { ++optionSaves; }
+    void SaveRailCarFile() override { ++railCarSaves; }
+    void SaveYardFiles() override { ++yardSaves; }
+    void SaveSerialFile() override { ++serialSaves; }
+
+    int optionSaves = 0;
+    int railCarSaves = 0;
+    int yardSaves = 0;
+    int serialSaves = 0;
+};
+
+}  // namespace core

@@ -1,0 +1,135 @@
+#include "platform/clock.h"
+
+#include <sys/time.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian), valid for any year.
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+LocalTime FromTm(const std::tm& tm, int millisecond) {
+    LocalTime t;
+    t.year = tm.tm_year + 1900;
+    t.month = tm.tm_mon + 1;
+    t.day = tm.tm_mday;
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    t.second = tm.tm_sec;
+    t.millisecond = millisecond;
+    t.dayOfWeek = tm.tm_wday;
+    return t;
+}
+
+}  // namespace
+
+std::int64_t SecondsSince1970(const LocalTime& time) {
+    const std::int64_t days =
+        DaysFromCivil(time.year, static_cast<unsigned>(time.month), static_cast<unsigned>(time.day));
+    return days * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
+}
+
+LocalTime LocalTimeFromSeconds(std::int64_t seconds) {
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    // Civil date from days (inverse of DaysFromCivil).
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    LocalTime t;
+    t.year = static_cast<int>(y + (m <= 2));
+    t.month = static_cast<int>(m);
+    t.day = static_cast<int>(d);
+    t.hour = static_cast<int>(rest / 3600);
+    t.minute = static_cast<int>(rest % 3600 / 60);
+    t.second = static_cast<int>(rest % 60);
+    t.dayOfWeek = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    return t;
+}
+
+std::uint32_t LocalStamp32(const Clock& clock) {
+    const LocalTime now = clock.NowLocal();
+    if (now.year < 1900) return 0;
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(SecondsSince1970(now)));
+}
+
+LocalTime StampTime(const Clock& clock) {
+    const LocalTime now = clock.NowLocal();
+    if (now.year < 1900) return LocalTimeFromSeconds(0);
+    return now;
+}
+
+LocalTime RealClock::NowLocal() const {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    localtime_r(&ts.tv_sec, &tm);
+    return FromTm(tm, static_cast<int>(ts.tv_nsec / 1000000));
+}
+
+std::uint64_t RealClock::TickCountMs() const {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
+}
+
+void RealClock::SleepMs(std::uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool RealClock::SetSystemTimeUtc(const LocalTime& utc) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(SecondsSince1970(utc));
+    tv.tv_usec = utc.millisecond * 1000;
+    return settimeofday(&tv, nullptr) == 0;
+}
+
+namespace {
+long GmtOffsetSeconds(bool* daylight) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    if (daylight) *daylight = tm.tm_isdst > 0;
+    return tm.tm_gmtoff;
+}
+}  // namespace
+
+int RealClock::TimeZoneBiasMinutes() const {
+    bool daylight = false;
+    const long offset = GmtOffsetSeconds(&daylight);
+    // tm_gmtoff includes daylight time; the bias is that of standard time.
+    const long standard = daylight ? offset - 3600 : offset;
+    return static_cast<int>(-standard / 60);
+}
+
+int RealClock::DaylightBiasMinutes() const { return -60; }
+
+bool RealClock::IsDaylightTime() const {
+    bool daylight = false;
+    GmtOffsetSeconds(&daylight);
+    return daylight;
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#include "platform/fake_clock.h"
+
+namespace platform {
+
+FakeClock::FakeClock(LocalTime start) { Set(start); }
+
+void FakeClock::Set(const LocalTime& local) {
+    std::lock_guard lock(mutex_);
+    localMs_ = SecondsSince1970(local) * 1000 + local.millisecond;
+}
+
+void FakeClock::AdvanceMs(std::int64_t milliseconds) {
+    std::lock_guard lock(mutex_);
+    localMs_ += milliseconds;
+    if (milliseconds > 0) tickMs_ += static_cast<std::uint64_t>(milliseconds);
+}
+
+void FakeClock::SetTimeZone(int biasMinutes, int daylightBiasMinutes, bool daylight) {
+    std::lock_guard lock(mutex_);
+    biasMinutes_ = biasMinutes;
+    daylightBiasMinutes_ = daylightBiasMinutes;
+    daylight_ = daylight;
+}
+
+LocalTime FakeClock::NowLocal() const {
+    std::lock_guard lock(mutex_);
+    std::int64_t seconds = localMs_ / 1000;
+    std::int64_t ms = localMs_ % 1000;
+    if (ms < 0) {
+        ms += 1000;
+        --seconds;
+    }
+    LocalTime t = LocalTimeFromSeconds(seconds);
+    t.millisecond = static_cast<int>(ms);
+    return t;
+}
+
+std::uint64_t FakeClock::TickCountMs() const {
+    std::lock_guard lock(mutex_);
+    return tickMs_;
+}
+
+void FakeClock::SleepMs(std::uint32_t milliseconds) { AdvanceMs(milliseconds); }
+
+bool FakeClock::SetSystemTimeUtc(const LocalTime& utc) {
+    std::lock_guard lock(mutex_);
+    const int bias = biasMinutes_ + (daylight_ ? daylightBiasMinutes_ : 0);
+    localMs_ = (SecondsSince1970(utc) - static_cast<std::int64_t>(bias) * 60) * 1000 + utc.millisecond;
+    return true;
+}
+
+int FakeClock::TimeZoneBiasMinutes() const {
+    std::lock_guard lock(mutex_);
+    return biasMinutes_;
+}
+
+int FakeClock::DaylightBiasMinutes() const {
+    std::lock_guard lock(mutex_);
+    return daylightBiasMinutes_;
+}
+
+bool FakeClock::IsDaylightTime() const {
+    std::lock_guard lock(mutex_);
+    return daylight_;
+}
+
+}  // namespace platform

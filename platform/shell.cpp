@@ -1,0 +1,37 @@
+#include "platform/shell.h"
+
+namespace platform {
+
+std::string_view BoxResultName(BoxResult result) {
+    switch (result) {
+        case BoxResult::Ok:
+            return "OK";
+        case BoxResult::Cancel:
+            return "Cancel";
+        case BoxResult::Retry:
+            return "Retry";
+        case BoxResult::Yes:
+            return "Yes";
+        case BoxResult::No:
+            return "No";
+    }
+    return "OK";
+}
+
+std::string_view BoxButtonsName(BoxButtons buttons) {
+    switch (buttons) {
+        case BoxButtons::Ok:
+            return "OK";
+        case BoxButtons::OkCancel:
+            return "OK,Cancel";
+        case BoxButtons::YesNo:
+            return "Yes,No";
+        case BoxButtons::YesNoCancel:
+            return "Yes,No,Cancel";
+        case BoxButtons::RetryCancel:
+            return "Retry,Cancel";
+    }
+    return "OK";
+}
+
+}  // namespace platform
