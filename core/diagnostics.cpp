@@ -146,8 +146,7 @@ void Diagnostics::Append(LogFile log, const std::string& path, const std::string
 
 void Diagnostics::WriteMaintLog(std::string_view text) {
     const platform::LocalTime t = platform::StampTime(clock_);
-    std::string line =
-        Format("%02d/%02d/%02d %02d:%02d:%02d  ", t.month, t.day, t.year, t.hour, t.minute, t.second);
+    std::string line = Format("%02d/%02d/%02d %02d:%02d:%02d  ", t.month, t.day, t.year, t.hour, t.minute, t.second);
     line += CutText(text);
     if (!HasLineEnd(line)) line += "\r\n";
     std::lock_guard lock(LogMutex(LogFile::Maint));

@@ -25,7 +25,7 @@ struct LogSettings {
 
 // Where the logs read their settings from (the settings store, wired by the program).
 class LogSettingsSource {
-public:
+  public:
     virtual ~LogSettingsSource() = default;
     virtual LogSettings GetLogSettings() const = 0;
 };
@@ -62,7 +62,7 @@ inline constexpr std::size_t kLogTextLimit = 399;
 // several threads never interleave and none is lost; every writer may be called from any thread. A line is
 // on disk when the call returns (no buffering). Write failures never reach the caller.
 class Diagnostics {
-public:
+  public:
     Diagnostics(const platform::DataFolder& folder, const platform::Clock& clock, platform::Shell& shell);
 
     // Must outlive this object; until set, the logs use the generic edition's defaults.
@@ -95,7 +95,7 @@ public:
 
     const platform::Clock& Clock() const { return clock_; }
 
-private:
+  private:
     LogSettings Settings() const;
     std::mutex& LogMutex(LogFile log);
     void Append(LogFile log, const std::string& path, const std::string& line);
@@ -113,7 +113,7 @@ private:
 
 // Records an operation in the recent-function list for the lifetime of the object.
 class FunctionTrace {
-public:
+  public:
     FunctionTrace(Diagnostics& diagnostics, std::string_view name) : diagnostics_(diagnostics) {
         diagnostics_.EnterFunction(name);
     }
@@ -121,7 +121,7 @@ public:
     FunctionTrace(const FunctionTrace&) = delete;
     FunctionTrace& operator=(const FunctionTrace&) = delete;
 
-private:
+  private:
     Diagnostics& diagnostics_;
 };
 

@@ -13,7 +13,7 @@ namespace core {
 
 // A record stored as its exact memory image: plain bytes, no pointers, no hidden members.
 template <typename T>
-inline constexpr bool kIsFileRecord = std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>;
+inline constexpr bool kIsFileRecord = std::is_trivially_copyable_v<T>&& std::is_standard_layout_v<T>;
 
 // Copies a zero-terminated text into a fixed field of N bytes, cut to N-1 characters, zero-filled behind.
 template <std::size_t N>

@@ -5,7 +5,7 @@ namespace core {
 // The saves that the store's tables ask for after a change. Each data file is written by exactly one of
 // these, so how a file is written is decided in one place. Called on the user-interface thread only.
 class StoreFiles {
-public:
+  public:
     virtual ~StoreFiles() = default;
     virtual void SaveOptionFile() = 0;
     virtual void SaveRailCarFile() = 0;
@@ -15,7 +15,7 @@ public:
 
 // Counts the saves asked for (tests of the tables alone).
 class CountingStoreFiles final : public StoreFiles {
-public:
+  public:
     void SaveOptionFile() override { ++optionSaves; }
     void SaveRailCarFile() override { ++railCarSaves; }
     void SaveYardFiles() override { ++yardSaves; }

@@ -18,7 +18,7 @@ struct LocalTime {
 
 // The device's clock. Implementations are safe to call from any thread.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
 
     virtual LocalTime NowLocal() const = 0;
@@ -46,7 +46,7 @@ LocalTime StampTime(const Clock& clock);
 
 // The host's real clock (local time from the process's time zone).
 class RealClock final : public Clock {
-public:
+  public:
     LocalTime NowLocal() const override;
     std::uint64_t TickCountMs() const override;
     void SleepMs(std::uint32_t milliseconds) override;

@@ -9,7 +9,7 @@ namespace platform {
 // The folder that holds every data file, log and report of the program (in place of the handheld's
 // program folder). Every file name the program uses is joined to it.
 class DataFolder {
-public:
+  public:
     explicit DataFolder(std::filesystem::path root);
 
     // $XDG_DATA_HOME/portable-aei-reader, or ~/.local/share/portable-aei-reader.
@@ -21,7 +21,7 @@ public:
     // Creates the folder (and its parents) when missing. Returns false when it cannot be created.
     bool Create() const;
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

@@ -11,7 +11,7 @@ namespace platform {
 // A clock that tests and headless runs set and advance. Sleeping advances it instead of waiting.
 // Safe to use from several threads.
 class FakeClock final : public Clock {
-public:
+  public:
     explicit FakeClock(LocalTime start = LocalTime{2025, 3, 21, 9, 5, 3});
 
     void Set(const LocalTime& local);
@@ -26,7 +26,7 @@ public:
     int DaylightBiasMinutes() const override;
     bool IsDaylightTime() const override;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::int64_t localMs_ = 0;  // local time, milliseconds since 1970 (calendar arithmetic)
     std::uint64_t tickMs_ = 0;

@@ -6,7 +6,7 @@ namespace platform {
 
 // The device's power state request.
 class Power {
-public:
+  public:
     virtual ~Power() = default;
     // Asks for the full-power state so that the device does not fall idle.
     virtual void RequestFullPower() = 0;
@@ -14,17 +14,17 @@ public:
 
 // A desktop has no power states to request.
 class NoPower final : public Power {
-public:
+  public:
     void RequestFullPower() override {}
 };
 
 // Counts the requests (tests).
 class RecordingPower final : public Power {
-public:
+  public:
     void RequestFullPower() override { requests_.fetch_add(1); }
     int Requests() const { return requests_.load(); }
 
-private:
+  private:
     std::atomic<int> requests_{0};
 };
 

@@ -44,8 +44,7 @@ void ScriptedShell::ClearBoxes() {
     boxes_.clear();
 }
 
-BoxResult ScriptedShell::MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons,
-                                    BoxIcon icon) {
+BoxResult ScriptedShell::MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) {
     std::lock_guard lock(mutex_);
     Box box{std::string(text), std::string(caption), buttons, icon, FirstButton(buttons), true};
     if (!answers_.empty()) {

@@ -15,7 +15,7 @@ namespace platform {
 // A box with no queued answer takes its first button (OK, Yes or Retry) and is marked as defaulted.
 // Safe to use from several threads.
 class ScriptedShell final : public Shell {
-public:
+  public:
     struct Box {
         std::string text;
         std::string caption;
@@ -32,13 +32,12 @@ public:
     void ClearBoxes();
     int RepaintCount() const { return repaints_.load(); }
 
-    BoxResult MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons,
-                         BoxIcon icon) override;
+    BoxResult MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) override;
     void Repaint() override;
     int CurrentScreen() const override { return currentScreen_.load(); }
     void SetCurrentScreen(int screen) override { currentScreen_.store(screen); }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<BoxResult> answers_;
     std::vector<Box> boxes_;

@@ -17,12 +17,11 @@ std::string_view BoxButtonsName(BoxButtons buttons);
 // scripted shell. MessageBox blocks until answered; implementations may be called from worker threads and
 // must hand the box to the user-interface thread themselves.
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
 
     // A modal message box owned by the main window.
-    virtual BoxResult MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons,
-                                 BoxIcon icon) = 0;
+    virtual BoxResult MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) = 0;
     // Asks for the main window to be repainted (posted; returns at once).
     virtual void Repaint() = 0;
     // The status screen shown on the main window (0 About ... 8 dynamic locomotive data).
