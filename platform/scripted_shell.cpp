@@ -3,29 +3,46 @@
 namespace platform {
 
 namespace {
-BoxResult FirstButton(BoxButtons buttons) {
+
+std::vector<BoxResult> ButtonsOf(BoxButtons buttons) {
     switch (buttons) {
-        case BoxButtons::YesNo:
-        case BoxButtons::YesNoCancel:
-            return BoxResult::Yes;
-        case BoxButtons::RetryCancel:
-            return BoxResult::Retry;
         case BoxButtons::Ok:
+            return {BoxResult::Ok};
         case BoxButtons::OkCancel:
-            break;
+            return {BoxResult::Ok, BoxResult::Cancel};
+        case BoxButtons::YesNo:
+            return {BoxResult::Yes, BoxResult::No};
+        case BoxButtons::YesNoCancel:
+            return {BoxResult::Yes, BoxResult::No, BoxResult::Cancel};
+        case BoxButtons::RetryCancel:
+            return {BoxResult::Retry, BoxResult::Cancel};
     }
-    return BoxResult::Ok;
+    return {BoxResult::Ok};
 }
+
 }  // namespace
 
-void ScriptedShell::QueueAnswer(BoxResult answer) {
+void ScriptedShell::QueueAnswer(BoxResult answer) { QueueAnswer(std::string(BoxResultName(answer))); }
+
+void ScriptedShell::QueueAnswer(std::string button) {
     std::lock_guard lock(mutex_);
-    answers_.push_back(answer);
+    answers_.push_back(Answer{std::move(button), std::move(pendingFills_)});
+    pendingFills_.clear();
+}
+
+void ScriptedShell::QueueFill(std::string label, std::string value) {
+    std::lock_guard lock(mutex_);
+    pendingFills_.emplace_back(std::move(label), std::move(value));
 }
 
 std::size_t ScriptedShell::PendingAnswers() const {
     std::lock_guard lock(mutex_);
     return answers_.size();
+}
+
+void ScriptedShell::SetObserver(Observer observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
 }
 
 std::vector<ScriptedShell::Box> ScriptedShell::Boxes() const {
@@ -39,23 +56,84 @@ std::optional<ScriptedShell::Box> ScriptedShell::LastBox() const {
     return boxes_.back();
 }
 
+std::vector<ScriptedShell::Dialog> ScriptedShell::Dialogs() const {
+    std::lock_guard lock(mutex_);
+    return dialogs_;
+}
+
 void ScriptedShell::ClearBoxes() {
     std::lock_guard lock(mutex_);
     boxes_.clear();
+    dialogs_.clear();
 }
 
 BoxResult ScriptedShell::MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) {
-    std::lock_guard lock(mutex_);
-    Box box{std::string(text), std::string(caption), buttons, icon, FirstButton(buttons), true};
-    if (!answers_.empty()) {
-        box.answer = answers_.front();
-        box.defaulted = false;
-        answers_.pop_front();
+    std::function<void(const Box&)> notify;
+    Box box;
+    {
+        std::lock_guard lock(mutex_);
+        const std::vector<BoxResult> choices = ButtonsOf(buttons);
+        box = Box{std::string(text), std::string(caption), buttons, icon, choices.front(), true, {}};
+        if (!answers_.empty()) {
+            const std::string wanted = answers_.front().button;
+            answers_.pop_front();
+            box.unmatched = wanted;
+            for (BoxResult choice : choices) {
+                if (BoxResultName(choice) == wanted) {
+                    box.answer = choice;
+                    box.defaulted = false;
+                    box.unmatched.clear();
+                }
+            }
+        }
+        boxes_.push_back(box);
+        notify = observer_.box;
     }
-    boxes_.push_back(box);
+    if (notify) notify(box);
     return box.answer;
 }
 
 void ScriptedShell::Repaint() { repaints_.fetch_add(1); }
+
+void ScriptedShell::SetCurrentScreen(int screen) {
+    const int old = currentScreen_.exchange(screen);
+    std::function<void(int)> notify;
+    {
+        std::lock_guard lock(mutex_);
+        notify = observer_.screen;
+    }
+    if (notify && old != screen) notify(screen);
+}
+
+DialogResult ScriptedShell::RunDialog(const DialogRequest& request) {
+    std::function<void(const Dialog&)> notify;
+    Dialog dialog{request, DialogResult{request.buttons.empty() ? "OK" : request.buttons.front(), request.controls},
+                  true};
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::pair<std::string, std::string>> fills;
+        if (!answers_.empty()) {
+            Answer answer = std::move(answers_.front());
+            answers_.pop_front();
+            fills = std::move(answer.fills);
+            if (!answer.button.empty()) {
+                dialog.result.button = answer.button;
+                dialog.defaulted = false;
+            }
+        } else {
+            fills = std::move(pendingFills_);
+            pendingFills_.clear();
+        }
+        for (const auto& [label, value] : fills) {
+            for (DialogControl& control : dialog.result.controls) {
+                if (control.label == label) control.value = value;
+            }
+        }
+        dialogs_.push_back(dialog);
+        notify = observer_.dialog;
+    }
+    if (notify) notify(dialog);
+    return dialog.result;
+}
 
 }  // namespace platform

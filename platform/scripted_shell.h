@@ -2,18 +2,23 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/shell.h"
 
 namespace platform {
 
-// A shell for tests and headless runs: records every box and answers from a queue of scripted answers.
-// A box with no queued answer takes its first button (OK, Yes or Retry) and is marked as defaulted.
-// Safe to use from several threads.
+// A shell for tests and headless runs: records every box and dialog and answers from one queue of
+// scripted answers, in order. An answer is a button text ("Yes", "No", "OK", "Cancel", or a dialog button
+// such as "Send"); fills queued before an answer set the controls of the dialog that answer closes.
+// A box or dialog with no queued answer takes its first button and is marked as defaulted; an answer that
+// names no button of the box is used up and the first button taken (marked defaulted, with the answer kept
+// in `unmatched`). Safe to use from several threads.
 class ScriptedShell final : public Shell {
   public:
     struct Box {
@@ -23,24 +28,51 @@ class ScriptedShell final : public Shell {
         BoxIcon icon;
         BoxResult answer;
         bool defaulted;
+        std::string unmatched;
+    };
+    struct Dialog {
+        DialogRequest request;
+        DialogResult result;
+        bool defaulted;
+    };
+    // Called for every box, dialog and screen change as it happens (a headless run prints them).
+    struct Observer {
+        std::function<void(const Box&)> box;
+        std::function<void(const Dialog&)> dialog;
+        std::function<void(int)> screen;
     };
 
     void QueueAnswer(BoxResult answer);
+    void QueueAnswer(std::string button);
+    // A control value for the dialog closed by the next queued answer (or the next dialog that opens).
+    void QueueFill(std::string label, std::string value);
     std::size_t PendingAnswers() const;
+    void SetObserver(Observer observer);
+
     std::vector<Box> Boxes() const;
     std::optional<Box> LastBox() const;
+    std::vector<Dialog> Dialogs() const;
     void ClearBoxes();
     int RepaintCount() const { return repaints_.load(); }
 
     BoxResult MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) override;
     void Repaint() override;
     int CurrentScreen() const override { return currentScreen_.load(); }
-    void SetCurrentScreen(int screen) override { currentScreen_.store(screen); }
+    void SetCurrentScreen(int screen) override;
+    DialogResult RunDialog(const DialogRequest& request) override;
 
   private:
+    struct Answer {
+        std::string button;  // empty: fills only, no button chosen
+        std::vector<std::pair<std::string, std::string>> fills;
+    };
+
     mutable std::mutex mutex_;
-    std::deque<BoxResult> answers_;
+    std::deque<Answer> answers_;
+    std::vector<std::pair<std::string, std::string>> pendingFills_;
     std::vector<Box> boxes_;
+    std::vector<Dialog> dialogs_;
+    Observer observer_;
     std::atomic<int> repaints_{0};
     std::atomic<int> currentScreen_{0};
 };

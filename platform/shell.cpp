@@ -34,4 +34,11 @@ std::string_view BoxButtonsName(BoxButtons buttons) {
     return "OK";
 }
 
+std::string DialogResult::Value(std::string_view label) const {
+    for (const DialogControl& control : controls) {
+        if (control.label == label) return control.value;
+    }
+    return {};
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -12,6 +13,31 @@ enum class BoxResult { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
 
 std::string_view BoxResultName(BoxResult result);
 std::string_view BoxButtonsName(BoxButtons buttons);
+
+// One control of a dialog, addressed by its label text as shown ("Track 1", "Use track spots").
+struct DialogControl {
+    enum class Kind { Text, Check, List };
+    std::string label;
+    Kind kind = Kind::Text;
+    std::string value;                 // text, list choice, or "1"/"0" for a check box
+    std::vector<std::string> choices;  // list and combo boxes
+};
+
+// A modal dialog the logic opens. Its button handling lives in the logic: the shell only shows the
+// controls and returns the button pressed with the controls' values.
+struct DialogRequest {
+    std::string name;  // the dialog's caption, e.g. "Send Track Inventory"
+    std::vector<DialogControl> controls;
+    std::vector<std::string> buttons;  // first = default, e.g. {"OK", "Cancel"}
+};
+
+struct DialogResult {
+    std::string button;
+    std::vector<DialogControl> controls;
+
+    // The value of the control with that label, or "" when there is none.
+    std::string Value(std::string_view label) const;
+};
 
 // What the program's logic asks of the screen. The Qt window implements it; tests and headless runs use a
 // scripted shell. MessageBox blocks until answered; implementations may be called from worker threads and
@@ -27,6 +53,8 @@ class Shell {
     // The status screen shown on the main window (0 About ... 8 dynamic locomotive data).
     virtual int CurrentScreen() const = 0;
     virtual void SetCurrentScreen(int screen) = 0;
+    // Shows a modal dialog and blocks until it is closed. Main thread only.
+    virtual DialogResult RunDialog(const DialogRequest& request) = 0;
 };
 
 }  // namespace platform
