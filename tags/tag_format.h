@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/diagnostics.h"
 
@@ -51,20 +52,29 @@ struct TagFormat {
     char maximum[kFormatFields][kFormatValueSize];
 };
 
+// The format's name and the name of one of its fields (empty for a field index outside 0-19).
+std::string_view FormatNameOf(const TagFormat& format);
+std::string_view FieldNameOf(const TagFormat& format, int field);
+// The number of fields: the first empty name ends the list.
+int FieldCountOf(const TagFormat& format);
+
 // The 40 format slots, built once at start for the edition's customer code.
 class TagFormatTable {
 public:
     explicit TagFormatTable(core::Diagnostics& diagnostics);
 
+    // Clears every slot, fills the generic formats (slots 0-6) and then the customer code's own changes:
+    // 7 "TTC" and 8 "SARA" in slot 5, 11 renamed railcar fields and an owner field, 18 slots 7 and 8.
     void BuildTagFormats(int customerCode);
     int CustomerCode() const { return customerCode_; }
 
     // A copy of the slot; an index outside 0-39 raises "Format index error - GetTagFormatData" and gives
     // slot 0.
     TagFormat GetTagFormatData(int index) const;
-    // Slot index of the format with that code and group (searched from slot 39 down), or -1.
+    // Slot index of the format with that code and group (searched from slot 39 down), or -1. For format
+    // code 0 the group is not compared, except that customer code 7 accepts only group 99.
     int FindTagFormat(int formatCode, int equipmentGroup) const;
-    // The slot of the in-use format with that name (tools), or -1.
+    // The slot of the in-use format with exactly that name (tools), searched from slot 39 down, or -1.
     int FindFormatByName(const std::string& name) const;
 
 private:

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+class JsonArray;
+
+// Builds one JSON object as text, members in the order they are added. Strings are escaped as the
+// aei-tool escapes them (the program's texts are 8-bit: bytes of 0x7F and above become \u00XX).
+class JsonObject {
+  public:
+    JsonObject& Number(std::string_view key, std::int64_t value);
+    JsonObject& Bool(std::string_view key, bool value);
+    JsonObject& String(std::string_view key, std::string_view value);
+    JsonObject& Null(std::string_view key);
+    JsonObject& Object(std::string_view key, const JsonObject& value);
+    JsonObject& Array(std::string_view key, const JsonArray& value);
+    // The object's text, on one line.
+    std::string Text() const { return text_ + "}"; }
+
+  private:
+    void Key(std::string_view key);
+
+    std::string text_ = "{";
+    bool empty_ = true;
+};
+
+// Builds one JSON array as text.
+class JsonArray {
+  public:
+    JsonArray& Number(std::int64_t value);
+    JsonArray& String(std::string_view value);
+    JsonArray& Object(const JsonObject& value);
+    std::string Text() const { return text_ + "]"; }
+
+  private:
+    void Separator();
+
+    std::string text_ = "[";
+    bool empty_ = true;
+};
+
+}  // namespace app

@@ -1,0 +1,73 @@
+#include "app/reader/transcript.h"
+
+#include <string>
+
+#include "app/tool/json_writer.h"
+
+namespace app {
+
+namespace {
+
+JsonArray ButtonNames(platform::BoxButtons buttons) {
+    JsonArray names;
+    const std::string_view all = platform::BoxButtonsName(buttons);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        const std::size_t comma = all.find(',', start);
+        const std::size_t end = comma == std::string_view::npos ? all.size() : comma;
+        names.String(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+void Transcript::Write(std::string_view event, const JsonObject& members) {
+    // The event key goes first so that a reader can dispatch on the line's start.
+    const std::string membersText = members.Text();
+    std::string line = "{\"event\":";
+    tool::AppendJsonString(line, event);
+    if (membersText.size() > 2) {
+        line += ',';
+        line.append(membersText, 1, std::string::npos);
+    } else {
+        line += '}';
+    }
+    line += '\n';
+    std::lock_guard lock(mutex_);
+    out_ << line;
+    out_.flush();
+}
+
+void Transcript::Box(const platform::ScriptedShell::Box& box) {
+    Write("box", JsonObject()
+                     .String("caption", box.caption)
+                     .String("text", box.text)
+                     .Array("buttons", ButtonNames(box.buttons))
+                     .String("answer", platform::BoxResultName(box.answer))
+                     .Bool("default", box.defaulted));
+    if (!box.unmatched.empty()) {
+        Warning("the answer \"" + box.unmatched + "\" names no button of the box \"" + box.caption +
+                "\"; its first button was taken");
+    }
+}
+
+void Transcript::Dialog(const platform::ScriptedShell::Dialog& dialog) {
+    Write("dialog", JsonObject()
+                        .String("name", dialog.request.name)
+                        .String("answer", dialog.result.button)
+                        .Bool("default", dialog.defaulted));
+}
+
+void Transcript::Screen(int screen) { Write("screen", JsonObject().Number("screen", screen)); }
+
+void Transcript::Sound(std::string_view name) { Write("sound", JsonObject().String("name", name)); }
+
+void Transcript::State(const JsonObject& members) { Write("state", members); }
+
+void Transcript::Warning(std::string_view text) { Write("warning", JsonObject().String("text", text)); }
+
+void Transcript::Error(std::string_view text) { Write("error", JsonObject().String("text", text)); }
+
+}  // namespace app

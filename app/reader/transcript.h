@@ -1,0 +1,40 @@
+#pragma once
+
+#include <mutex>
+#include <ostream>
+#include <string_view>
+
+#include "app/reader/json_text.h"
+#include "platform/scripted_shell.h"
+
+namespace app {
+
+// The headless run's transcript: everything the program shows or does that a person would notice, one JSON
+// object per line with its "event" key first. Each line is written and flushed whole under a lock, so lines
+// from several threads never interleave. The stream must outlive the transcript.
+class Transcript {
+  public:
+    explicit Transcript(std::ostream& out) : out_(out) {}
+
+    // "box": caption, text, buttons, answer, default. An answer that named no button of the box also gives
+    // a warning line, since the script meant something else.
+    void Box(const platform::ScriptedShell::Box& box);
+    // "dialog": name, answer, default.
+    void Dialog(const platform::ScriptedShell::Dialog& dialog);
+    // "screen": the status screen number.
+    void Screen(int screen);
+    // "sound": the sound's name as the program plays it.
+    void Sound(std::string_view name);
+    // "state": the members of the state object (everything after "event").
+    void State(const JsonObject& members);
+    void Warning(std::string_view text);
+    void Error(std::string_view text);
+
+  private:
+    void Write(std::string_view event, const JsonObject& members);
+
+    std::mutex mutex_;
+    std::ostream& out_;
+};
+
+}  // namespace app

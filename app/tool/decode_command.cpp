@@ -1,0 +1,140 @@
+#include "app/tool/decode_command.h"
+
+#include <algorithm>
+#include <istream>
+#include <ostream>
+
+#include "app/tool/json_writer.h"
+#include "app/tool/tag_input.h"
+#include "app/tool/tool_args.h"
+#include "app/tool/tool_environment.h"
+#include "core/record_layout.h"
+#include "tags/rail_line.h"
+#include "tags/tag_decoder.h"
+#include "tags/vehicle_identity.h"
+
+namespace tool {
+
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {"--customer-code", true},
+    {"--encoding", true},
+    {"--batch", false},
+    {"--help", false},
+};
+
+int Fail(ToolIo& io, const std::string& message) {
+    io.err << "aei-tool decode: " << message << "\n";
+    return kExitBadInput;
+}
+
+}  // namespace
+
+std::string DecodedTagJson(const tags::TagFormatTable& formats, core::Diagnostics& diagnostics,
+                           const core::DecodedTagRecord& tag) {
+    JsonObject json;
+    const int kind = tag.kind;
+    const bool formatKind = kind < tags::kFormatSlots;
+    json.Number("kind", kind)
+        .Bool("valid", tag.valid == 1)
+        .Number("frameNumber", tag.frameNumber)
+        .Number("formatCode", tag.formatCode)
+        .Number("equipmentGroup", tag.equipmentGroup);
+
+    const int slot = tags::DecodedFormatSlot(kind);
+    const tags::TagFormat format = formats.GetTagFormatData(slot < 0 ? 0 : slot);
+    if (formatKind) {
+        json.String("format", tags::FormatNameOf(format));
+        json.String("vehicleId", tags::GetCarID(formats, diagnostics, tag));
+    } else {
+        json.Null("format").Null("vehicleId");
+    }
+
+    const int fieldCount = std::clamp<int>(tag.fieldCount, 0, core::kTagFieldCount);
+    json.Number("fieldCount", tag.fieldCount);
+    std::vector<std::string> names;
+    if (slot >= 0) {
+        for (int i = 0; i < fieldCount; ++i) names.emplace_back(tags::FieldNameOf(format, i));
+    }
+    json.StringArray("fieldNames", names);
+    std::vector<std::string> texts;
+    for (const auto& text : tag.fieldText) texts.emplace_back(core::TextOf(text));
+    json.StringArray("fieldText", texts);
+
+    if (formatKind) {
+        std::string rail = tags::BuildRailLine(formats, tag);
+        if (rail.size() >= 2 && rail.compare(rail.size() - 2, 2, "\r\n") == 0) rail.resize(rail.size() - 2);
+        json.String("rail", rail);
+    } else {
+        json.Null("rail");
+    }
+    return json.Text();
+}
+
+int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io) {
+    ParsedArgs parsed;
+    if (auto error = ParseArgs(args, kOptions, parsed)) return Fail(io, *error);
+    if (parsed.Has("--help")) {
+        io.out << "Usage: aei-tool\n" << kDecodeUsage << "\n";
+        return kExitOk;
+    }
+    int customerCode = 1;
+    if (parsed.Has("--customer-code")) {
+        const auto code = ParseIntInRange(parsed.options["--customer-code"], 0, kMaxCustomerCode);
+        if (!code) return Fail(io, "bad customer code \"" + parsed.options["--customer-code"] + "\"");
+        customerCode = *code;
+    }
+    int encoding = tags::kEncodingSixBitText;
+    if (parsed.Has("--encoding")) {
+        const auto value = ParseIntInRange(parsed.options["--encoding"], 0, 9);
+        if (!value || (*value != tags::kEncodingSixBitText && *value != tags::kEncodingHexText &&
+                       *value != tags::kEncodingSixBitBytes)) {
+            return Fail(io, "bad encoding \"" + parsed.options["--encoding"] + "\" (0, 3 or 4)");
+        }
+        encoding = *value;
+    }
+    const bool batch = parsed.Has("--batch");
+    if (batch && !parsed.positionals.empty()) return Fail(io, "--batch reads the tags from standard input only");
+    if (!batch && parsed.positionals.empty()) return Fail(io, "no tag data given (aei-tool decode --help)");
+    if (!batch && parsed.positionals.size() > 1) {
+        return Fail(io, "one tag at a time (" + std::to_string(parsed.positionals.size()) +
+                            " arguments; quote a text with blanks, or use --batch)");
+    }
+
+    ToolEnvironment env(customerCode);
+    const tags::TagDecoder decoder(env.formats, env.diagnostics);
+    TagInput input;
+    core::DecodedTagRecord tag{};
+
+    if (!batch) {
+        if (auto error = ParseTagInput(parsed.positionals[0], encoding, input)) return Fail(io, *error);
+        (void)decoder.DecodeTagData(input.data.data(), tag, encoding, input.length);
+        io.out << DecodedTagJson(env.formats, env.diagnostics, tag) << "\n";
+        return kExitOk;
+    }
+
+    std::string line;
+    long lineNumber = 0;
+    long badLines = 0;
+    while (std::getline(io.in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (auto error = ParseTagInput(line, encoding, input)) {
+            ++badLines;
+            io.out << JsonObject().Number("line", lineNumber).String("error", *error).Text() << "\n";
+            continue;
+        }
+        tag = core::DecodedTagRecord{};
+        (void)decoder.DecodeTagData(input.data.data(), tag, encoding, input.length);
+        io.out << DecodedTagJson(env.formats, env.diagnostics, tag) << "\n";
+    }
+    io.out.flush();
+    if (badLines > 0) {
+        io.err << "aei-tool decode: " << badLines << " of " << lineNumber << " lines could not be decoded\n";
+        return kExitBadInput;
+    }
+    return kExitOk;
+}
+
+}  // namespace tool

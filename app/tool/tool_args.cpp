@@ -1,0 +1,51 @@
+#include "app/tool/tool_args.h"
+
+namespace tool {
+
+std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+                                     ParsedArgs& parsed) {
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            parsed.positionals.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& candidate : specs) {
+            if (name == candidate.name) spec = &candidate;
+        }
+        if (spec == nullptr) return "unknown option \"" + name + "\"";
+        if (parsed.Has(name)) return "option " + name + " is given twice";
+        if (!spec->takesValue) {
+            if (equals != std::string::npos) return "option " + name + " takes no value";
+            parsed.options[name] = "";
+        } else if (equals != std::string::npos) {
+            parsed.options[name] = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            parsed.options[name] = args[++i];
+        } else {
+            return "option " + name + " needs a value";
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ParseIntInRange(const std::string& text, int low, int high) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+}  // namespace tool

@@ -1,0 +1,19 @@
+// The command table: a new command is one line here and a function of its own file.
+#include "app/tool/decode_command.h"
+#include "app/tool/encode_command.h"
+#include "app/tool/tool.h"
+
+namespace tool {
+
+namespace {
+
+constexpr ToolCommand kCommands[] = {
+    {"decode", kDecodeUsage, RunDecodeCommand},
+    {"encode", kEncodeUsage, RunEncodeCommand},
+};
+
+}  // namespace
+
+std::span<const ToolCommand> ToolCommands() { return kCommands; }
+
+}  // namespace tool

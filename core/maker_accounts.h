@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/data_folder.h"
+
+namespace core {
+
+class Diagnostics;
+
+// The maker's e-mail and FTP accounts, the site FTP account of customer code 9, the service code and the
+// key of the per-unit unlock code. None of them is built into the program: they come from
+// "maker accounts.conf" in the data folder, and each one missing there is empty.
+struct MakerAccounts {
+    std::string smtpServer;
+    int smtpPort = 587;
+    std::string replyAddress;
+    std::string emailUser;
+    std::string emailPassword;
+    std::string sendTo;
+    std::string ftpServer;
+    std::string ftpPath;
+    std::string ftpUser;
+    std::string ftpPassword;
+    std::string siteFtpServer;
+    std::string siteFtpUser;
+    std::string siteFtpPassword;
+    std::string serviceCode;  // 8 digits, or empty: then no service code unlocks
+    std::string makerKey;     // empty: the per-unit 4-digit code is disabled
+};
+
+inline constexpr std::string_view kMakerAccountsFileName = "maker accounts.conf";
+
+// Reads "key=value" lines; blanks around keys and values are ignored, '#' starts a comment line, empty
+// lines are skipped. An unknown key, a line without '=', a port outside 1-65535 or a service code that is
+// not 8 digits is ignored with a line in the maintenance log (when diagnostics is given).
+MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics);
+
+// The accounts file of the data folder; a missing file gives all accounts empty.
+MakerAccounts LoadMakerAccounts(const platform::DataFolder& folder, Diagnostics* diagnostics);
+
+}  // namespace core

@@ -1,0 +1,36 @@
+#include "tags/find_earlier_rail_car.h"
+
+#include <algorithm>
+#include <string>
+
+#include "tags/vehicle_record_identity.h"
+
+namespace tags {
+
+int FindEarlierRailCar(const core::RailVehicles& vehicles, const TagFormatTable& formats,
+                       core::Diagnostics& diagnostics, const platform::Clock& clock, std::string_view vehicleId,
+                       int skip, bool onTrackOnly) {
+    std::string wanted(vehicleId);
+    for (char& c : wanted) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    const std::uint32_t reference =
+        skip != -1 ? vehicles.GetRailCarData(skip).recordTime : platform::LocalStamp32(clock);
+
+    const auto table = vehicles.RailCarTable();
+    const int slots = std::clamp(vehicles.GetRailCarSlotsUsed(), 0, core::kRailVehicleCount);
+    int found = -1;
+    for (int i = 0; i < slots; ++i) {
+        const core::RailVehicleRecord& r = table[i];
+        if (r.inUse != 1 || i == skip) continue;
+        if (onTrackOnly && r.track[0] == '\0') continue;
+        if (r.recordTime >= reference) continue;
+        if (found != -1 && r.recordTime <= table[found].recordTime) continue;
+        const std::string id = GetCarID(formats, diagnostics, r);
+        if (id.empty() || id != wanted) continue;
+        found = i;
+    }
+    return found;
+}
+
+}  // namespace tags

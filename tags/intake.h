@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/decoded_tag_record.h"
+#include "core/device_waker.h"
+#include "core/diagnostics.h"
+#include "core/options_record.h"
+#include "platform/clock.h"
+#include "tags/intake_ports.h"
+#include "tags/raw_read_queue.h"
+#include "tags/tag_decoder.h"
+#include "tags/tag_format.h"
+
+namespace tags {
+
+// The tag intake: empties the raw-read queue on every timer tick, oldest read first, and hands each read
+// to exactly one handler. Main thread only; every reference must outlive the object.
+//
+// While a handler runs, CurrentRawRead, CurrentTag and TagReadTime describe the read being dispatched.
+class Intake {
+  public:
+    Intake(RawReadQueue& queue, const TagFormatTable& formats, const TagDecoder& decoder,
+           core::Diagnostics& diagnostics, const platform::Clock& clock, const core::OptionsRecord& options,
+           core::DeviceWaker& waker, TagHandlers& handlers, TagForwarders& forwarders);
+
+    // Handles the waiting reads: decode, "RAIL" line to the tag data log and forwarding (AEI tags only),
+    // wake-up, dispatch, removal. An empty queue costs one count test and writes nothing.
+    //
+    // At most as many reads as the queue holds are handled in one call: reads that keep arriving while
+    // the call runs wait for the next tick instead of keeping the timer from ever returning.
+    void CommExec();
+
+    const RawTagRead& CurrentRawRead() const { return currentRawRead_; }
+    const core::DecodedTagRecord& CurrentTag() const { return currentTag_; }
+    // The transponder handler rewrites some field texts of the current tag.
+    core::DecodedTagRecord& MutableCurrentTag() { return currentTag_; }
+    // The local time stamp taken when the current CommExec call began handling reads; the handlers stamp
+    // new vehicle records with it.
+    std::uint32_t TagReadTime() const { return tagReadTime_; }
+    // The decoder's result for the current read: a format slot 0-39, 200 track, 202 spot, 203 transponder.
+    // The handlers store it as the tag kind of the records they create.
+    int CurrentResult() const { return currentResult_; }
+
+  private:
+    void HandleRead(int slot, int customerCode);
+    void Dispatch(int result, int customerCode);
+
+    RawReadQueue& queue_;
+    const TagFormatTable& formats_;
+    const TagDecoder& decoder_;
+    core::Diagnostics& diagnostics_;
+    const platform::Clock& clock_;
+    const core::OptionsRecord& options_;
+    core::DeviceWaker& waker_;
+    TagHandlers& handlers_;
+    TagForwarders& forwarders_;
+
+    RawTagRead currentRawRead_{};
+    core::DecodedTagRecord currentTag_{};
+    std::uint32_t tagReadTime_ = 0;
+    int currentResult_ = -1;
+};
+
+// The vehicle-tag rule: format code 51, 36 or 37 with equipment group 5 or 19; equipment group 14; or,
+// under customer code 8, equipment group 99.
+bool IsVehicleTag(const core::DecodedTagRecord& tag, int customerCode);
+
+}  // namespace tags

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "core/decoded_tag_record.h"
+#include "core/diagnostics.h"
+#include "tags/tag_format.h"
+
+namespace tags {
+
+// A vehicle's equipment initial (as long as its format's initial, trailing blanks kept) and number.
+struct CarInitialAndNumber {
+    std::string initial;
+    std::string number;
+};
+
+// The initial and number of the vehicle of a decoded tag. Under customer code 8 (the table's) a vehicle of
+// group 99 takes field texts 2 and 4; otherwise only railcars (group 19) and locomotives (group 5) have
+// one: the first field named "Equipment Initial" and the field after it. Every other vehicle, and one whose
+// format has no such field, gets two empty texts. A kind that is no format slot raises the table's Data
+// Trap and is read with slot 0.
+CarInitialAndNumber GetCarInitialandNumber(const TagFormatTable& formats, core::Diagnostics& diagnostics,
+                                           const core::DecodedTagRecord& tag);
+
+// The vehicle ID: the initial followed directly by the number; empty for a vehicle without an identity.
+std::string GetCarID(const TagFormatTable& formats, core::Diagnostics& diagnostics,
+                     const core::DecodedTagRecord& tag);
+
+}  // namespace tags

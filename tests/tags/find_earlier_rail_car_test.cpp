@@ -1,0 +1,101 @@
+#include "tags/find_earlier_rail_car.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tags/tag_format.h"
+#include "tags/vehicle_record_identity.h"
+#include "tests/support/track_store_fixture.h"
+
+namespace tags {
+namespace {
+
+using testsupport::TrackStoreFixture;
+
+class FindEarlierRailCarTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        f = std::make_unique<TrackStoreFixture>();
+        formats = std::make_unique<TagFormatTable>(f->diag);
+        formats->BuildTagFormats(1);
+        now = platform::LocalStamp32(f->clock);
+    }
+
+    // A railcar "<initial><number>" recorded at a time, on a track or not.
+    int Add(const char* initial, const char* number, std::uint32_t time, const char* track = "T",
+            int group = kGroupRailcar) {
+        core::RailVehicleRecord r = TrackStoreFixture::Vehicle(track, time);
+        r.tag.valid = 1;
+        r.tag.kind = 0;
+        r.tag.equipmentGroup = group;
+        r.tag.formatCode = 51;
+        core::SetText(r.tag.fieldText[0], initial);
+        core::SetText(r.tag.fieldText[1], number);
+        return f->vehicles->AddRailCarData(r, false);
+    }
+
+    int Find(const char* id, int skip = -1, bool onTrackOnly = false) {
+        return FindEarlierRailCar(*f->vehicles, *formats, f->diag, f->clock, id, skip, onTrackOnly);
+    }
+
+    std::unique_ptr<TrackStoreFixture> f;
+    std::unique_ptr<TagFormatTable> formats;
+    std::uint32_t now = 0;
+};
+
+TEST_F(FindEarlierRailCarTest, AnEmptyTableFindsNothing) { EXPECT_EQ(Find("AB  1234"), -1); }
+
+TEST_F(FindEarlierRailCarTest, TheLatestEarlierRecordWinsAndEqualTimesGiveTheLowerIndex) {
+    const int a = Add("AB  ", "1234", now - 100);
+    const int b = Add("AB  ", "1234", now - 50);
+    const int c = Add("AB  ", "1234", now - 50);
+    Add("AB  ", "1235", now - 10);  // another vehicle
+    EXPECT_EQ(core::TextOf(f->vehicles->GetRailCarData(b).tag.fieldText[0]), "AB  ");
+    EXPECT_EQ(GetCarID(*formats, f->diag, f->vehicles->GetRailCarData(b)), "AB  1234");
+    EXPECT_EQ(Find("AB  1234"), b);
+    EXPECT_EQ(Find("ab  1234"), b) << "the ID searched for is upper-cased";
+    EXPECT_EQ(Find("AB1234"), -1) << "the initial keeps its blanks";
+    EXPECT_EQ(Find("AB  1234", c), a) << "b is not earlier than c, which has the same time";
+    EXPECT_EQ(Find("AB  1234", a), -1);
+}
+
+TEST_F(FindEarlierRailCarTest, OnlyRecordsEarlierThanTheReferenceTimeCount) {
+    Add("UP  ", "7", now);         // not earlier than now
+    Add("UP  ", "7", now + 3600);  // later than now
+    EXPECT_EQ(Find("UP  7"), -1);
+    const int earlier = Add("UP  ", "7", now - 1);
+    EXPECT_EQ(Find("UP  7"), earlier);
+}
+
+TEST_F(FindEarlierRailCarTest, TheSkippedRecordGivesTheReferenceTime) {
+    const int oldest = Add("CN  ", "42", 1000);
+    const int middle = Add("CN  ", "42", 2000);
+    const int newest = Add("CN  ", "42", 3000);
+    EXPECT_EQ(Find("CN  42", newest), middle);
+    EXPECT_EQ(Find("CN  42", middle), oldest);
+    EXPECT_EQ(Find("CN  42", oldest), -1);
+    EXPECT_EQ(Find("CN  42"), newest);
+}
+
+TEST_F(FindEarlierRailCarTest, TheSwitchLimitsTheSearchToVehiclesOnATrack) {
+    const int onTrack = Add("BN  ", "5", now - 300, "T");
+    const int offTrack = Add("BN  ", "5", now - 100, "");
+    EXPECT_EQ(Find("BN  5", -1, false), offTrack);
+    EXPECT_EQ(Find("BN  5", -1, true), onTrack);
+}
+
+TEST_F(FindEarlierRailCarTest, DeletedRecordsAndVehiclesWithoutIdentityNeverMatch) {
+    const int kept = Add("KMR ", "9", now - 200);
+    const int deleted = Add("KMR ", "9", now - 100);
+    ASSERT_EQ(f->vehicles->DeleteRailCarData(deleted, true), 0);
+    EXPECT_EQ(Find("KMR 9"), kept);
+
+    Add("", "", now - 10, "T", kGroupEndOfTrain);
+    Add("XX  ", "1", now - 10, "T", kGroupContainer);
+    EXPECT_EQ(Find(""), -1);
+    EXPECT_EQ(Find("XX  1"), -1) << "a container has no vehicle ID";
+}
+
+}  // namespace
+}  // namespace tags

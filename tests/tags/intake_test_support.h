@@ -1,0 +1,215 @@
+#pragma once
+
+// A tag intake wired to real parts (queue, format table, decoder, logs in a temp folder) with recording
+// handlers and forwarders, and a builder for the bits of an AEI tag.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/device_waker.h"
+#include "core/diagnostics.h"
+#include "core/options_record.h"
+#include "platform/data_folder.h"
+#include "platform/fake_clock.h"
+#include "platform/power.h"
+#include "platform/scripted_shell.h"
+#include "tags/intake.h"
+#include "tags/intake_ports.h"
+#include "tags/raw_read_queue.h"
+#include "tags/tag_decoder.h"
+#include "tags/tag_format.h"
+#include "tests/support/temp_folder.h"
+
+namespace tags::testing {
+
+// The 120 data bits of a tag as the decoder holds them: data bits 0-59 at positions 0-59, data bits 64-123
+// at positions 60-119. A field starting at data bit 60 or above starts 4 positions lower and runs on over
+// consecutive positions, so a 5-bit field at bit 56 covers bits 56-59 and 64.
+class TagBits {
+  public:
+    TagBits& Set(int startBit, int bitCount, std::uint32_t value) {
+        const int start = startBit >= 60 ? startBit - 4 : startBit;
+        for (int k = 0; k < bitCount; ++k) bits_[start + k] = (value >> (bitCount - 1 - k)) & 1u;
+        return *this;
+    }
+    TagBits& Group(int group) { return Set(0, 5, static_cast<std::uint32_t>(group)); }
+    TagBits& FormatCode(int code) { return Set(118, 6, static_cast<std::uint32_t>(code)); }
+
+    // One six-bit value per byte, as the handheld RF reader delivers a tag.
+    std::vector<std::uint8_t> SixBitBytes() const {
+        std::vector<std::uint8_t> bytes(20, 0);
+        for (int i = 0; i < 120; ++i) bytes[i / 6] = static_cast<std::uint8_t>(bytes[i / 6] << 1 | bits_[i]);
+        return bytes;
+    }
+
+  private:
+    std::uint8_t bits_[120] = {};
+};
+
+// The AAR equipment initial value: base 27, blank 0, "A" 1 ... "Z" 26, the first letter stored one lower.
+inline std::uint32_t InitialValue(const char* initial) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        int digit = initial[i] == ' ' ? 0 : initial[i] - 64;
+        if (i == 0) digit -= 1;
+        value = value * 27 + static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+// A standard vehicle tag (format code 51): group, initial, number, side.
+inline TagBits VehicleBits(int group, const char* initial, std::uint32_t number, int formatCode = 51) {
+    TagBits bits;
+    bits.Group(group).FormatCode(formatCode).Set(7, 19, InitialValue(initial)).Set(26, 20, number).Set(46, 1, 1);
+    return bits;
+}
+
+// A 20-character text tag as six-bit values (track and spot tags are text tags).
+inline std::vector<std::uint8_t> SixBitText(const std::string& text) {
+    std::vector<std::uint8_t> bytes(20, 0);
+    for (std::size_t i = 0; i < text.size() && i < 20; ++i) bytes[i] = static_cast<std::uint8_t>(text[i] - 32);
+    return bytes;
+}
+
+inline RawTagRead MakeRead(const std::vector<std::uint8_t>& bytes, std::uint32_t readTime = 1000) {
+    RawTagRead read{};
+    read.inUse = 1;
+    read.source = 12;
+    read.encoding = 4;
+    read.readTime = readTime;
+    std::memcpy(read.data, bytes.data(), std::min<std::size_t>(bytes.size(), kRawReadDataSize - 1));
+    read.length = static_cast<std::int32_t>(bytes.size());
+    return read;
+}
+
+enum class Handler { Car, NotCar, Ttc, SiteVehicle, SiteOther };
+
+inline const char* HandlerName(Handler h) {
+    switch (h) {
+        case Handler::Car:
+            return "NewCarTagRead";
+        case Handler::NotCar:
+            return "NewNotCarTagRead";
+        case Handler::Ttc:
+            return "NewTTCTagRead";
+        case Handler::SiteVehicle:
+            return "SiteVehicleTagRead";
+        case Handler::SiteOther:
+            return "SiteOtherTagRead";
+    }
+    return "?";
+}
+
+// What a handler saw when it was called.
+struct HandlerCall {
+    Handler handler;
+    int customerCode = 0;  // site handlers only
+    core::DecodedTagRecord tag{};
+    RawTagRead read{};
+    core::DecodedTagRecord argumentTag{};  // site handlers only: the arguments
+    RawTagRead argumentRead{};
+    std::uint32_t tagReadTime = 0;
+    int result = -1;
+    int powerRequests = 0;
+    int forwards = 0;
+    std::string tagDataLog;
+    std::vector<std::string> trace;
+};
+
+struct IntakeRig;
+
+class RecordingHandlers final : public TagHandlers {
+  public:
+    explicit RecordingHandlers(IntakeRig& rig) : rig_(rig) {}
+    void NewCarTagRead() override { Record(Handler::Car); }
+    void NewNotCarTagRead() override { Record(Handler::NotCar); }
+    void NewTTCTagRead() override { Record(Handler::Ttc); }
+    void SiteVehicleTagRead(int customerCode, const core::DecodedTagRecord& tag, const RawTagRead& read) override {
+        Record(Handler::SiteVehicle, customerCode, &tag, &read);
+    }
+    void SiteOtherTagRead(int customerCode, const core::DecodedTagRecord& tag, const RawTagRead& read) override {
+        Record(Handler::SiteOther, customerCode, &tag, &read);
+    }
+
+    std::vector<HandlerCall> calls;
+    // Runs inside every handler call (after recording), e.g. to move the clock on.
+    std::function<void()> during;
+
+  private:
+    void Record(Handler h, int customerCode = 0, const core::DecodedTagRecord* tag = nullptr,
+                const RawTagRead* read = nullptr);
+    IntakeRig& rig_;
+};
+
+class RecordingForwarders final : public TagForwarders {
+  public:
+    struct Forward {
+        bool bluetooth;
+        core::DecodedTagRecord tag;
+    };
+    void ForwardBluetoothTag(const core::DecodedTagRecord& tag) override { forwards.push_back({true, tag}); }
+    void ForwardNetworkTag(const core::DecodedTagRecord& tag) override { forwards.push_back({false, tag}); }
+    std::vector<Forward> forwards;
+};
+
+struct RigOptions {
+    int customerCode = 1;
+    std::uint8_t noDeviceServices = 0;
+};
+
+inline core::OptionsRecord MakeOptions(const RigOptions& o) {
+    core::OptionsRecord options = core::DefaultOptionsRecord();
+    options.CustomerCode = o.customerCode;
+    options.NoDeviceServices = o.noDeviceServices;
+    return options;
+}
+
+struct IntakeRig {
+    explicit IntakeRig(RigOptions o = {}) : options(MakeOptions(o)) {
+        folder.Create();
+        formats.BuildTagFormats(options.CustomerCode);
+    }
+
+    std::string TagDataLog() const { return temp.Read("tag data.txt"); }
+    std::string MaintLog() const { return temp.Read("maint log.txt"); }
+
+    testsupport::TempFolder temp;
+    platform::DataFolder folder{temp.Path()};
+    platform::FakeClock clock{platform::LocalTime{2025, 3, 21, 9, 5, 3}};
+    platform::ScriptedShell shell;
+    core::Diagnostics diagnostics{folder, clock, shell};
+    core::OptionsRecord options;
+    platform::RecordingPower power;
+    core::DeviceWaker waker{power, options};
+    RawReadQueue queue{diagnostics};
+    TagFormatTable formats{diagnostics};
+    TagDecoder decoder{formats, diagnostics};
+    RecordingHandlers handlers{*this};
+    RecordingForwarders forwarders;
+    Intake intake{queue, formats, decoder, diagnostics, clock, options, waker, handlers, forwarders};
+};
+
+inline void RecordingHandlers::Record(Handler h, int customerCode, const core::DecodedTagRecord* tag,
+                                      const RawTagRead* read) {
+    HandlerCall call;
+    call.handler = h;
+    call.customerCode = customerCode;
+    call.tag = rig_.intake.CurrentTag();
+    call.read = rig_.intake.CurrentRawRead();
+    if (tag) call.argumentTag = *tag;
+    if (read) call.argumentRead = *read;
+    call.tagReadTime = rig_.intake.TagReadTime();
+    call.result = rig_.intake.CurrentResult();
+    call.powerRequests = rig_.power.Requests();
+    call.forwards = static_cast<int>(rig_.forwarders.forwards.size());
+    call.tagDataLog = rig_.TagDataLog();
+    call.trace = rig_.diagnostics.RecentFunctions();
+    calls.push_back(call);
+    if (during) during();
+}
+
+}  // namespace tags::testing
