@@ -138,12 +138,7 @@ int RailVehicles::CheckedStatusEnd(const StatusRef& ref, bool first, std::string
 
 int RailVehicles::LastVehicleIndex() const { return settings_.GetSetupRecord().LastVehicleIndex; }
 
-void RailVehicles::SetLastVehicleIndex(int index) {
-    SetupRecord setup = settings_.GetSetupRecord();
-    if (setup.LastVehicleIndex == index) return;
-    setup.LastVehicleIndex = index;
-    settings_.UpdateSetupRecord(setup);
-}
+void RailVehicles::SetLastVehicleIndex(int index) { settings_.SetLastVehicleIndex(index); }
 
 void RailVehicles::PushHistory(RailVehicleRecord& record, std::string_view track) {
     for (int i = kHistoryCount - 1; i > 0; --i) record.history[i] = record.history[i - 1];
@@ -189,7 +184,7 @@ void RailVehicles::UpdateRailCarData(int index, const RailVehicleRecord& record)
 int RailVehicles::AddRailCarData(const RailVehicleRecord& record, bool assignToTrack) {
     auto freeSlot = [this] {
         for (int i = 0; i < kRailVehicleCount; ++i) {
-            if (records_[i].inUse == 0) return i;
+            if (records_[i].inUse != 1) return i;
         }
         return -1;
     };

@@ -83,6 +83,8 @@ class RailVehicles {
     RailVehicleRecord GetDisplayedVehicle() const { return displayed_; }
     // Shows the record on the main screen (the vehicle screens are kept; any other becomes screen 1).
     void SetDisplayedVehicle(const RailVehicleRecord& record, bool repaint);
+    // Marks the displayed vehicle not in use without touching the screen (the start-up sequence).
+    void MarkDisplayedVehicleUnused() { displayed_.inUse = 0; }
 
     // The raw data of the last tag, the tag handlers' repeat reference. Emptied here only when the newest
     // vehicle of the read order is deleted.

@@ -18,11 +18,8 @@ inline constexpr bool kIsFileRecord = std::is_trivially_copyable_v<T>&& std::is_
 // Copies a zero-terminated text into a fixed field of N bytes, cut to N-1 characters, zero-filled behind.
 template <std::size_t N>
 void SetText(char (&field)[N], const char* text) {
-    std::size_t n = 0;
-    if (text) {
-        while (n + 1 < N && text[n] != '\0') ++n;
-        std::memcpy(field, text, n);
-    }
+    const std::size_t n = text ? ::strnlen(text, N - 1) : 0;
+    if (n > 0) std::memcpy(field, text, n);
     std::memset(field + n, 0, N - n);
 }
 

@@ -321,6 +321,12 @@ void Settings::SetSettingsImage(const SettingsImage& image) {
 SetupRecord Settings::GetSetupRecord() const { return CopyOf(&SettingsImage::setup); }
 void Settings::UpdateSetupRecord(const SetupRecord& record) { Store(&SettingsImage::setup, record, true); }
 
+void Settings::SetLastVehicleIndex(std::int32_t index) {
+    SetupRecord setup = GetSetupRecord();
+    setup.LastVehicleIndex = index;
+    Store(&SettingsImage::setup, setup, false);
+}
+
 UsersRecord Settings::GetUsersRecord() const { return CopyOf(&SettingsImage::users); }
 void Settings::UpdateUsersRecord(const UsersRecord& record) { Store(&SettingsImage::users, record, true); }
 

@@ -94,6 +94,9 @@ class Settings final : public LogSettingsSource {
 
     SetupRecord GetSetupRecord() const;
     void UpdateSetupRecord(const SetupRecord& record);  // saves
+    // The newest vehicle in read order changes with every vehicle stored; it reaches "option.ads" with the
+    // file's next save (the vehicle file load repairs a stale value from the read-order links).
+    void SetLastVehicleIndex(std::int32_t index);  // not saved by itself
 
     UsersRecord GetUsersRecord() const;
     void UpdateUsersRecord(const UsersRecord& record);  // saves

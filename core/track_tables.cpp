@@ -1,5 +1,6 @@
 #include "core/track_tables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 

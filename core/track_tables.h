@@ -119,14 +119,20 @@ class TrackTables final : public SettingsTrackHooks {
     std::span<TrackStatusRecord, kTrackCount> TrackStatusTable() { return statuses_; }
     std::span<const TrackStatusRecord, kTrackCount> TrackStatusTable() const { return statuses_; }
     TrackRecord& AllTracksRecord() { return allTracks_; }
+    const TrackRecord& AllTracksRecord() const { return allTracks_; }
     TrackStatusRecord& AllTracksStatusRecord() { return allTracksStatus_; }
+    const TrackStatusRecord& AllTracksStatusRecord() const { return allTracksStatus_; }
     std::span<SpotCodeRecord, kTrackCount> SpotTable() { return spots_; }
     std::span<const SpotCodeRecord, kTrackCount> SpotTable() const { return spots_; }
     std::span<YardRecord, kYardCount> YardTable() { return yards_; }
     std::span<const YardRecord, kYardCount> YardTable() const { return yards_; }
     // Yard indexes outside 0-39 are clamped; the file code clamps its counts before it asks.
     std::span<TrackRecord, kTrackCount> YardTrackTable(int yard) { return yardTracks_[ClampYard(yard)]; }
+    std::span<const TrackRecord, kTrackCount> YardTrackTable(int yard) const { return yardTracks_[ClampYard(yard)]; }
     std::span<TrackStatusRecord, kTrackCount> YardTrackStatusTable(int yard) { return yardStatuses_[ClampYard(yard)]; }
+    std::span<const TrackStatusRecord, kTrackCount> YardTrackStatusTable(int yard) const {
+        return yardStatuses_[ClampYard(yard)];
+    }
     // The yard count read from "yardtrk.ads" (-1 after ResetYardTracks); clamped to -1..40 when set.
     int YardCount() const { return yardCount_; }
     void SetYardCount(int count);

@@ -31,9 +31,7 @@ constexpr int kMaxFieldChars = core::kTagFieldTextSize - 1;
 using BitArray = std::uint8_t[kTagBitCount];
 
 // Positions outside the array read as 0: a damaged format can never make the decoder look past it.
-int BitAt(const BitArray& bits, int position) {
-    return position >= 0 && position < kTagBitCount ? bits[position] : 0;
-}
+int BitAt(const BitArray& bits, int position) { return position >= 0 && position < kTagBitCount ? bits[position] : 0; }
 
 // `count` bits from `position`, most significant first, appended below `value`.
 std::uint64_t AppendBits(const BitArray& bits, int position, int count, std::uint64_t value) {
@@ -131,7 +129,7 @@ std::int64_t ParseMinimum(const char (&text)[kFormatValueSize]) {
 
 // Collects one field's text in place, cut to the record's 10 characters.
 class FieldText {
-public:
+  public:
     explicit FieldText(char (&out)[core::kTagFieldTextSize]) : out_(out) { std::memset(out_, 0, sizeof out_); }
     void Put(char c) {
         if (n_ < kMaxFieldChars) out_[n_++] = c;
@@ -151,7 +149,7 @@ public:
         while (count > 0) Put(digits[--count]);
     }
 
-private:
+  private:
     char (&out_)[core::kTagFieldTextSize];
     int n_ = 0;
 };
@@ -201,14 +199,16 @@ void ConvertField(const TagFormat& format, int i, const BitArray& bits, int posi
         case kNumber:
         case kNumberLength:
         case kNumberLowPart:
-            text.PutDecimal(static_cast<std::int64_t>(value + static_cast<std::uint64_t>(ParseMinimum(format.minimum[i]))));
+            text.PutDecimal(
+                static_cast<std::int64_t>(value + static_cast<std::uint64_t>(ParseMinimum(format.minimum[i]))));
             break;
         case kSide:
             text.PutText(value == 0 ? "Left" : "Right");
             break;
         case kFuel: {
             // The device's own gallon scaling, kept bit for bit in unsigned 32-bit arithmetic.
-            const auto w = static_cast<std::uint32_t>(value + static_cast<std::uint64_t>(ParseMinimum(format.minimum[i])));
+            const auto w =
+                static_cast<std::uint32_t>(value + static_cast<std::uint64_t>(ParseMinimum(format.minimum[i])));
             const std::uint32_t gallons = w + (w * 105600u) / 1000u;
             text.PutDecimal(gallons);
             break;
@@ -261,8 +261,7 @@ int DecodedFormatSlot(int kind) {
 TagDecoder::TagDecoder(const TagFormatTable& formats, core::Diagnostics& diagnostics)
     : formats_(formats), diagnostics_(diagnostics) {}
 
-int TagDecoder::DecodeTagData(const std::uint8_t* data, core::DecodedTagRecord& tag, int encoding,
-                              int length) const {
+int TagDecoder::DecodeTagData(const std::uint8_t* data, core::DecodedTagRecord& tag, int encoding, int length) const {
     core::FunctionTrace trace(diagnostics_, "DecodeTagData");
     const int customerCode = formats_.CustomerCode();
     if (data == nullptr || length < 0) length = 0;

@@ -18,7 +18,7 @@ inline constexpr int kMaxTagDataLength = 152;
 
 // Turns the data of one raw read into a decoded tag record. Allocates nothing.
 class TagDecoder {
-public:
+  public:
     // Both references must outlive the decoder.
     TagDecoder(const TagFormatTable& formats, core::Diagnostics& diagnostics);
 
@@ -32,7 +32,7 @@ public:
     // never see the texts of an earlier tag.
     int DecodeTagData(const std::uint8_t* data, core::DecodedTagRecord& tag, int encoding, int length) const;
 
-private:
+  private:
     const TagFormatTable& formats_;
     core::Diagnostics& diagnostics_;
 };

@@ -24,13 +24,13 @@ constexpr int kFrameBit = -3;
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 class TagBuilder {
-public:
+  public:
     explicit TagBuilder(const TagFormat& format) : format_(format) { owner_.fill(kFreeBit); }
 
     std::optional<std::string> Build(const std::vector<FieldValue>& fields);
     const std::array<std::uint8_t, kTagBitCount>& Bits() const { return bits_; }
 
-private:
+  private:
     struct FieldBits {
         int position;
         int count;
@@ -45,7 +45,9 @@ private:
     std::optional<std::string> Claim(int owner, int position, int count);
     std::optional<std::string> WriteValue(int field, const FieldBits& where, std::uint64_t value);
     FieldBits BitsOf(int field) const;
-    bool IsSplitLow(int field) const { return field > 0 && FieldNameOf(format_, field) == FieldNameOf(format_, field - 1); }
+    bool IsSplitLow(int field) const {
+        return field > 0 && FieldNameOf(format_, field) == FieldNameOf(format_, field - 1);
+    }
     std::string Describe(int owner) const;
 
     const TagFormat& format_;
@@ -64,7 +66,8 @@ std::optional<std::string> TagBuilder::Build(const std::vector<FieldValue>& fiel
         if (group >= 0 && group < (1 << kEquipmentGroupBits)) {
             (void)Claim(kHeaderBit, kEquipmentGroupPosition, kEquipmentGroupBits);
             for (int k = 0; k < kEquipmentGroupBits; ++k) {
-                bits_[kEquipmentGroupPosition + k] = static_cast<std::uint8_t>((group >> (kEquipmentGroupBits - 1 - k)) & 1);
+                bits_[kEquipmentGroupPosition + k] =
+                    static_cast<std::uint8_t>((group >> (kEquipmentGroupBits - 1 - k)) & 1);
             }
         }
         (void)Claim(kHeaderBit, kFormatCodePosition, kFormatCodeBits);
@@ -250,7 +253,8 @@ std::optional<std::string> TagBuilder::SetField(int field, const std::string& va
                            " has no six-bit code";
                 }
                 const unsigned v = ch - 32u;
-                for (int k = 0; k < 6; ++k) bits_[where.position + 6 * c + k] = static_cast<std::uint8_t>((v >> (5 - k)) & 1u);
+                for (int k = 0; k < 6; ++k)
+                    bits_[where.position + 6 * c + k] = static_cast<std::uint8_t>((v >> (5 - k)) & 1u);
             }
             return std::nullopt;
         }

@@ -11,7 +11,7 @@ namespace tags {
 namespace {
 
 // One field of a format as the tables below list it.
-struct FieldSpec {
+struct FieldLayout {
     const char* name;
     std::int8_t frame;
     std::uint8_t startBit;
@@ -24,7 +24,7 @@ struct FieldSpec {
 constexpr std::int8_t kFirst = kFirstFrame;
 constexpr std::int8_t kBoth = kBothFrames;
 
-constexpr FieldSpec kRailcarFields[] = {
+constexpr FieldLayout kRailcarFields[] = {
     {"Equipment Initial", kFirst, 7, 19, kInitial, "A   ", "ZZZZ"},
     {"Car Number", kFirst, 26, 20, kNumber, "0", "999999"},
     {"Side", kFirst, 46, 1, kSide, "0", "1"},
@@ -36,7 +36,7 @@ constexpr FieldSpec kRailcarFields[] = {
     {"Platform Code", kFirst, 68, 4, kNumber, "0", "15"},
 };
 
-constexpr FieldSpec kLocomotiveFields[] = {
+constexpr FieldLayout kLocomotiveFields[] = {
     {"Equipment Initial", kFirst, 7, 19, kInitial, "A   ", "ZZZZ"},
     {"Locomotive Number", kFirst, 26, 20, kNumber, "0", "999999"},
     {"Side", kFirst, 46, 1, kSide, "0", "1"},
@@ -45,19 +45,19 @@ constexpr FieldSpec kLocomotiveFields[] = {
     {"Bearing Code", kFirst, 65, 3, kNumber, "0", "7"},
 };
 
-constexpr FieldSpec kAsciiFields[] = {
+constexpr FieldLayout kAsciiFields[] = {
     {"Characters 1 to 10", kFirst, 0, 60, kSixBitText, "", ""},
     {"Characters 11 to 19", kFirst, 64, 60, kSixBitText, "", ""},
 };
 
-constexpr FieldSpec kEndOfTrainFields[] = {
+constexpr FieldLayout kEndOfTrainFields[] = {
     {"Equipment Initial", kFirst, 7, 19, kInitial, "A   ", "ZZZZ"},
     {"EOT Number", kFirst, 26, 20, kNumber, "0", "999999"},
     {"EOT Type Code", kFirst, 46, 2, kNumber, "0", "3"},
     {"Side Indicator Code", kFirst, 48, 1, kSide, "0", "1"},
 };
 
-constexpr FieldSpec kLocomotiveDynamicFields[] = {
+constexpr FieldLayout kLocomotiveDynamicFields[] = {
     {"Equipment Initial", kBoth, 7, 19, kInitial, "A   ", "ZZZZ"},
     {"Locomotive Number", kBoth, 26, 20, kNumber, "0", "999999"},
     {"Side", kBoth, 46, 1, kSide, "0", "1"},
@@ -74,7 +74,7 @@ constexpr FieldSpec kLocomotiveDynamicFields[] = {
     {"Low Battery", kBoth, 117, 1, kNumber, "0", "1"},
 };
 
-constexpr FieldSpec kContainerFields[] = {
+constexpr FieldLayout kContainerFields[] = {
     {"Owner's Code", kFirst, 7, 19, kInitial, "A   ", "ZZZZ"},
     {"Number", kFirst, 26, 20, kNumber, "0", "999999"},
     {"Check Digit", kFirst, 46, 4, kNumber, "0", "9"},
@@ -88,7 +88,7 @@ constexpr FieldSpec kContainerFields[] = {
 };
 
 // Customer code 7: the transponder layout over fields 0-3 of slot 5.
-constexpr FieldSpec kTransponderFields[] = {
+constexpr FieldLayout kTransponderFields[] = {
     {"Transponder Type", kFirst, 0, 2, kNumber, "0", "3"},
     {"Guideway", kFirst, 2, 3, kNumber, "0", "7"},
     {"Tag ID", kFirst, 5, 14, kNumber, "1", "16383"},
@@ -96,29 +96,26 @@ constexpr FieldSpec kTransponderFields[] = {
 };
 
 // Customer code 8: the "SARA" text layout over fields 0-6 of slot 5.
-constexpr FieldSpec kSaraFields[] = {
-    {"Asset Type", kFirst, 0, 36, kSixBitText, "", ""},
-    {"Delimiter", kFirst, 36, 6, kSixBitText, " ", " "},
-    {"Owner Code", kFirst, 42, 12, kSixBitText, "1", "9"},
-    {"Delimiter", kFirst, 54, 6, kSixBitText, " ", " "},
-    {"Wagon Number", kFirst, 64, 48, kSixBitText, "", ""},
-    {"Delimiter", kFirst, 112, 6, kSixBitText, "1", "2"},
+constexpr FieldLayout kSaraFields[] = {
+    {"Asset Type", kFirst, 0, 36, kSixBitText, "", ""},       {"Delimiter", kFirst, 36, 6, kSixBitText, " ", " "},
+    {"Owner Code", kFirst, 42, 12, kSixBitText, "1", "9"},    {"Delimiter", kFirst, 54, 6, kSixBitText, " ", " "},
+    {"Wagon Number", kFirst, 64, 48, kSixBitText, "", ""},    {"Delimiter", kFirst, 112, 6, kSixBitText, "1", "2"},
     {"Orientation", kFirst, 118, 6, kSixBitText, "1", "128"},
 };
 
-constexpr FieldSpec kChassisFields[] = {
+constexpr FieldLayout kChassisFields[] = {
     {"Chassis Mark", kFirst, 7, 19, kInitial, "A   ", "ZZZZ"},
     {"Chassis Number", kFirst, 26, 20, kNumber, "0", "999999"},
 };
 
-constexpr FieldSpec kGeneratorSetFields[] = {
+constexpr FieldLayout kGeneratorSetFields[] = {
     {"Owner's Code", kFirst, 7, 19, kInitial, "A   ", "ZZZZ"},
     {"Genset Number", kFirst, 26, 36, kSixBitText, "A   ", "ZZZZZZ"},
 };
 
 // Customer code 11 adds an owner letter behind the railcar and locomotive fields.
-constexpr FieldSpec kRailcarOwnerField = {"Owner's ID", kFirst, 72, 5, kInitial, "A", "Z"};
-constexpr FieldSpec kLocomotiveOwnerField = {"Owner's ID", kFirst, 68, 5, kInitial, "A", "Z"};
+constexpr FieldLayout kRailcarOwnerField = {"Owner's ID", kFirst, 72, 5, kInitial, "A", "Z"};
+constexpr FieldLayout kLocomotiveOwnerField = {"Owner's ID", kFirst, 68, 5, kInitial, "A", "Z"};
 
 constexpr int kRailcarSlot = 0;
 constexpr int kLocomotiveSlot = 1;
@@ -148,7 +145,7 @@ void ClearSlot(TagFormat& slot) {
     }
 }
 
-void SetField(TagFormat& slot, int index, const FieldSpec& field) {
+void SetField(TagFormat& slot, int index, const FieldLayout& field) {
     core::SetText(slot.fieldName[index], field.name);
     slot.frame[index] = field.frame;
     slot.startBit[index] = field.startBit;
@@ -159,7 +156,7 @@ void SetField(TagFormat& slot, int index, const FieldSpec& field) {
 }
 
 // Sets the head of a slot and its fields from the first one on; fields behind them keep their values.
-void SetFormat(TagFormat& slot, const char* name, int group, int formatCode, std::span<const FieldSpec> fields) {
+void SetFormat(TagFormat& slot, const char* name, int group, int formatCode, std::span<const FieldLayout> fields) {
     slot.inUse = 1;
     core::SetText(slot.name, name);
     slot.equipmentGroup = static_cast<std::int8_t>(group);

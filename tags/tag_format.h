@@ -60,7 +60,7 @@ int FieldCountOf(const TagFormat& format);
 
 // The 40 format slots, built once at start for the edition's customer code.
 class TagFormatTable {
-public:
+  public:
     explicit TagFormatTable(core::Diagnostics& diagnostics);
 
     // Clears every slot, fills the generic formats (slots 0-6) and then the customer code's own changes:
@@ -77,7 +77,7 @@ public:
     // The slot of the in-use format with exactly that name (tools), searched from slot 39 down, or -1.
     int FindFormatByName(const std::string& name) const;
 
-private:
+  private:
     core::Diagnostics& diagnostics_;
     int customerCode_ = 1;
     TagFormat slots_[kFormatSlots];

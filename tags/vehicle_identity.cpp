@@ -33,8 +33,7 @@ CarInitialAndNumber GetCarInitialandNumber(const TagFormatTable& formats, core::
     return IdentityOf(formats, tag);
 }
 
-std::string GetCarID(const TagFormatTable& formats, core::Diagnostics& diagnostics,
-                     const core::DecodedTagRecord& tag) {
+std::string GetCarID(const TagFormatTable& formats, core::Diagnostics& diagnostics, const core::DecodedTagRecord& tag) {
     core::FunctionTrace trace(diagnostics, "GetCarID");
     const CarInitialAndNumber identity = IdentityOf(formats, tag);
     return identity.initial + identity.number;

@@ -23,7 +23,6 @@ CarInitialAndNumber GetCarInitialandNumber(const TagFormatTable& formats, core::
                                            const core::DecodedTagRecord& tag);
 
 // The vehicle ID: the initial followed directly by the number; empty for a vehicle without an identity.
-std::string GetCarID(const TagFormatTable& formats, core::Diagnostics& diagnostics,
-                     const core::DecodedTagRecord& tag);
+std::string GetCarID(const TagFormatTable& formats, core::Diagnostics& diagnostics, const core::DecodedTagRecord& tag);
 
 }  // namespace tags

@@ -17,7 +17,7 @@ namespace tool {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"--customer-code", true},
     {"--encoding", true},
     {"--batch", false},

@@ -10,7 +10,7 @@ namespace tool {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"--format", true},
     {"--customer-code", true},
     {"--help", false},
@@ -79,7 +79,8 @@ int RunEncodeCommand(const std::vector<std::string>& args, ToolIo& io) {
     const tags::EncodeResult result = tags::EncodeTagData(format, fields);
     if (!result.ok) return Fail(io, result.error + "\n  fields of \"" + name + "\": " + FieldList(format));
 
-    io.out << "sixbit: " << result.tag.SixBitText() << "\n" << "hex: " << result.tag.HexText() << "\n";
+    io.out << "sixbit: " << result.tag.SixBitText() << "\n"
+           << "hex: " << result.tag.HexText() << "\n";
     return kExitOk;
 }
 

@@ -13,7 +13,7 @@ void AppendJsonString(std::string& out, std::string_view text);
 
 // Builds one JSON object on one line, members in the order they are added.
 class JsonObject {
-public:
+  public:
     JsonObject& Number(std::string_view key, std::int64_t value);
     JsonObject& Bool(std::string_view key, bool value);
     JsonObject& String(std::string_view key, std::string_view value);
@@ -22,7 +22,7 @@ public:
     // The object text, without a line end.
     std::string Text() const { return text_ + "}"; }
 
-private:
+  private:
     void Key(std::string_view key);
 
     std::string text_ = "{";

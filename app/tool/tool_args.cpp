@@ -2,7 +2,7 @@
 
 namespace tool {
 
-std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::span<const OptionRule> rules,
                                      ParsedArgs& parsed) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -17,13 +17,13 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::
         }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : specs) {
-            if (name == candidate.name) spec = &candidate;
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& candidate : rules) {
+            if (name == candidate.name) rule = &candidate;
         }
-        if (spec == nullptr) return "unknown option \"" + name + "\"";
+        if (rule == nullptr) return "unknown option \"" + name + "\"";
         if (parsed.Has(name)) return "option " + name + " is given twice";
-        if (!spec->takesValue) {
+        if (!rule->takesValue) {
             if (equals != std::string::npos) return "option " + name + " takes no value";
             parsed.options[name] = "";
         } else if (equals != std::string::npos) {

@@ -8,7 +8,7 @@
 
 namespace tool {
 
-struct OptionSpec {
+struct OptionRule {
     const char* name;  // with its dashes, e.g. "--encoding"
     bool takesValue;
 };
@@ -23,7 +23,7 @@ struct ParsedArgs {
 // Splits arguments into options ("--name value", "--name=value", flags) and the rest. "--" ends the
 // options, so a six-bit text that itself begins with "--" can be given after it. Returns the error text
 // for an unknown, repeated or incomplete option.
-std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::span<const OptionRule> rules,
                                      ParsedArgs& parsed);
 
 // A whole decimal number from `low` to `high`, or nothing.

@@ -37,8 +37,9 @@ Result Shell(const std::string& command) {
 }
 
 TEST(ToolBinaryTest, EncodeThenDecodeThroughTheShell) {
-    const Result encoded = Shell(ShellQuote(kTool) + " encode --format Railcar 'Equipment Initial=UP' "
-                                                     "'Car Number=12345' Side=Left Length=600 Axles=4");
+    const Result encoded = Shell(ShellQuote(kTool) +
+                                 " encode --format Railcar 'Equipment Initial=UP' "
+                                 "'Car Number=12345' Side=Left Length=600 Axles=4");
     ASSERT_EQ(encoded.status, 0) << encoded.out;
     ASSERT_EQ(encoded.out.compare(0, 8, "sixbit: "), 0) << encoded.out;
     const std::string sixBit = encoded.out.substr(8, 20);

@@ -56,9 +56,9 @@ TEST(ToolDecodeTest, ARailcarIsOneJsonObjectWithItsFieldsAndRailLine) {
     const ReferenceTag tag = RailcarTag();
     const jsontest::Value json = OneObject(RunTool({"decode", tag.SixBitText()}));
     ASSERT_TRUE(json.Has("kind"));
-    EXPECT_EQ(json.order, (std::vector<std::string>{"kind", "valid", "frameNumber", "formatCode", "equipmentGroup",
-                                                     "format", "vehicleId", "fieldCount", "fieldNames", "fieldText",
-                                                     "rail"}));
+    EXPECT_EQ(json.order,
+              (std::vector<std::string>{"kind", "valid", "frameNumber", "formatCode", "equipmentGroup", "format",
+                                        "vehicleId", "fieldCount", "fieldNames", "fieldText", "rail"}));
     EXPECT_EQ(json["kind"].number, 0);
     EXPECT_TRUE(json["valid"].boolean);
     EXPECT_EQ(json["frameNumber"].number, 1);
@@ -178,8 +178,8 @@ TEST(ToolDecodeTest, HelpGoesToStandardOutput) {
 }
 
 TEST(ToolDecodeTest, ABatchGoesOnPastBadLines) {
-    const std::string input = RailcarTag().SixBitText() + "\n" + "TRK201 05           \r\n" + "bad\n" + "\n" +
-                              "SPOTA01\n";
+    const std::string input =
+        RailcarTag().SixBitText() + "\n" + "TRK201 05           \r\n" + "bad\n" + "\n" + "SPOTA01\n";
     const auto run = RunTool({"decode", "--batch"}, input);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("2 of 5 lines"), std::string::npos) << run.err;

@@ -174,10 +174,8 @@ TEST(RailVehicles, AFullTableTakesTheNewVehicleEvenWhenTheOldestCannotBeDeleted)
     for (int i = 0; i < kRailVehicleCount; ++i) {
         v.AddRailCarData(TrackStoreFixture::Vehicle(i < 3 ? "A" : "", i == 1 ? 10u : 1000u), i < 3);
     }
-    // Damage: the track's recorded first is not its first vehicle, so deleting vehicle 1 (the oldest,
-    // second on the track) is fine, but make it claim to be the first.
+    // Damage: vehicle 1 (the oldest, second on the track) claims to be the first, so its delete is refused.
     v.RailCarTable()[1].prevOnTrack = -1;
-    v.RailCarTable()[0].nextOnTrack = 1;
 
     const int slot = v.AddRailCarData(TrackStoreFixture::Vehicle("", 3000), false);
     EXPECT_EQ(slot, 1);

@@ -248,6 +248,27 @@ TEST_F(TrackListsTest, LoopsAreCutWherePassedAgain) {
     EXPECT_EQ(traps[0], "The previous car is the same as this car - CalculatePositionOnTrack");
 }
 
+TEST_F(TrackListsTest, APositionComesFromThePreviousLinksWhenTheNextLinksDoNotLeadToTheVehicle) {
+    const std::vector<int> added = f->AddOnTrack("A", 3);
+    Raw(added[1]).nextOnTrack = -1;  // damaged: the list ends early going forward
+    EXPECT_EQ(f->vehicles->CalculatePositionOnTrack(added[2]), 3);
+    const auto traps = f->Traps();
+    ASSERT_EQ(traps.size(), 1u);
+    EXPECT_EQ(traps[0].text, "Car not reached from the head of its track - CalculatePositionOnTrack");
+    EXPECT_EQ(traps[0].index1, added[2]);
+    EXPECT_EQ(traps[0].index2, added[0]);
+}
+
+TEST_F(TrackListsTest, AppendingTheLastVehicleAgainNeverLinksItToItself) {
+    const std::vector<int> added = f->AddOnTrack("A", 2);
+    f->vehicles->UpdateLastTrackData(added[1]);
+    EXPECT_EQ(Raw(added[1]).prevOnTrack, added[0]);
+    EXPECT_EQ(Raw(added[1]).nextOnTrack, -1);
+    EXPECT_EQ(f->TrackOrder(kTrack), added);
+    EXPECT_EQ(f->vehicles->GetTrackCarCount(kTrack), 2);
+    EXPECT_TRUE(f->TrapTexts().empty());
+}
+
 TEST_F(TrackListsTest, LinksOutsideTheTableEndTheListAndAreRepaired) {
     const std::vector<int> added = f->AddOnTrack("A", 3);
     Raw(added[1]).nextOnTrack = 2000;

@@ -161,6 +161,10 @@ TEST_F(YardsTest, YardIndexFaultsReportTheirText) {
     EXPECT_EQ(traps[2].text, "Message index error - FindYardTrackData");
     EXPECT_EQ(traps[3].text, "Message index error - GetYardData");
     EXPECT_EQ(traps[4].text, "Message index error - UpdateYardData");
+    EXPECT_NE(f->dir.Read("maint log.txt")
+                  .find("Data Trap: \"Message track index error - UpdateYardTrackData\" index 1 = \"1\" index 2 = "
+                        "\"100\" -"),
+              std::string::npos);
     EXPECT_EQ(f->files.yardSaves, 0);
     for (int y = 0; y < kYardCount; ++y) EXPECT_EQ(t.FindYardTrackData(y, "BAD"), -1);
     EXPECT_EQ(t.FindYardIndex("BAD"), -1);

@@ -15,7 +15,7 @@ using tagtest::InitialValue;
 using tagtest::ReferenceTag;
 
 class RailLineTest : public ::testing::Test {
-protected:
+  protected:
     DecodedTagRecord Decode(const ReferenceTag& tag, int customerCode = 1) {
         table_.BuildTagFormats(customerCode);
         DecodedTagRecord record{};

@@ -19,13 +19,14 @@ std::atomic<bool> gCountAllocations{false};
 std::atomic<int> gAllocations{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Out of line, so that the compiler does not pair an inlined new with the free below.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     if (gCountAllocations.load()) gAllocations.fetch_add(1);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -37,7 +38,7 @@ using tagtest::Text;
 using Texts = std::vector<std::string>;
 
 class TagDecoderTest : public ::testing::Test {
-protected:
+  protected:
     // Decodes the tag as the RF reader delivers it (encoding 4, 20 bytes) unless told otherwise.
     int Decode(const ReferenceTag& tag, int customerCode, int length = 20) {
         const auto bytes = tag.Bytes();
@@ -150,8 +151,12 @@ TEST_F(TagDecoderTest, EachFormatDecodesItsFields) {
         .Set(65, 3, 2)
         .Set(118, 6, 51);
     ReferenceTag endOfTrain;
-    endOfTrain.Set(0, 5, 6).Set(7, 19, InitialValue("ABCD", 4)).Set(26, 20, 77).Set(46, 2, 2).Set(48, 1, 1).Set(
-        118, 6, 51);
+    endOfTrain.Set(0, 5, 6)
+        .Set(7, 19, InitialValue("ABCD", 4))
+        .Set(26, 20, 77)
+        .Set(46, 2, 2)
+        .Set(48, 1, 1)
+        .Set(118, 6, 51);
     ReferenceTag container;
     container.Set(0, 5, 10)
         .Set(7, 19, InitialValue("MSCU", 4))
@@ -225,7 +230,13 @@ TEST_F(TagDecoderTest, EachFormatDecodesItsFields) {
          {"UP  ", "12345", "Right", "600", "", "4", "1", "2", "K"}},
         {"chassis under code 18", 18, chassis, 7, 1, 51, 27, {"TRAC", "555"}},
         {"generator set under code 18 (text across the gap)", 18, genset, 8, 1, 51, 8, {"ABCD", "GS1234"}},
-        {"chassis group without code 18: ASCII", 1, chassis, 2, 1, 0, 27,
+        {"chassis group without code 18: ASCII",
+         1,
+         chassis,
+         2,
+         1,
+         0,
+         27,
          {chassis.SixBitText().substr(0, 10), chassis.SixBitText().substr(10)}},
         {"railcar under code 7", 7, RailcarTag(), 0, 1, 51, 19, kRailcarTexts},
     };
@@ -249,6 +260,13 @@ TEST_F(TagDecoderTest, SaraTagsUnderCustomerCode8) {
     EXPECT_EQ(texts[8], std::to_string(sara.Get(97, 7)));
     EXPECT_EQ(texts[9], std::to_string(sara.Get(104, 2)));
 
+    // Any bit of any delimiter makes it an ordinary tag (here one of no known format).
+    for (int bit : {36, 41, 54, 59, 112, 117}) {
+        ReferenceTag marked = sara;
+        marked.Set(bit, 1, 1);
+        EXPECT_EQ(Decode(marked, 8), 2) << bit;
+        EXPECT_EQ(record_.frameNumber, 1) << bit;
+    }
     // Without the three blank delimiters it is an ordinary tag.
     EXPECT_EQ(Decode(RailcarTag(), 8), 0);
     EXPECT_EQ(FieldTexts(), kRailcarTexts);

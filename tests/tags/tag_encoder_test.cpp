@@ -23,7 +23,7 @@ using tagtest::ReferenceTag;
 using tagtest::Text;
 
 class TagEncoderTest : public ::testing::Test {
-protected:
+  protected:
     TagFormat Format(int customerCode, const std::string& name) {
         table_.BuildTagFormats(customerCode);
         const int slot = table_.FindFormatByName(name);
@@ -42,12 +42,12 @@ protected:
 
 TEST_F(TagEncoderTest, ARailcarMatchesTheTagBuiltBitByBit) {
     const auto result = EncodeTagData(Format(1, "Railcar"), {{"Equipment Initial", "UP"},
-                                                            {"Car Number", "12345"},
-                                                            {"Side", "Right"},
-                                                            {"Length", "600"},
-                                                            {"Axles", "4"},
-                                                            {"Bearing Code", "1"},
-                                                            {"Platform Code", "2"}});
+                                                             {"Car Number", "12345"},
+                                                             {"Side", "Right"},
+                                                             {"Length", "600"},
+                                                             {"Axles", "4"},
+                                                             {"Bearing Code", "1"},
+                                                             {"Platform Code", "2"}});
     ASSERT_TRUE(result.ok) << result.error;
     ReferenceTag expected;
     expected.Set(0, 5, 19)
@@ -72,10 +72,9 @@ TEST_F(TagEncoderTest, ARailcarMatchesTheTagBuiltBitByBit) {
 }
 
 TEST_F(TagEncoderTest, TheSecondFrameOfADynamicLocomotiveSetsBit104) {
-    const auto result = EncodeTagData(Format(1, "Locomotive Dynamic"), {{"Frame", "2"},
-                                                                       {"Equipment Initial", "BNSF"},
-                                                                       {"Locomotive Number", "4721"},
-                                                                       {"Communication Fault", "1"}});
+    const auto result = EncodeTagData(
+        Format(1, "Locomotive Dynamic"),
+        {{"Frame", "2"}, {"Equipment Initial", "BNSF"}, {"Locomotive Number", "4721"}, {"Communication Fault", "1"}});
     ASSERT_TRUE(result.ok) << result.error;
     ReferenceTag expected;
     expected.Set(0, 5, 5)

@@ -22,7 +22,7 @@
 namespace tagtest {
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "aei-tags-XXXXXX").string();
         path_ = mkdtemp(pattern.data()) ? pattern : std::string();
@@ -35,7 +35,7 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -58,7 +58,7 @@ struct TestDiagnostics {
 // A tag written by data bit number (0-59 and 64-123; numbers 60-63 carry no data and are stepped over,
 // as a field that reaches bit 59 goes on at bit 64).
 class ReferenceTag {
-public:
+  public:
     // Writes `count` bits of `value`, most significant first, from data bit `firstBit` on.
     ReferenceTag& Set(int firstBit, int count, std::uint64_t value) {
         int bit = firstBit;
@@ -130,7 +130,7 @@ public:
         return "X" + digits.substr(0, 15) + "-" + digits.substr(15);
     }
 
-private:
+  private:
     static int Next(int bit) { return bit + 1 == 60 ? 64 : bit + 1; }
 
     std::array<std::uint8_t, 124> dataBits_{};

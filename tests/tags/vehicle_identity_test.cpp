@@ -35,7 +35,7 @@ struct IdentityCase {
 };
 
 class VehicleIdentityTest : public ::testing::Test {
-protected:
+  protected:
     tagtest::TestDiagnostics env_;
     tags::TagFormatTable table_{env_.diagnostics};
 };

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/scripted_shell.h"
+#include "platform/sound.h"
+
+namespace app {
+
+// The shell of a headless run: the script's scripted shell, plus one answer that a command gives for the
+// box it opens itself (the quit command answers its own question Yes without using the script's queued
+// answers). Every box, dialog and screen change goes to the observer. Safe to use from several threads.
+class HeadlessShell final : public platform::Shell {
+  public:
+    platform::ScriptedShell& Script() { return script_; }
+    const platform::ScriptedShell& Script() const { return script_; }
+    void SetObserver(platform::ScriptedShell::Observer observer);
+
+    // The next message box takes this answer (when it is one of its buttons) instead of a queued one.
+    void AnswerNextBoxWith(platform::BoxResult answer);
+
+    platform::BoxResult MessageBox(std::string_view text, std::string_view caption, platform::BoxButtons buttons,
+                                   platform::BoxIcon icon) override;
+    void Repaint() override { script_.Repaint(); }
+    int CurrentScreen() const override { return script_.CurrentScreen(); }
+    void SetCurrentScreen(int screen) override { script_.SetCurrentScreen(screen); }
+    platform::DialogResult RunDialog(const platform::DialogRequest& request) override {
+        return script_.RunDialog(request);
+    }
+
+  private:
+    platform::ScriptedShell script_;
+    mutable std::mutex mutex_;
+    std::optional<platform::BoxResult> nextAnswer_;
+    platform::ScriptedShell::Observer observer_;
+};
+
+// The sound of a headless run: nothing plays, each sound is reported to the callback.
+class HeadlessSound final : public platform::Sound {
+  public:
+    explicit HeadlessSound(std::function<void(std::string_view)> played) : played_(std::move(played)) {}
+    void PlaySync(std::string_view name) override {
+        if (played_) played_(name);
+    }
+
+  private:
+    std::function<void(std::string_view)> played_;
+};
+
+}  // namespace app

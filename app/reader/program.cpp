@@ -1,0 +1,266 @@
+#include "app/reader/program.h"
+
+#include "app/reader/no_tag_forwarders.h"
+#include "app/reader/program_state.h"
+#include "app/reader/simulated_handheld_reader.h"
+#include "core/device_waker.h"
+#include "core/diagnostics.h"
+#include "core/maker_accounts.h"
+#include "core/store.h"
+#include "devices/compass.h"
+#include "inventory/active_tracks.h"
+#include "inventory/after_read_prompts.h"
+#include "inventory/inventory_context.h"
+#include "inventory/recorded_transmission.h"
+#include "inventory/send_track_dialog.h"
+#include "inventory/spot_tags.h"
+#include "inventory/start_track.h"
+#include "inventory/track_tags.h"
+#include "inventory/vehicle_tags.h"
+#include "platform/data_folder.h"
+#include "platform/fake_clock.h"
+#include "platform/power.h"
+#include "platform/simulated_compass.h"
+#include "platform/unit_id.h"
+#include "tags/intake.h"
+#include "tags/raw_read_queue.h"
+#include "tags/tag_decoder.h"
+#include "tags/tag_format.h"
+#include "tags/transponder_tags.h"
+
+namespace app {
+
+namespace {
+
+// Ticks a read may take before the read command gives up waiting (10 seconds of the program's time).
+constexpr int kMostTicksPerRead = 100;
+constexpr std::int64_t kTickMs = 100;
+
+}  // namespace
+
+// Every subsystem, in the order it is built. The store and everything that works on it are built at Start,
+// once the data folder exists (the maker's accounts file is read from it).
+struct Program::Parts final : core::StoreStartUpHooks, tags::TagHandlers {
+    Parts(const ProgramConfig& config, ProgramObserver observer)
+        : options(config.options),
+          folder(config.dataDir),
+          clock(config.startTime),
+          sound(observer.sound),
+          diagnostics(folder, clock, shell),
+          waker(power, options),
+          rawReads(diagnostics),
+          formats(diagnostics),
+          decoder(formats, diagnostics) {
+        platform::ScriptedShell::Observer shellObserver;
+        shellObserver.box = std::move(observer.box);
+        shellObserver.dialog = std::move(observer.dialog);
+        shellObserver.screen = std::move(observer.screen);
+        shell.SetObserver(std::move(shellObserver));
+    }
+
+    // Builds the store and the layers on it, wiring their ports.
+    void BuildStore() {
+        store = std::make_unique<core::Store>(options, diagnostics, folder, shell, clock,
+                                              core::LoadMakerAccounts(folder, &diagnostics), unitId);
+        store->SetStartUpHooks(this);
+        inventoryState = std::make_unique<inventory::TrackInventoryState>(store->GetSettings());
+        context = std::make_unique<inventory::InventoryContext>(inventory::InventoryContext{
+            diagnostics, store->GetSettings(), store->GetTracks(), store->GetVehicles(), store->GetDataFiles(), formats,
+            clock, shell, sound, compass, transmission, *inventoryState});
+        sendDialog = std::make_unique<inventory::SendTrackDialog>(*context);
+        trackTags = std::make_unique<inventory::TrackTags>(*context, *sendDialog);
+        spotTags = std::make_unique<inventory::SpotTags>(*context);
+        prompts = std::make_unique<inventory::AfterReadPrompts>(*context);
+        vehicleTags = std::make_unique<inventory::VehicleTags>(*context, *trackTags, *spotTags, *prompts);
+        startTrack = std::make_unique<inventory::StartTrackDialog>(*context);
+        transponders = std::make_unique<tags::TransponderTags>(diagnostics, store->GetVehicles(), shell, sound);
+        intake = std::make_unique<tags::Intake>(rawReads, formats, decoder, diagnostics, clock,
+                                                store->GetSettings().GetOptionsRecord(), waker, *this, forwarders);
+    }
+
+    // ---- StoreStartUpHooks ----
+    void LoadBuiltInSiteLists() override {}  // the site editions' lists come with the site editions
+    // The raw-read queue is new at every start; the Bluetooth and vehicle reader queues do not exist yet.
+    void EmptyRunTimeQueues() override {}
+    void BuildTagFormatTable() override { formats.BuildTagFormats(options.CustomerCode); }
+
+    // ---- TagHandlers ----
+    inventory::TagRead CurrentRead() const {
+        return inventory::TagRead{intake->CurrentRawRead(), intake->CurrentTag(), intake->TagReadTime(),
+                                  intake->CurrentResult()};
+    }
+    void NewCarTagRead() override { vehicleTags->NewCarTagRead(CurrentRead()); }
+    void NewNotCarTagRead() override { vehicleTags->NewNotCarTagRead(CurrentRead()); }
+    void NewTTCTagRead() override {
+        transponders->NewTTCTagRead(intake->MutableCurrentTag(), intake->CurrentRawRead());
+    }
+    // The site editions' entry modes are not part of this program yet: their reads are logged by the intake
+    // and go no further.
+    void SiteVehicleTagRead(int, const core::DecodedTagRecord&, const tags::RawTagRead&) override {}
+    void SiteOtherTagRead(int, const core::DecodedTagRecord&, const tags::RawTagRead&) override {}
+
+    const core::OptionsRecord options;
+    platform::DataFolder folder;
+    platform::FakeClock clock;
+    HeadlessShell shell;
+    HeadlessSound sound;
+    platform::NoPower power;
+    platform::MachineUnitId unitId;
+    core::Diagnostics diagnostics;
+    core::DeviceWaker waker;
+    tags::RawReadQueue rawReads;
+    tags::TagFormatTable formats;
+    tags::TagDecoder decoder;
+    NoTagForwarders forwarders;
+    platform::SimulatedCompass compassDevice;
+    devices::Compass compass{compassDevice, diagnostics};
+    inventory::RecordedTransmission transmission;
+
+    std::unique_ptr<core::Store> store;
+    std::unique_ptr<inventory::TrackInventoryState> inventoryState;
+    std::unique_ptr<inventory::InventoryContext> context;
+    std::unique_ptr<inventory::SendTrackDialog> sendDialog;
+    std::unique_ptr<inventory::TrackTags> trackTags;
+    std::unique_ptr<inventory::SpotTags> spotTags;
+    std::unique_ptr<inventory::AfterReadPrompts> prompts;
+    std::unique_ptr<inventory::VehicleTags> vehicleTags;
+    std::unique_ptr<inventory::StartTrackDialog> startTrack;
+    std::unique_ptr<tags::TransponderTags> transponders;
+    std::unique_ptr<tags::Intake> intake;
+    std::unique_ptr<SimulatedHandheldReader> reader;
+};
+
+Program::Program(const ProgramConfig& config, ProgramObserver observer)
+    : parts_(std::make_unique<Parts>(config, std::move(observer))) {}
+
+Program::~Program() {
+    // The reader thread stops before the queue and the logs it writes to go.
+    if (parts_->reader) parts_->reader->Close();
+}
+
+HeadlessShell& Program::Shell() { return parts_->shell; }
+
+bool Program::Start() {
+    if (started_) return true;
+    Parts& p = *parts_;
+    // The folder comes first: the maintenance log's first line and every data file live in it.
+    if (!p.folder.Create()) return false;
+    p.BuildStore();
+    p.store->LoadAtStart();  // builds the tag format table through the start-up hooks
+    p.inventoryState->ApplyStartValues();
+    p.diagnostics.WriteMaintLog("Start of program\r\n");
+    p.reader = std::make_unique<SimulatedHandheldReader>(p.rawReads, p.diagnostics, p.clock, p.waker);
+    started_ = true;
+    return true;
+}
+
+void Program::Tick() {
+    if (!started_ || ended_) return;
+    parts_->intake->CommExec();
+}
+
+void Program::Wait(std::int64_t milliseconds) {
+    Parts& p = *parts_;
+    while (milliseconds >= msToNextTick_ && !ended_) {
+        milliseconds -= msToNextTick_;
+        p.clock.AdvanceMs(msToNextTick_);
+        // The timer is armed again when a tick ends, so time spent inside a tick delays the next one.
+        msToNextTick_ = kTickMs;
+        Tick();
+    }
+    if (milliseconds > 0) {
+        p.clock.AdvanceMs(milliseconds);
+        msToNextTick_ -= milliseconds;
+    }
+}
+
+void Program::SetLocalTime(const platform::LocalTime& time) { parts_->clock.Set(time); }
+
+ReadOutcome Program::Read(std::vector<std::vector<std::uint8_t>> tags) {
+    ReadOutcome outcome;
+    if (!started_ || ended_) return outcome;
+    Parts& p = *parts_;
+    outcome.queued = p.reader->Pull(std::move(tags));
+    for (int tick = 0; tick < kMostTicksPerRead && !p.rawReads.Empty() && !ended_; ++tick) Wait(msToNextTick_);
+    outcome.handled = p.rawReads.Empty();
+    return outcome;
+}
+
+bool Program::SetCompassHeading(std::optional<int> degrees) {
+    parts_->compassDevice.SetHeading(degrees.value_or(-1));
+    return true;
+}
+
+bool Program::RunMenuCommand(int id) {
+    if (!started_ || ended_) return false;
+    Parts& p = *parts_;
+    switch (id) {
+        case 1000:
+            p.startTrack->StartTrack();
+            return true;
+        case 1001:
+        case 1009:
+            p.trackTags->EndTrackInventory(id == 1001 ? 0 : 1);
+            return true;
+        case 1011:
+            inventory::ShowScreen(p.shell, 1);
+            return true;
+        case 1012:
+            inventory::ShowScreen(p.shell, 4);
+            return true;
+        case 1013:
+            inventory::ShowScreen(p.shell, 5);
+            return true;
+        case 1014:
+            inventory::ShowScreen(p.shell, 6);
+            return true;
+        case 1015:
+            inventory::ShowScreen(p.shell, 0);
+            return true;
+        case 1016:
+            inventory::ShowScreen(p.shell, 8);
+            return true;
+        case 1017:
+            inventory::ShowScreen(p.shell, 7);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool Program::QuitCommand(bool answerYes) {
+    if (!started_ || ended_) return ended_;
+    if (answerYes) parts_->shell.AnswerNextBoxWith(platform::BoxResult::Yes);
+    const platform::BoxResult answer =
+        parts_->shell.MessageBox("Are you sure you want to exit the program?", "Quit Request",
+                                 platform::BoxButtons::YesNo, platform::BoxIcon::Question);
+    if (answer != platform::BoxResult::Yes) return false;
+    Quit();
+    return true;
+}
+
+void Program::Quit() {
+    if (!started_ || ended_) return;
+    Parts& p = *parts_;
+    p.store->GetDataFiles().SaveAllFiles();
+    p.diagnostics.WriteMaintLog("Program closed");
+    p.compass.CompassOff();
+    p.reader->Close();
+    core::TrackTables& tracks = p.store->GetTracks();
+    if (p.options.YardsEnabled == 1) {
+        const int yard = tracks.CurrentYardIndex();
+        if (yard >= 0) {
+            tracks.StoreYardTracks(yard);
+            p.store->GetDataFiles().SaveYardFiles();
+        }
+    }
+    ended_ = true;
+}
+
+JsonObject Program::State() {
+    Parts& p = *parts_;
+    if (!started_) return JsonObject();
+    return BuildProgramState(StateSources{*p.inventoryState, *p.store, p.formats, p.diagnostics, p.shell});
+}
+
+}  // namespace app

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/reader/headless_shell.h"
+#include "app/reader/json_text.h"
+#include "core/options_record.h"
+#include "platform/clock.h"
+#include "platform/scripted_shell.h"
+
+namespace app {
+
+// What a program is started with.
+struct ProgramConfig {
+    std::filesystem::path dataDir;  // the data folder; created at start
+    core::OptionsRecord options{};  // the edition with its switches, fixed for the run
+    platform::LocalTime startTime;  // the headless clock's local time at start
+};
+
+// Told of everything the program shows or does that a person would notice. Called on the main thread
+// (boxes may also come from a worker thread); each callback must return at once.
+struct ProgramObserver {
+    std::function<void(const platform::ScriptedShell::Box&)> box;
+    std::function<void(const platform::ScriptedShell::Dialog&)> dialog;
+    std::function<void(int)> screen;
+    std::function<void(std::string_view)> sound;
+};
+
+// The result of one trigger pull of the handheld reader.
+struct ReadOutcome {
+    int queued = 0;        // reads the raw-read queue took (a full queue drops the rest)
+    bool handled = false;  // every queued read was handled within the ticks allowed
+};
+
+// The composition root of the headless program: owns every subsystem (data folder, clock, shell, sound,
+// power, diagnostics, store, tag formats, decoder, raw-read queue, intake, inventory, compass, the simulated
+// handheld reader), builds them in the start-up order and wires their ports. Tests build their own program on
+// a temp folder.
+//
+// A headless program keeps its own clock: time passes only through Wait and the ticks of Read, so a whole
+// day's script runs in seconds. Every operation is for the main thread.
+class Program {
+  public:
+    Program(const ProgramConfig& config, ProgramObserver observer);
+    ~Program();
+
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The start-up sequence: the data folder is created, the store loaded, the tag format table built for the
+    // customer code, "Start of program" written to the maintenance log and the simulated reader started. False
+    // when the data folder cannot be created (then nothing else is done).
+    [[nodiscard]] bool Start();
+
+    // One 100 ms tick of the window timer (for now the tag intake).
+    void Tick();
+
+    // Lets that much of the program's time pass, running a tick at every 100 ms boundary (the first tick
+    // comes 10 ms after the start, as the window timer is first armed).
+    void Wait(std::int64_t milliseconds);
+    void SetLocalTime(const platform::LocalTime& time);
+
+    // One trigger pull in which these tags answer; then the program ticks until it has handled every read
+    // (at most 10 seconds of its time).
+    ReadOutcome Read(std::vector<std::vector<std::uint8_t>> tags);
+
+    // What the compass reports from now on (nothing: no heading). False when the edition has no compass.
+    bool SetCompassHeading(std::optional<int> degrees);
+
+    // A command of the main window by its id. False for a command that this program does not have yet.
+    bool RunMenuCommand(int id);
+
+    // The Quit command: asks "Are you sure you want to exit the program?" and on Yes runs Quit. True when
+    // the program ended. answerYes answers the question Yes without the script's queued answers.
+    bool QuitCommand(bool answerYes);
+    // The quit sequence: saves, "Program closed", the devices closed. Called once; later calls do nothing.
+    void Quit();
+    bool Ended() const { return ended_; }
+
+    // The program's state as the state command prints it: activeTracks, pendingSpot, displayedVehicle,
+    // currentScreen, tracks, outputQueue.
+    JsonObject State();
+
+    HeadlessShell& Shell();
+
+  private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    std::int64_t msToNextTick_ = 10;
+    bool started_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/reader/json_text.h"
+#include "core/diagnostics.h"
+#include "core/store.h"
+#include "inventory/active_tracks.h"
+#include "platform/shell.h"
+#include "tags/tag_format.h"
+
+namespace app {
+
+// What the state command shows of the program, read from its parts.
+struct StateSources {
+    const inventory::TrackInventoryState& inventory;
+    core::Store& store;
+    const tags::TagFormatTable& formats;
+    core::Diagnostics& diagnostics;
+    const platform::Shell& shell;
+};
+
+// The state object's members: activeTracks (the two slots and lastTrackUsed), pendingSpot,
+// displayedVehicle (null when none), currentScreen, tracks (every track in use with its vehicles in track
+// order: vehicle ID, position, spot, heading), vehicleCount, and outputQueue (type, files, track of every
+// queued message). Reads only; a damaged vehicle list is walked at most once through the table.
+JsonObject BuildProgramState(const StateSources& sources);
+
+}  // namespace app

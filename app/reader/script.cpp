@@ -1,0 +1,189 @@
+#include "app/reader/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "app/reader/local_time_text.h"
+#include "app/reader/program.h"
+#include "app/reader/tag_argument.h"
+
+namespace app {
+
+namespace {
+
+// A wait longer than a week is almost surely a typo (and would tick for minutes).
+constexpr double kLongestWaitSeconds = 7 * 24 * 3600.0;
+
+bool ParseInt(std::string_view text, int& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// "12", "0.25", ".5": a decimal number of seconds without sign or exponent.
+bool ParseSeconds(std::string_view text, double& seconds) {
+    if (text.empty()) return false;
+    bool digit = false;
+    bool point = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digit) return false;
+    seconds = std::stod(std::string(text));
+    return true;
+}
+
+std::string Joined(const std::vector<ScriptToken>& words, std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i < words.size(); ++i) {
+        if (i > from) text += ' ';
+        text += words[i].text;
+    }
+    return text;
+}
+
+}  // namespace
+
+void ScriptRunner::Run(std::istream& script) {
+    std::string line;
+    int number = 0;
+    int skipped = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        if (quitted_) {
+            std::vector<ScriptToken> words;
+            if (!TokenizeScriptLine(line, words) && words.empty()) continue;
+            ++skipped;
+            continue;
+        }
+        RunLine(line, number);
+    }
+    if (skipped > 0) {
+        transcript_.Warning(std::to_string(skipped) + " command line(s) after quit were not run");
+    }
+    const std::size_t unused = program_.Shell().Script().PendingAnswers();
+    if (unused > 0) {
+        transcript_.Warning(std::to_string(unused) + " queued answer(s) were not used");
+    }
+}
+
+bool ScriptRunner::RunLine(std::string_view line, int lineNumber) {
+    if (quitted_) return false;
+    lineNumber_ = lineNumber;
+    std::vector<ScriptToken> words;
+    if (auto fault = TokenizeScriptLine(line, words)) {
+        Error(*fault);
+        return true;
+    }
+    if (!words.empty()) Command(words);
+    return !quitted_;
+}
+
+void ScriptRunner::Error(std::string_view text) {
+    transcript_.Error("line " + std::to_string(lineNumber_) + ": " + std::string(text));
+}
+
+void ScriptRunner::Command(const std::vector<ScriptToken>& words) {
+    const std::string& name = words[0].text;
+    if (name == "clock") return Clock(words);
+    if (name == "wait") return Wait(words);
+    if (name == "read") return Read(words);
+    if (name == "heading") return Heading(words);
+    if (name == "answer") return Answer(words);
+    if (name == "fill") return Fill(words);
+    if (name == "menu") return Menu(words);
+    if (name == "state") return State(words);
+    if (name == "quit") return Quit(words);
+    if (name == "trigger" || name == "scan" || name == "tap" || name == "key" || name == "screenshot") {
+        return Error("the command \"" + name + "\" is not available yet in this program");
+    }
+    Error("unknown command \"" + name + "\"");
+}
+
+void ScriptRunner::Clock(const std::vector<ScriptToken>& words) {
+    // "clock 2025-03-21 09:05:03", or the date and time given as one quoted text.
+    const std::string text = Joined(words, 1);
+    const auto time = ParseLocalTime(text);
+    if (!time) return Error("clock needs a local time YYYY-MM-DD HH:MM:SS, not \"" + text + "\"");
+    program_.SetLocalTime(*time);
+}
+
+void ScriptRunner::Wait(const std::vector<ScriptToken>& words) {
+    double seconds = 0;
+    if (words.size() != 2 || !ParseSeconds(words[1].text, seconds)) {
+        return Error("wait needs a number of seconds, e.g. wait 1.5");
+    }
+    if (seconds > kLongestWaitSeconds) return Error("wait: at most 604800 seconds (a week) at a time");
+    program_.Wait(static_cast<std::int64_t>(std::llround(seconds * 1000.0)));
+}
+
+void ScriptRunner::Read(const std::vector<ScriptToken>& words) {
+    if (words.size() < 2) return Error("read needs at least one TAG (a quoted six-bit text or hex:BYTES)");
+    std::vector<std::vector<std::uint8_t>> tags;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        std::vector<std::uint8_t> bytes;
+        if (auto fault = ParseTagArgument(words[i], bytes)) return Error("read: " + *fault);
+        tags.push_back(std::move(bytes));
+    }
+    const std::size_t offered = tags.size();
+    const ReadOutcome outcome = program_.Read(std::move(tags));
+    if (static_cast<std::size_t>(outcome.queued) < offered) {
+        transcript_.Warning("the raw-read queue was full: " + std::to_string(offered - outcome.queued) +
+                            " read(s) were dropped");
+    }
+    if (!outcome.handled) transcript_.Warning("the program did not handle every read within 10 seconds");
+}
+
+void ScriptRunner::Heading(const std::vector<ScriptToken>& words) {
+    if (words.size() != 2) return Error("heading needs DEGREES (0 to 359) or none");
+    std::optional<int> degrees;
+    if (words[1].text != "none") {
+        int value = 0;
+        if (!ParseInt(words[1].text, value) || value < 0 || value > 359) {
+            return Error("heading needs DEGREES (0 to 359) or none, not \"" + words[1].text + "\"");
+        }
+        degrees = value;
+    }
+    if (!program_.SetCompassHeading(degrees)) Error("this program has no compass");
+}
+
+void ScriptRunner::Answer(const std::vector<ScriptToken>& words) {
+    if (words.size() != 2 || words[1].text.empty()) {
+        return Error("answer needs one BUTTON (Yes, No, OK, Cancel or a dialog button's text in quotes)");
+    }
+    program_.Shell().Script().QueueAnswer(words[1].text);
+}
+
+void ScriptRunner::Fill(const std::vector<ScriptToken>& words) {
+    if (words.size() != 3 || words[1].text.empty()) return Error("fill needs a LABEL and a VALUE");
+    program_.Shell().Script().QueueFill(words[1].text, words[2].text);
+}
+
+void ScriptRunner::Menu(const std::vector<ScriptToken>& words) {
+    int id = 0;
+    if (words.size() != 2 || !ParseInt(words[1].text, id)) return Error("menu needs a command ID (a number)");
+    if (id == 40015) {
+        // Quit from the menu asks its question like any other box: the script answers it.
+        if (program_.QuitCommand(false)) quitted_ = true;
+        return;
+    }
+    if (!program_.RunMenuCommand(id)) Error("menu command " + words[1].text + " is not available yet in this program");
+}
+
+void ScriptRunner::State(const std::vector<ScriptToken>& words) {
+    if (words.size() != 1) return Error("state takes no arguments");
+    transcript_.State(program_.State());
+}
+
+void ScriptRunner::Quit(const std::vector<ScriptToken>& words) {
+    if (words.size() != 1) return Error("quit takes no arguments");
+    if (program_.QuitCommand(true)) quitted_ = true;
+}
+
+}  // namespace app

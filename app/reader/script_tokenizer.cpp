@@ -1,0 +1,64 @@
+#include "app/reader/script_tokenizer.h"
+
+namespace app {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::optional<std::string> TokenizeScriptLine(std::string_view line, std::vector<ScriptToken>& tokens) {
+    tokens.clear();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t pos = 0;
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    if (pos < line.size() && line[pos] == '#') return std::nullopt;
+
+    while (pos < line.size()) {
+        if (IsBlank(line[pos])) {
+            ++pos;
+            continue;
+        }
+        ScriptToken token;
+        if (line[pos] == '"') {
+            token.quoted = true;
+            ++pos;
+            bool closed = false;
+            while (pos < line.size()) {
+                const char c = line[pos];
+                if (c == '\\' && pos + 1 < line.size() && (line[pos + 1] == '"' || line[pos + 1] == '\\')) {
+                    token.text += line[pos + 1];
+                    pos += 2;
+                } else if (c == '"') {
+                    closed = true;
+                    ++pos;
+                    break;
+                } else {
+                    token.text += c;
+                    ++pos;
+                }
+            }
+            if (!closed) {
+                tokens.clear();
+                return "a quoted text is not closed";
+            }
+            if (pos < line.size() && !IsBlank(line[pos])) {
+                tokens.clear();
+                return "a closing quote must be followed by a blank";
+            }
+        } else {
+            while (pos < line.size() && !IsBlank(line[pos])) {
+                if (line[pos] == '"') {
+                    tokens.clear();
+                    return "a quote inside a word (put the whole text in quotes)";
+                }
+                token.text += line[pos++];
+            }
+        }
+        tokens.push_back(std::move(token));
+    }
+    return std::nullopt;
+}
+
+}  // namespace app

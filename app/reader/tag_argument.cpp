@@ -1,0 +1,54 @@
+#include "app/reader/tag_argument.h"
+
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> ParseHex(std::string_view digits, std::vector<std::uint8_t>& bytes) {
+    if (digits.empty()) return "hex: needs the tag's bytes as hexadecimal digits";
+    if (digits.size() % 2 != 0) return "hex: needs two digits per byte";
+    if (digits.size() / 2 > kMaxReaderTagBytes) return "hex: a tag has at most 255 bytes";
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        const int high = HexValue(digits[i]);
+        const int low = HexValue(digits[i + 1]);
+        if (high < 0 || low < 0) return "hex: \"" + std::string(digits) + "\" holds a character that is not a hex digit";
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ParseTagArgument(const ScriptToken& token, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    const std::string_view text = token.text;
+    if (!token.quoted && text.rfind("hex:", 0) == 0) {
+        auto fault = ParseHex(text.substr(4), bytes);
+        if (fault) bytes.clear();
+        return fault;
+    }
+    if (text.empty() || text.size() > kSixBitTagCharacters) {
+        return "a tag text has 1 to 20 six-bit characters, not " + std::to_string(text.size()) + " (\"" +
+               std::string(text) + "\")";
+    }
+    for (const char c : text) {
+        if (c < ' ' || c > '_') {
+            bytes.clear();
+            return "\"" + std::string(text) + "\" holds a character that is not six-bit (blank to \"_\", capitals only)";
+        }
+        bytes.push_back(static_cast<std::uint8_t>(c - ' '));
+    }
+    bytes.resize(kSixBitTagCharacters, 0);  // blanks: six-bit value 0
+    return std::nullopt;
+}
+
+}  // namespace app

@@ -1,0 +1,135 @@
+#include "inventory/after_read_prompts.h"
+
+#include <cstdio>
+
+#include "core/record_layout.h"
+#include "tags/vehicle_record_identity.h"
+
+namespace inventory {
+
+namespace {
+
+constexpr int kButtonsEdition = 2;
+constexpr int kYesNoEdition = 6;
+
+constexpr int FieldIndex(int field) { return field - 1; }
+constexpr int kUser2 = 4;
+constexpr int kUser3 = 5;
+constexpr int kUser4 = 6;
+constexpr int kUser5 = 7;
+constexpr int kUser6 = 8;
+constexpr int kMaint1 = 1;
+constexpr int kMaint2 = 2;
+constexpr int kConsist = 11;
+constexpr char kCancel[] = "Cancel";
+
+std::string DataLabel(int n) { return "Data " + std::to_string(n); }
+
+bool InTable(int index) { return index >= 0 && index < core::kRailVehicleCount; }
+
+}  // namespace
+
+FieldPromptSettings FieldPromptSettings::ForCustomerCode(int customerCode) {
+    FieldPromptSettings s;
+    if (customerCode == kButtonsEdition) {
+        for (int field : {3, 4}) s.field[field] = {true, true, false};
+    } else if (customerCode == kYesNoEdition) {
+        s.field[kUser2] = {true, true, true};
+        s.field[kUser3] = {true, true, false};
+    }
+    return s;
+}
+
+AfterReadPrompts::AfterReadPrompts(InventoryContext& context)
+    : context_(context), settings_(FieldPromptSettings::ForCustomerCode(context.settings.GetOptionsRecord().CustomerCode)) {}
+
+std::vector<std::string> AfterReadPrompts::PromptValues(int field) const {
+    std::vector<std::string> values;
+    for (int entry = 0; entry < core::kMemorizedListEntries && static_cast<int>(values.size()) < kPromptDataButtons;
+         ++entry) {
+        std::string value;
+        if (field == kMaint1 || field == kMaint2) {
+            value = context_.settings.GetMaintMemorized(field - kMaint1, entry);
+        } else if (field >= 3 && field <= kConsist) {
+            // User 1-7 are lists 0-6, Status 7, Consist 8.
+            value = context_.settings.GetUserMemorized(field - 3, entry);
+        }
+        if (value.empty()) break;
+        values.push_back(value);
+    }
+    return values;
+}
+
+std::string AfterReadPrompts::PromptFieldName(int field) const {
+    if (field == kMaint1) return "Maint1";
+    if (field == kMaint2) return "Maint2";
+    return context_.settings.GetUserName(field - 3);
+}
+
+bool AfterReadPrompts::Prompt(int vehicle, int field) {
+    const std::vector<std::string> values = PromptValues(field);
+    if (values.empty()) return false;
+
+    using Kind = platform::DialogControl::Kind;
+    const core::RailVehicleRecord record = context_.vehicles.GetRailCarData(vehicle);
+    std::string id = tags::GetCarID(context_.formats, context_.diagnostics, record);
+    if (id.size() > 10) id.resize(10);
+
+    platform::DialogRequest request;
+    request.name = kFieldPromptDialogName;
+    request.controls.push_back({"Rail Car ID", Kind::Text, id, {}});
+    request.controls.push_back({"Field Name", Kind::Text, PromptFieldName(field), {}});
+    if (!settings_.field[field].promptRequired) request.buttons.push_back(kCancel);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string label = DataLabel(static_cast<int>(i) + 1);
+        request.controls.push_back({label, Kind::Text, values[i], {}});
+        request.buttons.push_back(label);
+    }
+
+    const platform::DialogResult result = context_.shell.RunDialog(request);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (result.button != DataLabel(static_cast<int>(i) + 1)) continue;
+        core::RailVehicleRecord stored = context_.vehicles.GetRailCarData(vehicle);
+        core::SetText(stored.fields[FieldIndex(field)], values[i].c_str());
+        context_.vehicles.UpdateRailCarData(vehicle, stored);
+        return true;
+    }
+    return false;
+}
+
+void AfterReadPrompts::RunAfterReadPrompts() {
+    core::FunctionTrace trace(context_.diagnostics, "RunAfterReadPrompts");
+    const int vehicle = context_.vehicles.GetDisplayedVehicle().ownIndex;
+    if (!InTable(vehicle) || context_.vehicles.GetRailCarData(vehicle).inUse != 1) return;
+    const int customerCode = context_.settings.GetOptionsRecord().CustomerCode;
+    bool stored = false;
+
+    if (customerCode == kYesNoEdition) {
+        const std::pair<int, const char*> defaults[] = {
+            {kUser2, "Yes"}, {kUser4, "No"}, {kUser5, "No"}, {kUser6, "No"}};
+        for (const auto& [field, value] : defaults) {
+            core::RailVehicleRecord record = context_.vehicles.GetRailCarData(vehicle);
+            if (record.fields[FieldIndex(field)][0] != '\0') continue;
+            core::SetText(record.fields[FieldIndex(field)], value);
+            context_.vehicles.UpdateRailCarData(vehicle, record);
+            stored = true;
+        }
+    }
+
+    for (const int field : kPromptFieldOrder) {
+        if (!settings_.field[field].promptAfterRead) continue;
+        if (customerCode == kYesNoEdition && field == kUser3) {
+            const core::RailVehicleRecord record = context_.vehicles.GetRailCarData(vehicle);
+            if (core::TextOf(record.fields[FieldIndex(kUser2)]) == "Yes") break;
+        }
+        promptField_ = field;
+        stored = Prompt(vehicle, field) || stored;
+    }
+    promptField_ = 0;
+
+    // The main screen shows the vehicle as now stored.
+    if (stored) context_.vehicles.SetDisplayedVehicle(context_.vehicles.GetRailCarData(vehicle), false);
+    context_.shell.Repaint();
+}
+
+}  // namespace inventory

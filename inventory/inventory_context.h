@@ -1,0 +1,67 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "core/decoded_tag_record.h"
+#include "core/diagnostics.h"
+#include "core/rail_vehicles.h"
+#include "core/settings.h"
+#include "core/store_files.h"
+#include "core/track_tables.h"
+#include "inventory/active_tracks.h"
+#include "inventory/compass_port.h"
+#include "inventory/transmission_port.h"
+#include "platform/clock.h"
+#include "platform/shell.h"
+#include "platform/sound.h"
+#include "tags/raw_read_queue.h"
+#include "tags/tag_format.h"
+
+namespace inventory {
+
+// The read a tag handler works on: the intake's current raw read, its decoded tag, the time stamp of the
+// intake call and the decoder's result (format slot 0-39, 200 track, 202 spot, 203 transponder).
+struct TagRead {
+    const tags::RawTagRead& raw;
+    const core::DecodedTagRecord& tag;
+    std::uint32_t tagReadTime;
+    int result;
+
+    // The read's data bytes, its length clamped to what a raw read holds. Raw data are six-bit values in
+    // which 0 is common: they are always handled with their length, never as a zero-terminated text.
+    std::span<const std::uint8_t> RawBytes() const {
+        const int length = std::clamp<int>(raw.length, 0, tags::kRawReadDataSize - 1);
+        return {raw.data, static_cast<std::size_t>(length)};
+    }
+};
+
+// Everything the inventory logic works with. Every reference must outlive the objects that hold the context.
+struct InventoryContext {
+    core::Diagnostics& diagnostics;
+    core::Settings& settings;
+    core::TrackTables& tracks;
+    core::RailVehicles& vehicles;
+    core::StoreFiles& storeFiles;
+    const tags::TagFormatTable& formats;
+    platform::Clock& clock;
+    platform::Shell& shell;
+    platform::Sound& sound;
+    CompassPort& compass;
+    TrackTransmission& transmission;
+    TrackInventoryState& state;
+};
+
+// Main-screen status screens the inventory switches to.
+inline constexpr int kTagScreen = 1;
+inline constexpr int kActiveTracksScreen = 4;
+inline constexpr int kSpotScreen = 5;
+
+// ShowScreen: the main window shows that status screen and is repainted.
+inline void ShowScreen(platform::Shell& shell, int screen) {
+    shell.SetCurrentScreen(screen);
+    shell.Repaint();
+}
+
+}  // namespace inventory

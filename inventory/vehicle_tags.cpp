@@ -1,0 +1,277 @@
+#include "inventory/vehicle_tags.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/record_layout.h"
+#include "tags/find_earlier_rail_car.h"
+#include "tags/tag_bits.h"
+#include "tags/vehicle_identity.h"
+
+namespace inventory {
+
+namespace {
+
+constexpr int kNoDecision = 45;       // closer headings than this leave the choice to alternation
+constexpr int kNearEnough = 90;       // a track's heading must be within this of the reading
+constexpr int kNoAngle = 1000;
+
+bool InTable(int index) { return index >= 0 && index < core::kRailVehicleCount; }
+
+bool BeginsWith(const char (&text)[core::kTagFieldTextSize], const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The slot other than the last one used; none when no slot was used yet.
+int Alternate(int lastTrackUsed) {
+    if (lastTrackUsed == 1) return 0;
+    if (lastTrackUsed == 0) return 1;
+    return kNoSlot;
+}
+
+// A dynamic locomotive tag carries some fields on one frame only: the earlier record's tag keeps the fields
+// this frame does not carry.
+void MergeDynamicTag(core::DecodedTagRecord& stored, const core::DecodedTagRecord& current,
+                     const tags::TagFormatTable& formats) {
+    stored.equipmentGroup = current.equipmentGroup;
+    stored.fieldCount = current.fieldCount;
+    stored.kind = current.kind;
+    stored.formatCode = current.formatCode;
+    stored.frameNumber = current.frameNumber;
+    // The raw data are six-bit values in which 0 is common: copied whole, never as a text.
+    std::memcpy(stored.rawData, current.rawData, sizeof stored.rawData);
+    stored.valid = 1;
+    const tags::TagFormat format = formats.GetTagFormatData(current.kind);
+    const int count = std::clamp<int>(current.fieldCount, 0, core::kTagFieldCount);
+    for (int i = 0; i < count; ++i) {
+        const int frame = format.frame[i];
+        const bool carried = (current.frameNumber == 1 && (frame == tags::kFirstFrame || frame == tags::kBothFrames)) ||
+                             (current.frameNumber == 2 && (frame == tags::kSecondFrame || frame == tags::kBothFrames));
+        if (carried) std::memcpy(stored.fieldText[i], current.fieldText[i], sizeof stored.fieldText[i]);
+    }
+}
+
+}  // namespace
+
+int AngleDifference(int a, int b) {
+    if (a == kNoHeading || b == kNoHeading) return kNoAngle;
+    const int d = std::abs(a - b);
+    if (d <= 180) return d;
+    if (d < 360) return 360 - d;
+    return d - 360;
+}
+
+VehicleTags::VehicleTags(InventoryContext& context, TrackTags& trackTags, SpotTags& spotTags,
+                         AfterReadPrompts& prompts)
+    : context_(context), trackTags_(trackTags), spotTags_(spotTags), prompts_(prompts) {}
+
+int VehicleTags::ReadHeadingWithRetries() {
+    int heading = context_.compass.ReadCompassHeading();
+    for (int retry = 0; heading == kNoHeading && retry < kHeadingRetries; ++retry) {
+        context_.clock.SleepMs(kHeadingRetryMs);
+        heading = context_.compass.ReadCompassHeading();
+    }
+    return heading;
+}
+
+std::int32_t VehicleTags::SpotOfSlot(ActiveTracks& active, int slot) {
+    if (active.useSpots[slot] != 1) return kNoSpot;
+    if (active.nextSpot[slot] != kNoSpot) {
+        const std::int32_t spot = active.nextSpot[slot];
+        active.nextSpot[slot] = kNoSpot;
+        return spot;
+    }
+    return context_.vehicles.NextSpotIndex(SlotName(active, slot), active.orientation[slot]);
+}
+
+int VehicleTags::StoreAndShow(const core::RailVehicleRecord& record) {
+    const int index = context_.vehicles.AddRailCarData(record, true);
+    core::RailVehicleRecord stored = context_.vehicles.GetRailCarData(index);
+    stored.ownIndex = index;
+    // Writes the vehicle file, so no separate save is needed.
+    context_.vehicles.UpdateRailCarData(index, stored);
+    context_.vehicles.SetDisplayedVehicle(stored, true);
+    return index;
+}
+
+void VehicleTags::NewCarTagRead(const TagRead& read) {
+    core::FunctionTrace trace(context_.diagnostics, "NewCarTagRead");
+    context_.sound.PlaySync(platform::kReadSound);
+
+    // A spot tag serves one vehicle only.
+    PendingSpot pending = context_.state.GetPendingSpot();
+    const bool spotPending = pending.pending == 1;
+    pending.pending = 0;
+    context_.state.SetPendingSpot(pending);
+
+    ActiveTracks active = context_.state.GetActiveTracks();
+    const bool twoTracks = TwoTrackMode(active);
+    // The whole raw data with its length: two vehicles whose data agree up to a 0 value are different.
+    const bool repeat = context_.vehicles.LastVehicleId().Equals(read.RawBytes());
+
+    int slot = kNoSlot;
+    int heading = kNoHeading;
+    if (twoTracks) {
+        heading = ReadHeadingWithRetries();
+        int compassSlot = kNoSlot;
+        if (!repeat && heading != kNoHeading) {
+            const int d1 = AngleDifference(active.heading[0], heading);
+            const int d2 = AngleDifference(active.heading[1], heading);
+            if (std::abs(d2 - d1) >= kNoDecision) {
+                if (d1 < d2 && d1 < kNearEnough) compassSlot = 0;
+                if (d2 < d1 && d2 < kNearEnough) compassSlot = 1;
+            }
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "Compass Heading %d  Track Headings %d %d  Differences %d %d  Compass Track %d", heading,
+                          active.heading[0], active.heading[1], d1, d2, compassSlot);
+            context_.diagnostics.WriteMaintLog(line);
+        }
+        slot = compassSlot != kNoSlot ? compassSlot : Alternate(active.lastTrackUsed);
+    } else {
+        slot = active.lastTrackUsed == 0 || active.lastTrackUsed == 1 ? active.lastTrackUsed : kNoSlot;
+    }
+
+    if (repeat && !twoTracks) {
+        context_.vehicles.SetDisplayedVehicle(context_.vehicles.GetDisplayedVehicle(), true);
+        ShowScreen(context_.shell, kTagScreen);
+        prompts_.RunAfterReadPrompts();
+        return;
+    }
+
+    core::RailVehicleRecord work;
+    const std::string id = tags::GetCarID(context_.formats, context_.diagnostics, read.tag);
+    const int earlier = tags::FindEarlierRailCar(context_.vehicles, context_.formats, context_.diagnostics,
+                                                 context_.clock, id, -1, false);
+    if (earlier != -1) {
+        // The vehicle keeps its user fields, comments, history and yard; its old record goes.
+        work = context_.vehicles.GetRailCarData(earlier);
+        (void)context_.vehicles.DeleteRailCarData(earlier, false);
+        if (tags::IsTwoFrameFormatCode(read.tag.formatCode) && read.tag.kind < tags::kFormatSlots) {
+            MergeDynamicTag(work.tag, read.tag, context_.formats);
+        } else {
+            work.tag = read.tag;
+        }
+    } else {
+        core::RailVehicles::InitRailCarRecord(work);
+        work.tag = read.tag;
+    }
+    work.inUse = 1;
+    work.recordTime = read.tagReadTime;
+    work.manual = 0;
+    work.tag.kind = static_cast<std::uint8_t>(read.result);
+    std::memset(work.track, 0, sizeof work.track);
+    work.spot = kNoSpot;
+    work.flags[core::kFlagFromTagRead] = 1;
+    work.heading = heading;
+    work.prevAdded = -1;
+    work.nextAdded = -1;
+    work.prevOnTrack = -1;
+    work.nextOnTrack = -1;
+
+    if (slot != kNoSlot || spotPending) {
+        // A pending spot names its track, which decides the slot when it is active.
+        bool spotTaken = false;
+        if (spotPending) {
+            const std::string_view spotTrack = core::TextOf(pending.trackName);
+            if (SlotActive(active, 0) && SlotName(active, 0) == spotTrack) slot = 0;
+            if (SlotActive(active, 1) && SlotName(active, 1) == spotTrack) slot = 1;
+            spotTaken = slot != kNoSlot && SlotName(active, slot) == spotTrack;
+        }
+        if (slot != kNoSlot) {
+            if (earlier != -1) context_.vehicles.LastVehicleId().Set(read.RawBytes());
+            core::SetText(work.track, std::string(SlotName(active, slot)).c_str());
+            work.orientation = active.orientation[slot];
+            const core::SetupRecord setup = context_.settings.GetSetupRecord();
+            core::SetText(work.yard, std::string(core::TextOf(setup.CurrentYard)).c_str());
+            if (spotTaken) {
+                work.spot = pending.spotIndex;
+                active.nextSpot[slot] = kNoSpot;
+            } else {
+                work.spot = SpotOfSlot(active, slot);
+            }
+        }
+    }
+
+    StoreAndShow(work);
+
+    active.lastTrackUsed = slot;
+    context_.shell.Repaint();
+    if (twoTracks && heading != kNoHeading && slot != kNoSlot) active.heading[slot] = heading;
+    context_.state.SetActiveTracks(active);
+
+    if (!(repeat && twoTracks)) prompts_.RunAfterReadPrompts();
+}
+
+void VehicleTags::NewNotCarTagRead(const TagRead& read) {
+    core::FunctionTrace trace(context_.diagnostics, "NewNotCarTagRead");
+    if (BeginsWith(read.tag.fieldText[0], "TRK")) {
+        context_.vehicles.LastVehicleId().Clear();
+        trackTags_.NewTrackTagRead(read.tag);
+        return;
+    }
+    if (BeginsWith(read.tag.fieldText[0], "SPOT")) {
+        context_.vehicles.LastVehicleId().Set(read.RawBytes());
+        spotTags_.NewSpotTagRead(read.tag);
+        return;
+    }
+    context_.sound.PlaySync(platform::kOtherTagSound);
+    context_.vehicles.LastVehicleId().Set(read.RawBytes());
+
+    core::RailVehicleRecord record;
+    core::RailVehicles::InitRailCarRecord(record);
+    record.inUse = 1;
+    record.tag = read.tag;
+    record.tag.kind = static_cast<std::uint8_t>(read.result);
+    record.recordTime = read.tagReadTime;
+    record.manual = 0;
+    record.flags[core::kFlagFromTagRead] = 0;
+    StoreAndShow(record);
+
+    ShowScreen(context_.shell, kTagScreen);
+}
+
+void VehicleTags::MoveToOtherActiveTrack() {
+    core::FunctionTrace trace(context_.diagnostics, "MoveToOtherActiveTrack");
+    const int index = context_.vehicles.GetDisplayedVehicle().ownIndex;
+    if (!InTable(index)) return;
+    core::RailVehicleRecord record = context_.vehicles.GetRailCarData(index);
+    if (record.inUse != 1) return;
+    ActiveTracks active = context_.state.GetActiveTracks();
+    const std::string_view track = core::TextOf(record.track);
+    int target = kNoSlot;
+    if (!track.empty() && SlotActive(active, 0) && track == SlotName(active, 0) && SlotActive(active, 1)) target = 1;
+    else if (!track.empty() && SlotActive(active, 1) && track == SlotName(active, 1) && SlotActive(active, 0))
+        target = 0;
+    if (target == kNoSlot) return;
+
+    // A refused delete would leave the vehicle twice in the table.
+    if (context_.vehicles.DeleteRailCarData(index, false) != 0) return;
+    core::SetText(record.track, std::string(SlotName(active, target)).c_str());
+    record.orientation = active.orientation[target];
+    record.spot = SpotOfSlot(active, target);
+    record.prevAdded = -1;
+    record.nextAdded = -1;
+    record.prevOnTrack = -1;
+    record.nextOnTrack = -1;
+    StoreAndShow(record);
+
+    active.lastTrackUsed = target;
+    context_.state.SetActiveTracks(active);
+    context_.shell.Repaint();
+}
+
+void VehicleTags::AssignNextSpot() {
+    core::FunctionTrace trace(context_.diagnostics, "AssignNextSpot");
+    const int index = context_.vehicles.GetDisplayedVehicle().ownIndex;
+    if (!InTable(index)) return;
+    core::RailVehicleRecord record = context_.vehicles.GetRailCarData(index);
+    if (record.inUse != 1) return;
+    record.spot = context_.vehicles.NextSpotIndex(core::TextOf(record.track), record.orientation);
+    context_.vehicles.UpdateRailCarData(index, record);
+    context_.vehicles.SetDisplayedVehicle(record, true);
+    context_.shell.Repaint();
+}
+
+}  // namespace inventory

@@ -1,0 +1,195 @@
+// The track-level requests: which report files a send writes, their names and counters, and the queueing.
+#include <string>
+
+#include "core/output_message.h"
+#include "core/record_layout.h"
+#include "reports/edi_text_report.h"
+#include "reports/report_file_names.h"
+#include "reports/report_text.h"
+#include "reports/spreadsheet_report.h"
+#include "reports/t94_report.h"
+#include "reports/transmission_requests.h"
+
+namespace reports {
+
+namespace {
+
+constexpr int kSiteEditionCode = 9;
+constexpr int kSiteCount = 7;
+constexpr int kSiteFtpSetup = 1;
+constexpr int kTransferModeT94 = 2;
+constexpr std::string_view kSitePrefix = "DUNRO";
+
+// One for each way of sending that is on: e-mail, FTP, the maker's FTP and the host link.
+int WaysOfSending(const core::TrackRecord& t) {
+    return (t.sendEmail == 1) + (t.sendFtp == 1) + (t.sendMakerFtp == 1) + (t.sendHost == 1);
+}
+
+}  // namespace
+
+void TransmissionRequests::SendTrackInventory(int trackIndex, bool ownerIsMainWindow, bool allowDelete) {
+    Owner owner = Owner::Window;
+    if (!ownerIsMainWindow && trackIndex >= 0 && trackIndex < core::kTrackCount &&
+        tracks_.GetTrackData(trackIndex).autoSend == 1) {
+        owner = Owner::None;
+    }
+    (void)SendTrackInventory(owner, trackIndex, allowDelete ? 1 : 0);
+}
+
+int TransmissionRequests::SendTrackInventory(Owner owner, int track, int allowDelete) {
+    core::FunctionTrace trace(diagnostics_, "SendTrackInventory");
+    if (track < 0 || track >= core::kTrackCount) {
+        diagnostics_.DataTrap("Track index error - SendTrackInventory", track, 0);
+        return 1;
+    }
+    const ReportSources sources = Sources();
+    const core::OptionsRecord& options = settings_.GetOptionsRecord();
+    const core::TrackRecord t = tracks_.GetTrackData(track);
+    core::TrackStatusRecord status = tracks_.GetTrackStatus(track);
+    const std::string_view name = core::TextOf(t.name);
+    const platform::LocalTime now = clock_.NowLocal();
+
+    const bool wantT94 = t.sendT94 == 1 || t.sendMakerFtp == 1 || options.CustomerCode == kSiteEditionCode;
+    const bool wantEdi = t.sendEdiText == 1 || t.sendHost == 1;
+    const bool wantSheet = t.sendExcelText == 1;
+
+    // The first file of the request carries the sequence number as it was, every further one the next.
+    const int first = status.fileSequence;
+    const int next = NextCounter(first);
+    bool anyWritten = false;
+    auto sequence = [&] {
+        const int number = anyWritten ? next : first;
+        anyWritten = true;
+        return number;
+    };
+
+    std::string t94Name;
+    std::string ediName;
+    std::string sheetName;
+    if (wantT94) {
+        t94Name = T94FileName(options, track, name, sequence(), now);
+        const int result = WriteT94File(sources, t94Name, track);
+        status.fileSequence = next;
+        if (result != 0) {
+            tracks_.UpdateTrackStatus(track, status, false);
+            return result;
+        }
+        status.t94Counter = NextCounter(status.t94Counter);
+        tracks_.UpdateTrackData(track, t, true);
+        tracks_.UpdateTrackStatus(track, status, true);
+    }
+    if (wantEdi) {
+        ediName = EdiTextFileName(options, name, sequence(), now);
+        const int result = WriteEdiTextFile(sources, ediName, track);
+        status.fileSequence = next;
+        if (result != 0) {
+            tracks_.UpdateTrackStatus(track, status, false);
+            return result;
+        }
+        status.textCounter = NextCounter(status.textCounter);
+        tracks_.UpdateTrackData(track, t, true);
+        tracks_.UpdateTrackStatus(track, status, true);
+    }
+    if (wantSheet) {
+        sheetName = SpreadsheetFileName(options, name, sequence(), now);
+        const int result = WriteSpreadsheetFile(sources, sheetName, track);
+        status.fileSequence = next;
+        if (result != 0) {
+            tracks_.UpdateTrackStatus(track, status, false);
+            return result;
+        }
+        status.textCounter = NextCounter(status.textCounter);
+        tracks_.UpdateTrackData(track, t, true);
+        tracks_.UpdateTrackStatus(track, status, true);
+    }
+
+    status.pendingCount += WaysOfSending(t);
+    tracks_.UpdateTrackStatus(track, status, true);
+
+    int lastRefusal = 0;
+    auto note = [&](int result) {
+        if (result != 0) lastRefusal = result;
+    };
+    if (t.sendMakerFtp == 1) note(RequestFtpTransmission(owner, core::kMessageFtpMaker, track, t94Name, 1));
+    if (options.CustomerCode == kSiteEditionCode && core::TextOf(t.aemSite).starts_with(kSitePrefix)) {
+        note(RequestFtpTransmission(owner, core::kMessageFtpSite, track, t94Name, 1));
+    }
+    if (t.sendFtp == 1) {
+        if (t.sendT94 == 1) note(RequestFtpTransmission(owner, core::kMessageFtp, track, t94Name, 1));
+        if (t.sendEdiText == 1) note(RequestFtpTransmission(owner, core::kMessageFtp, track, ediName, 1));
+        if (t.sendExcelText == 1) note(RequestFtpTransmission(owner, core::kMessageFtp, track, sheetName, 1));
+    }
+    if (t.sendEmail == 1) {
+        const int kind = core::kEmailTrackReport;
+        if (t.sendT94 == 1) note(RequestEmailTransmission(owner, core::kMessageEmail, kind, track, t94Name, 1));
+        if (t.sendEdiText == 1) note(RequestEmailTransmission(owner, core::kMessageEmail, kind, track, ediName, 1));
+        if (t.sendExcelText == 1) {
+            note(RequestEmailTransmission(owner, core::kMessageEmail, kind, track, sheetName, 1));
+        }
+    }
+    if (t.sendHost == 1) note(RequestHostTransmission(owner, core::kMessageHostFile, track, ediName));
+
+    if (t.deleteAfterSending == 1 && lastRefusal == 0 && allowDelete == 1) vehicles_.DeleteAllCarsOnTrack(track);
+    return 0;
+}
+
+int TransmissionRequests::SendAllTrackInventory(Owner owner, int confirm) {
+    core::FunctionTrace trace(diagnostics_, "SendAllTrackInventory");
+    if (settings_.GetOptionsRecord().CustomerCode == kSiteEditionCode) (void)SendSiteTrackFiles();
+
+    const core::TrackRecord all = tracks_.GetAllTracksData();
+    core::TrackStatusRecord status = tracks_.GetAllTracksStatus();
+    const int sequence = NextCounter(status.fileSequence);
+    const std::string fileName = AllTracksFileName(core::TextOf(all.name), sequence);
+    const int result = WriteAllTracksSpreadsheetFile(Sources(), fileName);
+    if (result != 0) return result;
+
+    status.fileSequence = sequence;
+    status.textCounter = NextCounter(status.textCounter);
+    status.pendingCount += WaysOfSending(all);
+    tracks_.UpdateAllTracksStatus(status);
+
+    int lastRefusal = 0;
+    auto note = [&](int r) {
+        if (r != 0) lastRefusal = r;
+    };
+    if (all.sendMakerFtp == 1)
+        note(RequestFtpTransmission(owner, core::kMessageFtpMaker, kAllTracks, fileName, confirm));
+    if (all.sendFtp == 1) note(RequestFtpTransmission(owner, core::kMessageFtp, kAllTracks, fileName, confirm));
+    if (all.sendEmail == 1) {
+        note(RequestEmailTransmission(owner, core::kMessageEmail, core::kEmailTrackReport, kAllTracks, fileName,
+                                      confirm));
+    }
+    if (lastRefusal == 0 && all.deleteAfterSending == 1 && deleteAllInventory_) deleteAllInventory_();
+    return 0;
+}
+
+int TransmissionRequests::SendSiteTrackFiles() {
+    core::FunctionTrace trace(diagnostics_, "SendSiteTrackFiles");
+    if (settings_.GetOptionsRecord().CustomerCode != kSiteEditionCode) return 0;
+    const ReportSources sources = Sources();
+    for (int site = 1; site <= kSiteCount; ++site) {
+        const std::string siteName = Printf("%.*s%02d", static_cast<int>(kSitePrefix.size()), kSitePrefix.data(), site);
+        for (int track = 0; track < core::kTrackCount; ++track) {
+            const core::TrackRecord t = tracks_.GetTrackData(track);
+            core::TrackStatusRecord status = tracks_.GetTrackStatus(track);
+            if (t.inUse != 1 || core::TextOf(t.aemSite) != siteName || status.firstVehicle == -1) continue;
+
+            const std::string fileName = SiteT94FileName(track, status.fileSequence);
+            const int result = WriteT94File(sources, fileName, track);
+            status.fileSequence = NextCounter(status.fileSequence);
+            if (result == 0) status.t94Counter = NextCounter(status.t94Counter);
+            tracks_.UpdateTrackStatus(track, status, true);
+            if (result != 0) return result;
+
+            if (!CopyForFtp(fileName)) continue;
+            core::OutputMessage entry = NewEntry(core::kMessageFtpSite, -1, FtpCopyName(fileName), fileName);
+            entry.ftpServerNumber = kSiteFtpSetup;
+            entry.transferMode = kTransferModeT94;
+            (void)Queue(entry);
+        }
+    }
+    return 0;
+}
+
+}  // namespace reports

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/diagnostics.h"
+#include "core/output_queue.h"
+#include "core/rail_vehicles.h"
+#include "core/serial_file_records.h"
+#include "core/settings.h"
+#include "core/track_tables.h"
+#include "inventory/transmission_port.h"
+#include "platform/clock.h"
+#include "platform/data_folder.h"
+#include "platform/shell.h"
+#include "reports/report_sources.h"
+#include "tags/tag_format.h"
+
+namespace reports {
+
+// Who a request's message boxes belong to: a window (the main window or the dialog that asked) or none
+// (the automatic send at the end of a track inventory, which shows no boxes).
+enum class Owner { None, Window };
+
+// The track value of a request for all tracks; it is queued as -1.
+inline constexpr int kAllTracks = 101;
+
+// Request results.
+inline constexpr int kRequestQueued = 0;
+inline constexpr int kRequestRefused = 3;  // the setup is missing, the queue is full or the file is missing
+
+// The transmission requests: they write the report files chosen for a track, name them, advance the
+// track's counters and queue the files for each chosen way of sending (host link, the user's FTP servers,
+// the maker's FTP server, e-mail). Nothing is sent here; the senders pick the queue entries up later.
+//
+// Every message box has the caption "Request Transmission". User-interface thread only (the output queue
+// itself may be read by the senders meanwhile). Everything referenced must outlive the object.
+class TransmissionRequests final : public inventory::TrackTransmission {
+  public:
+    struct Parts {
+        core::Diagnostics& diagnostics;
+        const platform::DataFolder& folder;
+        const platform::Clock& clock;
+        platform::Shell& shell;
+        core::Settings& settings;
+        core::TrackTables& tracks;
+        core::RailVehicles& vehicles;
+        core::OutputQueue& queue;
+        const tags::TagFormatTable& formats;
+        const core::SerialRecordSource& serials;
+    };
+
+    explicit TransmissionRequests(const Parts& parts);
+
+    TransmissionRequests(const TransmissionRequests&) = delete;
+    TransmissionRequests& operator=(const TransmissionRequests&) = delete;
+
+    // The "Delete All Inventory" command of the main window (it asks the user first), run after an
+    // all-tracks send whose every request was queued and whose delete-after-sending flag is on. Not
+    // plugged in: nothing is deleted.
+    void SetDeleteAllInventoryCommand(std::function<void()> command) { deleteAllInventory_ = std::move(command); }
+
+    // The inventory's port. The automatic send at the end of a track inventory read by tag has no window
+    // and concerns a track set to send automatically; the main window's automatic send and the dialog's
+    // Send have a window. So without the main window as owner, a track set to send automatically is sent
+    // without a window and any other track with the dialog as owner.
+    void SendTrackInventory(int trackIndex, bool ownerIsMainWindow, bool allowDelete) override;
+
+    // Writes the report files that the track's flags choose and queues them. 0, or the non-zero result of
+    // the report writer that failed (files written before it stay; nothing is queued). A refused request
+    // does not stop the others but keeps the track's vehicles from being deleted after sending. A track
+    // index outside 0-99 is a Data Trap and gives 1.
+    [[nodiscard]] int SendTrackInventory(Owner owner, int track, int allowDelete);
+    // Writes the all-tracks spreadsheet and queues it by the "All Tracks" flags (track value 101). Under
+    // customer code 9 the site files are sent first. 0 or the writer's result.
+    [[nodiscard]] int SendAllTrackInventory(Owner owner, int confirm);
+    // Customer code 9 only (0 and nothing done otherwise): the T94 file of every track in use of the sites
+    // "DUNRO01" to "DUNRO07" that holds vehicles, each queued once as type 22. 0 or a writer's result, which
+    // ends the whole operation.
+    [[nodiscard]] int SendSiteTrackFiles();
+
+    // Each queues one file (track value 101 means all tracks). 0 when queued, 3 when refused or the queue
+    // was full ("Message output queue is full" in the maintenance log).
+    [[nodiscard]] int RequestHostTransmission(Owner owner, int messageType, int track, std::string_view fileName);
+    [[nodiscard]] int RequestFtpTransmission(Owner owner, int messageType, int track, std::string_view fileName,
+                                             int confirm);
+    [[nodiscard]] int RequestEmailTransmission(Owner owner, int messageType, int emailKind, int track,
+                                               std::string_view fileName, int confirm);
+
+    // The menu's "Send DWQX Tag Log": the tag data log to FTP setup 0 under the unit's own name.
+    void SendDwqxTagLog();
+    // The menu's "Send Test FTP File": writes a twelve-line test file and queues it as type 17.
+    void WriteFtpTestFile();
+
+    // What the report writers read.
+    ReportSources Sources() const;
+
+  private:
+    // A message box of the request: only when the request has a window.
+    void Box(Owner owner, const std::string& text, platform::BoxIcon icon);
+    void AlwaysBox(const std::string& text, platform::BoxIcon icon);
+    core::OutputMessage NewEntry(int messageType, int track, std::string_view fileToSend,
+                                 std::string_view sourceFileName) const;
+    // Adds the entry; false (with the maintenance log line) when the queue is full.
+    bool Queue(const core::OutputMessage& entry);
+    // Copies a file of the data folder to its "FTP " copy; false (with a maintenance log line) when the
+    // file cannot be read or the copy not written.
+    bool CopyForFtp(std::string_view fileName);
+    // The track's record when the value names one of the 100 tracks.
+    bool SingleTrack(int track, core::TrackRecord& record) const;
+
+    core::Diagnostics& diagnostics_;
+    const platform::DataFolder& folder_;
+    const platform::Clock& clock_;
+    platform::Shell& shell_;
+    core::Settings& settings_;
+    core::TrackTables& tracks_;
+    core::RailVehicles& vehicles_;
+    core::OutputQueue& queue_;
+    const tags::TagFormatTable& formats_;
+    const core::SerialRecordSource& serials_;
+    std::function<void()> deleteAllInventory_;
+};
+
+}  // namespace reports

@@ -1,0 +1,166 @@
+// aei-reader's command line, start-up, quit and script handling, through the built executable.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/app/reader_test_support.h"
+
+namespace {
+
+using readertest::ReaderSession;
+using readertest::Run;
+
+TEST(ReaderCliTest, UnusableCommandLinesAndScriptFilesExitWith2BeforeAnythingRuns) {
+    testsupport::TempFolder temp;
+    const std::string data = temp.File("data");
+    const std::string script = temp.File("script.txt");
+    std::ofstream(script) << "state\n";
+    std::filesystem::create_directory(temp.File("folder"));
+
+    const std::vector<std::vector<std::string>> cases = {
+        {"--data-dir", data, "--script", script},  // no window yet
+        {"--headless", "--data-dir", data},
+        {"--headless", "--data-dir", data, "--script", temp.File("missing.txt")},
+        {"--headless", "--data-dir", data, "--script", temp.File("folder")},
+        {"--headless", "--data-dir", data, "--script", script, "--clock", "2025-02-30 10:00:00"},
+        {"--headless", "--data-dir", data, "--script", script, "--customer-code", "99"},
+        {"--headless", "--data-dir", data, "--script", script, "--option", "Bogus=1"},
+        {"--headless", "--data-dir", data, "--script", script, "--bogus"},
+        // A data folder that cannot be created (a file stands in its way).
+        {"--headless", "--data-dir", script + "/data", "--script", script},
+    };
+    for (const auto& args : cases) {
+        const Run run = readertest::RunArgs(args, temp.File("err.txt"));
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        EXPECT_EQ(run.status, 2) << joined;
+        EXPECT_EQ(run.out, "") << joined;
+        EXPECT_NE(run.err, "") << joined;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data)) << "nothing may start on an unusable command line";
+
+    const Run help = readertest::RunArgs({"--help"}, temp.File("err.txt"));
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+TEST(ReaderCliTest, StartCreatesTheDataFolderAndQuitSavesAndLogsTheClose) {
+    ReaderSession session;
+    // A nested folder that does not exist yet: created at start, with the first log line in it.
+    const std::string nested = session.Temp().File("deep/er/data");
+    const std::string script = session.Temp().File("quit.txt");
+    std::ofstream(script) << "wait 1\nquit\n";
+    const Run run = readertest::RunArgs(
+        {"--headless", "--data-dir", nested, "--clock", "2025-03-21 09:05:03", "--script", script},
+        session.Temp().File("err.txt"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string maint = platform::ReadWholeFile(nested + "/maint log.txt").value_or("");
+    EXPECT_EQ(maint,
+              "03/21/2025 09:05:03  Start of program\r\n"
+              "03/21/2025 09:05:04  Program closed\r\n");
+    // The quit sequence saved the data files.
+    for (const char* file : {"option.ads", "railcar.ads"}) {
+        EXPECT_TRUE(std::filesystem::exists(nested + "/" + file)) << file;
+    }
+    // The quit question, answered Yes by the quit command itself.
+    ASSERT_EQ(run.Of("box").size(), 1u);
+    const jsontest::Value box = run.Of("box")[0];
+    EXPECT_EQ(box["caption"].text, "Quit Request");
+    EXPECT_EQ(box["text"].text, "Are you sure you want to exit the program?");
+    EXPECT_EQ(jsontest::Texts(box["buttons"]), (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(box["answer"].text, "Yes");
+    EXPECT_FALSE(box["default"].boolean);
+}
+
+TEST(ReaderCliTest, QuitFromTheMenuTakesTheScriptsAnswer) {
+    ReaderSession session;
+    // Answered No the program runs on (the state still prints); answered Yes it ends and the rest is not run.
+    const Run run = session.RunScript("answer No\nmenu 40015\nstate\nanswer Yes\nmenu 40015\nstate\nwait 1\n");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.Of("state").size(), 1u);
+    const auto boxes = run.Of("box");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0]["answer"].text, "No");
+    EXPECT_EQ(boxes[1]["answer"].text, "Yes");
+    const auto warnings = run.Of("warning");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0]["text"].text, "2 command line(s) after quit were not run");
+    EXPECT_EQ(readertest::LinesWith(session.ReadData("maint log.txt"), "Program closed").size(), 1u);
+}
+
+TEST(ReaderCliTest, CommandsThatCannotRunPrintAnErrorAndTheScriptGoesOn) {
+    ReaderSession session;
+    const std::vector<std::string> bad = {
+        "bogus",
+        "read",
+        "read \"lower case tag\"",
+        "read hex:123",
+        "wait",
+        "wait -1",
+        "wait 1e3",
+        "wait 700000",
+        "clock 2025-03-21",
+        "clock tomorrow 10:00:00",
+        "heading 360",
+        "heading north",
+        "answer",
+        "fill OnlyALabel",
+        "menu",
+        "menu 99999",
+        "state now",
+        "quit now",
+        "trigger down",
+        "scan 12345",
+        "tap 10 10",
+        "key F13 down",
+        "screenshot /tmp/x.png",
+        "read \"unterminated",
+    };
+    std::string script = "# every line below fails, and the state still prints at the end\n";
+    for (const std::string& line : bad) script += line + "\n";
+    script += "state\n";
+    const Run run = session.RunScript(script);
+    ASSERT_EQ(run.status, 0);
+    const auto errors = run.Of("error");
+    ASSERT_EQ(errors.size(), bad.size()) << run.out;
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+        // Each error names its line (the comment is line 1).
+        EXPECT_EQ(errors[i]["text"].text.rfind("line " + std::to_string(i + 2) + ": ", 0), 0u)
+            << bad[i] << " -> " << errors[i]["text"].text;
+    }
+    EXPECT_EQ(run.Of("state").size(), 1u);
+    // Nothing the script could not run reached the program: no vehicle, no box, nothing logged.
+    EXPECT_EQ(run.LastState()["vehicleCount"].number, 0);
+    EXPECT_TRUE(run.Of("box").empty());
+    EXPECT_EQ(session.ReadData("tag data.txt"), "");
+}
+
+TEST(ReaderCliTest, AnswersLeftUnusedEndTheTranscriptWithAWarning) {
+    ReaderSession session;
+    const Run run = session.RunScript("answer Yes\nanswer Send\nwait 0.5\n");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_FALSE(run.events.empty());
+    const jsontest::Value last = run.events.back();
+    EXPECT_EQ(last["event"].text, "warning");
+    EXPECT_EQ(last["text"].text, "2 queued answer(s) were not used");
+}
+
+TEST(ReaderCliTest, TheScriptCanComeFromStandardInputAndTheClockCommandSetsTheTime) {
+    ReaderSession session;
+    const std::string command = readertest::ShellQuote(readertest::kReader) + " --headless --data-dir " +
+                                readertest::ShellQuote(session.DataDir()) +
+                                " --clock '2025-03-21 09:05:03' --script - 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "w");
+    ASSERT_NE(pipe, nullptr);
+    const std::string script = "clock 2026-01-02 03:04:05\nwait 61.5\nquit\n";
+    std::fwrite(script.data(), 1, script.size(), pipe);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // 61.5 seconds of the program's own time passed in no time at all.
+    EXPECT_EQ(readertest::LinesWith(session.ReadData("maint log.txt"), "Program closed"),
+              (std::vector<std::string>{"01/02/2026 03:05:06  Program closed\r"}));
+}
+
+}  // namespace
