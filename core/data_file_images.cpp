@@ -93,8 +93,9 @@ class ImageReader {
     // The version at the start; false (with a line) when the file is too short to hold it.
     bool Version(std::int32_t& version) {
         if (Left() < kVersionSize) {
-            report_.logLines.push_back(Format("%.*s: the file is too short to hold its version (%zu bytes); nothing read",
-                                              static_cast<int>(fileName_.size()), fileName_.data(), bytes_.size()));
+            report_.logLines.push_back(
+                Format("%.*s: the file is too short to hold its version (%zu bytes); nothing read",
+                       static_cast<int>(fileName_.size()), fileName_.data(), bytes_.size()));
             pos_ = bytes_.size();
             return false;
         }
@@ -363,9 +364,10 @@ YardReadReport ReadYardStatusImage(std::string_view bytes, int yardCount, const 
     const std::size_t body = in.Left();
     const std::size_t blocks = body / kYardStatusBlockSize;
     if (blocks != static_cast<std::size_t>(wanted) || body % kYardStatusBlockSize != 0) {
-        in.Line(Format("yardstatus.ads: the file holds %zu bytes of yard statuses, yardtrk.ads has %d yards (%zu "
-                       "bytes); the yards beyond the shorter file keep empty statuses",
-                       body, wanted, kYardStatusBlockSize * static_cast<std::size_t>(wanted)));
+        in.Line(
+            Format("yardstatus.ads: the file holds %zu bytes of yard statuses, yardtrk.ads has %d yards (%zu "
+                   "bytes); the yards beyond the shorter file keep empty statuses",
+                   body, wanted, kYardStatusBlockSize * static_cast<std::size_t>(wanted)));
     }
     report.yardCount = wanted;
     for (int y = 0; y < wanted; ++y) {
@@ -407,7 +409,8 @@ SerialReadReport ReadSerialImage(std::string_view bytes, std::span<SerialFileRec
     report.fileCount = n;
     report.count = ClampCount(in, n, kRailVehicleCount, "record count");
     report.recordsRead = in.Records(records.data(), report.count, "serial number records");
-    if (n > report.count) in.Skip(static_cast<std::uint64_t>(n - report.count) * sizeof(SerialFileRecord), "serial number records");
+    if (n > report.count)
+        in.Skip(static_cast<std::uint64_t>(n - report.count) * sizeof(SerialFileRecord), "serial number records");
     report.extraBytes = in.Left();
     return report;
 }
@@ -483,7 +486,8 @@ std::string BuildSetupExchangeImage(const ConstOptionFileTables& tables) {
     ImageWriter out(kSetupExchangeFileSize);
     out.Append(kSetupExchangeVersion);
     for (const ExchangeSection& section : kExchangeSections) {
-        out.AppendBytes(std::string_view(static_cast<const char*>(ExchangeBlockOf(tables, section.block)), section.size));
+        out.AppendBytes(
+            std::string_view(static_cast<const char*>(ExchangeBlockOf(tables, section.block)), section.size));
         out.AppendBytes(section.tag);
     }
     return out.Take();

@@ -87,8 +87,8 @@ std::string BuildRailCarImage(std::span<const TrackStatusRecord, kTrackCount> st
                               const TrackStatusRecord& allTracksStatus);
 
 struct RailCarReadReport : FileReadReport {
-    int fileVehicleCount = 0;   // N as the file gives it
-    int vehiclesRead = 0;       // whole records stored, 0 to 2000
+    int fileVehicleCount = 0;    // N as the file gives it
+    int vehiclesRead = 0;        // whole records stored, 0 to 2000
     int fileCommentsLength = 0;  // L as the file gives it
     int commentsLength = 0;      // L clamped to the pool (the pool's used length)
 };

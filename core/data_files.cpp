@@ -68,12 +68,13 @@ void DataFiles::SaveYardFiles() {
     const int n = tracks_.YardFileCount();
     // The statuses go first: a reset between the two writes then leaves statuses at least as new as the
     // yards, and the load takes only the yards both files hold.
-    const std::string statuses = BuildYardStatusImage(
-        n, [this](int yard) { return std::span<const TrackStatusRecord, kTrackCount>(tracks_.YardTrackStatusTable(yard)); });
+    const std::string statuses = BuildYardStatusImage(n, [this](int yard) {
+        return std::span<const TrackStatusRecord, kTrackCount>(tracks_.YardTrackStatusTable(yard));
+    });
     WriteFile(kYardStatusFileName, statuses, "Could not open yardtrk file");
-    const std::string yards = BuildYardTrackImage(
-        n, tracks_.YardTable(),
-        [this](int yard) { return std::span<const TrackRecord, kTrackCount>(tracks_.YardTrackTable(yard)); });
+    const std::string yards = BuildYardTrackImage(n, tracks_.YardTable(), [this](int yard) {
+        return std::span<const TrackRecord, kTrackCount>(tracks_.YardTrackTable(yard));
+    });
     WriteFile(kYardTrackFileName, yards, "Could not open yardtrk file");
 }
 
@@ -140,8 +141,12 @@ void DataFiles::LoadRailCarFile() {
     }
 
     // Also with nothing read: the statuses of the settings and yard files may name vehicles that are not there.
-    InventoryLinks links{vehicles_.RailCarTable(), vehicles_.CommentsPool(), report.commentsLength,
-                         tracks_.TrackStatusTable(), {}, settings_.GetSetupRecord().LastVehicleIndex};
+    InventoryLinks links{vehicles_.RailCarTable(),
+                         vehicles_.CommentsPool(),
+                         report.commentsLength,
+                         tracks_.TrackStatusTable(),
+                         {},
+                         settings_.GetSetupRecord().LastVehicleIndex};
     if (settings_.GetOptionsRecord().YardsEnabled == 1) {
         const int yards = std::clamp(tracks_.YardCount(), 0, kYardCount);
         for (int y = 0; y < yards; ++y) links.yardStatuses.push_back(tracks_.YardTrackStatusTable(y));

@@ -56,7 +56,9 @@ class SerialFileRecords final : public SerialRecordSource {
 
     int SerialFileCount() const override { return count_; }
     // Clamped to 0-2000.
-    void SetSerialFileCount(int count) { count_ = count < 0 ? 0 : (count > kRailVehicleCount ? kRailVehicleCount : count); }
+    void SetSerialFileCount(int count) {
+        count_ = count < 0 ? 0 : (count > kRailVehicleCount ? kRailVehicleCount : count);
+    }
 
     std::span<SerialFileRecord, kRailVehicleCount> Table() { return records_; }
     std::span<const SerialFileRecord, kRailVehicleCount> Table() const { return records_; }

@@ -21,8 +21,8 @@ inline constexpr int kSetupImportBadFile = 4;
 // User-interface thread only. Everything referenced must outlive this.
 class SetupExchange {
   public:
-    SetupExchange(Diagnostics& diagnostics, const platform::DataFolder& folder, Settings& settings,
-                  TrackTables& tracks, RailVehicles& vehicles, OutputQueue& queue);
+    SetupExchange(Diagnostics& diagnostics, const platform::DataFolder& folder, Settings& settings, TrackTables& tracks,
+                  RailVehicles& vehicles, OutputQueue& queue);
 
     SetupExchange(const SetupExchange&) = delete;
     SetupExchange& operator=(const SetupExchange&) = delete;

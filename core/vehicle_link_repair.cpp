@@ -105,7 +105,8 @@ class Repairer {
     void CheckStatusEnds(TrackStatusRecord& s, int yard, int track) {
         const char* where = yard < 0 ? "track" : "yard track";
         if (s.firstVehicle != -1 && !IsVehicle(s.firstVehicle)) {
-            log_.Add("%s %d/%d first vehicle %d is not a vehicle in use; set to -1", where, yard, track, s.firstVehicle);
+            log_.Add("%s %d/%d first vehicle %d is not a vehicle in use; set to -1", where, yard, track,
+                     s.firstVehicle);
             s.firstVehicle = -1;
         }
         if (s.lastVehicle != -1 && !IsVehicle(s.lastVehicle)) {
@@ -204,8 +205,8 @@ class Repairer {
             }
             RailVehicleRecord& before = Vehicle(prev);
             if (before.nextAdded != cur) {
-                log_.Add("vehicle %d nextAdded %d does not name the vehicle after it; set to %d", prev, before.nextAdded,
-                         cur);
+                log_.Add("vehicle %d nextAdded %d does not name the vehicle after it; set to %d", prev,
+                         before.nextAdded, cur);
                 before.nextAdded = cur;
             }
             cur = prev;

@@ -9,12 +9,12 @@ namespace devices {
 // start-up values (no fix, nothing received), so the screen shows that there is no communication. A
 // receiver reader added later fills it through SetGpsStatus. Positions follow the NMEA text conventions.
 struct GpsStatus {
-    std::int32_t fixStatus;  // low byte: 2 = valid fix, anything else = no fix
+    std::int32_t fixStatus;    // low byte: 2 = valid fix, anything else = no fix
     std::uint32_t lastUpdate;  // local seconds since 1970 of the last update from the receiver
     std::int32_t unused[3];
-    char latitude[11];   // ddmm.mmmm
+    char latitude[11];         // ddmm.mmmm
     char latitudeHemisphere;   // "N" or "S"
-    char longitude[11];  // dddmm.mmmm
+    char longitude[11];        // dddmm.mmmm
     char longitudeHemisphere;  // "E" or "W"
     std::int32_t receiving;    // low byte: nonzero while the receiver is connected
     std::int32_t satellitesUsed;

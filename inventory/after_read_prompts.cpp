@@ -41,7 +41,8 @@ FieldPromptSettings FieldPromptSettings::ForCustomerCode(int customerCode) {
 }
 
 AfterReadPrompts::AfterReadPrompts(InventoryContext& context)
-    : context_(context), settings_(FieldPromptSettings::ForCustomerCode(context.settings.GetOptionsRecord().CustomerCode)) {}
+    : context_(context),
+      settings_(FieldPromptSettings::ForCustomerCode(context.settings.GetOptionsRecord().CustomerCode)) {}
 
 std::vector<std::string> AfterReadPrompts::PromptValues(int field) const {
     std::vector<std::string> values;

@@ -43,9 +43,18 @@ Inventory::Inventory(core::Store& store, const tags::TagFormatTable& formats, co
     : diagnostics_(diagnostics),
       relay_(recorded_),
       state_(store.GetSettings()),
-      context_{diagnostics,      store.GetSettings(), store.GetTracks(), store.GetVehicles(),
-               store.GetDataFiles(), formats,          clock,             shell,
-               sound,            compass,             relay_,            state_},
+      context_{diagnostics,
+               store.GetSettings(),
+               store.GetTracks(),
+               store.GetVehicles(),
+               store.GetDataFiles(),
+               formats,
+               clock,
+               shell,
+               sound,
+               compass,
+               relay_,
+               state_},
       prompts_(context_),
       sendDialog_(context_),
       trackTags_(context_, sendDialog_),
@@ -82,7 +91,8 @@ void Inventory::NewNotCarTagRead() {
 }
 
 void Inventory::NewTTCTagRead() {
-    if (CurrentRead("NewTTCTagRead")) transponder_.NewTTCTagRead(intake_->MutableCurrentTag(), intake_->CurrentRawRead());
+    if (CurrentRead("NewTTCTagRead"))
+        transponder_.NewTTCTagRead(intake_->MutableCurrentTag(), intake_->CurrentRawRead());
 }
 
 }  // namespace inventory

@@ -74,7 +74,9 @@ class Inventory {
     void EndTrackInventory(int slot) { trackTags_.EndTrackInventory(slot); }
     void MoveToOtherActiveTrack() { vehicleTags_.MoveToOtherActiveTrack(); }
     void AssignNextSpot() { vehicleTags_.AssignNextSpot(); }
-    SendDialogOutcome SendTrackInventoryDialog(int sendTrack) { return sendDialog_.SendTrackInventoryDialog(sendTrack); }
+    SendDialogOutcome SendTrackInventoryDialog(int sendTrack) {
+        return sendDialog_.SendTrackInventoryDialog(sendTrack);
+    }
     void RunAfterReadPrompts() { prompts_.RunAfterReadPrompts(); }
 
     // ---- the handlers, on the intake's current read ----
@@ -89,8 +91,8 @@ class Inventory {
       public:
         explicit TransmissionRelay(TrackTransmission& fallback) : fallback_(fallback) {}
         void SetTarget(TrackTransmission* target) { target_ = target; }
-        void SendTrackInventory(int trackIndex, bool ownerIsMainWindow, bool allowDelete) override {
-            (target_ ? *target_ : fallback_).SendTrackInventory(trackIndex, ownerIsMainWindow, allowDelete);
+        void SendTrackInventory(int trackIndex, bool hasOwnerWindow, bool allowDelete) override {
+            (target_ ? *target_ : fallback_).SendTrackInventory(trackIndex, hasOwnerWindow, allowDelete);
         }
 
       private:

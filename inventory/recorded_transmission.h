@@ -12,14 +12,14 @@ class RecordedTransmission final : public TrackTransmission {
   public:
     struct Request {
         int trackIndex = -1;
-        bool ownerIsMainWindow = false;
+        bool hasOwnerWindow = false;
         bool allowDelete = false;
 
         bool operator==(const Request&) const = default;
     };
 
-    void SendTrackInventory(int trackIndex, bool ownerIsMainWindow, bool allowDelete) override {
-        requests_.push_back(Request{trackIndex, ownerIsMainWindow, allowDelete});
+    void SendTrackInventory(int trackIndex, bool hasOwnerWindow, bool allowDelete) override {
+        requests_.push_back(Request{trackIndex, hasOwnerWindow, allowDelete});
     }
 
     const std::vector<Request>& Requests() const { return requests_; }

@@ -75,9 +75,8 @@ platform::DialogRequest SendTrackDialog::BuildRequest(int track, const std::vect
     platform::DialogRequest request;
     request.name = kSendTrackDialogName;
     request.controls.push_back({send_dialog::kTrack, Kind::List, std::string(core::TextOf(record.name)), choices});
-    request.controls.push_back(
-        {send_dialog::kOrientation, Kind::List, std::string(core::OrientationText(record.orientation)),
-         OrientationChoices()});
+    request.controls.push_back({send_dialog::kOrientation, Kind::List,
+                                std::string(core::OrientationText(record.orientation)), OrientationChoices()});
     for (const FlagControl& control : kFlagControls) {
         request.controls.push_back({control.label, Kind::Check, record.*control.flag == 1 ? "1" : "0", {}});
     }
@@ -151,8 +150,8 @@ SendDialogOutcome SendTrackDialog::SendTrackInventoryDialog(int sendTrack) {
             record.*control.flag = ValueOf(entered, control.label) == "1" ? 1 : 0;
         }
         if (record.sendEmail != 1 && record.sendFtp != 1 && record.sendMakerFtp != 1 && record.sendHost != 1) {
-            context_.shell.MessageBox("You must check a method for sending the track consist.",
-                                      "Request Transmission", platform::BoxButtons::Ok, platform::BoxIcon::Error);
+            context_.shell.MessageBox("You must check a method for sending the track consist.", "Request Transmission",
+                                      platform::BoxButtons::Ok, platform::BoxIcon::Error);
             if (!guard.MayReopen(result)) {
                 context_.diagnostics.WriteMaintLog("Send Track Inventory closed after repeated refused entries");
                 return outcome;
@@ -161,7 +160,7 @@ SendDialogOutcome SendTrackDialog::SendTrackInventoryDialog(int sendTrack) {
             continue;
         }
         context_.tracks.UpdateTrackData(track, record, true);
-        context_.transmission.SendTrackInventory(track, false, true);
+        context_.transmission.SendTrackInventory(track, true, true);
         outcome.sent = true;
         return outcome;
     }

@@ -29,7 +29,7 @@ inline constexpr char kCancelButton[] = "Cancel";
 }  // namespace send_dialog
 
 struct SendDialogOutcome {
-    bool sent = false;  // closed with Send (the track's files were requested)
+    bool sent = false;   // closed with Send (the track's files were requested)
     int sendTrack = -1;  // the track last chosen in the list, -1 when none
 };
 

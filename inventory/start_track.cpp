@@ -117,7 +117,8 @@ std::string StartTrackDialog::Check(const Entry& track1, const Entry& track2) {
     if (core::IsBlankText(track1.name) == 1 || track1.name == kNoTrackName) {
         return "Valid name was not entered in track 1 field";
     }
-    if (!NoTrack(track2.name) && track2.name == track1.name) return "Track 1 and Track 2 fields cannot have the same name.";
+    if (!NoTrack(track2.name) && track2.name == track1.name)
+        return "Track 1 and Track 2 fields cannot have the same name.";
     return {};
 }
 
@@ -206,9 +207,8 @@ void StartTrackDialog::StartTrack() {
         }
         const int track = StoreTrack(entry);
         if (track == -1) {
-            context_.diagnostics.DataTrap(slot == 0 ? "Could not find track 1 - StartTrack"
-                                                    : "Could not find track 2 - StartTrack",
-                                          -1, 0);
+            context_.diagnostics.DataTrap(
+                slot == 0 ? "Could not find track 1 - StartTrack" : "Could not find track 2 - StartTrack", -1, 0);
             return;
         }
         const core::TrackRecord stored = context_.tracks.GetTrackData(track);

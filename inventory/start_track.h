@@ -37,7 +37,7 @@ class StartTrackDialog {
 
   private:
     struct Entry {
-        std::string name;         // cut at the last " - "; empty for no track
+        std::string name;              // cut at the last " - "; empty for no track
         std::uint8_t orientation = 0;  // 0: no choice
         std::uint8_t useSpots = 0;
     };

@@ -202,17 +202,17 @@ void TrackTags::NewTrackTagRead(const core::DecodedTagRecord& currentTag) {
     ShowScreen(context_.shell, kActiveTracksScreen);
 }
 
-void TrackTags::OfferTransmission(int trackIndex, bool ownerIsMainWindow) {
+void TrackTags::OfferTransmission(int trackIndex, bool hasOwnerWindow) {
     const core::TrackRecord track = context_.tracks.GetTrackData(trackIndex);
     if (track.autoSend == 1) {
-        context_.transmission.SendTrackInventory(trackIndex, ownerIsMainWindow, true);
+        context_.transmission.SendTrackInventory(trackIndex, hasOwnerWindow, true);
         return;
     }
     char question[96];
     std::snprintf(question, sizeof question, "Do you want to transmit %s track's inventory?",
                   std::string(core::TextOf(track.name)).c_str());
-    const platform::BoxResult answer = context_.shell.MessageBox(question, "End Track Inventory",
-                                                                 platform::BoxButtons::YesNo, platform::BoxIcon::Question);
+    const platform::BoxResult answer = context_.shell.MessageBox(
+        question, "End Track Inventory", platform::BoxButtons::YesNo, platform::BoxIcon::Question);
     if (answer == platform::BoxResult::Yes) (void)sendDialog_.SendTrackInventoryDialog(trackIndex);
 }
 

@@ -12,12 +12,12 @@ namespace inventory {
 // A track tag's 20 characters: "TRK", the orientation letter, the tag's two-digit number, the track name
 // (10 characters), "Y" for spots and the spot numbering letter.
 struct TrackTag {
-    bool isTrackTag = false;        // the text begins with "TRK"
-    char orientationLetter = ' ';   // "N", "S", "W", "E" or another character
-    std::uint8_t orientation = 0;   // the letter's OrientationCode, 0 for none
-    int number = 0;                 // 0 when the two characters are not digits
-    std::string name;               // trailing blanks removed, the first character kept
-    std::uint8_t useSpots = 0;      // "Y"
+    bool isTrackTag = false;       // the text begins with "TRK"
+    char orientationLetter = ' ';  // "N", "S", "W", "E" or another character
+    std::uint8_t orientation = 0;  // the letter's OrientationCode, 0 for none
+    int number = 0;                // 0 when the two characters are not digits
+    std::string name;              // trailing blanks removed, the first character kept
+    std::uint8_t useSpots = 0;     // "Y"
     char numberingLetter = ' ';
     std::uint8_t numbering = core::kSpotsNoEnd;  // read only with "Y": 5 from North/West, 6 from South/East
 };
@@ -46,7 +46,7 @@ class TrackTags {
     // The track of a tag, created when it does not exist; -1 when the track table is full.
     int FindOrCreateTrack(const TrackTag& tag);
     // Sends at once when the track is set to, otherwise asks and opens the send dialog.
-    void OfferTransmission(int track, bool ownerIsMainWindow);
+    void OfferTransmission(int track, bool hasOwnerWindow);
 
     InventoryContext& context_;
     SendTrackDialog& sendDialog_;

@@ -10,11 +10,11 @@ class TrackTransmission {
   public:
     virtual ~TrackTransmission() = default;
 
-    // trackIndex: the working track table's index (0-99). ownerIsMainWindow: the message boxes of the
-    // request are owned by the main window (false: by the dialog that asked, or by no window for the
-    // automatic send at the end of a track). allowDelete: the track's delete-after-sending setting may
-    // empty the track once its files are queued.
-    virtual void SendTrackInventory(int trackIndex, bool ownerIsMainWindow, bool allowDelete) = 0;
+    // trackIndex: the working track table's index (0-99). hasOwnerWindow: a window (the main window or the
+    // dialog that asked) owns the request's message boxes; false for the automatic send at the end of a
+    // track inventory read by tag, which shows no confirmations. allowDelete: the track's
+    // delete-after-sending setting may empty the track once its files are queued.
+    virtual void SendTrackInventory(int trackIndex, bool hasOwnerWindow, bool allowDelete) = 0;
 };
 
 }  // namespace inventory

@@ -1,5 +1,6 @@
 #include "inventory/vehicle_tags.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +14,8 @@ namespace inventory {
 
 namespace {
 
-constexpr int kNoDecision = 45;       // closer headings than this leave the choice to alternation
-constexpr int kNearEnough = 90;       // a track's heading must be within this of the reading
+constexpr int kNoDecision = 45;  // closer headings than this leave the choice to alternation
+constexpr int kNearEnough = 90;  // a track's heading must be within this of the reading
 constexpr int kNoAngle = 1000;
 
 bool InTable(int index) { return index >= 0 && index < core::kRailVehicleCount; }
@@ -62,8 +63,7 @@ int AngleDifference(int a, int b) {
     return d - 360;
 }
 
-VehicleTags::VehicleTags(InventoryContext& context, TrackTags& trackTags, SpotTags& spotTags,
-                         AfterReadPrompts& prompts)
+VehicleTags::VehicleTags(InventoryContext& context, TrackTags& trackTags, SpotTags& spotTags, AfterReadPrompts& prompts)
     : context_(context), trackTags_(trackTags), spotTags_(spotTags), prompts_(prompts) {}
 
 int VehicleTags::ReadHeadingWithRetries() {
@@ -241,7 +241,8 @@ void VehicleTags::MoveToOtherActiveTrack() {
     ActiveTracks active = context_.state.GetActiveTracks();
     const std::string_view track = core::TextOf(record.track);
     int target = kNoSlot;
-    if (!track.empty() && SlotActive(active, 0) && track == SlotName(active, 0) && SlotActive(active, 1)) target = 1;
+    if (!track.empty() && SlotActive(active, 0) && track == SlotName(active, 0) && SlotActive(active, 1))
+        target = 1;
     else if (!track.empty() && SlotActive(active, 1) && track == SlotName(active, 1) && SlotActive(active, 0))
         target = 0;
     if (target == kNoSlot) return;

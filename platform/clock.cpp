@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -124,7 +125,29 @@ int RealClock::TimeZoneBiasMinutes() const {
     return static_cast<int>(-standard / 60);
 }
 
-int RealClock::DaylightBiasMinutes() const { return -60; }
+int RealClock::DaylightBiasMinutes() const {
+    // A zone with daylight saving time has two offsets in a year; the bias is their difference (usually
+    // -60), and 0 for a zone without daylight time.
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    long lowest = tm.tm_gmtoff;
+    long highest = tm.tm_gmtoff;
+    for (int month = 0; month < 12; ++month) {
+        std::tm probe{};
+        probe.tm_year = tm.tm_year;
+        probe.tm_mon = month;
+        probe.tm_mday = 15;
+        probe.tm_hour = 12;
+        probe.tm_isdst = -1;
+        const std::time_t t = std::mktime(&probe);
+        std::tm local{};
+        localtime_r(&t, &local);
+        lowest = std::min(lowest, local.tm_gmtoff);
+        highest = std::max(highest, local.tm_gmtoff);
+    }
+    return static_cast<int>(-(highest - lowest) / 60);
+}
 
 bool RealClock::IsDaylightTime() const {
     bool daylight = false;

@@ -27,13 +27,8 @@ int WaysOfSending(const core::TrackRecord& t) {
 
 }  // namespace
 
-void TransmissionRequests::SendTrackInventory(int trackIndex, bool ownerIsMainWindow, bool allowDelete) {
-    Owner owner = Owner::Window;
-    if (!ownerIsMainWindow && trackIndex >= 0 && trackIndex < core::kTrackCount &&
-        tracks_.GetTrackData(trackIndex).autoSend == 1) {
-        owner = Owner::None;
-    }
-    (void)SendTrackInventory(owner, trackIndex, allowDelete ? 1 : 0);
+void TransmissionRequests::SendTrackInventory(int trackIndex, bool hasOwnerWindow, bool allowDelete) {
+    (void)SendTrackInventory(hasOwnerWindow ? Owner::Window : Owner::None, trackIndex, allowDelete ? 1 : 0);
 }
 
 int TransmissionRequests::SendTrackInventory(Owner owner, int track, int allowDelete) {

@@ -65,7 +65,7 @@ class TransmissionRequests final : public inventory::TrackTransmission {
     // and concerns a track set to send automatically; the main window's automatic send and the dialog's
     // Send have a window. So without the main window as owner, a track set to send automatically is sent
     // without a window and any other track with the dialog as owner.
-    void SendTrackInventory(int trackIndex, bool ownerIsMainWindow, bool allowDelete) override;
+    void SendTrackInventory(int trackIndex, bool hasOwnerWindow, bool allowDelete) override;
 
     // Writes the report files that the track's flags choose and queues them. 0, or the non-zero result of
     // the report writer that failed (files written before it stay; nothing is queued). A refused request

@@ -116,8 +116,8 @@ std::string TransponderHexText(const RawTagRead& read) {
     return hex;
 }
 
-TransponderTags::TransponderTags(core::Diagnostics& diagnostics, core::RailVehicles& vehicles,
-                                 platform::Shell& shell, platform::Sound& sound)
+TransponderTags::TransponderTags(core::Diagnostics& diagnostics, core::RailVehicles& vehicles, platform::Shell& shell,
+                                 platform::Sound& sound)
     : diagnostics_(diagnostics), vehicles_(vehicles), shell_(shell), sound_(sound) {}
 
 void TransponderTags::NewTTCTagRead(core::DecodedTagRecord& tag, const RawTagRead& read) {

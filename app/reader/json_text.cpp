@@ -1,13 +1,45 @@
 #include "app/reader/json_text.h"
 
-#include "app/tool/json_writer.h"
-
 namespace app {
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c >= 0x7f) {
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 15];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+}
 
 void JsonObject::Key(std::string_view key) {
     if (!empty_) text_ += ',';
     empty_ = false;
-    tool::AppendJsonString(text_, key);
+    AppendJsonString(text_, key);
     text_ += ':';
 }
 
@@ -25,7 +57,7 @@ JsonObject& JsonObject::Bool(std::string_view key, bool value) {
 
 JsonObject& JsonObject::String(std::string_view key, std::string_view value) {
     Key(key);
-    tool::AppendJsonString(text_, value);
+    AppendJsonString(text_, value);
     return *this;
 }
 
@@ -60,7 +92,7 @@ JsonArray& JsonArray::Number(std::int64_t value) {
 
 JsonArray& JsonArray::String(std::string_view value) {
     Separator();
-    tool::AppendJsonString(text_, value);
+    AppendJsonString(text_, value);
     return *this;
 }
 

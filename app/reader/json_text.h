@@ -8,8 +8,12 @@ namespace app {
 
 class JsonArray;
 
-// Builds one JSON object as text, members in the order they are added. Strings are escaped as the
-// aei-tool escapes them (the program's texts are 8-bit: bytes of 0x7F and above become \u00XX).
+// Appends `text` as a JSON string: quotes, backslashes and control characters escaped. The program's texts
+// are 8-bit, not UTF-8, so every byte of 0x7F and above is written as \u00XX of that byte (the aei-tool
+// writes its JSON the same way).
+void AppendJsonString(std::string& out, std::string_view text);
+
+// Builds one JSON object as text, members in the order they are added.
 class JsonObject {
   public:
     JsonObject& Number(std::string_view key, std::int64_t value);

@@ -129,9 +129,11 @@ JsonObject BuildProgramState(const StateSources& s) {
     state.Object("activeTracks", ActiveTracksJson(s.inventory.GetActiveTracks()));
     state.Object("pendingSpot", PendingSpotJson(s.inventory.GetPendingSpot()));
     const core::RailVehicleRecord shown = s.store.GetVehicles().GetDisplayedVehicle();
-    if (shown.inUse != 0) {
+    // A transponder read shows its tag through the displayed record without making it a stored vehicle, so a
+    // record that holds a decoded tag is shown even when it is not in use.
+    if (shown.inUse != 0 || shown.tag.valid != 0) {
         const int track = s.store.GetTracks().FindTrackIndex(core::TextOf(shown.track));
-        state.Object("displayedVehicle", VehicleJson(s, shown, track));
+        state.Object("displayedVehicle", VehicleJson(s, shown, track).Bool("inUse", shown.inUse != 0));
     } else {
         state.Null("displayedVehicle");
     }

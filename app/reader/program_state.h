@@ -19,7 +19,7 @@ struct StateSources {
 };
 
 // The state object's members: activeTracks (the two slots and lastTrackUsed), pendingSpot,
-// displayedVehicle (null when none), currentScreen, tracks (every track in use with its vehicles in track
+// displayedVehicle (null when it holds no tag; inUse false for a tag only shown, as a transponder's), currentScreen, tracks (every track in use with its vehicles in track
 // order: vehicle ID, position, spot, heading), vehicleCount, and outputQueue (type, files, track of every
 // queued message). Reads only; a damaged vehicle list is walked at most once through the table.
 JsonObject BuildProgramState(const StateSources& sources);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/tool/json_writer.h"
 
 namespace app {
 
@@ -27,7 +26,7 @@ void Transcript::Write(std::string_view event, const JsonObject& members) {
     // The event key goes first so that a reader can dispatch on the line's start.
     const std::string membersText = members.Text();
     std::string line = "{\"event\":";
-    tool::AppendJsonString(line, event);
+    AppendJsonString(line, event);
     if (membersText.size() > 2) {
         line += ',';
         line.append(membersText, 1, std::string::npos);

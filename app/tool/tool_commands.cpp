@@ -1,6 +1,8 @@
 // The command table: a new command is one line here and a function of its own file.
 #include "app/tool/decode_command.h"
+#include "app/tool/dump_command.h"
 #include "app/tool/encode_command.h"
+#include "app/tool/report_command.h"
 #include "app/tool/tool.h"
 
 namespace tool {
@@ -10,6 +12,8 @@ namespace {
 constexpr ToolCommand kCommands[] = {
     {"decode", kDecodeUsage, RunDecodeCommand},
     {"encode", kEncodeUsage, RunEncodeCommand},
+    {"report", kReportUsage, RunReportCommand},
+    {"dump", kDumpUsage, RunDumpCommand},
 };
 
 }  // namespace

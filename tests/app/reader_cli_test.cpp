@@ -9,7 +9,7 @@
 namespace {
 
 using readertest::ReaderSession;
-using readertest::Run;
+using readertest::ReaderRun;
 
 TEST(ReaderCliTest, UnusableCommandLinesAndScriptFilesExitWith2BeforeAnythingRuns) {
     testsupport::TempFolder temp;
@@ -31,7 +31,7 @@ TEST(ReaderCliTest, UnusableCommandLinesAndScriptFilesExitWith2BeforeAnythingRun
         {"--headless", "--data-dir", script + "/data", "--script", script},
     };
     for (const auto& args : cases) {
-        const Run run = readertest::RunArgs(args, temp.File("err.txt"));
+        const ReaderRun run = readertest::RunArgs(args, temp.File("err.txt"));
         std::string joined;
         for (const auto& a : args) joined += a + " ";
         EXPECT_EQ(run.status, 2) << joined;
@@ -40,7 +40,7 @@ TEST(ReaderCliTest, UnusableCommandLinesAndScriptFilesExitWith2BeforeAnythingRun
     }
     EXPECT_FALSE(std::filesystem::exists(data)) << "nothing may start on an unusable command line";
 
-    const Run help = readertest::RunArgs({"--help"}, temp.File("err.txt"));
+    const ReaderRun help = readertest::RunArgs({"--help"}, temp.File("err.txt"));
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--headless"), std::string::npos);
 }
@@ -51,7 +51,7 @@ TEST(ReaderCliTest, StartCreatesTheDataFolderAndQuitSavesAndLogsTheClose) {
     const std::string nested = session.Temp().File("deep/er/data");
     const std::string script = session.Temp().File("quit.txt");
     std::ofstream(script) << "wait 1\nquit\n";
-    const Run run = readertest::RunArgs(
+    const ReaderRun run = readertest::RunArgs(
         {"--headless", "--data-dir", nested, "--clock", "2025-03-21 09:05:03", "--script", script},
         session.Temp().File("err.txt"));
     ASSERT_EQ(run.status, 0) << run.err;
@@ -76,7 +76,7 @@ TEST(ReaderCliTest, StartCreatesTheDataFolderAndQuitSavesAndLogsTheClose) {
 TEST(ReaderCliTest, QuitFromTheMenuTakesTheScriptsAnswer) {
     ReaderSession session;
     // Answered No the program runs on (the state still prints); answered Yes it ends and the rest is not run.
-    const Run run = session.RunScript("answer No\nmenu 40015\nstate\nanswer Yes\nmenu 40015\nstate\nwait 1\n");
+    const ReaderRun run = session.RunScript("answer No\nmenu 40015\nstate\nanswer Yes\nmenu 40015\nstate\nwait 1\n");
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.Of("state").size(), 1u);
     const auto boxes = run.Of("box");
@@ -120,7 +120,7 @@ TEST(ReaderCliTest, CommandsThatCannotRunPrintAnErrorAndTheScriptGoesOn) {
     std::string script = "# every line below fails, and the state still prints at the end\n";
     for (const std::string& line : bad) script += line + "\n";
     script += "state\n";
-    const Run run = session.RunScript(script);
+    const ReaderRun run = session.RunScript(script);
     ASSERT_EQ(run.status, 0);
     const auto errors = run.Of("error");
     ASSERT_EQ(errors.size(), bad.size()) << run.out;
@@ -138,7 +138,7 @@ TEST(ReaderCliTest, CommandsThatCannotRunPrintAnErrorAndTheScriptGoesOn) {
 
 TEST(ReaderCliTest, AnswersLeftUnusedEndTheTranscriptWithAWarning) {
     ReaderSession session;
-    const Run run = session.RunScript("answer Yes\nanswer Send\nwait 0.5\n");
+    const ReaderRun run = session.RunScript("answer Yes\nanswer Send\nwait 0.5\n");
     ASSERT_EQ(run.status, 0);
     ASSERT_FALSE(run.events.empty());
     const jsontest::Value last = run.events.back();

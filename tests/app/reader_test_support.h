@@ -28,7 +28,7 @@ inline std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-struct Run {
+struct ReaderRun {
     int status = -1;
     std::string out;
     std::string err;
@@ -49,20 +49,24 @@ struct Run {
         for (const jsontest::Value& e : Of("box")) texts.push_back(e["text"].text);
         return texts;
     }
-    // The last state event (fails the test when there is none).
-    jsontest::Value LastState() const {
-        const std::vector<jsontest::Value> states = Of("state");
-        EXPECT_FALSE(states.empty()) << out;
-        return states.empty() ? jsontest::Value{} : states.back();
+    // The last state event (fails the test when there is none). A reference into the run's events: it lives
+    // as long as the run.
+    const jsontest::Value& LastState() const {
+        static const jsontest::Value kNone;
+        for (auto e = events.rbegin(); e != events.rend(); ++e) {
+            if (e->Has("event") && (*e)["event"].text == "state") return *e;
+        }
+        ADD_FAILURE() << "no state in the transcript: " << out;
+        return kNone;
     }
 };
 
 // Runs aei-reader with the arguments as given (each one shell-quoted).
-inline Run RunArgs(const std::vector<std::string>& args, const std::string& errFile) {
+inline ReaderRun RunArgs(const std::vector<std::string>& args, const std::string& errFile) {
     std::string command = ShellQuote(kReader);
     for (const std::string& a : args) command += " " + ShellQuote(a);
     command += " 2>" + ShellQuote(errFile) + " </dev/null";
-    Run run;
+    ReaderRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     char buffer[4096];
@@ -91,13 +95,13 @@ class ReaderSession {
     std::string ReadData(const std::string& name) const { return temp_.Read("data/" + name); }
 
     // Writes the script to a file and runs it headless on the session's data folder.
-    Run RunScript(const std::string& script, std::vector<std::string> extraArgs = {},
+    ReaderRun RunScript(const std::string& script, std::vector<std::string> extraArgs = {},
                   const std::string& clock = kStartClock) {
         const std::string scriptFile = temp_.File("script" + std::to_string(++runs_) + ".txt");
         std::ofstream(scriptFile, std::ios::binary) << script;
         std::vector<std::string> args = {"--headless", "--data-dir", DataDir(), "--clock", clock, "--script", scriptFile};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        Run run = RunArgs(args, temp_.File("stderr.txt"));
+        ReaderRun run = RunArgs(args, temp_.File("stderr.txt"));
         EXPECT_TRUE(run.badLines.empty()) << "not a transcript line: " << run.badLines.front();
         return run;
     }
@@ -146,8 +150,8 @@ inline std::string Fit(const std::string& text, std::size_t width) {
 // characters, "Y" and the numbering letter when the track uses spots, two unused blanks.
 inline std::string TrackTag(char letter, int number, const std::string& name, bool spots = false,
                             char numbering = ' ') {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02d", number % 100);
+    const int n = number < 0 ? 0 : number % 100;
+    const std::string digits = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
     std::string text = std::string("TRK") + letter + digits + Fit(name, 10) + (spots ? 'Y' : ' ') +
                        (spots ? numbering : ' ') + "  ";
     return "\"" + text + "\"";
@@ -175,6 +179,9 @@ inline const jsontest::Value* FindTrack(const jsontest::Value& state, const std:
     }
     return nullptr;
 }
+
+// A track of a temporary state would dangle.
+const jsontest::Value* FindTrack(const jsontest::Value&& state, const std::string& name) = delete;
 
 inline std::vector<StateVehicle> VehiclesOf(const jsontest::Value& state, const std::string& name) {
     std::vector<StateVehicle> vehicles;

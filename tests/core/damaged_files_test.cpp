@@ -24,7 +24,8 @@ std::size_t VehicleAt(int i) { return kFirstVehicleAt + 932u * static_cast<std::
 
 // A device whose files hold three vehicles on track "201" (indexes 0, 1, 2 in list order), a comment on
 // vehicle 1, and an up-to-date settings file.
-std::unique_ptr<StoreFixture> DeviceWithThreeVehicles(const core::OptionsRecord& options = core::DefaultOptionsRecord()) {
+std::unique_ptr<StoreFixture> DeviceWithThreeVehicles(
+    const core::OptionsRecord& options = core::DefaultOptionsRecord()) {
     auto f = std::make_unique<StoreFixture>(options);
     f->DefineTrack(0, "201");
     for (int i = 0; i < 3; ++i) f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S", 1000 + i), true);
@@ -143,7 +144,8 @@ TEST(DamagedFilesTest, ADamagedVersionFieldReadsNothing) {
         std::string bytes;
         const char* line;
     } cases[] = {
-        {std::string("\xF9\xFF\xFF\xFF", 4) + std::string(1000, 'x'), "option.ads: the version -7 is not valid; nothing read"},
+        {std::string("\xF9\xFF\xFF\xFF", 4) + std::string(1000, 'x'),
+         "option.ads: the version -7 is not valid; nothing read"},
         {"ab", "option.ads: the file is too short to hold its version (2 bytes); nothing read"},
     };
     for (const auto& c : cases) {
@@ -177,7 +179,8 @@ TEST(DamagedFilesTest, LinksThatLeaveTheTableAreCutAndLogged) {
          "railcar.ads: vehicle 1 comments offset 70000 does not lead to a stored comment; set to -1"},
         {"comments in free bytes", 2, offsetof(RailVehicleRecord, comments), 40,
          "railcar.ads: vehicle 2 comments offset 40 does not lead to a stored comment; set to -1"},
-        {"spot", 0, offsetof(RailVehicleRecord, spot), 500, "railcar.ads: vehicle 0 spot 500 is outside 0-99; set to -1"},
+        {"spot", 0, offsetof(RailVehicleRecord, spot), 500,
+         "railcar.ads: vehicle 0 spot 500 is outside 0-99; set to -1"},
         {"own index", 2, offsetof(RailVehicleRecord, ownIndex), 42,
          "railcar.ads: vehicle 2 has the own index 42; set to 2"},
         {"in use", 2, offsetof(RailVehicleRecord, inUse), 7,
@@ -224,7 +227,9 @@ TEST(DamagedFilesTest, TheNewestVehicleIndexIsTakenFromTheReadOrder) {
         const char* name;
         std::int32_t saved;
         bool logged;
-    } cases[] = {{"a free record", 7, true}, {"outside the table", 4000, true}, {"an older vehicle", 0, false},
+    } cases[] = {{"a free record", 7, true},
+                 {"outside the table", 4000, true},
+                 {"an older vehicle", 0, false},
                  {"none", -1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,7 +291,8 @@ TEST(DamagedFilesTest, GarbageLoadsWithoutACrash) {
             for (char& b : bytes) b = static_cast<char>(rng() & 0xFF);
             if (bytes.size() >= 4 && rng() % 4 != 0) PutInt32(bytes, 0, versions[k]);
             // A count that mostly lies inside the table, so that the records themselves are garbage.
-            if (k == 1 && bytes.size() >= kFirstVehicleAt) PutInt32(bytes, kNAt, static_cast<std::int32_t>(rng() % 500));
+            if (k == 1 && bytes.size() >= kFirstVehicleAt)
+                PutInt32(bytes, kNAt, static_cast<std::int32_t>(rng() % 500));
             if (k == 1) {
                 for (std::size_t at = kFirstVehicleAt; at + 932 <= bytes.size(); at += 932) {
                     if (rng() % 2 == 0) bytes[at] = 1;  // in use

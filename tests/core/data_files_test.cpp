@@ -24,7 +24,7 @@ using testsupport::Scramble;
 using testsupport::StoreFixture;
 
 constexpr std::size_t kRailCarHead = 4 + 10400 + 4;  // version, statuses, N
-constexpr std::size_t kRailCarTail = 4 + 104;         // L (with an empty pool) and the All Tracks status
+constexpr std::size_t kRailCarTail = 4 + 104;        // L (with an empty pool) and the All Tracks status
 
 // Scrambles every settings block, then puts back what a load rebuilds instead of reading: the Status and
 // Consist names, the network identity (skipped when read), LastVehicleIndex (-1 without a vehicle file) and
@@ -69,12 +69,22 @@ TEST(OptionFileTest, EveryBlockLiesAtItsOffsetAndComesBackByteForByte) {
         std::size_t size;
     };
     const Block blocks[] = {
-        {4, &image->setup, 552},           {556, &image->users, 23789},         {24345, tracks->data(), 28800},
-        {53145, image->ftp, 1004},         {54149, &image->email, 780},         {54929, &image->contact, 329},
-        {55258, &image->host, 20},         {55278, spots->data(), 62800},       {118078, &image->barcodeSetup, 108},
-        {118186, image->barcodeTexts, 32000}, {150186, &image->networkIdentity, 3040},
-        {153226, image->reportColumns.entries, 440}, {153666, image->reportColumns.orders, 80},
-        {153746, &allTracks, 288},         {154034, &image->bluetooth, 128},    {154162, &image->network, 128},
+        {4, &image->setup, 552},
+        {556, &image->users, 23789},
+        {24345, tracks->data(), 28800},
+        {53145, image->ftp, 1004},
+        {54149, &image->email, 780},
+        {54929, &image->contact, 329},
+        {55258, &image->host, 20},
+        {55278, spots->data(), 62800},
+        {118078, &image->barcodeSetup, 108},
+        {118186, image->barcodeTexts, 32000},
+        {150186, &image->networkIdentity, 3040},
+        {153226, image->reportColumns.entries, 440},
+        {153666, image->reportColumns.orders, 80},
+        {153746, &allTracks, 288},
+        {154034, &image->bluetooth, 128},
+        {154162, &image->network, 128},
     };
     for (const Block& b : blocks) {
         EXPECT_EQ(std::memcmp(saved.data() + b.offset, b.record, b.size), 0) << "block at " << b.offset;
@@ -225,7 +235,8 @@ TEST(RailCarFileTest, OtherVersionsAreNotReadAndTheInventoryStartsEmpty) {
     const struct {
         std::int32_t version;
         const char* line;
-    } cases[] = {{6, "Trying to read older version of railcar.ads"}, {8, "Trying to read newer version of railcar.ads"}};
+    } cases[] = {{6, "Trying to read older version of railcar.ads"},
+                 {8, "Trying to read newer version of railcar.ads"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         auto f = std::make_unique<StoreFixture>();
@@ -385,7 +396,8 @@ TEST(DataFilesTest, NewerVersionsAreNotRead) {
         const std::string file = c.file;
         EXPECT_EQ(f->Tracks().FindTrackIndex("T5"), file == "option.ads" ? -1 : 5);
         EXPECT_EQ(f->Tracks().FindYardIndex("North"), file == "yardtrk.ads" ? -1 : 0);
-        EXPECT_EQ(f->Tracks().GetYardTrackStatus(0, 2).t94Counter, file == "yardtrk.ads" || file == "yardstatus.ads" ? 0 : 77);
+        EXPECT_EQ(f->Tracks().GetYardTrackStatus(0, 2).t94Counter,
+                  file == "yardtrk.ads" || file == "yardstatus.ads" ? 0 : 77);
         EXPECT_EQ(f->store->GetSerialRecords().GetSerialFileRecord(0).bytes[0], file == "serialdata.ads" ? 0 : 9);
     }
 }
@@ -407,10 +419,8 @@ TEST(DataFilesTest, FailedSavesAreLoggedWithTheirFilesLines) {
         const char* file;
         const char* line;
     } cases[] = {
-        {"railcar.ads", "Could not open railcar.ads file"},
-        {"yardtrk.ads", "Could not open yardtrk file"},
-        {"yardstatus.ads", "Could not open yardtrk file"},
-        {"serialdata.ads", "Could not open serialdata.ads file"},
+        {"railcar.ads", "Could not open railcar.ads file"}, {"yardtrk.ads", "Could not open yardtrk file"},
+        {"yardstatus.ads", "Could not open yardtrk file"},  {"serialdata.ads", "Could not open serialdata.ads file"},
         {"importsetup.ads", "Could not open export file"},
     };
     for (const auto& c : cases) {

@@ -42,11 +42,14 @@ int NumberAfter(std::string_view text, std::string_view prefix) {
 
 struct SavedState {
     int vehicles = 0;
+    int company = -1;  // the step of the last settings save
+    int yard = -1;     // the step of the last yard save
 };
 
 // Loads the folder as a new start would and checks every file against the saver's steps; returns the
 // vehicle count found.
-SavedState CheckFolder(testsupport::StoreFixture& f, int previousVehicles) {
+SavedState CheckFolder(testsupport::StoreFixture& f, const SavedState& previous) {
+    const int previousVehicles = previous.vehicles;
     SavedState state;
     f.ClearLog();
     f.Restart();
@@ -96,14 +99,14 @@ SavedState CheckFolder(testsupport::StoreFixture& f, int previousVehicles) {
         EXPECT_EQ(record.bytes[1039], i % 251) << i;
     }
 
-    // The settings and the yard are saved after the vehicle of the same step.
-    const int company = NumberAfter(TextOf(f.Settings().GetContactInformation().company), "save ");
-    const int yard = NumberAfter(TextOf(f.Tracks().GetYardData(0).name), "Y");
-    for (int saved : {company, yard}) {
-        if (saved == -1) continue;  // not saved yet
-        EXPECT_LE(saved, n - 1);
-        EXPECT_GE(saved, n - 2);
-    }
+    // The settings and the yard are saved after the vehicle of the same step (a kill in between leaves them a
+    // step behind, and the next run goes on from the vehicles), never ahead and never back.
+    state.company = NumberAfter(TextOf(f.Settings().GetContactInformation().company), "save ");
+    state.yard = NumberAfter(TextOf(f.Tracks().GetYardData(0).name), "Y");
+    EXPECT_LE(state.company, n - 1);
+    EXPECT_LE(state.yard, n - 1);
+    EXPECT_GE(state.company, previous.company);
+    EXPECT_GE(state.yard, previous.yard);
     state.vehicles = n;
     return state;
 }
@@ -111,7 +114,7 @@ SavedState CheckFolder(testsupport::StoreFixture& f, int previousVehicles) {
 TEST(InterruptedSaveTest, AKillAtAnyMomentLeavesTheOldOrTheNewCompleteFiles) {
     auto f = std::make_unique<testsupport::StoreFixture>(testsupport::StoreFixture::Options(1, true));
     std::mt19937 rng(20250321);
-    int vehicles = 0;
+    SavedState state;
     int kills = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     for (int round = 0; round < 40 && std::chrono::steady_clock::now() < deadline; ++round) {
@@ -124,11 +127,11 @@ TEST(InterruptedSaveTest, AKillAtAnyMomentLeavesTheOldOrTheNewCompleteFiles) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself with status " << WEXITSTATUS(status);
         ++kills;
-        vehicles = CheckFolder(*f, vehicles).vehicles;
+        state = CheckFolder(*f, state);
         if (HasFailure()) break;
     }
     EXPECT_GE(kills, 20);
-    EXPECT_GT(vehicles, 0) << "the saver never completed a save";
+    EXPECT_GT(state.vehicles, 0) << "the saver never completed a save";
 }
 
 }  // namespace

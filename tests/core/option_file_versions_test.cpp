@@ -146,8 +146,10 @@ TEST(OptionFileVersionsTest, OlderFilesAreConvertedBlockByBlock) {
         int clockSource;
     };
     const Case cases[] = {
-        {44, 154290, "four.ftp.example", "second.example", "Inventory", "all tracks text", 1, "Y1", 7, 1, 2, 1, "secret", 1},
-        {43, 154290, "four.ftp.example", "second.example", "Inventory", "all tracks text", 1, "Y1", 7, 1, 2, 1, "secret", 1},
+        {44, 154290, "four.ftp.example", "second.example", "Inventory", "all tracks text", 1, "Y1", 7, 1, 2, 1,
+         "secret", 1},
+        {43, 154290, "four.ftp.example", "second.example", "Inventory", "all tracks text", 1, "Y1", 7, 1, 2, 1,
+         "secret", 1},
         {42, 154090, "four.ftp.example", "second.example", "", "all tracks text", 1, "Y1", 0, 1, 2, 1, "secret", 1},
         {41, 154090, "four.ftp.example", "second.example", "", "all tracks text", 1, "", 0, 1, 2, 1, "secret", 1},
         {40, 154090, "four.ftp.example", "second.example", "", "all tracks text", 1, "", 0, 0, 2, 1, "secret", 1},

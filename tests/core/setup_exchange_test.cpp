@@ -26,8 +26,8 @@ struct Tag {
     std::size_t offset;
     const char* text;
 };
-constexpr Tag kTags[] = {{556, "sav001"},    {24351, "mem002"},  {53157, "trk003"},  {53414, "ftp004"},
-                         {54200, "ema005"},  {54535, "con006"},  {54561, "tcp007"},  {117367, "spo008"},
+constexpr Tag kTags[] = {{556, "sav001"},    {24351, "mem002"},  {53157, "trk003"}, {53414, "ftp004"},
+                         {54200, "ema005"},  {54535, "con006"},  {54561, "tcp007"}, {117367, "spo008"},
                          {117481, "bar009"}, {149487, "txt010"}, {152533, "loc011"}};
 
 // The settings a PC prepares, assembled into an exchange file by hand.

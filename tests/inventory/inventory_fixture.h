@@ -72,7 +72,11 @@ inline Bytes SpotTagBytes(const std::string& track, const std::string& spot) {
 
 struct Fixture {
     explicit Fixture(core::OptionsRecord options = core::DefaultOptionsRecord())
-        : folder(dir.Path()), diag(folder, clock, shell), formats(diag), decoder(formats, diag), queue(diag),
+        : folder(dir.Path()),
+          diag(folder, clock, shell),
+          formats(diag),
+          decoder(formats, diag),
+          queue(diag),
           compass(compassDevice, diag) {
         store = std::make_unique<core::Store>(options, diag, folder, shell, clock, core::MakerAccounts{}, unitId);
         store->LoadAtStart();
@@ -80,10 +84,21 @@ struct Fixture {
         waker = std::make_unique<core::DeviceWaker>(power, store->GetSettings().GetOptionsRecord());
         inventory = std::make_unique<inventory::Inventory>(*store, formats, diag, clock, shell, sound, compass);
         intake = std::make_unique<tags::Intake>(queue, formats, decoder, diag, clock,
-                                                store->GetSettings().GetOptionsRecord(), *waker,
-                                                inventory->Handlers(), forwarders);
+                                                store->GetSettings().GetOptionsRecord(), *waker, inventory->Handlers(),
+                                                forwarders);
         inventory->AttachIntake(*intake);
         inventory->ApplyStartValues();
+    }
+
+    static core::OptionsRecord YardOptions() {
+        core::OptionsRecord options = core::DefaultOptionsRecord();
+        options.YardsEnabled = 1;
+        return options;
+    }
+    static core::OptionsRecord EditionOptions(int customerCode) {
+        core::OptionsRecord options = core::DefaultOptionsRecord();
+        options.CustomerCode = customerCode;
+        return options;
     }
 
     // One read handled by the intake, a few seconds after the previous one (a vehicle's earlier record is
@@ -118,9 +133,7 @@ struct Fixture {
     std::string SlotName(int slot) const { return std::string(core::TextOf(Active().trackName[slot])); }
 
     int TrackIndex(const std::string& name) const { return store->GetTracks().FindTrackIndex(name); }
-    core::TrackRecord Track(const std::string& name) const {
-        return store->GetTracks().GetTrackData(TrackIndex(name));
-    }
+    core::TrackRecord Track(const std::string& name) const { return store->GetTracks().GetTrackData(TrackIndex(name)); }
 
     // The vehicles of a track, first to last.
     std::vector<int> OnTrack(const std::string& name) {
@@ -137,7 +150,8 @@ struct Fixture {
     // The car numbers (field text 1) of a track's vehicles, first to last.
     std::vector<std::string> NumbersOn(const std::string& name) {
         std::vector<std::string> numbers;
-        for (const int i : OnTrack(name)) numbers.emplace_back(core::TextOf(Vehicles().GetRailCarData(i).tag.fieldText[1]));
+        for (const int i : OnTrack(name))
+            numbers.emplace_back(core::TextOf(Vehicles().GetRailCarData(i).tag.fieldText[1]));
         return numbers;
     }
     int InUseCount() {

@@ -88,9 +88,10 @@ TEST(TrackTagTest, ThirdTrackIsRefusedButLogged) {
     f.Read(TrackTagBytes('N', 1, "C"));
     const auto box = f.shell.LastBox();
     ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->text,
-              "You must end taking inventory on one of the two active tracks before you can start taking inventory on a "
-              "new track.");
+    EXPECT_EQ(
+        box->text,
+        "You must end taking inventory on one of the two active tracks before you can start taking inventory on a "
+        "new track.");
     EXPECT_EQ(box->caption, "Track Tag Read");
     EXPECT_EQ(box->icon, platform::BoxIcon::Error);
     EXPECT_EQ(f.SlotName(0), "A");
@@ -150,7 +151,7 @@ TEST(TrackTagTest, EndAnsweredYesOpensTheSendDialog) {
     EXPECT_EQ(dialogs[0].request.controls[0].value, "A1");
     const auto& requests = f.inventory->RecordedRequests().Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0], (inventory::RecordedTransmission::Request{f.TrackIndex("A1"), false, true}));
+    EXPECT_EQ(requests[0], (inventory::RecordedTransmission::Request{f.TrackIndex("A1"), true, true}));
     EXPECT_EQ(f.Track("A1").sendEmail, 1) << "the dialog stores the settings it sends with";
 }
 

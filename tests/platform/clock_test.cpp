@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include "platform/clock.h"
 #include "platform/fake_clock.h"
 
@@ -60,6 +64,36 @@ TEST(FakeClock, SystemTimeIsSetFromUtcThroughTheZoneBias) {
     clock.SetTimeZone(300, -60, true);  // US Eastern, daylight time: UTC = local + 4 h
     ASSERT_TRUE(clock.SetSystemTimeUtc(LocalTime{2025, 7, 1, 16, 0, 0}));
     EXPECT_EQ(clock.NowLocal().hour, 12);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(RealClock, DaylightBiasFollowsTheZone) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    struct Case {
+        const char* zone;
+        int bias;
+        int daylightBias;
+    };
+    const Case cases[] = {{"UTC0", 0, 0}, {"EST5EDT,M3.2.0,M11.1.0", 300, -60}, {"IST-5:30", -330, 0}};
+    for (const Case& c : cases) {
+        setenv("TZ", c.zone, 1);
+        tzset();
+        RealClock clock;
+        EXPECT_EQ(clock.TimeZoneBiasMinutes(), c.bias) << c.zone;
+        EXPECT_EQ(clock.DaylightBiasMinutes(), c.daylightBias) << c.zone;
+    }
+    if (old) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 }  // namespace

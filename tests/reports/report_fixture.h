@@ -52,6 +52,103 @@ inline std::string Expected(const std::string& name) {
     return text.value_or("");
 }
 
+// The store's tables a test fills, whether they belong to a fixture or to a whole store.
+struct Tables {
+    core::Settings& settings;
+    core::TrackTables& tracks;
+    core::RailVehicles& vehicles;
+    core::SerialFileRecords& serials;
+};
+
+// Puts a track in use with the given name and orientation; every send flag off.
+inline int DefineTrack(const Tables& t, int index, const char* name, int orientation = core::kWestEast) {
+    core::TrackRecord track = t.tracks.GetTrackData(index);
+    track.inUse = 1;
+    core::SetText(track.name, name);
+    track.orientation = static_cast<std::uint8_t>(orientation);
+    track.sendT94 = 0;
+    track.sendEmail = 0;
+    t.tracks.UpdateTrackData(index, track, true);
+    return index;
+}
+
+// Appends a vehicle to the end of the named track, as the tag handlers do; returns its table index.
+inline int AddVehicle(const Tables& t, const char* track, const VehicleSpec& spec) {
+    core::RailVehicleRecord r = testsupport::TrackStoreFixture::Vehicle(track, Stamp(spec.time));
+    r.tag.valid = 1;
+    r.tag.kind = static_cast<std::uint8_t>(spec.kind);
+    r.tag.equipmentGroup = spec.group;
+    r.tag.formatCode = spec.manual ? 51 : 0;
+    core::SetText(r.tag.fieldText[0], spec.initial);
+    core::SetText(r.tag.fieldText[1], spec.number);
+    for (std::size_t i = 0; i < spec.tagFields.size(); ++i) core::SetText(r.tag.fieldText[2 + i], spec.tagFields[i]);
+    for (std::size_t i = 0; i < spec.userFields.size(); ++i) core::SetText(r.fields[i], spec.userFields[i]);
+    r.manual = spec.manual ? 1 : 0;
+    r.spot = spec.spot;
+    core::SetText(r.yard, spec.yard);
+    return t.vehicles.AddRailCarData(r, true);
+}
+
+// Fills a serial slot of a vehicle: the record holds 40 type bytes, then 40 texts of 21 bytes.
+inline void SetSerial(const Tables& t, int vehicle, int slot, int type, const char* text) {
+    core::SerialFileRecord record = t.serials.GetSerialFileRecord(vehicle);
+    record.bytes[slot] = static_cast<std::uint8_t>(type);
+    std::memset(record.bytes + 40 + 21 * slot, 0, 21);
+    std::memcpy(record.bytes + 40 + 21 * slot, text, std::strlen(text));
+    t.serials.UpdateSerialFileRecord(vehicle, record);
+}
+
+inline void SetSpotName(const Tables& t, int track, int spot, const char* name) {
+    core::SpotCodeRecord spots = t.tracks.GetSpotCodeData(track);
+    core::SetText(spots.names[spot], name);
+    t.tracks.UpdateSpotCodeData(track, spots);
+}
+
+// Track 0 "301", South - North, text counter 4, User 4 without a name, and three vehicles: railcar
+// ABC 12345 (on spot "AB", fields and comments), locomotive UP 4410 (spot "001"), manual KMR 77 (no spot).
+// Returns the three table indexes.
+inline std::vector<int> TextReportTrack(const Tables& t, bool useSpots) {
+    DefineTrack(t, 0, "301", core::kSouthNorth);
+    core::TrackRecord track = t.tracks.GetTrackData(0);
+    track.useSpots = useSpots ? 1 : 0;
+    t.tracks.UpdateTrackData(0, track, true);
+    core::TrackStatusRecord s = t.tracks.GetTrackStatus(0);
+    s.textCounter = 4;
+    t.tracks.UpdateTrackStatus(0, s, true);
+    t.settings.UpdateUserName(3, "");
+    SetSpotName(t, 0, 2, "AB");
+
+    VehicleSpec railcar;
+    railcar.spot = 2;
+    railcar.tagFields = {"0", "58", "XX", "4", "2", "3"};  // field 4 is the low part of the split length
+    railcar.userFields = {"M1", "", "u1", "", "", "", "", "", "u7", "OK", "C1"};
+    railcar.yard = "East Yard";
+    VehicleSpec locomotive;
+    locomotive.initial = "UP  ";
+    locomotive.number = "4410";
+    locomotive.group = 5;
+    locomotive.kind = 1;
+    locomotive.time = {2024, 3, 5, 8, 20, 30};
+    locomotive.spot = 0;
+    locomotive.tagFields = {"1", "65", "6", "3"};
+    VehicleSpec manual;
+    manual.initial = "KMR ";
+    manual.number = "77";
+    manual.manual = true;
+    manual.time = {2024, 3, 5, 9, 40, 59};
+    const std::vector<int> added = {AddVehicle(t, "301", railcar), AddVehicle(t, "301", locomotive),
+                                    AddVehicle(t, "301", manual)};
+    EXPECT_EQ(t.vehicles.SetCarComments(added[0], "Door damaged"), 1);
+    return added;
+}
+
+// The serial numbers of the first vehicle of TextReportTrack.
+inline void TextReportSerials(const Tables& t, int vehicle) {
+    SetSerial(t, vehicle, 0, 1, "SN100");
+    SetSerial(t, vehicle, 1, 2, "SN200");
+    SetSerial(t, vehicle, 5, 1, "SN300");
+}
+
 class ReportFixture {
   public:
     explicit ReportFixture(const core::OptionsRecord& options = core::DefaultOptionsRecord())
@@ -75,54 +172,21 @@ class ReportFixture {
 
     reports::ReportSources Sources() const { return requests->Sources(); }
 
-    // Puts a track in use with the given name and orientation; every send flag off.
+    Tables Parts() const { return Tables{*store->settings, *store->tracks, *store->vehicles, *serials}; }
+
     int DefineTrack(int index, const char* name, int orientation = core::kWestEast) {
-        core::TrackRecord t = store->tracks->GetTrackData(index);
-        t.inUse = 1;
-        core::SetText(t.name, name);
-        t.orientation = static_cast<std::uint8_t>(orientation);
-        t.sendT94 = 0;
-        t.sendEmail = 0;
-        store->tracks->UpdateTrackData(index, t, false);
-        return index;
+        return reporttest::DefineTrack(Parts(), index, name, orientation);
     }
     core::TrackRecord Track(int index) const { return store->tracks->GetTrackData(index); }
     void PutTrack(int index, const core::TrackRecord& t) { store->tracks->UpdateTrackData(index, t, false); }
     core::TrackStatusRecord Status(int index) const { return store->tracks->GetTrackStatus(index); }
     void PutStatus(int index, const core::TrackStatusRecord& s) { store->tracks->UpdateTrackStatus(index, s, false); }
 
-    // Appends a vehicle to the end of the named track; returns its table index.
-    int AddVehicle(const char* track, const VehicleSpec& spec) {
-        core::RailVehicleRecord r = testsupport::TrackStoreFixture::Vehicle(track, Stamp(spec.time));
-        r.tag.valid = 1;
-        r.tag.kind = static_cast<std::uint8_t>(spec.kind);
-        r.tag.equipmentGroup = spec.group;
-        r.tag.formatCode = spec.manual ? 51 : 0;
-        core::SetText(r.tag.fieldText[0], spec.initial);
-        core::SetText(r.tag.fieldText[1], spec.number);
-        for (std::size_t i = 0; i < spec.tagFields.size(); ++i)
-            core::SetText(r.tag.fieldText[2 + i], spec.tagFields[i]);
-        for (std::size_t i = 0; i < spec.userFields.size(); ++i) core::SetText(r.fields[i], spec.userFields[i]);
-        r.manual = spec.manual ? 1 : 0;
-        r.spot = spec.spot;
-        core::SetText(r.yard, spec.yard);
-        return store->vehicles->AddRailCarData(r, true);
-    }
-
-    // Fills serial slots of a vehicle: the record holds 40 type bytes, then 40 texts of 21 bytes.
+    int AddVehicle(const char* track, const VehicleSpec& spec) { return reporttest::AddVehicle(Parts(), track, spec); }
     void SetSerial(int vehicle, int slot, int type, const char* text) {
-        core::SerialFileRecord record = serials->GetSerialFileRecord(vehicle);
-        record.bytes[slot] = static_cast<std::uint8_t>(type);
-        std::memset(record.bytes + 40 + 21 * slot, 0, 21);
-        std::memcpy(record.bytes + 40 + 21 * slot, text, std::strlen(text));
-        serials->UpdateSerialFileRecord(vehicle, record);
+        reporttest::SetSerial(Parts(), vehicle, slot, type, text);
     }
-
-    void SetSpotName(int track, int spot, const char* name) {
-        core::SpotCodeRecord spots = store->tracks->GetSpotCodeData(track);
-        core::SetText(spots.names[spot], name);
-        store->tracks->UpdateSpotCodeData(track, spots);
-    }
+    void SetSpotName(int track, int spot, const char* name) { reporttest::SetSpotName(Parts(), track, spot, name); }
 
     std::string File(const std::string& name) const { return store->dir.Read(name); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(store->dir.File(name)); }
@@ -159,43 +223,7 @@ class ReportFixture {
         store->settings->UpdateHostSetupData(host);
     }
 
-    // Track 0 "301", South - North, text counter 4, User 4 without a name, and three vehicles: railcar
-    // ABC 12345 (on spot "AB", fields and comments), locomotive UP 4410 (spot "001"), manual KMR 77 (no spot).
-    // Returns the three table indexes.
-    std::vector<int> TextReportTrack(bool useSpots) {
-        DefineTrack(0, "301", core::kSouthNorth);
-        core::TrackRecord t = Track(0);
-        t.useSpots = useSpots ? 1 : 0;
-        PutTrack(0, t);
-        core::TrackStatusRecord s = Status(0);
-        s.textCounter = 4;
-        PutStatus(0, s);
-        store->settings->UpdateUserName(3, "");
-        SetSpotName(0, 2, "AB");
-
-        VehicleSpec railcar;
-        railcar.spot = 2;
-        railcar.tagFields = {"0", "58", "XX", "4", "2", "3"};  // field 4 is the low part of the split length
-        railcar.userFields = {"M1", "", "u1", "", "", "", "", "", "u7", "OK", "C1"};
-        railcar.yard = "East Yard";
-        VehicleSpec locomotive;
-        locomotive.initial = "UP  ";
-        locomotive.number = "4410";
-        locomotive.group = 5;
-        locomotive.kind = 1;
-        locomotive.time = {2024, 3, 5, 8, 20, 30};
-        locomotive.spot = 0;
-        locomotive.tagFields = {"1", "65", "6", "3"};
-        VehicleSpec manual;
-        manual.initial = "KMR ";
-        manual.number = "77";
-        manual.manual = true;
-        manual.time = {2024, 3, 5, 9, 40, 59};
-        const std::vector<int> added = {AddVehicle("301", railcar), AddVehicle("301", locomotive),
-                                        AddVehicle("301", manual)};
-        EXPECT_EQ(store->vehicles->SetCarComments(added[0], "Door damaged"), 1);
-        return added;
-    }
+    std::vector<int> TextReportTrack(bool useSpots) { return reporttest::TextReportTrack(Parts(), useSpots); }
 
     std::unique_ptr<testsupport::TrackStoreFixture> store;
     std::unique_ptr<tags::TagFormatTable> formats;

@@ -27,9 +27,7 @@ TEST(SpreadsheetReport, OneTrackWithAndWithoutSerialNumbers) {
         ReportFixture f;
         const std::vector<int> v = f.TextReportTrack(true);
         if (c.serials) {
-            f.SetSerial(v[0], 0, 1, "SN100");
-            f.SetSerial(v[0], 1, 2, "SN200");
-            f.SetSerial(v[0], 5, 1, "SN300");
+            reporttest::TextReportSerials(f.Parts(), v[0]);
         }
         ASSERT_EQ(reports::WriteSpreadsheetFile(f.Sources(), "sheet.txt", 0), 0);
         EXPECT_EQ(f.File("sheet.txt"), Expected(c.fixture)) << c.fixture;

@@ -40,9 +40,7 @@ std::vector<std::string> LinesOf(const std::string& text) {
 TEST(EdiTextReport, VehiclesWithCommentsSerialNumbersAndSpots) {
     ReportFixture f;
     const std::vector<int> v = f.TextReportTrack(true);
-    f.SetSerial(v[0], 0, 1, "SN100");
-    f.SetSerial(v[0], 1, 2, "SN200");
-    f.SetSerial(v[0], 5, 1, "SN300");
+    reporttest::TextReportSerials(f.Parts(), v[0]);
 
     ASSERT_EQ(reports::WriteEdiTextFile(f.Sources(), "edi.txt", 0), 0);
     EXPECT_EQ(f.File("edi.txt"), Expected("edi_vehicles.txt"));

@@ -561,6 +561,26 @@ TEST(ChannelRequests, AllTracksAndTestRequestsAreQueuedWithoutATrack) {
     EXPECT_EQ(Text(entries[1].bodyFile), "");  // a body text only for a single track's report
 }
 
+TEST(ChannelRequests, BodyFilePathTooLongForTheEntryIsLeftOut) {
+    ReportFixture f;
+    f.EnableEmail();
+    f.DefineTrack(0, "301");
+    // A data folder whose body file path does not fit the entry's 100 characters.
+    const std::filesystem::path deep = f.store->dir.Path() / std::string(90, 'd');
+    std::filesystem::create_directories(deep);
+    const platform::DataFolder deepFolder(deep);
+    reports::TransmissionRequests requests(reports::TransmissionRequests::Parts{
+        f.store->diag, deepFolder, f.store->clock, f.store->shell, *f.store->settings, *f.store->tracks,
+        *f.store->vehicles, *f.queue, *f.formats, *f.serials});
+
+    EXPECT_EQ(requests.RequestEmailTransmission(Owner::None, 3, 0, 0, "r.txt", 1), 0);
+    const auto entries = f.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(Text(entries[0].bodyFile), "");
+    EXPECT_FALSE(std::filesystem::exists(deep / "BODY TEXT 301 0000.txt"));
+    EXPECT_NE(f.MaintLog().find("Body text file path too long"), std::string::npos);
+}
+
 TEST(ChannelRequests, FtpRequestOfAMissingFileIsRefused) {
     ReportFixture f;
     f.EnableFtp(0);
@@ -755,20 +775,21 @@ TEST(MenuRequests, FtpTestFileThatCannotBeWrittenIsLogged) {
 TEST(TransmissionPort, OwnerOfTheBoxesOfAnInventorySend) {
     struct Case {
         const char* name;
-        bool ownerIsMainWindow;
+        bool hasOwnerWindow;
         bool autoSend;
         bool box;
     };
     const Case cases[] = {
         {"automatic send at the end of a track tag: no window", false, true, false},
-        {"the send dialog's Send", false, false, true},
+        {"the send dialog's Send", true, false, true},
+        {"the send dialog's Send of a track that sends automatically", true, true, true},
         {"automatic send from the main window's end command", true, true, true},
     };
     for (const Case& c : cases) {
         ReportFixture f;  // FTP is not set up: the refusal box shows whether there is a window
         f.DefineTrack(0, "301");
         SetFlags(f, 0, Flags{.t94 = true, .ftp = true, .autoSend = c.autoSend});
-        f.requests->SendTrackInventory(0, c.ownerIsMainWindow, true);
+        f.requests->SendTrackInventory(0, c.hasOwnerWindow, true);
         EXPECT_TRUE(f.Exists("KVT T94 301 0000.txt")) << c.name;
         EXPECT_EQ(BoxTexts(f).size(), c.box ? 1u : 0u) << c.name;
     }

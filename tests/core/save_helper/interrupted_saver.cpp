@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     platform::FixedUnitId unitId;
     core::OptionsRecord options = core::DefaultOptionsRecord();
     options.YardsEnabled = 1;
-    auto store = std::make_unique<core::Store>(options, diagnostics, folder, shell, clock, core::MakerAccounts{}, unitId);
+    auto store =
+        std::make_unique<core::Store>(options, diagnostics, folder, shell, clock, core::MakerAccounts{}, unitId);
     store->LoadAtStart();
 
     core::TrackTables& tracks = store->GetTracks();

@@ -1,0 +1,278 @@
+#include "app/tool/report_command.h"
+
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <system_error>
+
+#include "app/tool/tool_args.h"
+#include "app/tool/tool_environment.h"
+#include "core/data_file_images.h"
+#include "core/diagnostics.h"
+#include "core/editions.h"
+#include "core/maker_accounts.h"
+#include "core/store.h"
+#include "platform/clock.h"
+#include "platform/data_folder.h"
+#include "platform/fake_clock.h"
+#include "platform/files.h"
+#include "platform/scripted_shell.h"
+#include "platform/unit_id.h"
+#include "reports/body_text_report.h"
+#include "reports/edi_text_report.h"
+#include "reports/report_sources.h"
+#include "reports/spreadsheet_report.h"
+#include "reports/t94_report.h"
+#include "tags/tag_format.h"
+
+namespace tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr OptionRule kOptions[] = {
+    {"--data-dir", true}, {"--track", true}, {"--out", true},   {"--customer-code", true},
+    {"--yards", false},   {"--now", true},   {"--help", false},
+};
+
+enum class ReportKind { T94, Edi, Body, Sheet, AllTracksSheet };
+
+int Fail(ToolIo& io, const std::string& message) {
+    io.err << "aei-tool report: " << message << "\n";
+    return kExitBadInput;
+}
+
+std::optional<ReportKind> KindOf(const std::string& text) {
+    if (text == "t94") return ReportKind::T94;
+    if (text == "edi") return ReportKind::Edi;
+    if (text == "body") return ReportKind::Body;
+    if (text == "csv") return ReportKind::Sheet;
+    if (text == "csv-all") return ReportKind::AllTracksSheet;
+    return std::nullopt;
+}
+
+// "YYYY-MM-DD HH:MM:SS".
+std::optional<platform::LocalTime> ParseNow(const std::string& text) {
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':') {
+        return std::nullopt;
+    }
+    const auto part = [&](std::size_t at, std::size_t length, int low, int high) {
+        return ParseIntInRange(text.substr(at, length), low, high);
+    };
+    const auto year = part(0, 4, 1900, 9999);
+    const auto month = part(5, 2, 1, 12);
+    const auto day = part(8, 2, 1, 31);
+    const auto hour = part(11, 2, 0, 23);
+    const auto minute = part(14, 2, 0, 59);
+    const auto second = part(17, 2, 0, 59);
+    if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
+    platform::LocalTime time{*year, *month, *day, *hour, *minute, *second};
+    // A day the month does not have (31 April) comes back as another date.
+    const platform::LocalTime check = platform::LocalTimeFromSeconds(platform::SecondsSince1970(time));
+    if (check.month != time.month || check.day != time.day) return std::nullopt;
+    return check;
+}
+
+// True when the path lies in the folder (or is the folder).
+bool IsInside(const fs::path& path, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    const fs::path f = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    auto pi = p.begin();
+    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+        if (fi->empty()) continue;  // a trailing separator
+        if (pi == p.end() || *pi != *fi) return false;
+    }
+    return true;
+}
+
+// A private folder the data files are copied into; removed with the object.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "aei-report-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& Path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// The start-up steps of the store that a report run needs: the edition's tag formats.
+class ReportStartUp final : public core::StoreStartUpHooks {
+  public:
+    ReportStartUp(tags::TagFormatTable& formats, int customerCode) : formats_(formats), customerCode_(customerCode) {}
+    void LoadBuiltInSiteLists() override {}
+    void EmptyRunTimeQueues() override {}
+    void BuildTagFormatTable() override { formats_.BuildTagFormats(customerCode_); }
+
+  private:
+    tags::TagFormatTable& formats_;
+    int customerCode_;
+};
+
+std::string Describe(const std::string& path, const core::FileReadReport& report) {
+    std::string text = "damaged data file \"" + path + "\"";
+    for (std::size_t i = 0; i < report.logLines.size(); ++i) text += (i == 0 ? ": " : "; ") + report.logLines[i];
+    return text;
+}
+
+// Reads a data file's bytes into scratch tables, only to learn whether they are sound. Nothing when they are,
+// the message otherwise.
+std::optional<std::string> CheckDataFile(std::string_view name, const std::string& bytes, const std::string& path) {
+    core::FileReadReport report;
+    if (name == core::kRailCarFileName) {
+        auto statuses = std::make_unique<std::array<core::TrackStatusRecord, core::kTrackCount>>();
+        auto vehicles = std::make_unique<std::array<core::RailVehicleRecord, core::kRailVehicleCount>>();
+        auto pool = std::make_unique<std::array<std::uint8_t, core::kCommentsPoolSize>>();
+        core::TrackStatusRecord allTracks{};
+        report = core::ReadRailCarImage(bytes, *statuses, *vehicles, *pool, allTracks);
+    } else if (name == core::kSerialFileName) {
+        auto records = std::make_unique<std::array<core::SerialFileRecord, core::kRailVehicleCount>>();
+        report = core::ReadSerialImage(bytes, *records);
+    } else {
+        auto settings = std::make_unique<core::SettingsImage>();
+        auto tracks = std::make_unique<std::array<core::TrackRecord, core::kTrackCount>>();
+        auto spots = std::make_unique<std::array<core::SpotCodeRecord, core::kTrackCount>>();
+        core::TrackRecord allTracks{};
+        report = core::ReadOptionFileImage(bytes, core::OptionFileTables{*settings, *tracks, *spots, allTracks}, name);
+    }
+    if (!report.read || report.truncated) return Describe(path, report);
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunReportCommand(const std::vector<std::string>& args, ToolIo& io) {
+    ParsedArgs parsed;
+    if (auto error = ParseArgs(args, kOptions, parsed)) return Fail(io, *error);
+    if (parsed.Has("--help")) {
+        io.out << "Usage: aei-tool\n" << kReportUsage << "\n";
+        return kExitOk;
+    }
+    if (parsed.positionals.size() != 1) return Fail(io, "give one report kind: t94, edi, body, csv or csv-all");
+    const std::optional<ReportKind> kind = KindOf(parsed.positionals[0]);
+    if (!kind) return Fail(io, "unknown report kind \"" + parsed.positionals[0] + "\"");
+    if (!parsed.Has("--data-dir")) return Fail(io, "--data-dir is needed");
+    if (!parsed.Has("--out")) return Fail(io, "--out is needed");
+    const bool allTracks = *kind == ReportKind::AllTracksSheet;
+    if (!allTracks && !parsed.Has("--track")) return Fail(io, "--track is needed for this report");
+    if (allTracks && parsed.Has("--track")) return Fail(io, "csv-all takes no --track");
+
+    int customerCode = 1;
+    if (parsed.Has("--customer-code")) {
+        const auto code = ParseIntInRange(parsed.options["--customer-code"], 0, kMaxCustomerCode);
+        if (!code || !core::IsKnownEdition(*code)) {
+            return Fail(io, "unknown customer code \"" + parsed.options["--customer-code"] + "\"");
+        }
+        customerCode = *code;
+    }
+    core::OptionsRecord options = core::OptionsForEdition(customerCode);
+    if (parsed.Has("--yards")) options.YardsEnabled = 1;
+    // The report run never asks the computer for a unit id.
+    options.NoDeviceServices = 1;
+
+    platform::RealClock realClock;
+    platform::LocalTime now = realClock.NowLocal();
+    if (parsed.Has("--now")) {
+        const std::optional<platform::LocalTime> given = ParseNow(parsed.options["--now"]);
+        if (!given) return Fail(io, "bad time \"" + parsed.options["--now"] + "\" (YYYY-MM-DD HH:MM:SS)");
+        now = *given;
+    }
+    platform::FakeClock clock(now);
+    clock.SetTimeZone(realClock.TimeZoneBiasMinutes(), realClock.DaylightBiasMinutes(), realClock.IsDaylightTime());
+
+    const fs::path dataDir = parsed.options["--data-dir"];
+    const fs::path out = parsed.options["--out"];
+    std::error_code ec;
+    if (!fs::is_directory(dataDir, ec)) return Fail(io, "no data folder \"" + dataDir.string() + "\"");
+    if (IsInside(out, dataDir)) return Fail(io, "--out must lie outside the data folder");
+
+    ScratchFolder scratch;
+    if (scratch.Path().empty()) return Fail(io, "cannot make a temporary folder");
+    const platform::DataFolder copyFolder(scratch.Path());
+    platform::ScriptedShell shell;
+    core::Diagnostics diagnostics(copyFolder, clock, shell);
+    tags::TagFormatTable formats(diagnostics);
+    const platform::FixedUnitId noUnitId;
+    auto store =
+        std::make_unique<core::Store>(options, diagnostics, copyFolder, shell, clock, core::MakerAccounts{}, noUnitId);
+    ReportStartUp startUp(formats, customerCode);
+    store->SetStartUpHooks(&startUp);
+
+    // The data files are copied first; the store loads (and may fix up and save) only the copies.
+    struct DataFile {
+        std::string name;
+        bool required;
+        bool check;
+    };
+    const std::vector<DataFile> files = {
+        {std::string(store->GetDataFiles().OptionFileName()), true, true},
+        {std::string(core::kRailCarFileName), true, true},
+        {std::string(core::kSerialFileName), false, true},
+        {std::string(core::kYardTrackFileName), false, false},
+        {std::string(core::kYardStatusFileName), false, false},
+    };
+    for (const DataFile& file : files) {
+        const std::string path = (dataDir / file.name).string();
+        if (!fs::exists(path, ec)) {
+            if (file.required) return Fail(io, "missing data file \"" + path + "\"");
+            continue;
+        }
+        const std::optional<std::string> bytes = platform::ReadWholeFile(path);
+        if (!bytes) return Fail(io, "cannot read data file \"" + path + "\"");
+        if (file.check) {
+            if (const std::optional<std::string> damage = CheckDataFile(file.name, *bytes, path))
+                return Fail(io, *damage);
+        }
+        if (!platform::WriteFileAtomically(copyFolder.PathOf(file.name), *bytes)) {
+            return Fail(io, "cannot copy data file \"" + path + "\"");
+        }
+    }
+    store->LoadAtStart();
+
+    int track = -1;
+    if (!allTracks) {
+        const std::string& name = parsed.options["--track"];
+        track = store->GetTracks().FindTrackIndex(name);
+        if (track < 0) return Fail(io, "no track \"" + name + "\" in \"" + dataDir.string() + "\"");
+    }
+
+    const reports::ReportSources sources{diagnostics,        copyFolder,           clock,   store->GetSettings(),
+                                         store->GetTracks(), store->GetVehicles(), formats, store->GetSerialRecords()};
+    std::string image;
+    switch (*kind) {
+        case ReportKind::T94:
+            image = reports::BuildT94Image(sources, track);
+            break;
+        case ReportKind::Edi:
+            image = reports::BuildEdiTextImage(sources, track);
+            break;
+        case ReportKind::Body:
+            image = reports::BuildBodyTextImage(sources, track);
+            break;
+        case ReportKind::Sheet:
+            image = reports::BuildSpreadsheetImage(sources, track);
+            break;
+        case ReportKind::AllTracksSheet:
+            image = reports::BuildAllTracksSpreadsheetImage(sources);
+            break;
+    }
+    if (!platform::WriteFileAtomically(out.string(), image)) return Fail(io, "cannot write \"" + out.string() + "\"");
+    return kExitOk;
+}
+
+}  // namespace tool

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Writes the demo script for aei-reader to standard output. Its vehicle tags are built by aei-tool's encode
+# command (the path of aei-tool is the first argument); track and spot tags are plain six-bit texts.
+#
+# The story: a clerk inventories tracks 201 (with spots) and 301 of a small yard. On 201 a car stands at a
+# spot marked by a spot tag. With both tracks open the compass tells which track a vehicle is on. A
+# locomotive and an end-of-train device are read, a car is read again (twice) after 301 is done, and both
+# tracks are ended by their second track tags.
+set -euo pipefail
+tool=${1:?usage: make_demo_script.sh AEI_TOOL}
+
+hex() { "$tool" encode "$@" | sed -n 's/^hex: /hex:/p'; }
+railcar() {
+    hex --format Railcar "Equipment Initial=$1" "Car Number=$2" Side=Left "Length=$3" Axles=4 "Bearing Code=1" \
+        "Platform Code=0"
+}
+locomotive() {
+    hex --format Locomotive "Equipment Initial=$1" "Locomotive Number=$2" Side=Right Length=220 Axles=6 \
+        "Bearing Code=2"
+}
+eot() { hex --format "EOT Device" "Equipment Initial=$1" "EOT Number=$2"; }
+
+cat <<SCRIPT
+# aei-reader demo: two track inventories in one walk (made by demo/make_demo_script.sh).
+clock 2025-03-21 07:00:00
+
+# Track 201 uses spots numbered from its north end; its first track tag (number 05) opens the inventory.
+read "TRKN05201       YN  "
+wait 6
+read $(railcar UP 12345 600)
+wait 6
+# A spot tag: the next car stands at spot 005.
+read "SPOT201       005   "
+wait 3
+read $(railcar TTX 998877 890)
+
+# Track 301 opens too (tag number 10): from now on the compass decides which track a vehicle is on.
+wait 20
+read "TRKW10301           "
+# One more car on 201, walking south: 201 learns the heading 178.
+heading 178
+wait 8
+read $(railcar GATX 20021 540)
+# The clerk turns to 301 and walks west.
+heading 272
+wait 12
+read $(locomotive BNSF 4721)
+heading 268
+wait 7
+read $(railcar CSXT 300150 600)
+wait 5
+read $(eot UP 4411)
+
+# 301 ends with its second tag (number 60, after 10): West - East. No sending is set up on this device yet.
+answer No
+wait 15
+read "TRKW60301           "
+
+# Back on 201 a car is read three times: stored, stored again at the end of the track, then only shown.
+heading 180
+wait 10
+read $(railcar NS 77001 600)
+wait 3
+read $(railcar NS 77001 600)
+wait 3
+read $(railcar NS 77001 600)
+
+# 201 ends with its tag number 55 (after 05): North - South.
+answer No
+wait 30
+read "TRKN55201       YN  "
+state
+quit
+SCRIPT

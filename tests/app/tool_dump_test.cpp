@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/record_layout.h"
+#include "tests/app/json_reader.h"
+#include "tests/app/tool_runner.h"
+#include "tests/core/store_fixture.h"
+
+namespace {
+
+using core::SetText;
+using jsontest::Parse;
+using testsupport::PutInt32;
+using testsupport::StoreFixture;
+using tooltest::RunTool;
+
+// A device folder with every data file: a track with two vehicles (one with a comment), a yard, a serial
+// record, an FTP password and a host.
+std::unique_ptr<StoreFixture> DeviceFolder() {
+    auto f = std::make_unique<StoreFixture>(StoreFixture::Options(1, true));
+    f->DefineTrack(0, "201");
+    f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "Empty"), true);
+    f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "Loaded"), true);
+    EXPECT_EQ(f->Vehicles().SetCarComments(1, "door \"open\""), 1);
+    core::FtpSetupRecord ftp = f->Settings().GetFTPSetupData(0);
+    SetText(ftp.serverName, "ftp.yard.example");
+    SetText(ftp.password, "s3cret");
+    f->Settings().UpdateFTPSetupData(0, ftp);
+    core::HostSetupRecord host = f->Settings().GetHostSetupData();
+    SetText(host.serverIpAddress, "10.0.0.9");
+    f->Settings().UpdateHostSetupData(host);
+    core::YardRecord yard{};
+    yard.inUse = 1;
+    SetText(yard.name, "North");
+    f->Tracks().UpdateYardData(0, yard, false);
+    core::SerialFileRecord serial{};
+    serial.bytes[0] = 0xAB;
+    serial.bytes[1] = 0x01;
+    f->store->GetSerialRecords().UpdateSerialFileRecord(1, serial);
+    f->Files().SaveAllFiles();
+    f->Files().SaveSerialFile();
+    return f;
+}
+
+jsontest::Value Dump(const std::vector<std::string>& args, int expectedStatus = 0) {
+    const tooltest::ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, expectedStatus) << run.err;
+    const std::optional<jsontest::Value> value = Parse(run.out);
+    EXPECT_TRUE(value.has_value()) << run.out.substr(0, 400);
+    return value.value_or(jsontest::Value{});
+}
+
+TEST(ToolDumpTest, EveryDataFileIsShownRecordByRecord) {
+    auto f = DeviceFolder();
+    const std::string dir = f->dir.Path().string() + "/";
+
+    const jsontest::Value railcar = Dump({"dump", dir + "railcar.ads"});
+    EXPECT_EQ(railcar["kind"].text, "railcar");
+    EXPECT_EQ(railcar["version"].number, 7);
+    EXPECT_EQ(railcar["vehicleCount"].number, 2);
+    ASSERT_EQ(railcar["vehicles"].items.size(), 2u);
+    EXPECT_EQ(railcar["vehicles"].items[1]["fields"]["status"].text, "Loaded");
+    EXPECT_EQ(railcar["vehicles"].items[1]["commentsText"].text, "door \"open\"");
+    EXPECT_EQ(railcar["vehicles"].items[0]["nextOnTrack"].number, 1);
+    EXPECT_EQ(railcar["comments"].items[0]["text"].text, "door \"open\"");
+    EXPECT_EQ(railcar["trackStatuses"]["records"].items[0]["lastVehicle"].number, 1);
+    EXPECT_FALSE(railcar.Has("warnings"));
+
+    const jsontest::Value option = Dump({"dump", dir + "option.ads"});
+    EXPECT_EQ(option["version"].number, 44);
+    EXPECT_EQ(option["tracks"]["inUse"].number, 2);  // "201" and the Phantom track
+    EXPECT_EQ(option["tracks"]["records"].items[0]["name"].text, "201");
+    EXPECT_EQ(option["ftpSetups"].items[0]["serverName"].text, "ftp.yard.example");
+    EXPECT_EQ(option["ftpSetups"].items[0]["password"].text, "***");
+    EXPECT_EQ(option["hostSetup"]["serverIpAddress"].text, "10.0.0.9");
+    EXPECT_EQ(option["allTracks"]["name"].text, "All Tracks");
+    EXPECT_EQ(option["spots"].items.size(), 2u);
+    const jsontest::Value revealed = Dump({"dump", "--show-passwords", dir + "option.ads"});
+    EXPECT_EQ(revealed["ftpSetups"].items[0]["password"].text, "s3cret");
+
+    const jsontest::Value exchange = Dump({"dump", dir + "importsetup.ads"});
+    EXPECT_EQ(exchange["kind"].text, "setup");
+    EXPECT_EQ(exchange["size"].number, 152539);
+    EXPECT_EQ(exchange["sections"].items.size(), 11u);
+    EXPECT_EQ(exchange["hostSetup"]["serverIpAddress"].text, "10.0.0.9");
+    EXPECT_EQ(exchange["ftpSetup1"]["password"].text, "***");
+
+    const jsontest::Value yards = Dump({"dump", dir + "yardtrk.ads"});
+    EXPECT_EQ(yards["yardCount"].number, 1);
+    EXPECT_EQ(yards["yards"].items[0]["name"].text, "North");
+    const jsontest::Value statuses = Dump({"dump", dir + "yardstatus.ads"});
+    EXPECT_EQ(statuses["yardBlocks"].number, 1);
+
+    const jsontest::Value serials = Dump({"dump", dir + "serialdata.ads"});
+    EXPECT_EQ(serials["count"].number, 2);
+    EXPECT_EQ(serials["notEmpty"].number, 1);
+    EXPECT_EQ(serials["records"].items[0]["index"].number, 1);
+    EXPECT_EQ(serials["records"].items[0]["bytes"].text, "ab01");
+}
+
+TEST(ToolDumpTest, TheKindComesFromTheNameOrTheTypeOption) {
+    auto f = DeviceFolder();
+    const std::string copy = f->dir.File("backup.bin");
+    std::filesystem::copy_file(f->dir.File("railcar.ads"), copy);
+    const tooltest::ToolRun unknown = RunTool({"dump", copy});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--type"), std::string::npos);
+    EXPECT_EQ(Dump({"dump", "--type", "railcar", copy})["vehicleCount"].number, 2);
+    std::filesystem::copy_file(f->dir.File("importsetup.ads"), f->dir.File("EXPORTSETUP.ADS"));
+    EXPECT_EQ(Dump({"dump", f->dir.File("EXPORTSETUP.ADS")})["kind"].text, "setup");
+    EXPECT_EQ(RunTool({"dump", "--type", "nonsense", copy}).status, 2);
+    EXPECT_EQ(RunTool({"dump", f->dir.File("missing.ads"), "--type", "option"}).status, 2);
+    EXPECT_EQ(RunTool({"dump"}).status, 2);
+}
+
+TEST(ToolDumpTest, AFileOfTheWrongVersionOrSizeIsReported) {
+    auto f = DeviceFolder();
+    std::string railcar = f->Read("railcar.ads");
+    std::string older = railcar;
+    PutInt32(older, 0, 6);
+    f->Write("railcar.ads", older);
+    jsontest::Value v = Dump({"dump", f->dir.File("railcar.ads")}, 2);
+    EXPECT_EQ(v["error"].text, "Trying to read older version of railcar.ads");
+    EXPECT_FALSE(v.Has("vehicles"));
+
+    f->Write("railcar.ads", railcar.substr(0, 4 + 10400 + 4 + 932 + 100));
+    v = Dump({"dump", f->dir.File("railcar.ads")});
+    ASSERT_TRUE(v.Has("warnings"));
+    EXPECT_NE(v["warnings"].items[0].text.find("ends inside the vehicle records"), std::string::npos);
+    EXPECT_EQ(v["vehiclesRead"].number, 1);
+
+    std::string counted = railcar;
+    PutInt32(counted, 4 + 10400, 5000);
+    f->Write("railcar.ads", counted);
+    v = Dump({"dump", f->dir.File("railcar.ads")});
+    EXPECT_EQ(v["warnings"].items[0].text, "railcar.ads: vehicle count 5000 clamped to 2000");
+
+    const std::string exchange = f->Read("importsetup.ads");
+    f->Write("exportsetup.ads", exchange.substr(0, 130000));
+    v = Dump({"dump", f->dir.File("exportsetup.ads")}, 2);
+    EXPECT_EQ(v["error"].text, "Error in exportsetup.ads setup file - txt010");
+    EXPECT_TRUE(v.Has("spots"));
+    EXPECT_FALSE(v.Has("barcodeTexts"));
+
+    f->Write("option.ads", std::string("\x2D\0\0\0", 4) + std::string(100, 'x'));
+    v = Dump({"dump", f->dir.File("option.ads")}, 2);
+    EXPECT_EQ(v["version"].number, 45);
+    EXPECT_EQ(v["error"].text, "Trying to read newer version of option.ads");
+}
+
+TEST(ToolDumpTest, GarbageOfAnyKindNeverCrashesTheDump) {
+    testsupport::TempFolder dir;
+    std::mt19937 rng(77);
+    const char* const names[] = {"option.ads",     "railcar.ads",    "yardtrk.ads",
+                                 "yardstatus.ads", "serialdata.ads", "importsetup.ads"};
+    const std::int32_t versions[] = {44, 7, 0, 0, 1, 44};
+    for (int round = 0; round < 6; ++round) {
+        for (int k = 0; k < 6; ++k) {
+            std::string bytes(rng() % 200000, '\0');
+            for (char& b : bytes) b = static_cast<char>(rng() & 0xFF);
+            if (bytes.size() >= 4) PutInt32(bytes, 0, versions[k]);
+            ASSERT_TRUE(platform::WriteFileAtomically(dir.File(names[k]), bytes, 0600));
+            const tooltest::ToolRun run = RunTool({"dump", dir.File(names[k])});
+            EXPECT_TRUE(run.status == 0 || run.status == 2) << names[k];
+            EXPECT_TRUE(Parse(run.out).has_value()) << names[k];
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "inventory/inventory.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/inventory/inventory_fixture.h"
+
+namespace inventorytest {
+namespace {
+
+TEST(ActiveTracksTest, StartValuesTakeTheSetupsDefaultOrientation) {
+    Fixture f;
+    core::SetupRecord setup = f.Settings().GetSetupRecord();
+    core::SetText(setup.DefaultOrientation, "South - North");
+    f.Settings().UpdateSetupRecord(setup);
+    f.inventory->ApplyStartValues();
+    inventory::ActiveTracks active = f.Active();
+    for (int slot = 0; slot < inventory::kSlotCount; ++slot) {
+        EXPECT_EQ(active.orientation[slot], core::kSouthNorth);
+        EXPECT_STREQ(active.trackName[slot], "");
+        EXPECT_EQ(active.nextSpot[slot], -1);
+        EXPECT_EQ(active.useSpots[slot], 0);
+    }
+    EXPECT_EQ(active.lastTrackUsed, -1);
+
+    core::SetText(setup.DefaultOrientation, "");
+    f.Settings().UpdateSetupRecord(setup);
+    f.inventory->ApplyStartValues();
+    EXPECT_EQ(f.Active().orientation[0], core::kWestEast) << "3 when the setup names none";
+}
+
+TEST(ActiveTracksTest, NoneInSlot2CountsAsFree) {
+    inventory::ActiveTracks active{};
+    core::SetText(active.trackName[0], "none");
+    core::SetText(active.trackName[1], "none");
+    EXPECT_TRUE(inventory::SlotActive(active, 0)) << "only slot 2 has the free marker";
+    EXPECT_FALSE(inventory::SlotActive(active, 1));
+    EXPECT_FALSE(inventory::TwoTrackMode(active));
+    EXPECT_EQ(inventory::SlotOfTrack(active, "none"), 0);
+}
+
+TEST(ActiveTracksTest, TrackTagWithSlot2NoneStartsInSlot1WithoutCompass) {
+    Fixture f;
+    inventory::ActiveTracks active = f.Active();
+    core::SetText(active.trackName[1], "none");
+    f.inventory->SetActiveTracks(active);
+    f.Read(TrackTagBytes('N', 1, "A"));
+    EXPECT_EQ(f.SlotName(0), "A");
+    EXPECT_EQ(f.Active().lastTrackUsed, 0);
+    EXPECT_FALSE(f.compassDevice.IsOpen());
+}
+
+TEST(InventoryTest, SiteEditionReadsFallBackToTheGenericHandlers) {
+    Fixture f(Fixture::EditionOptions(12));
+    f.Read(TrackTagBytes('N', 1, "A1"));
+    EXPECT_EQ(f.SlotName(0), "A1");
+    f.Read(f.Railcar("ABC ", 1));
+    EXPECT_EQ(f.NumbersOn("A1"), std::vector<std::string>{"1"});
+    EXPECT_EQ(f.LinesWith("maint log.txt", "Site edition 12: vehicle tag handled by the generic handlers").size(), 1u);
+    EXPECT_EQ(f.LinesWith("maint log.txt", "Site edition 12: other tag handled by the generic handlers").size(), 1u);
+}
+
+TEST(InventoryTest, HandlerWithoutIntakeReportsAndDoesNothing) {
+    Fixture f;
+    inventory::Inventory lone(*f.store, f.formats, f.diag, f.clock, f.shell, f.sound, f.compass);
+    lone.Handlers().NewCarTagRead();
+    EXPECT_EQ(f.LinesWith("maint log.txt", "No tag intake attached - NewCarTagRead").size(), 1u);
+    EXPECT_EQ(f.InUseCount(), 0);
+}
+
+TEST(InventoryTest, TransmissionPortReplacesTheRecording) {
+    Fixture f;
+    inventory::RecordedTransmission reports;
+    f.inventory->SetTransmission(&reports);
+    f.Read(TrackTagBytes('N', 1, "A1"));
+    core::TrackRecord track = f.Track("A1");
+    track.autoSend = 1;
+    f.Tracks().UpdateTrackData(f.TrackIndex("A1"), track, true);
+    f.Read(TrackTagBytes('N', 2, "A1"));
+    EXPECT_EQ(reports.Requests().size(), 1u);
+    EXPECT_TRUE(f.inventory->RecordedRequests().Requests().empty());
+}
+
+TEST(InventoryTest, TransponderReadLeavesTheInventoryAlone) {
+    Fixture f(Fixture::EditionOptions(7));
+    f.shell.QueueFill(inventory::start_dialog::kTrack1, "A1");
+    f.shell.QueueAnswer("OK");
+    f.inventory->StartTrack();
+    f.Read(f.Railcar("ABC ", 1));
+    const inventory::ActiveTracks before = f.Active();
+    const std::vector<int> onTrack = f.OnTrack("A1");
+    f.Read(Bytes(20, 0));  // a transponder of all-zero bits
+    EXPECT_EQ(f.OnTrack("A1"), onTrack);
+    EXPECT_EQ(f.InUseCount(), 1);
+    EXPECT_EQ(f.Active().lastTrackUsed, before.lastTrackUsed);
+    EXPECT_STREQ(f.Vehicles().GetDisplayedVehicle().tag.fieldText[5], "Ok");
+    EXPECT_EQ(f.LinesWith("tag data.txt", "TTC,").size(), 1u);
+}
+
+}  // namespace
+}  // namespace inventorytest

@@ -1,0 +1,217 @@
+// "aei-tool report" against a data folder that a whole store wrote, as a reader leaves it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "app/tool/tool.h"
+#include "core/store.h"
+#include "tests/reports/report_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reporttest::Expected;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun RunTool(std::vector<std::string> args) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    ToolRun run;
+    run.status = tool::RunTool(std::move(args), in, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = platform::ReadWholeFile(entry.path().string()).value_or("?");
+    }
+    return files;
+}
+
+class ReportCommand : public ::testing::Test {
+  public:
+    void SetUp() override {
+        // A zone five hours west of Greenwich, as the expected T94 file has it.
+        setenv("TZ", "EST5", 1);
+        tzset();
+        auto store = std::make_unique<core::Store>(core::DefaultOptionsRecord(), diag, folder, shell, clock,
+                                                   core::MakerAccounts{}, unitId);
+        store->LoadAtStart();
+        const reporttest::Tables tables{store->GetSettings(), store->GetTracks(), store->GetVehicles(),
+                                        store->GetSerialRecords()};
+        const std::vector<int> v = reporttest::TextReportTrack(tables, true);
+        reporttest::TextReportSerials(tables, v[0]);
+        core::TrackRecord t = store->GetTracks().GetTrackData(0);
+        core::SetText(t.aemSite, "ab");
+        core::SetText(t.location, "Yard Location Long");
+        core::SetText(t.yard, "y1");
+        core::SetText(t.trackCode, "t7");
+        core::SetText(t.zone, "z");
+        core::SetText(t.spotCode, "s2");
+        core::SetText(t.t94Comment, "Three vehicles, case Kept");
+        store->GetTracks().UpdateTrackData(0, t, true);
+        core::TrackStatusRecord s = store->GetTracks().GetTrackStatus(0);
+        s.t94Counter = 17;
+        store->GetTracks().UpdateTrackStatus(0, s, true);
+        store->GetDataFiles().SaveAllFiles();
+        store->GetDataFiles().SaveSerialFile();
+    }
+
+    std::string Out(const std::string& name) const { return (outDir.Path() / name).string(); }
+    std::vector<std::string> Args(const std::string& kind, const std::string& out, const fs::path& dir) const {
+        std::vector<std::string> args = {"report", kind, "--data-dir", dir.string(),
+                                         "--out",  out,  "--now",      "2024-03-05 14:07:09"};
+        if (kind != "csv-all") {
+            args.push_back("--track");
+            args.push_back("301");
+        }
+        return args;
+    }
+    // A copy of the device's folder that a case may damage.
+    fs::path CopyOfDevice(const std::string& name) const {
+        const fs::path copy = outDir.Path() / name;
+        fs::create_directories(copy);
+        for (const auto& entry : fs::directory_iterator(deviceDir.Path()))
+            fs::copy(entry.path(), copy / entry.path().filename());
+        return copy;
+    }
+
+    testsupport::TempFolder deviceDir;
+    testsupport::TempFolder outDir;
+    platform::DataFolder folder{deviceDir.Path()};
+    platform::FakeClock clock{platform::LocalTime{2024, 3, 5, 14, 0, 0}};
+    platform::ScriptedShell shell;
+    core::Diagnostics diag{folder, clock, shell};
+    platform::FixedUnitId unitId;
+};
+
+TEST_F(ReportCommand, EachReportMatchesWhatTheReaderWouldWrite) {
+    struct Case {
+        const char* kind;
+        const char* fixture;
+    };
+    const Case cases[] = {
+        {"t94", "t94_vehicles.txt"},  {"edi", "edi_vehicles.txt"},      {"body", "body_spots.txt"},
+        {"csv", "sheet_serials.txt"}, {"csv-all", "sheet_serials.txt"},  // the Phantom track is empty
+    };
+    const std::map<std::string, std::string> before = Snapshot(deviceDir.Path());
+    for (const Case& c : cases) {
+        const std::string out = Out(std::string(c.kind) + ".txt");
+        const ToolRun run = RunTool(Args(c.kind, out, deviceDir.Path()));
+        EXPECT_EQ(run.status, 0) << c.kind << ": " << run.err;
+        EXPECT_EQ(platform::ReadWholeFile(out).value_or(""), Expected(c.fixture)) << c.kind;
+    }
+    EXPECT_EQ(Snapshot(deviceDir.Path()), before) << "the data folder must not change";
+}
+
+TEST_F(ReportCommand, CustomerCodeSelectsTheLayout) {
+    const std::string out = Out("code17.txt");
+    std::vector<std::string> args = Args("csv", out, deviceDir.Path());
+    args.push_back("--customer-code");
+    args.push_back("17");
+    const ToolRun run = RunTool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = platform::ReadWholeFile(out).value_or("");
+    EXPECT_EQ(text.substr(0, 2), "\r\n");
+    EXPECT_NE(text.find("\"East Yard\",\"301\",\"001\",\"South\",\"ABC 012345\""), std::string::npos) << text;
+}
+
+TEST_F(ReportCommand, RefusesWithAClearMessage) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::string>(ReportCommand&)> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown track",
+         [](ReportCommand& t) {
+             std::vector<std::string> a = t.Args("edi", t.Out("x.txt"), t.deviceDir.Path());
+             a.back() = "999";
+             return a;
+         },
+         "no track \"999\""},
+        {"missing vehicle file",
+         [](ReportCommand& t) {
+             const fs::path dir = t.CopyOfDevice("missing");
+             fs::remove(dir / "railcar.ads");
+             return t.Args("edi", t.Out("x.txt"), dir);
+         },
+         "missing data file"},
+        {"missing settings file",
+         [](ReportCommand& t) {
+             const fs::path dir = t.CopyOfDevice("nosettings");
+             fs::remove(dir / "option.ads");
+             return t.Args("t94", t.Out("x.txt"), dir);
+         },
+         "missing data file"},
+        {"settings file cut short",
+         [](ReportCommand& t) {
+             const fs::path dir = t.CopyOfDevice("short");
+             fs::resize_file(dir / "option.ads", 5000);
+             return t.Args("csv", t.Out("x.txt"), dir);
+         },
+         "damaged data file"},
+        {"vehicle file of an unknown version",
+         [](ReportCommand& t) {
+             const fs::path dir = t.CopyOfDevice("version");
+             std::fstream f(dir / "railcar.ads", std::ios::in | std::ios::out | std::ios::binary);
+             f.write("\x63\x00\x00\x00", 4);
+             return t.Args("csv-all", t.Out("x.txt"), dir);
+         },
+         "damaged data file"},
+        {"serial file cut short",
+         [](ReportCommand& t) {
+             const fs::path dir = t.CopyOfDevice("serials");
+             fs::resize_file(dir / "serialdata.ads", 3000);
+             return t.Args("edi", t.Out("x.txt"), dir);
+         },
+         "damaged data file"},
+        {"output inside the data folder",
+         [](ReportCommand& t) { return t.Args("edi", (t.deviceDir.Path() / "x.txt").string(), t.deviceDir.Path()); },
+         "--out must lie outside the data folder"},
+        {"no track given",
+         [](ReportCommand& t) {
+             std::vector<std::string> a = t.Args("body", t.Out("x.txt"), t.deviceDir.Path());
+             a.resize(a.size() - 2);
+             return a;
+         },
+         "--track is needed"},
+        {"unknown kind", [](ReportCommand& t) { return t.Args("pdf", t.Out("x.txt"), t.deviceDir.Path()); },
+         "unknown report kind \"pdf\""},
+        {"no data folder", [](ReportCommand& t) { return t.Args("edi", t.Out("x.txt"), t.outDir.Path() / "none"); },
+         "no data folder"},
+        {"bad time",
+         [](ReportCommand& t) {
+             std::vector<std::string> a = t.Args("edi", t.Out("x.txt"), t.deviceDir.Path());
+             a[7] = "2024-02-30 10:00:00";
+             return a;
+         },
+         "bad time"},
+    };
+    const std::map<std::string, std::string> before = Snapshot(deviceDir.Path());
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(c.args(*this));
+        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_FALSE(fs::exists(Out("x.txt"))) << c.name;
+    }
+    EXPECT_EQ(Snapshot(deviceDir.Path()), before);
+}
+
+}  // namespace
