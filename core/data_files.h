@@ -1,8 +1,11 @@
 #pragma once
 
 #include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/data_file_images.h"
 #include "core/diagnostics.h"

@@ -1,6 +1,8 @@
 #include "core/housekeeping.h"
 
 #include <array>
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -67,6 +69,7 @@ void Housekeeping::CleanUp() {
     const std::uint32_t now = platform::LocalStamp32(clock_);
     if (!ClaimRun(now)) return;
     DeleteUnneededMessageFiles();
+    DeleteLeftoverTempFiles();
     CutLogs();
     DeleteOldVehicles(now);
 }
@@ -93,6 +96,32 @@ void Housekeeping::DeleteUnneededMessageFiles() {
     for (const std::string& name : ListMatchingFiles(folder_.Root(), kBodyFilePattern)) {
         const std::string path = folder_.PathOf(name);
         if (!queue_.IsBodyFileInUse(path)) DeleteQuietly(path);
+    }
+}
+
+namespace {
+
+// A file is replaced by writing ".<name>.XXXXXX" beside it and renaming that over it; a reset during the
+// write leaves the temporary file behind, never to be read again.
+bool IsReplacementTempName(const std::string& name) {
+    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') return false;
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (!std::isalnum(c)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Housekeeping::DeleteLeftoverTempFiles() {
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Root(), ec)) {
+        if (!entry.is_regular_file(ec) || !IsReplacementTempName(entry.path().filename().string())) continue;
+        // A replacement still being written is younger than that.
+        const auto written = entry.last_write_time(ec);
+        if (!ec && now - written > std::chrono::minutes(1)) DeleteQuietly(entry.path().string());
     }
 }
 

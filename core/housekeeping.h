@@ -36,6 +36,7 @@ class Housekeeping {
     // The once-a-minute gate; on true the run is recorded in the setup record.
     bool ClaimRun(std::uint32_t now);
     void DeleteUnneededMessageFiles();
+    void DeleteLeftoverTempFiles();
     void CutLogs();
     void DeleteOldVehicles(std::uint32_t now);
 

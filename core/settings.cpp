@@ -717,6 +717,11 @@ bool Settings::SetupLocked() const {
     return setupLocked_;
 }
 
+void Settings::ApplySetupLockFromProtection() {
+    std::lock_guard lock(mutex_);
+    setupLocked_ = saved_->setup.PasswordProtection != 0;
+}
+
 int Settings::CheckSetupLock(int keepKeyboard) {
     if (!SetupLocked()) return 0;
     if (lockControls_) lockControls_->SetInputPanel(true);

@@ -177,6 +177,9 @@ class Settings final : public LogSettingsSource {
     // ---- setup lock ----
 
     bool SetupLocked() const;
+    // Locks the setup when the settings now held ask for password protection (after settings are taken from
+    // a file), without any message.
+    void ApplySetupLockFromProtection();
     // 0 = the change may be stored, 1 = refused. When locked, raises the keyboard and shows the
     // "Setup Unlock" dialog; with keepKeyboard 0 the keyboard goes down and the window is repainted after.
     int CheckSetupLock(int keepKeyboard);

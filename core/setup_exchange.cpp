@@ -52,6 +52,8 @@ int SetupExchange::LoadSetupImport() {
     SetText(image->users.fieldNames[7], "Status");
     SetText(image->users.fieldNames[8], "Consist");
     settings_.SetSettingsImage(*image);
+    // The defaults above unlock the setup; a device whose imported settings protect it must stay locked.
+    settings_.ApplySetupLockFromProtection();
     tracks_.RestorePhantomTrack();
 
     // A file that stays would be loaded over the clerk's settings at every start.

@@ -5,7 +5,7 @@
 # The story: a clerk inventories tracks 201 (with spots) and 301 of a small yard. On 201 a car stands at a
 # spot marked by a spot tag. With both tracks open the compass tells which track a vehicle is on. A
 # locomotive and an end-of-train device are read, a car is read again (twice) after 301 is done, and both
-# tracks are ended by their second track tags.
+# tracks are ended by their second track tags; 301's report is queued for the maker's FTP server.
 set -euo pipefail
 tool=${1:?usage: make_demo_script.sh AEI_TOOL}
 
@@ -22,7 +22,7 @@ eot() { hex --format "EOT Device" "Equipment Initial=$1" "EOT Number=$2"; }
 
 cat <<SCRIPT
 # aei-reader demo: two track inventories in one walk (made by demo/make_demo_script.sh).
-clock 2025-03-21 07:00:00
+# Run it with: aei-reader --headless --data-dir DIR --clock "2025-03-21 07:00:00" --script FILE
 
 # Track 201 uses spots numbered from its north end; its first track tag (number 05) opens the inventory.
 read "TRKN05201       YN  "
@@ -51,8 +51,12 @@ read $(railcar CSXT 300150 600)
 wait 5
 read $(eot UP 4411)
 
-# 301 ends with its second tag (number 60, after 10): West - East. No sending is set up on this device yet.
-answer No
+# 301 ends with its second tag (number 60, after 10): West - East. Its inventory goes to the maker's FTP
+# server (the account comes from the data folder's "maker accounts.conf"): the T94 report is queued.
+answer Yes
+fill "Send to Vantrel's FTP Server" 1
+answer Send
+answer OK
 wait 15
 read "TRKW60301           "
 
@@ -65,7 +69,7 @@ read $(railcar NS 77001 600)
 wait 3
 read $(railcar NS 77001 600)
 
-# 201 ends with its tag number 55 (after 05): North - South.
+# 201 ends with its tag number 55 (after 05): North - South. It is not sent.
 answer No
 wait 30
 read "TRKN55201       YN  "

@@ -23,12 +23,14 @@ printf '%s\n' "$loco" "TRK201 05           " "SPOTA01             " | "$tool" de
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 demo/make_demo_script.sh "$tool" >"$work/demo.script"
+mkdir -p "$work/data"
+cp demo/maker_accounts.conf "$work/data/maker accounts.conf"
 echo
 echo "# The demo script (its vehicle tags made with aei-tool encode):"
 cat "$work/demo.script"
 echo
 echo "# aei-reader --headless on a fresh data folder; the transcript:"
-"$reader" --headless --data-dir "$work/data" --script "$work/demo.script" | tee "$work/transcript.jsonl"
+"$reader" --headless --data-dir "$work/data" --clock "2025-03-21 07:00:00" --script "$work/demo.script" | tee "$work/transcript.jsonl"
 echo
 echo "# The resulting state:"
 python3 demo/show_state.py <"$work/transcript.jsonl"

@@ -35,8 +35,7 @@ std::optional<platform::LocalTime> ParseLocalTime(std::string_view text) {
     }
     platform::LocalTime t;
     if (!ReadDigits(text, 0, 4, t.year) || !ReadDigits(text, 5, 2, t.month) || !ReadDigits(text, 8, 2, t.day) ||
-        !ReadDigits(text, 11, 2, t.hour) || !ReadDigits(text, 14, 2, t.minute) ||
-        !ReadDigits(text, 17, 2, t.second)) {
+        !ReadDigits(text, 11, 2, t.hour) || !ReadDigits(text, 14, 2, t.minute) || !ReadDigits(text, 17, 2, t.second)) {
         return std::nullopt;
     }
     if (t.year < 1601 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonth(t.year, t.month) ||

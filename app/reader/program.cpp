@@ -8,25 +8,18 @@
 #include "core/maker_accounts.h"
 #include "core/store.h"
 #include "devices/compass.h"
-#include "inventory/active_tracks.h"
-#include "inventory/after_read_prompts.h"
+#include "inventory/inventory.h"
 #include "inventory/inventory_context.h"
-#include "inventory/recorded_transmission.h"
-#include "inventory/send_track_dialog.h"
-#include "inventory/spot_tags.h"
-#include "inventory/start_track.h"
-#include "inventory/track_tags.h"
-#include "inventory/vehicle_tags.h"
 #include "platform/data_folder.h"
 #include "platform/fake_clock.h"
 #include "platform/power.h"
 #include "platform/simulated_compass.h"
 #include "platform/unit_id.h"
+#include "reports/transmission_requests.h"
 #include "tags/intake.h"
 #include "tags/raw_read_queue.h"
 #include "tags/tag_decoder.h"
 #include "tags/tag_format.h"
-#include "tags/transponder_tags.h"
 
 namespace app {
 
@@ -40,7 +33,7 @@ constexpr std::int64_t kTickMs = 100;
 
 // Every subsystem, in the order it is built. The store and everything that works on it are built at Start,
 // once the data folder exists (the maker's accounts file is read from it).
-struct Program::Parts final : core::StoreStartUpHooks, tags::TagHandlers {
+struct Program::Parts final : core::StoreStartUpHooks {
     Parts(const ProgramConfig& config, ProgramObserver observer)
         : options(config.options),
           folder(config.dataDir),
@@ -58,24 +51,22 @@ struct Program::Parts final : core::StoreStartUpHooks, tags::TagHandlers {
         shell.SetObserver(std::move(shellObserver));
     }
 
-    // Builds the store and the layers on it, wiring their ports.
+    // Builds the store and the layers on it, wiring their ports: the intake dispatches to the inventory,
+    // the end of a track inventory asks the report layer for its transmission.
     void BuildStore() {
         store = std::make_unique<core::Store>(options, diagnostics, folder, shell, clock,
                                               core::LoadMakerAccounts(folder, &diagnostics), unitId);
         store->SetStartUpHooks(this);
-        inventoryState = std::make_unique<inventory::TrackInventoryState>(store->GetSettings());
-        context = std::make_unique<inventory::InventoryContext>(inventory::InventoryContext{
-            diagnostics, store->GetSettings(), store->GetTracks(), store->GetVehicles(), store->GetDataFiles(), formats,
-            clock, shell, sound, compass, transmission, *inventoryState});
-        sendDialog = std::make_unique<inventory::SendTrackDialog>(*context);
-        trackTags = std::make_unique<inventory::TrackTags>(*context, *sendDialog);
-        spotTags = std::make_unique<inventory::SpotTags>(*context);
-        prompts = std::make_unique<inventory::AfterReadPrompts>(*context);
-        vehicleTags = std::make_unique<inventory::VehicleTags>(*context, *trackTags, *spotTags, *prompts);
-        startTrack = std::make_unique<inventory::StartTrackDialog>(*context);
-        transponders = std::make_unique<tags::TransponderTags>(diagnostics, store->GetVehicles(), shell, sound);
+        trackInventory =
+            std::make_unique<inventory::Inventory>(*store, formats, diagnostics, clock, shell, sound, compass);
         intake = std::make_unique<tags::Intake>(rawReads, formats, decoder, diagnostics, clock,
-                                                store->GetSettings().GetOptionsRecord(), waker, *this, forwarders);
+                                                store->GetSettings().GetOptionsRecord(), waker,
+                                                trackInventory->Handlers(), forwarders);
+        trackInventory->AttachIntake(*intake);
+        transmission = std::make_unique<reports::TransmissionRequests>(reports::TransmissionRequests::Parts{
+            diagnostics, folder, clock, shell, store->GetSettings(), store->GetTracks(), store->GetVehicles(),
+            store->GetOutputQueue(), formats, store->GetSerialRecords()});
+        trackInventory->SetTransmission(transmission.get());
     }
 
     // ---- StoreStartUpHooks ----
@@ -83,21 +74,6 @@ struct Program::Parts final : core::StoreStartUpHooks, tags::TagHandlers {
     // The raw-read queue is new at every start; the Bluetooth and vehicle reader queues do not exist yet.
     void EmptyRunTimeQueues() override {}
     void BuildTagFormatTable() override { formats.BuildTagFormats(options.CustomerCode); }
-
-    // ---- TagHandlers ----
-    inventory::TagRead CurrentRead() const {
-        return inventory::TagRead{intake->CurrentRawRead(), intake->CurrentTag(), intake->TagReadTime(),
-                                  intake->CurrentResult()};
-    }
-    void NewCarTagRead() override { vehicleTags->NewCarTagRead(CurrentRead()); }
-    void NewNotCarTagRead() override { vehicleTags->NewNotCarTagRead(CurrentRead()); }
-    void NewTTCTagRead() override {
-        transponders->NewTTCTagRead(intake->MutableCurrentTag(), intake->CurrentRawRead());
-    }
-    // The site editions' entry modes are not part of this program yet: their reads are logged by the intake
-    // and go no further.
-    void SiteVehicleTagRead(int, const core::DecodedTagRecord&, const tags::RawTagRead&) override {}
-    void SiteOtherTagRead(int, const core::DecodedTagRecord&, const tags::RawTagRead&) override {}
 
     const core::OptionsRecord options;
     platform::DataFolder folder;
@@ -114,19 +90,11 @@ struct Program::Parts final : core::StoreStartUpHooks, tags::TagHandlers {
     NoTagForwarders forwarders;
     platform::SimulatedCompass compassDevice;
     devices::Compass compass{compassDevice, diagnostics};
-    inventory::RecordedTransmission transmission;
 
     std::unique_ptr<core::Store> store;
-    std::unique_ptr<inventory::TrackInventoryState> inventoryState;
-    std::unique_ptr<inventory::InventoryContext> context;
-    std::unique_ptr<inventory::SendTrackDialog> sendDialog;
-    std::unique_ptr<inventory::TrackTags> trackTags;
-    std::unique_ptr<inventory::SpotTags> spotTags;
-    std::unique_ptr<inventory::AfterReadPrompts> prompts;
-    std::unique_ptr<inventory::VehicleTags> vehicleTags;
-    std::unique_ptr<inventory::StartTrackDialog> startTrack;
-    std::unique_ptr<tags::TransponderTags> transponders;
+    std::unique_ptr<inventory::Inventory> trackInventory;
     std::unique_ptr<tags::Intake> intake;
+    std::unique_ptr<reports::TransmissionRequests> transmission;
     std::unique_ptr<SimulatedHandheldReader> reader;
 };
 
@@ -147,7 +115,7 @@ bool Program::Start() {
     if (!p.folder.Create()) return false;
     p.BuildStore();
     p.store->LoadAtStart();  // builds the tag format table through the start-up hooks
-    p.inventoryState->ApplyStartValues();
+    p.trackInventory->ApplyStartValues();
     p.diagnostics.WriteMaintLog("Start of program\r\n");
     p.reader = std::make_unique<SimulatedHandheldReader>(p.rawReads, p.diagnostics, p.clock, p.waker);
     started_ = true;
@@ -196,11 +164,11 @@ bool Program::RunMenuCommand(int id) {
     Parts& p = *parts_;
     switch (id) {
         case 1000:
-            p.startTrack->StartTrack();
+            p.trackInventory->StartTrack();
             return true;
         case 1001:
         case 1009:
-            p.trackTags->EndTrackInventory(id == 1001 ? 0 : 1);
+            p.trackInventory->EndTrackInventory(id == 1001 ? 0 : 1);
             return true;
         case 1011:
             inventory::ShowScreen(p.shell, 1);
@@ -260,7 +228,8 @@ void Program::Quit() {
 JsonObject Program::State() {
     Parts& p = *parts_;
     if (!started_) return JsonObject();
-    return BuildProgramState(StateSources{*p.inventoryState, *p.store, p.formats, p.diagnostics, p.shell});
+    return BuildProgramState(StateSources{p.trackInventory->GetActiveTracks(), p.trackInventory->GetPendingSpot(),
+                                          *p.store, p.formats, p.diagnostics, p.shell});
 }
 
 }  // namespace app

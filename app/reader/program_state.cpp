@@ -126,8 +126,8 @@ int VehicleCount(const core::RailVehicles& vehicles) {
 
 JsonObject BuildProgramState(const StateSources& s) {
     JsonObject state;
-    state.Object("activeTracks", ActiveTracksJson(s.inventory.GetActiveTracks()));
-    state.Object("pendingSpot", PendingSpotJson(s.inventory.GetPendingSpot()));
+    state.Object("activeTracks", ActiveTracksJson(s.activeTracks));
+    state.Object("pendingSpot", PendingSpotJson(s.pendingSpot));
     const core::RailVehicleRecord shown = s.store.GetVehicles().GetDisplayedVehicle();
     // A transponder read shows its tag through the displayed record without making it a stored vehicle, so a
     // record that holds a decoded tag is shown even when it is not in use.

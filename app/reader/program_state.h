@@ -11,7 +11,8 @@ namespace app {
 
 // What the state command shows of the program, read from its parts.
 struct StateSources {
-    const inventory::TrackInventoryState& inventory;
+    inventory::ActiveTracks activeTracks;
+    inventory::PendingSpot pendingSpot;
     core::Store& store;
     const tags::TagFormatTable& formats;
     core::Diagnostics& diagnostics;
@@ -19,9 +20,10 @@ struct StateSources {
 };
 
 // The state object's members: activeTracks (the two slots and lastTrackUsed), pendingSpot,
-// displayedVehicle (null when it holds no tag; inUse false for a tag only shown, as a transponder's), currentScreen, tracks (every track in use with its vehicles in track
-// order: vehicle ID, position, spot, heading), vehicleCount, and outputQueue (type, files, track of every
-// queued message). Reads only; a damaged vehicle list is walked at most once through the table.
+// displayedVehicle (null when it holds no tag; inUse false for a tag only shown, as a transponder's), currentScreen,
+// tracks (every track in use with its vehicles in track order: vehicle ID, position, spot, heading), vehicleCount, and
+// outputQueue (type, files, track of every queued message). Reads only; a damaged vehicle list is walked at most once
+// through the table.
 JsonObject BuildProgramState(const StateSources& sources);
 
 }  // namespace app

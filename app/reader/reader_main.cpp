@@ -39,8 +39,8 @@ int RunReader(const std::vector<std::string>& args, std::istream& in, std::ostre
     }
 
     ProgramConfig config;
-    config.dataDir = commandLine.dataDir.empty() ? platform::DataFolder::DefaultRoot()
-                                                 : std::filesystem::path(commandLine.dataDir);
+    config.dataDir =
+        commandLine.dataDir.empty() ? platform::DataFolder::DefaultRoot() : std::filesystem::path(commandLine.dataDir);
     config.options = commandLine.options;
     if (commandLine.clock) {
         config.startTime = *commandLine.clock;

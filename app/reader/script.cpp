@@ -53,24 +53,21 @@ std::string Joined(const std::vector<ScriptToken>& words, std::size_t from) {
 void ScriptRunner::Run(std::istream& script) {
     std::string line;
     int number = 0;
-    int skipped = 0;
+    int notRun = 0;
     while (std::getline(script, line)) {
         ++number;
-        if (quitted_) {
-            std::vector<ScriptToken> words;
-            if (!TokenizeScriptLine(line, words) && words.empty()) continue;
-            ++skipped;
+        if (!quitted_) {
+            RunLine(line, number);
             continue;
         }
-        RunLine(line, number);
+        // The program has ended: count the commands left (comments and blank lines are none).
+        std::vector<ScriptToken> words;
+        const bool malformed = TokenizeScriptLine(line, words).has_value();
+        if (malformed || !words.empty()) ++notRun;
     }
-    if (skipped > 0) {
-        transcript_.Warning(std::to_string(skipped) + " command line(s) after quit were not run");
-    }
+    if (notRun > 0) transcript_.Warning(std::to_string(notRun) + " command line(s) after quit were not run");
     const std::size_t unused = program_.Shell().Script().PendingAnswers();
-    if (unused > 0) {
-        transcript_.Warning(std::to_string(unused) + " queued answer(s) were not used");
-    }
+    if (unused > 0) transcript_.Warning(std::to_string(unused) + " queued answer(s) were not used");
 }
 
 bool ScriptRunner::RunLine(std::string_view line, int lineNumber) {

@@ -20,7 +20,8 @@ std::optional<std::string> ParseHex(std::string_view digits, std::vector<std::ui
     for (std::size_t i = 0; i < digits.size(); i += 2) {
         const int high = HexValue(digits[i]);
         const int low = HexValue(digits[i + 1]);
-        if (high < 0 || low < 0) return "hex: \"" + std::string(digits) + "\" holds a character that is not a hex digit";
+        if (high < 0 || low < 0)
+            return "hex: \"" + std::string(digits) + "\" holds a character that is not a hex digit";
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
     }
     return std::nullopt;
@@ -43,7 +44,8 @@ std::optional<std::string> ParseTagArgument(const ScriptToken& token, std::vecto
     for (const char c : text) {
         if (c < ' ' || c > '_') {
             bytes.clear();
-            return "\"" + std::string(text) + "\" holds a character that is not six-bit (blank to \"_\", capitals only)";
+            return "\"" + std::string(text) +
+                   "\" holds a character that is not six-bit (blank to \"_\", capitals only)";
         }
         bytes.push_back(static_cast<std::uint8_t>(c - ' '));
     }

@@ -8,8 +8,8 @@
 
 namespace {
 
-using readertest::ReaderSession;
 using readertest::ReaderRun;
+using readertest::ReaderSession;
 
 TEST(ReaderCliTest, UnusableCommandLinesAndScriptFilesExitWith2BeforeAnythingRuns) {
     testsupport::TempFolder temp;
@@ -51,9 +51,9 @@ TEST(ReaderCliTest, StartCreatesTheDataFolderAndQuitSavesAndLogsTheClose) {
     const std::string nested = session.Temp().File("deep/er/data");
     const std::string script = session.Temp().File("quit.txt");
     std::ofstream(script) << "wait 1\nquit\n";
-    const ReaderRun run = readertest::RunArgs(
-        {"--headless", "--data-dir", nested, "--clock", "2025-03-21 09:05:03", "--script", script},
-        session.Temp().File("err.txt"));
+    const ReaderRun run =
+        readertest::RunArgs({"--headless", "--data-dir", nested, "--clock", "2025-03-21 09:05:03", "--script", script},
+                            session.Temp().File("err.txt"));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string maint = platform::ReadWholeFile(nested + "/maint log.txt").value_or("");
     EXPECT_EQ(maint,

@@ -47,9 +47,9 @@ std::vector<std::string> CompassDecisions(const std::string& maintLog) {
 }
 
 TEST(ReaderCompassTest, BothTracksPlaceEachVehicleByTheHeadingsTheyLearned) {
-    const std::map<std::string, std::string> tags = {
-        {"V1", readertest::Railcar("UP", 1001)}, {"V2", readertest::Railcar("UP", 1002)},
-        {"V3", readertest::Railcar("UP", 1003)}};
+    const std::map<std::string, std::string> tags = {{"V1", readertest::Railcar("UP", 1001)},
+                                                     {"V2", readertest::Railcar("UP", 1002)},
+                                                     {"V3", readertest::Railcar("UP", 1003)}};
     const std::vector<PlacementCase> cases = {
         {"headings 10 and 50, read at 30: no decision, the slot not used last",
          {

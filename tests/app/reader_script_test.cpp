@@ -84,12 +84,14 @@ TEST(ReaderTagArgumentTest, SixBitTextsAndHexBytesBecomeTheReadersBytes) {
           false},
          longest},
         // A bare word that is not hex: is a six-bit text too; a quoted text is never read as hex.
-        {{"SPOT", false}, [] {
+        {{"SPOT", false},
+         [] {
              std::vector<std::uint8_t> b(20, 0);
              b[0] = 'S' - 32, b[1] = 'P' - 32, b[2] = 'O' - 32, b[3] = 'T' - 32;
              return b;
          }()},
-        {{"HEX:0102", true}, [] {
+        {{"HEX:0102", true},
+         [] {
              std::vector<std::uint8_t> b(20, 0);
              const std::string t = "HEX:0102";
              for (std::size_t i = 0; i < t.size(); ++i) b[i] = static_cast<std::uint8_t>(t[i] - 32);
@@ -127,20 +129,19 @@ TEST(ReaderLocalTimeTest, OnlyRealCalendarTimesAreAccepted) {
     EXPECT_EQ(leap->hour, 23);
     EXPECT_EQ(leap->second, 59);
     EXPECT_EQ(leap->dayOfWeek, 4);  // a Thursday
-    for (const char* bad : {"2025-02-29 10:00:00", "2025-13-01 10:00:00", "2025-04-31 10:00:00",
-                            "2025-03-21 24:00:00", "2025-03-21 10:60:00", "2025-03-21 10:00:60",
-                            "2025-3-21 10:00:00", "2025-03-21T10:00:00", "2025-03-21 10:00:00 ", "0999-01-01 00:00:00",
-                            "20x5-03-21 10:00:00", ""}) {
+    for (const char* bad : {"2025-02-29 10:00:00", "2025-13-01 10:00:00", "2025-04-31 10:00:00", "2025-03-21 24:00:00",
+                            "2025-03-21 10:60:00", "2025-03-21 10:00:60", "2025-3-21 10:00:00", "2025-03-21T10:00:00",
+                            "2025-03-21 10:00:00 ", "0999-01-01 00:00:00", "20x5-03-21 10:00:00", ""}) {
         EXPECT_FALSE(app::ParseLocalTime(bad)) << bad;
     }
 }
 
 TEST(ReaderCommandLineTest, OptionsAreCheckedBeforeTheProgramStarts) {
     app::CommandLine line;
-    ASSERT_FALSE(app::ParseCommandLine({"--headless", "--data-dir=/tmp/x", "--script", "-", "--clock",
-                                        "2025-03-21 09:05:03", "--customer-code", "7", "--option",
-                                        "YardsEnabled=1", "--option=TestReads=1"},
-                                       line));
+    ASSERT_FALSE(
+        app::ParseCommandLine({"--headless", "--data-dir=/tmp/x", "--script", "-", "--clock", "2025-03-21 09:05:03",
+                               "--customer-code", "7", "--option", "YardsEnabled=1", "--option=TestReads=1"},
+                              line));
     EXPECT_TRUE(line.headless);
     EXPECT_EQ(line.dataDir, "/tmp/x");
     EXPECT_EQ(line.script, "-");
@@ -158,9 +159,9 @@ TEST(ReaderCommandLineTest, OptionsAreCheckedBeforeTheProgramStarts) {
     EXPECT_TRUE(line.dataDir.empty());
 
     const std::vector<std::vector<std::string>> unusable = {
-        {"--script", "s"},                                     // no window yet: headless only
-        {"--headless"},                                        // no script
-        {"--headless", "--script"},                            // no value
+        {"--script", "s"},           // no window yet: headless only
+        {"--headless"},              // no script
+        {"--headless", "--script"},  // no value
         {"--headless", "--script", "s", "--clock", "tomorrow"},
         {"--headless", "--script", "s", "--customer-code", "16"},  // no such edition
         {"--headless", "--script", "s", "--customer-code", "1x"},

@@ -23,8 +23,8 @@ TEST(ReaderSpotsTest, ASpotTagBeforeAVehicleGivesThatVehicleItsSpotAndOnlyThatOn
     ReaderSession session;
     const ReaderRun run = session.RunScript("read " + TrackTag('N', 5, "201", true, 'N') + "\n" +  //
                                             "read " + SpotTag("201", "005") + "\nstate\n" +        //
-                                            "wait 3\nread " + readertest::Railcar("UP", 1) + "\n" +
-                                            "wait 3\nread " + readertest::Railcar("UP", 2) + "\nstate\n");
+                                            "wait 3\nread " + readertest::Railcar("UP", 1) + "\n" + "wait 3\nread " +
+                                            readertest::Railcar("UP", 2) + "\nstate\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const auto states = run.Of("state");
     ASSERT_EQ(states.size(), 2u);
@@ -47,11 +47,11 @@ TEST(ReaderSpotsTest, ASpotTagBeforeAVehicleGivesThatVehicleItsSpotAndOnlyThatOn
 TEST(ReaderSpotsTest, WithTwoTracksTheSpotTagsTrackTakesTheNextVehicle) {
     ReaderSession session;
     // 301 does not use spots until its spot tag is read; the alternation alone would choose slot 1 (201).
-    const ReaderRun run = session.RunScript(
-        "read " + TrackTag('N', 5, "201", true, 'N') + "\nread " + TrackTag('W', 10, "301") + "\n" +
-        "read " + SpotTag("301", "010") + "\nheading none\n" +  //
-        "wait 3\nread " + readertest::Railcar("UP", 1) + "\n" + "wait 3\nread " + readertest::Railcar("UP", 2) +
-        "\nstate\n");
+    const ReaderRun run =
+        session.RunScript("read " + TrackTag('N', 5, "201", true, 'N') + "\nread " + TrackTag('W', 10, "301") + "\n" +
+                          "read " + SpotTag("301", "010") + "\nheading none\n" +  //
+                          "wait 3\nread " + readertest::Railcar("UP", 1) + "\n" + "wait 3\nread " +
+                          readertest::Railcar("UP", 2) + "\nstate\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const jsontest::Value state = run.LastState();
     EXPECT_EQ(readertest::VehiclesOf(state, "301"), (std::vector<StateVehicle>{{"UP  1", 1, 9}}));
@@ -108,9 +108,9 @@ TEST(ReaderSpotsTest, SpotTagsForTracksNotRunningOrSpotsNotOnTheTrackAreRefused)
 
 TEST(ReaderSpotsTest, EndingTheTrackByItsTagDropsThePendingSpot) {
     ReaderSession session;
-    const ReaderRun run = session.RunScript("read " + TrackTag('N', 5, "201", true, 'N') + "\nread " +
-                                            SpotTag("201", "002") + "\nanswer No\nread " +
-                                            TrackTag('N', 55, "201", true, 'N') + "\nstate\n");
+    const ReaderRun run =
+        session.RunScript("read " + TrackTag('N', 5, "201", true, 'N') + "\nread " + SpotTag("201", "002") +
+                          "\nanswer No\nread " + TrackTag('N', 55, "201", true, 'N') + "\nstate\n");
     ASSERT_EQ(run.status, 0);
     EXPECT_FALSE(run.LastState()["pendingSpot"]["pending"].boolean);
 }

@@ -27,17 +27,14 @@ struct QuestionCase {
 };
 
 TEST(ReaderStartTrackTest, TheVehiclesAlreadyOnTheTrackAreAppendedMovedOrDeleted) {
-    const std::string append = "There are railcars on the 201 track.  Do you want to append the new cars to the end of "
-                               "the track?";
-    const std::string move = "Do you want the rail cars currently on the 201 track moved to the phantom track?  If "
-                             "not, they will be deleted.";
+    const std::string append =
+        "There are railcars on the 201 track.  Do you want to append the new cars to the end of "
+        "the track?";
+    const std::string move =
+        "Do you want the rail cars currently on the 201 track moved to the phantom track?  If "
+        "not, they will be deleted.";
     const std::vector<QuestionCase> cases = {
-        {"append",
-         {"Yes"},
-         {append},
-         {{"UP  1", 1, -1}, {"UP  2", 2, -1}, {"UP  3", 3, -1}},
-         {},
-         3},
+        {"append", {"Yes"}, {append}, {{"UP  1", 1, -1}, {"UP  2", 2, -1}, {"UP  3", 3, -1}}, {}, 3},
         {"move to the Phantom track",
          {"No", "Yes"},
          {append, move, "The old railcars on the 201 track were moved to the Phantom track."},

@@ -96,10 +96,11 @@ class ReaderSession {
 
     // Writes the script to a file and runs it headless on the session's data folder.
     ReaderRun RunScript(const std::string& script, std::vector<std::string> extraArgs = {},
-                  const std::string& clock = kStartClock) {
+                        const std::string& clock = kStartClock) {
         const std::string scriptFile = temp_.File("script" + std::to_string(++runs_) + ".txt");
         std::ofstream(scriptFile, std::ios::binary) << script;
-        std::vector<std::string> args = {"--headless", "--data-dir", DataDir(), "--clock", clock, "--script", scriptFile};
+        std::vector<std::string> args = {"--headless", "--data-dir", DataDir(), "--clock",
+                                         clock,        "--script",   scriptFile};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         ReaderRun run = RunArgs(args, temp_.File("stderr.txt"));
         EXPECT_TRUE(run.badLines.empty()) << "not a transcript line: " << run.badLines.front();
@@ -152,8 +153,8 @@ inline std::string TrackTag(char letter, int number, const std::string& name, bo
                             char numbering = ' ') {
     const int n = number < 0 ? 0 : number % 100;
     const std::string digits = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-    std::string text = std::string("TRK") + letter + digits + Fit(name, 10) + (spots ? 'Y' : ' ') +
-                       (spots ? numbering : ' ') + "  ";
+    std::string text =
+        std::string("TRK") + letter + digits + Fit(name, 10) + (spots ? 'Y' : ' ') + (spots ? numbering : ' ') + "  ";
     return "\"" + text + "\"";
 }
 

@@ -1,6 +1,9 @@
 // Track inventories started and ended by track tags, through scripts run by the built aei-reader.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "tests/app/reader_test_support.h"
 
 namespace {
@@ -36,11 +39,10 @@ TEST(ReaderTracksTest, TheTwoTrackTagsNumbersGiveTheTracksOrientation) {
     for (const OrientationCase& c : cases) {
         SCOPED_TRACE(c.name);
         ReaderSession session;
-        const ReaderRun run = session.RunScript("read " + TrackTag(c.startLetter, c.startNumber, "201") + "\n" +
-                                                "read " + car + "\n" + "state\n" +  //
-                                                "answer No\n" +                     // not sent
-                                                "read " + TrackTag(c.endLetter, c.endNumber, "201") + "\n" +
-                                                "state\nquit\n");
+        const ReaderRun run = session.RunScript(
+            "read " + TrackTag(c.startLetter, c.startNumber, "201") + "\n" + "read " + car + "\n" + "state\n" +  //
+            "answer No\n" +  // not sent
+            "read " + TrackTag(c.endLetter, c.endNumber, "201") + "\n" + "state\nquit\n");
         ASSERT_EQ(run.status, 0) << run.err;
         const auto states = run.Of("state");
         ASSERT_EQ(states.size(), 2u);
@@ -91,9 +93,9 @@ TEST(ReaderTracksTest, TheTwoTrackTagsNumbersGiveTheTracksOrientation) {
 
 TEST(ReaderTracksTest, AThirdTrackIsRefusedWhileTwoRun) {
     ReaderSession session;
-    const ReaderRun run = session.RunScript("read " + TrackTag('N', 5, "201") + "\n" + "read " +
-                                            TrackTag('W', 10, "301") + "\n" + "read " + TrackTag('S', 15, "401") +
-                                            "\n" + "state\n");
+    const ReaderRun run =
+        session.RunScript("read " + TrackTag('N', 5, "201") + "\n" + "read " + TrackTag('W', 10, "301") + "\n" +
+                          "read " + TrackTag('S', 15, "401") + "\n" + "state\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const auto boxes = run.Of("box");
     ASSERT_EQ(boxes.size(), 1u);
@@ -130,6 +132,27 @@ TEST(ReaderTracksTest, TheTransmissionQuestionAnsweredYesOpensTheSendDialog) {
     ASSERT_NE(track, nullptr);
     EXPECT_EQ((*track)["orientation"].number, 4);
     EXPECT_TRUE(run.Of("warning").empty());
+}
+
+TEST(ReaderTracksTest, ASentTrackShowsInTheOutputQueue) {
+    ReaderSession session;
+    std::filesystem::create_directories(session.DataDir());
+    std::ofstream(session.DataFile("maker accounts.conf")) << "maker_ftp_server=127.0.0.1\nmaker_ftp_user=u\n";
+    const ReaderRun run =
+        session.RunScript("read " + TrackTag('N', 5, "201") + "\nread " + readertest::Railcar("UP", 12345) +
+                          "\nanswer Yes\n" + "fill \"Send to Vantrel's FTP Server\" 1\nanswer Send\nanswer OK\n" +
+                          "read " + TrackTag('N', 55, "201") + "\nstate\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.BoxTexts().back(), "Created FTP message request.");
+    const jsontest::Value& state = run.LastState();
+    const auto& queue = state["outputQueue"].items;
+    ASSERT_EQ(queue.size(), 1u) << run.out;
+    EXPECT_EQ(queue[0]["type"].number, 5);  // the maker's FTP server
+    EXPECT_EQ(queue[0]["track"].text, "201");
+    ASSERT_EQ(queue[0]["files"].items.size(), 1u);
+    const std::string file = queue[0]["files"].items[0].text;
+    EXPECT_NE(session.ReadData(file).find("UP"), std::string::npos) << file;
+    EXPECT_TRUE(run.Of("warning").empty()) << run.out;
 }
 
 }  // namespace

@@ -108,8 +108,9 @@ TEST(ReaderTransponderTest, ATransponderReadLeavesTheTrackInventoryAlone) {
     bits.Set(0, 2, 1).Set(5, 14, 77);
     bits.Set(52, 8, static_cast<std::uint32_t>(bits.Crc()));
     // Under customer code 7 a railcar is still a vehicle; the railcar starts the vehicle table.
-    const ReaderRun run = session.RunScript(
-        "read " + readertest::Railcar("UP", 9) + "\nwait 2\nread " + bits.HexWord() + "\nstate\n", {"--customer-code", "7"});
+    const ReaderRun run =
+        session.RunScript("read " + readertest::Railcar("UP", 9) + "\nwait 2\nread " + bits.HexWord() + "\nstate\n",
+                          {"--customer-code", "7"});
     ASSERT_EQ(run.status, 0) << run.err;
     const jsontest::Value& state = run.LastState();
     EXPECT_EQ(state["vehicleCount"].number, 1);

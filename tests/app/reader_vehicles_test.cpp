@@ -55,8 +55,8 @@ TEST(ReaderVehiclesTest, AVehicleReadAgainLaterMovesToTheEndOfTheTrack) {
     ReaderSession session;
     const std::string a = readertest::Railcar("UP", 1);
     const std::string b = readertest::Railcar("UP", 2);
-    const ReaderRun run = session.RunScript("read " + TrackTag('W', 20, "301") + "\nread " + a + "\nwait 3\nread " +
-                                            b + "\nwait 3\nread " + a + "\nstate\n");
+    const ReaderRun run = session.RunScript("read " + TrackTag('W', 20, "301") + "\nread " + a + "\nwait 3\nread " + b +
+                                            "\nwait 3\nread " + a + "\nstate\n");
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(readertest::VehiclesOf(run.LastState(), "301"),
               (std::vector<StateVehicle>{{"UP  2", 1, -1}, {"UP  1", 2, -1}}));
@@ -70,17 +70,17 @@ TEST(ReaderVehiclesTest, ADynamicLocomotiveKeepsTheFieldsOnlyTheOtherFrameCarrie
         readertest::EncodedTag({"--format", "Locomotive Dynamic", "Frame=2", "Equipment Initial=CSX",
                                 "Locomotive Number=5001", "Side=Right", "Communication Fault=1", "Low Battery=1"});
     ReaderSession session;
-    const ReaderRun run = session.RunScript("read " + TrackTag('N', 5, "201") + "\nread " + frame1 +
-                                            "\nwait 2\nread " + frame2 + "\nstate\n");
+    const ReaderRun run = session.RunScript("read " + TrackTag('N', 5, "201") + "\nread " + frame1 + "\nwait 2\nread " +
+                                            frame2 + "\nstate\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const jsontest::Value state = run.LastState();
     ASSERT_EQ(readertest::VehiclesOf(state, "201"), (std::vector<StateVehicle>{{"CSX 5001", 1, -1}}));
     const std::vector<std::string> fields = jsontest::Texts(OnlyVehicle(state, "201", "CSX 5001")["fieldText"]);
     ASSERT_EQ(fields.size(), 14u);
     // Fields of both frames come from frame 2 ...
-    EXPECT_EQ(fields[2], "Right");   // Side
-    EXPECT_EQ(fields[10], "1");      // Communication Fault
-    EXPECT_EQ(fields[13], "1");      // Low Battery
+    EXPECT_EQ(fields[2], "Right");  // Side
+    EXPECT_EQ(fields[10], "1");     // Communication Fault
+    EXPECT_EQ(fields[13], "1");     // Low Battery
     // ... the ones only frame 1 carries keep frame 1's values.
     EXPECT_EQ(fields[3], "70");    // Length
     EXPECT_EQ(fields[4], "6");     // Axles
@@ -90,10 +90,10 @@ TEST(ReaderVehiclesTest, ADynamicLocomotiveKeepsTheFieldsOnlyTheOtherFrameCarrie
 
 TEST(ReaderVehiclesTest, TagsThatAreNoVehicleAreStoredOnNoTrack) {
     ReaderSession session;
-    const std::string eot = readertest::EncodedTag({"--format", "EOT Device", "Equipment Initial=UP", "EOT Number=1234"});
-    const ReaderRun run =
-        session.RunScript("read " + TrackTag('N', 5, "201") + "\nread " + readertest::Locomotive("BNSF", 4721) +
-                          "\nread " + eot + "\nstate\n");
+    const std::string eot =
+        readertest::EncodedTag({"--format", "EOT Device", "Equipment Initial=UP", "EOT Number=1234"});
+    const ReaderRun run = session.RunScript("read " + TrackTag('N', 5, "201") + "\nread " +
+                                            readertest::Locomotive("BNSF", 4721) + "\nread " + eot + "\nstate\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const jsontest::Value state = run.LastState();
     // The locomotive is a vehicle of the track; the end-of-train device is kept but on no track.
@@ -133,9 +133,10 @@ TEST(ReaderVehiclesTest, TheVehicleFileBringsTheTracksBackAfterARestart) {
 TEST(ReaderVehiclesTest, DamagedAndForeignTagsAreHandledWithoutHarm) {
     ReaderSession session;
     // Bytes no six-bit reader would give, a one-byte read, and a read longer than the queue keeps.
-    const ReaderRun run = session.RunScript("read " + TrackTag('N', 5, "201") +
-                                            "\nread hex:FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\nread hex:00\nread hex:" +
-                                            std::string(400, '1') + "\nstate\n");
+    const ReaderRun run = session.RunScript(
+        "read " + TrackTag('N', 5, "201") +
+        "\nread hex:FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\nread hex:00\nread hex:" + std::string(400, '1') +
+        "\nstate\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.Of("error").empty());
     EXPECT_TRUE(run.Of("warning").empty());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +216,23 @@ TEST_F(HousekeepingTest, PatternsMatchWithoutRegardToCaseAndSpareEverythingElse)
     for (const char* name : kept) EXPECT_TRUE(world.Exists(name)) << name;
     EXPECT_TRUE(std::filesystem::is_directory(world.PathOf("KVT T94 folder.txt")));
     EXPECT_TRUE(world.Exists("dir/KVT T94 inside.txt"));
+}
+
+TEST_F(HousekeepingTest, TemporaryFilesLeftByAnInterruptedSaveGoOnceAMinuteOld) {
+    const char* stale[] = {".railcar.ads.a1B2c3", ".option.ads.ZZZZZZ", ".KVT T94 201 0000.txt.x0x0x0"};
+    const char* kept[] = {".railcar.ads.ab", ".option.ads.abc-ef", "railcar.ads.abcdef", ".hidden"};
+    for (const char* name : stale) world.MakeFile(name);
+    for (const char* name : kept) world.MakeFile(name);
+    world.MakeFile(".yardtrk.ads.fresh1");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const char* name : stale) std::filesystem::last_write_time(world.PathOf(name), old);
+    for (const char* name : kept) std::filesystem::last_write_time(world.PathOf(name), old);
+
+    world.housekeeping.CleanUp();
+
+    for (const char* name : stale) EXPECT_FALSE(world.Exists(name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(world.Exists(name)) << name;
+    EXPECT_TRUE(world.Exists(".yardtrk.ads.fresh1")) << "a replacement still being written stays";
 }
 
 // ---- logs ----

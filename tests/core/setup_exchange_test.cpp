@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "core/output_message.h"
@@ -129,6 +130,45 @@ TEST(SetupExportTest, EverySaveOfTheSettingsWritesTheExchangeFileInItsLayout) {
     EXPECT_EQ(f->ModeOf("importsetup.ads"), 0600u);
 }
 
+TEST(SetupImportTest, AnExportLoadedOnAnotherDeviceGivesTheSameBlocksByteForByte) {
+    auto a = std::make_unique<StoreFixture>();
+    std::mt19937 rng(152539);
+    auto image = std::make_unique<core::SettingsImage>(a->Settings().GetSettingsImage());
+    testsupport::Scramble(image->setup, rng);
+    testsupport::Scramble(image->users, rng);
+    testsupport::Scramble(image->ftp[0], rng);
+    testsupport::Scramble(image->email, rng);
+    testsupport::Scramble(image->contact, rng);
+    testsupport::Scramble(image->host, rng);
+    testsupport::Scramble(image->barcodeSetup, rng);
+    testsupport::Scramble(image->barcodeTexts, rng);
+    // What the load sets itself: the fixed field names, the emptied read order; the identity is never taken.
+    SetText(image->users.fieldNames[7], "Status");
+    SetText(image->users.fieldNames[8], "Consist");
+    image->setup.LastVehicleIndex = -1;
+    a->Settings().SetSettingsImage(*image);
+    for (core::TrackRecord& t : a->Tracks().TrackTable()) testsupport::Scramble(t, rng);
+    core::TrackRecord& phantom = a->Tracks().TrackTable()[99];
+    phantom.inUse = 1;
+    SetText(phantom.name, "Phantom");
+    phantom.orientation = 0;
+    for (core::SpotCodeRecord& s : a->Tracks().SpotTable()) testsupport::Scramble(s, rng);
+    a->store->GetSetupExchange().WriteSetupExport();
+    const std::string exported = a->Read("importsetup.ads");
+
+    auto b = std::make_unique<StoreFixture>();
+    b->Write("exportsetup.ads", exported);
+    ASSERT_EQ(b->store->GetSetupExchange().LoadSetupImport(), core::kSetupImportLoaded);
+    EXPECT_EQ(b->Read("importsetup.ads"), exported);
+    const auto loaded = std::make_unique<core::SettingsImage>(b->Settings().GetSettingsImage());
+    EXPECT_TRUE(testsupport::SameBytes(loaded->setup, image->setup));
+    EXPECT_TRUE(testsupport::SameBytes(loaded->barcodeTexts, image->barcodeTexts));
+    for (int t = 0; t < 100; ++t) {
+        EXPECT_TRUE(testsupport::SameBytes(b->Tracks().TrackTable()[t], a->Tracks().TrackTable()[t])) << t;
+        EXPECT_TRUE(testsupport::SameBytes(b->Tracks().SpotTable()[t], a->Tracks().SpotTable()[t])) << t;
+    }
+}
+
 TEST(SetupImportTest, ASoundFileReplacesTheSetupAndEmptiesTheInventoryInMemory) {
     auto f = DeviceWithInventory();
     const int repaints = f->shell.RepaintCount();
@@ -176,6 +216,18 @@ TEST(SetupImportTest, ASoundFileReplacesTheSetupAndEmptiesTheInventoryInMemory) 
     const std::string option = f->Read("option.ads");
     EXPECT_EQ(Int32At(option, 4 + 60), -1);
     EXPECT_EQ(option.substr(55258, 8), "10.9.9.9");
+}
+
+TEST(SetupImportTest, ImportedPasswordProtectionKeepsTheSetupLocked) {
+    for (const int protection : {1, 0}) {
+        auto f = DeviceWithInventory();
+        auto pc = SamplePcSetup();
+        pc->setup.PasswordProtection = static_cast<std::uint8_t>(protection);
+        SetText(pc->setup.SetupPassword, "yard42");
+        f->Write("exportsetup.ads", pc->File());
+        ASSERT_EQ(f->store->GetSetupExchange().LoadSetupImport(), core::kSetupImportLoaded);
+        EXPECT_EQ(f->Settings().SetupLocked(), protection == 1) << protection;
+    }
 }
 
 TEST(SetupImportTest, ABadFileIsRefusedAndChangesNothing) {

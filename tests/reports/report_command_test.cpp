@@ -47,8 +47,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 class ReportCommand : public ::testing::Test {
   public:
     void SetUp() override {
-        // A zone five hours west of Greenwich, as the expected T94 file has it.
-        setenv("TZ", "EST5", 1);
+        // A zone five hours west of Greenwich with daylight saving time, as the expected T94 file has it.
+        setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
         tzset();
         auto store = std::make_unique<core::Store>(core::DefaultOptionsRecord(), diag, folder, shell, clock,
                                                    core::MakerAccounts{}, unitId);

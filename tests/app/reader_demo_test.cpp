@@ -1,0 +1,66 @@
+// The demo of the main job: its script, made with aei-tool, runs through the built aei-reader and ends with
+// both tracks inventoried.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/app/reader_test_support.h"
+
+namespace {
+
+using readertest::ReaderRun;
+using readertest::StateVehicle;
+
+TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
+    testsupport::TempFolder temp;
+    const std::string script = temp.File("demo.script");
+    const std::string make = readertest::ShellQuote(AEI_SOURCE_DIR "/demo/make_demo_script.sh") + " " +
+                             readertest::ShellQuote(AEI_BINARY_DIR "/app/aei-tool") + " >" +
+                             readertest::ShellQuote(script);
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    std::filesystem::create_directories(temp.File("data"));
+    std::filesystem::copy_file(AEI_SOURCE_DIR "/demo/maker_accounts.conf", temp.File("data/maker accounts.conf"));
+
+    const ReaderRun run = readertest::RunArgs(
+        {"--headless", "--data-dir", temp.File("data"), "--clock", "2025-03-21 07:00:00", "--script", script},
+        temp.File("err.txt"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.badLines.empty());
+    EXPECT_TRUE(run.Of("error").empty()) << run.out;
+    EXPECT_TRUE(run.Of("warning").empty()) << run.out;
+
+    const jsontest::Value& state = run.LastState();
+    const std::vector<StateVehicle> on201 = readertest::VehiclesOf(state, "201");
+    ASSERT_EQ(on201.size(), 4u);
+    EXPECT_EQ(on201[0], (StateVehicle{"UP  12345", 1, 0}));
+    EXPECT_EQ(on201[1], (StateVehicle{"TTX 998877", 2, 4}));  // the spot tag's spot 005
+    EXPECT_EQ(on201[2].id, "GATX20021");
+    EXPECT_EQ(on201[3].id, "NS  77001");  // read three times, stored once
+    std::vector<std::string> on301;
+    for (const StateVehicle& v : readertest::VehiclesOf(state, "301")) on301.push_back(v.id);
+    EXPECT_EQ(on301, (std::vector<std::string>{"BNSF4721", "CSXT300150"}));
+    EXPECT_EQ(state["vehicleCount"].number, 7);  // and the end-of-train device on no track
+    for (const jsontest::Value& slot : state["activeTracks"]["slots"].items) EXPECT_FALSE(slot["active"].boolean);
+    EXPECT_EQ((*readertest::FindTrack(state, "201"))["orientationText"].text, "North - South");
+    EXPECT_EQ((*readertest::FindTrack(state, "301"))["orientationText"].text, "West - East");
+    // 301's T94 report waits in the queue for the maker's FTP server.
+    const auto& queue = state["outputQueue"].items;
+    ASSERT_EQ(queue.size(), 1u) << run.out;
+    EXPECT_EQ(queue[0]["type"].number, 5);
+    EXPECT_EQ(queue[0]["track"].text, "301");
+    ASSERT_EQ(queue[0]["files"].items.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(temp.File("data/" + queue[0]["files"].items[0].text)));
+
+    // The main job prints the state as a table with the demo's own reader.
+    std::ofstream(temp.File("transcript.jsonl")) << run.out;
+    const std::string show = "python3 " + readertest::ShellQuote(AEI_SOURCE_DIR "/demo/show_state.py") + " <" +
+                             readertest::ShellQuote(temp.File("transcript.jsonl")) + " >" +
+                             readertest::ShellQuote(temp.File("table.txt"));
+    ASSERT_EQ(std::system(show.c_str()), 0);
+    const std::string table = temp.Read("table.txt");
+    EXPECT_NE(table.find("Track 201 (North - South, uses spots): 4 vehicle(s)"), std::string::npos) << table;
+    EXPECT_NE(table.find("Running track inventories: none"), std::string::npos) << table;
+}
+
+}  // namespace
