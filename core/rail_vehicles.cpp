@@ -432,6 +432,7 @@ void RailVehicles::DeleteAllCarsOnTrack(int track) {
         diagnostics_.DataTrap("Rail car index error - DeleteRailCarFromTrack", track, 0);
         return;
     }
+    const SaveBatch batch(storeFiles_);
     const StatusRef ref{-1, track};
     // Every delete that succeeds frees one record, so a list that does not shrink ends in a refused delete
     // within the table size; the bound is a second guard.

@@ -7,6 +7,27 @@
 
 namespace core {
 
+void StoreFilesRelay::Save(bool& pending, void (StoreFiles::*save)()) {
+    if (batchDepth_ > 0) {
+        pending = true;
+    } else if (target_) {
+        (target_->*save)();
+    }
+}
+
+void StoreFilesRelay::EndSaveBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    const bool railCar = std::exchange(pendingRailCar_, false);
+    const bool serial = std::exchange(pendingSerial_, false);
+    const bool yard = std::exchange(pendingYard_, false);
+    const bool option = std::exchange(pendingOption_, false);
+    if (!target_) return;
+    if (railCar) target_->SaveRailCarFile();
+    if (serial) target_->SaveSerialFile();
+    if (yard) target_->SaveYardFiles();
+    if (option) target_->SaveOptionFile();
+}
+
 // The message destinations, read from the settings for every message queued.
 class Store::Destinations final : public MessageDestinationSource {
   public:

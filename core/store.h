@@ -36,25 +36,28 @@ class StoreStartUpHooks {
 };
 
 // Hands the tables' saves on to the data files, which can only be built once the tables exist (the tables
-// take the port when they are built). Until a target is set every save is dropped.
+// take the port when they are built). Until a target is set every save is dropped. Inside a save batch each
+// file asked for is written once when the outermost batch ends, the vehicle file first, so that a reset in
+// between leaves the settings no newer than the inventory they describe.
 class StoreFilesRelay final : public StoreFiles {
   public:
     void SetTarget(StoreFiles* target) { target_ = target; }
-    void SaveOptionFile() override {
-        if (target_) target_->SaveOptionFile();
-    }
-    void SaveRailCarFile() override {
-        if (target_) target_->SaveRailCarFile();
-    }
-    void SaveYardFiles() override {
-        if (target_) target_->SaveYardFiles();
-    }
-    void SaveSerialFile() override {
-        if (target_) target_->SaveSerialFile();
-    }
+    void SaveOptionFile() override { Save(pendingOption_, &StoreFiles::SaveOptionFile); }
+    void SaveRailCarFile() override { Save(pendingRailCar_, &StoreFiles::SaveRailCarFile); }
+    void SaveYardFiles() override { Save(pendingYard_, &StoreFiles::SaveYardFiles); }
+    void SaveSerialFile() override { Save(pendingSerial_, &StoreFiles::SaveSerialFile); }
+    void BeginSaveBatch() override { ++batchDepth_; }
+    void EndSaveBatch() override;
 
   private:
+    void Save(bool& pending, void (StoreFiles::*save)());
+
     StoreFiles* target_ = nullptr;
+    int batchDepth_ = 0;
+    bool pendingOption_ = false;
+    bool pendingRailCar_ = false;
+    bool pendingYard_ = false;
+    bool pendingSerial_ = false;
 };
 
 // The inventory store: the settings, the track tables, the vehicle table, the serial-number records, the
@@ -96,6 +99,8 @@ class Store {
     SerialFileRecords& GetSerialRecords() { return *serials_; }
     const SerialFileRecords& GetSerialRecords() const { return *serials_; }
     DataFiles& GetDataFiles() { return *dataFiles_; }
+    // The saves port of the tables (with save batches).
+    StoreFiles& GetStoreFiles() { return relay_; }
     SetupExchange& GetSetupExchange() { return *exchange_; }
 
   private:

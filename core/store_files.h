@@ -11,6 +11,24 @@ class StoreFiles {
     virtual void SaveRailCarFile() = 0;
     virtual void SaveYardFiles() = 0;
     virtual void SaveSerialFile() = 0;
+
+    // Between the two, the saves asked for may be held back and written once each at the end (a tag read
+    // that changes a vehicle several times then rewrites the vehicle file once). Nested pairs count; the
+    // default writes every save at once.
+    virtual void BeginSaveBatch() {}
+    virtual void EndSaveBatch() {}
+};
+
+// Holds the saves of one operation back until the operation is done.
+class SaveBatch {
+  public:
+    explicit SaveBatch(StoreFiles& files) : files_(files) { files_.BeginSaveBatch(); }
+    ~SaveBatch() { files_.EndSaveBatch(); }
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+
+  private:
+    StoreFiles& files_;
 };
 
 // Counts the saves asked for (tests of the tables alone).

@@ -29,7 +29,7 @@ def main() -> int:
     on_tracks = sum(len(t["vehicles"]) for t in state["tracks"])
     print(f"Vehicles stored: {state['vehicleCount']} ({state['vehicleCount'] - on_tracks} on no track)")
     queue = state["outputQueue"]
-    print("Output queue:", "empty" if not queue else "")
+    print("Output queue:" + (" empty" if not queue else ""))
     for entry in queue:
         print(f"  type {entry['type']}: {', '.join(entry['files'])} (track {entry['track']})")
     return 0

@@ -24,7 +24,9 @@ int FindEarlierRailCar(const core::RailVehicles& vehicles, const TagFormatTable&
         const core::RailVehicleRecord& r = table[i];
         if (r.inUse != 1 || i == skip) continue;
         if (onTrackOnly && r.track[0] == '\0') continue;
-        if (r.recordTime >= reference) continue;
+        // Against the present time a record of this very second is an earlier record too: a vehicle read
+        // again within the second it was stored must replace its record, not be stored a second time.
+        if (skip != -1 ? r.recordTime >= reference : r.recordTime > reference) continue;
         if (found != -1 && r.recordTime <= table[found].recordTime) continue;
         const std::string id = GetCarID(formats, diagnostics, r);
         if (id.empty() || id != wanted) continue;

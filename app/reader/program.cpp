@@ -5,6 +5,7 @@
 #include "app/reader/simulated_handheld_reader.h"
 #include "core/device_waker.h"
 #include "core/diagnostics.h"
+#include "core/housekeeping.h"
 #include "core/maker_accounts.h"
 #include "core/store.h"
 #include "devices/compass.h"
@@ -28,6 +29,9 @@ namespace {
 // Ticks a read may take before the read command gives up waiting (10 seconds of the program's time).
 constexpr int kMostTicksPerRead = 100;
 constexpr std::int64_t kTickMs = 100;
+// The housekeeping runs on the first tick and then every 3000 ticks (5 minutes); it gates itself to once a
+// minute.
+constexpr std::uint64_t kCleanUpEveryTicks = 3000;
 
 }  // namespace
 
@@ -67,6 +71,8 @@ struct Program::Parts final : core::StoreStartUpHooks {
             diagnostics, folder, clock, shell, store->GetSettings(), store->GetTracks(), store->GetVehicles(),
             store->GetOutputQueue(), formats, store->GetSerialRecords()});
         trackInventory->SetTransmission(transmission.get());
+        housekeeping = std::make_unique<core::Housekeeping>(diagnostics, folder, clock, store->GetSettings(),
+                                                            store->GetOutputQueue(), store->GetVehicles());
     }
 
     // ---- StoreStartUpHooks ----
@@ -95,6 +101,8 @@ struct Program::Parts final : core::StoreStartUpHooks {
     std::unique_ptr<inventory::Inventory> trackInventory;
     std::unique_ptr<tags::Intake> intake;
     std::unique_ptr<reports::TransmissionRequests> transmission;
+    std::unique_ptr<core::Housekeeping> housekeeping;
+    std::uint64_t ticks = 0;
     std::unique_ptr<SimulatedHandheldReader> reader;
 };
 
@@ -124,7 +132,11 @@ bool Program::Start() {
 
 void Program::Tick() {
     if (!started_ || ended_) return;
-    parts_->intake->CommExec();
+    Parts& p = *parts_;
+    // Everything one tick changes reaches each data file with one write.
+    const core::SaveBatch batch(p.store->GetStoreFiles());
+    p.intake->CommExec();
+    if (p.ticks++ % kCleanUpEveryTicks == 0) p.housekeeping->CleanUp();
 }
 
 void Program::Wait(std::int64_t milliseconds) {

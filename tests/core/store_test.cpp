@@ -124,3 +124,39 @@ TEST(StoreTest, TheQueueReadsItsDestinationsAndTheLogsTheirSettingsFromTheSettin
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoreFilesRelayTest, ABatchWritesEachFileOnceVehiclesFirst) {
+    struct OrderedFiles final : core::StoreFiles {
+        void SaveOptionFile() override { order += "O"; }
+        void SaveRailCarFile() override { order += "R"; }
+        void SaveYardFiles() override { order += "Y"; }
+        void SaveSerialFile() override { order += "S"; }
+        std::string order;
+    } files;
+    core::StoreFilesRelay relay;
+    relay.SetTarget(&files);
+
+    relay.SaveOptionFile();
+    EXPECT_EQ(files.order, "O") << "outside a batch every save is written at once";
+    files.order.clear();
+    {
+        const core::SaveBatch outer(relay);
+        relay.SaveOptionFile();
+        relay.SaveRailCarFile();
+        {
+            const core::SaveBatch inner(relay);
+            relay.SaveRailCarFile();
+            relay.SaveYardFiles();
+        }
+        EXPECT_EQ(files.order, "") << "nothing is written before the outermost batch ends";
+        relay.SaveRailCarFile();
+    }
+    EXPECT_EQ(files.order, "RYO");
+    files.order.clear();
+    { const core::SaveBatch empty(relay); }
+    EXPECT_EQ(files.order, "");
+}
+
+}  // namespace

@@ -60,12 +60,15 @@ TEST_F(FindEarlierRailCarTest, TheLatestEarlierRecordWinsAndEqualTimesGiveTheLow
     EXPECT_EQ(Find("AB  1234", a), -1);
 }
 
-TEST_F(FindEarlierRailCarTest, OnlyRecordsEarlierThanTheReferenceTimeCount) {
-    Add("UP  ", "7", now);         // not earlier than now
+TEST_F(FindEarlierRailCarTest, RecordsUpToThePresentSecondCountAndLaterOnesDoNot) {
     Add("UP  ", "7", now + 3600);  // later than now
     EXPECT_EQ(Find("UP  7"), -1);
     const int earlier = Add("UP  ", "7", now - 1);
     EXPECT_EQ(Find("UP  7"), earlier);
+    // A record stored in this very second is the vehicle's latest earlier record: a read repeated within
+    // the second replaces it instead of storing the vehicle twice.
+    const int sameSecond = Add("UP  ", "7", now);
+    EXPECT_EQ(Find("UP  7"), sameSecond);
 }
 
 TEST_F(FindEarlierRailCarTest, TheSkippedRecordGivesTheReferenceTime) {
