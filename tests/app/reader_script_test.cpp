@@ -57,6 +57,12 @@ TEST(ReaderScriptTokenizerTest, SplitsQuotesAndEscapesAsTheScriptLanguageSays) {
     }
 }
 
+// GCC 12 at -O3 takes the strings of a braced table of nested aggregates for uninitialised (a known false
+// positive of -Wmaybe-uninitialized); the table stays, the warning is silenced for this file.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 struct TagCase {
     app::ScriptToken word;
     std::vector<std::uint8_t> bytes;  // empty: refused
