@@ -38,3 +38,10 @@ echo
 echo "# The maintenance log and the compass lines of the communication log:"
 cat "$work/data/maint log.txt"
 grep "(Compass) Compass" "$work/data/comm log.txt" || true
+echo
+echo "# The report files the inventory left in the data folder for sending:"
+for report in "$work"/data/*KVT*.txt; do
+    [ -e "$report" ] || continue
+    echo "## $(basename "$report")"
+    cat "$report"
+done

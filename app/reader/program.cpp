@@ -11,6 +11,7 @@
 #include "devices/compass.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_context.h"
+#include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/fake_clock.h"
 #include "platform/power.h"
@@ -48,6 +49,9 @@ struct Program::Parts final : core::StoreStartUpHooks {
           rawReads(diagnostics),
           formats(diagnostics),
           decoder(formats, diagnostics) {
+        // The program keeps its own clock, in the machine's time zone.
+        const platform::RealClock machine;
+        clock.SetTimeZone(machine.TimeZoneBiasMinutes(), machine.DaylightBiasMinutes(), machine.IsDaylightTime());
         platform::ScriptedShell::Observer shellObserver;
         shellObserver.box = std::move(observer.box);
         shellObserver.dialog = std::move(observer.dialog);
