@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace core {
 
@@ -35,6 +36,12 @@ class ImageWriter {
 
   private:
     std::string bytes_;
+};
+
+// What an older version than the current one is to a file.
+enum class OlderVersions {
+    Known,     // the file had older versions, which are not read any more
+    NotValid,  // the file never had another version
 };
 
 // Reads records from a file image. Only whole records are stored; the first read that does not find all
@@ -103,6 +110,27 @@ class ImageReader {
         pos_ = kVersionSize;
         report_.hasVersion = true;
         report_.version = version;
+        return true;
+    }
+
+    // The version at the start, accepted only when it is `current`: a newer one is "Trying to read newer
+    // version of <file>", an older one "Trying to read older version of <file>" or, for a file that has
+    // never had another version, "<file>: the version N is not valid; nothing read". False when the file
+    // is not to be read.
+    bool CurrentVersion(std::int32_t current, OlderVersions older) {
+        std::int32_t version = 0;
+        if (!Version(version)) return false;
+        const int nameSize = static_cast<int>(fileName_.size());
+        if (version > current) {
+            Line(Format("Trying to read newer version of %.*s", nameSize, fileName_.data()));
+            return false;
+        }
+        if (version < current) {
+            Line(older == OlderVersions::Known
+                     ? Format("Trying to read older version of %.*s", nameSize, fileName_.data())
+                     : Format("%.*s: the version %d is not valid; nothing read", nameSize, fileName_.data(), version));
+            return false;
+        }
         return true;
     }
 
@@ -258,16 +286,7 @@ RailCarReadReport ReadRailCarImage(std::string_view bytes, std::span<TrackStatus
                                    TrackStatusRecord& allTracksStatus) {
     RailCarReadReport report;
     ImageReader in(bytes, kRailCarFileName, report);
-    std::int32_t version = 0;
-    if (!in.Version(version)) return report;
-    if (version > kRailCarFileVersion) {
-        in.Line("Trying to read newer version of railcar.ads");
-        return report;
-    }
-    if (version < kRailCarFileVersion) {
-        in.Line("Trying to read older version of railcar.ads");
-        return report;
-    }
+    if (!in.CurrentVersion(kRailCarFileVersion, OlderVersions::Known)) return report;
     report.read = true;
 
     in.Records(statuses.data(), kTrackCount, "track statuses");
@@ -319,16 +338,7 @@ YardReadReport ReadYardTrackImage(std::string_view bytes, std::span<YardRecord, 
                                   const YardTracksOf& tracksOf) {
     YardReadReport report;
     ImageReader in(bytes, kYardTrackFileName, report);
-    std::int32_t version = 0;
-    if (!in.Version(version)) return report;
-    if (version > kYardFileVersion) {
-        in.Line("Trying to read newer version of yardtrk.ads");
-        return report;
-    }
-    if (version < kYardFileVersion) {
-        in.Line(Format("yardtrk.ads: the version %d is not valid; nothing read", version));
-        return report;
-    }
+    if (!in.CurrentVersion(kYardFileVersion, OlderVersions::NotValid)) return report;
     report.read = true;
 
     std::int32_t n = 0;
@@ -347,16 +357,7 @@ YardReadReport ReadYardTrackImage(std::string_view bytes, std::span<YardRecord, 
 YardReadReport ReadYardStatusImage(std::string_view bytes, int yardCount, const YardStatusesOf& statusesOf) {
     YardReadReport report;
     ImageReader in(bytes, kYardStatusFileName, report);
-    std::int32_t version = 0;
-    if (!in.Version(version)) return report;
-    if (version > kYardFileVersion) {
-        in.Line("Trying to read newer version of yardstatus.ads");
-        return report;
-    }
-    if (version < kYardFileVersion) {
-        in.Line(Format("yardstatus.ads: the version %d is not valid; nothing read", version));
-        return report;
-    }
+    if (!in.CurrentVersion(kYardFileVersion, OlderVersions::NotValid)) return report;
     report.read = true;
 
     const int wanted = std::clamp(yardCount, 0, kYardCount);
@@ -392,16 +393,7 @@ std::string BuildSerialImage(int count, std::span<const SerialFileRecord, kRailV
 SerialReadReport ReadSerialImage(std::string_view bytes, std::span<SerialFileRecord, kRailVehicleCount> records) {
     SerialReadReport report;
     ImageReader in(bytes, kSerialFileName, report);
-    std::int32_t version = 0;
-    if (!in.Version(version)) return report;
-    if (version > kSerialFileVersion) {
-        in.Line("Trying to read newer version of serialdata.ads");
-        return report;
-    }
-    if (version < kSerialFileVersion) {
-        in.Line("Trying to read older version of serialdata.ads");
-        return report;
-    }
+    if (!in.CurrentVersion(kSerialFileVersion, OlderVersions::Known)) return report;
     report.read = true;
 
     std::int32_t n = 0;
@@ -419,63 +411,57 @@ SerialReadReport ReadSerialImage(std::string_view bytes, std::span<SerialFileRec
 
 namespace {
 
-const void* ExchangeBlockOf(const ConstOptionFileTables& tables, ExchangeBlock block) {
-    const SettingsImage& s = tables.settings;
+// The record a block is made of, in the const or the writable tables.
+template <typename Tables>
+auto ExchangeRecordOf(const Tables& tables, ExchangeBlock block) {
+    auto& s = tables.settings;
+    using Pointer = std::conditional_t<std::is_const_v<std::remove_reference_t<decltype(s)>>, const void*, void*>;
+    Pointer record = nullptr;
     switch (block) {
         case ExchangeBlock::Setup:
-            return &s.setup;
+            record = &s.setup;
+            break;
         case ExchangeBlock::Users:
-            return &s.users;
+            record = &s.users;
+            break;
         case ExchangeBlock::Tracks:
-            return tables.tracks.data();
+            record = tables.tracks.data();
+            break;
         case ExchangeBlock::Ftp1:
-            return &s.ftp[0];
+            record = &s.ftp[0];
+            break;
         case ExchangeBlock::Email:
-            return &s.email;
+            record = &s.email;
+            break;
         case ExchangeBlock::Contact:
-            return &s.contact;
+            record = &s.contact;
+            break;
         case ExchangeBlock::Host:
-            return &s.host;
+            record = &s.host;
+            break;
         case ExchangeBlock::Spots:
-            return tables.spots.data();
+            record = tables.spots.data();
+            break;
         case ExchangeBlock::BarcodeSetup:
-            return &s.barcodeSetup;
+            record = &s.barcodeSetup;
+            break;
         case ExchangeBlock::BarcodeTexts:
-            return s.barcodeTexts;
+            record = s.barcodeTexts;
+            break;
         case ExchangeBlock::NetworkIdentity:
-            return &s.networkIdentity;
+            record = &s.networkIdentity;
+            break;
     }
-    return nullptr;
+    return record;
+}
+
+const void* ExchangeBlockOf(const ConstOptionFileTables& tables, ExchangeBlock block) {
+    return ExchangeRecordOf(tables, block);
 }
 
 // The record a block is copied into; null for the network identity, which is never taken from a file.
 void* ExchangeTargetOf(const OptionFileTables& tables, ExchangeBlock block) {
-    SettingsImage& s = tables.settings;
-    switch (block) {
-        case ExchangeBlock::Setup:
-            return &s.setup;
-        case ExchangeBlock::Users:
-            return &s.users;
-        case ExchangeBlock::Tracks:
-            return tables.tracks.data();
-        case ExchangeBlock::Ftp1:
-            return &s.ftp[0];
-        case ExchangeBlock::Email:
-            return &s.email;
-        case ExchangeBlock::Contact:
-            return &s.contact;
-        case ExchangeBlock::Host:
-            return &s.host;
-        case ExchangeBlock::Spots:
-            return tables.spots.data();
-        case ExchangeBlock::BarcodeSetup:
-            return &s.barcodeSetup;
-        case ExchangeBlock::BarcodeTexts:
-            return s.barcodeTexts;
-        case ExchangeBlock::NetworkIdentity:
-            return nullptr;
-    }
-    return nullptr;
+    return block == ExchangeBlock::NetworkIdentity ? nullptr : ExchangeRecordOf(tables, block);
 }
 
 constexpr std::string_view kExchangeErrorText = "Error in exportsetup.ads setup file - ";

@@ -5,21 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/ascii_text.h"
 #include "core/record_layout.h"
 
 namespace core {
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
 
 std::string Text(std::string_view fault, std::string_view operation) {
     std::string text(fault);

@@ -32,6 +32,39 @@ constexpr int kCode6YesNoLists[] = {1, 3, 4, 5};
 
 constexpr const char* kNoHostAddress = "000.000.000.000";
 
+// Whether `list` names a list of the kind (there is one list of initials: `list` is not looked at).
+bool IsMemorizedList(MemorizedListKind kind, int list) {
+    switch (kind) {
+        case MemorizedListKind::User:
+            return list >= 0 && list < kUserListCount;
+        case MemorizedListKind::Maint:
+            return list >= 0 && list < kMaintListCount;
+        case MemorizedListKind::Initials:
+            return true;
+    }
+    return false;
+}
+
+// The list of the kind; `list` must pass IsMemorizedList.
+MemorizedListView MemorizedListOf(UsersRecord& users, MemorizedListKind kind, int list) {
+    switch (kind) {
+        case MemorizedListKind::User:
+            return ViewOf(users.userMemorized[list]);
+        case MemorizedListKind::Maint:
+            return ViewOf(users.maintMemorized[list]);
+        case MemorizedListKind::Initials:
+            break;
+    }
+    return ViewOf(users.initials);
+}
+
+// Empties the entry (a valid index) of the list; false, and nothing changed, when it was empty already.
+bool EmptyUsedEntry(const MemorizedListView& view, int entry) {
+    if (view.Text(entry).empty()) return false;
+    EmptyMemorizedEntry(view, entry);
+    return true;
+}
+
 // A server given as a dotted address goes to the address field, any other text to the name field: a
 // setup holds one or the other, not both.
 void SetServer(FtpSetupRecord& ftp, const std::string& server) {
@@ -567,9 +600,7 @@ void Settings::DeleteMemorizedUser(int list, int entry) {
     bool unused = false;
     {
         std::lock_guard lock(mutex_);
-        const MemorizedListView view = ViewOf(saved_->users.userMemorized[list]);
-        unused = view.Text(entry).empty();
-        if (!unused) EmptyMemorizedEntry(view, entry);
+        unused = !EmptyUsedEntry(ViewOf(saved_->users.userMemorized[list]), entry);
     }
     if (unused) Trap("Deleting unused entry - DeleteMemorizedUser", entry, 0);
 }
@@ -586,9 +617,7 @@ void Settings::DeleteMemorizedMaint(int list, int entry) {
     bool unused = false;
     {
         std::lock_guard lock(mutex_);
-        const MemorizedListView view = ViewOf(saved_->users.maintMemorized[list]);
-        unused = view.Text(entry).empty();
-        if (!unused) EmptyMemorizedEntry(view, entry);
+        unused = !EmptyUsedEntry(ViewOf(saved_->users.maintMemorized[list]), entry);
     }
     if (unused) Trap("Deleting unused entry - DeleteMemorizedMaint", entry, entry);
 }
@@ -601,63 +630,21 @@ void Settings::DeleteMemorizedInitial(int entry) {
     bool unused = false;
     {
         std::lock_guard lock(mutex_);
-        const MemorizedListView view = ViewOf(saved_->users.initials);
-        unused = view.Text(entry).empty();
-        if (!unused) EmptyMemorizedEntry(view, entry);
+        unused = !EmptyUsedEntry(ViewOf(saved_->users.initials), entry);
     }
     if (unused) Trap("Deleting unused entry - DeleteMemorizedInitial", entry, 0);
 }
 
 void Settings::ClearMemorizedList(MemorizedListKind kind, int list) {
-    switch (kind) {
-        case MemorizedListKind::User:
-            if (list < 0 || list >= kUserListCount) return Trap("User index error - ClearMemorizedList", list, 0);
-            break;
-        case MemorizedListKind::Maint:
-            if (list < 0 || list >= kMaintListCount) return Trap("User index error - ClearMemorizedList", list, 0);
-            break;
-        case MemorizedListKind::Initials:
-            break;
-    }
+    if (!IsMemorizedList(kind, list)) return Trap("User index error - ClearMemorizedList", list, 0);
     std::lock_guard lock(mutex_);
-    UsersRecord& users = saved_->users;
-    switch (kind) {
-        case MemorizedListKind::User:
-            core::ClearMemorizedList(ViewOf(users.userMemorized[list]));
-            break;
-        case MemorizedListKind::Maint:
-            core::ClearMemorizedList(ViewOf(users.maintMemorized[list]));
-            break;
-        case MemorizedListKind::Initials:
-            core::ClearMemorizedList(ViewOf(users.initials));
-            break;
-    }
+    core::ClearMemorizedList(MemorizedListOf(saved_->users, kind, list));
 }
 
 void Settings::SortMemorizedList(MemorizedListKind kind, int list) {
-    switch (kind) {
-        case MemorizedListKind::User:
-            if (list < 0 || list >= kUserListCount) return Trap("User index error - SortMemorizedList", list, 0);
-            break;
-        case MemorizedListKind::Maint:
-            if (list < 0 || list >= kMaintListCount) return Trap("User index error - SortMemorizedList", list, 0);
-            break;
-        case MemorizedListKind::Initials:
-            break;
-    }
+    if (!IsMemorizedList(kind, list)) return Trap("User index error - SortMemorizedList", list, 0);
     std::lock_guard lock(mutex_);
-    UsersRecord& users = saved_->users;
-    switch (kind) {
-        case MemorizedListKind::User:
-            core::SortMemorizedList(ViewOf(users.userMemorized[list]));
-            break;
-        case MemorizedListKind::Maint:
-            core::SortMemorizedList(ViewOf(users.maintMemorized[list]));
-            break;
-        case MemorizedListKind::Initials:
-            core::SortMemorizedList(ViewOf(users.initials));
-            break;
-    }
+    core::SortMemorizedList(MemorizedListOf(saved_->users, kind, list));
 }
 
 std::optional<BarcodeTranslation> Settings::TranslateBarcode(std::string_view text) const {

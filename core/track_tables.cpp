@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/ascii_text.h"
 #include "core/record_layout.h"
 
 namespace core {
@@ -11,16 +12,6 @@ namespace core {
 namespace {
 
 bool InRange(int index, int count) { return index >= 0 && index < count; }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
 
 // A text ends at its first zero byte, as the fixed fields do.
 std::string_view CutAtZero(std::string_view text) {

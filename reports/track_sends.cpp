@@ -58,44 +58,37 @@ int TransmissionRequests::SendTrackInventory(Owner owner, int track, int allowDe
         return number;
     };
 
+    // After each file the sequence number moves on; a written file also moves its counter on and the track
+    // and its status are saved; a refused one ends the request, its status stored without saving.
+    auto written = [&](int result, auto& counter) {
+        status.fileSequence = next;
+        if (result != 0) {
+            tracks_.UpdateTrackStatus(track, status, false);
+            return false;
+        }
+        counter = NextCounter(counter);
+        tracks_.UpdateTrackData(track, t, true);
+        tracks_.UpdateTrackStatus(track, status, true);
+        return true;
+    };
+
     std::string t94Name;
     std::string ediName;
     std::string sheetName;
     if (wantT94) {
         t94Name = T94FileName(options, track, name, sequence(), now);
         const int result = WriteT94File(sources, t94Name, track);
-        status.fileSequence = next;
-        if (result != 0) {
-            tracks_.UpdateTrackStatus(track, status, false);
-            return result;
-        }
-        status.t94Counter = NextCounter(status.t94Counter);
-        tracks_.UpdateTrackData(track, t, true);
-        tracks_.UpdateTrackStatus(track, status, true);
+        if (!written(result, status.t94Counter)) return result;
     }
     if (wantEdi) {
         ediName = EdiTextFileName(options, name, sequence(), now);
         const int result = WriteEdiTextFile(sources, ediName, track);
-        status.fileSequence = next;
-        if (result != 0) {
-            tracks_.UpdateTrackStatus(track, status, false);
-            return result;
-        }
-        status.textCounter = NextCounter(status.textCounter);
-        tracks_.UpdateTrackData(track, t, true);
-        tracks_.UpdateTrackStatus(track, status, true);
+        if (!written(result, status.textCounter)) return result;
     }
     if (wantSheet) {
         sheetName = SpreadsheetFileName(options, name, sequence(), now);
         const int result = WriteSpreadsheetFile(sources, sheetName, track);
-        status.fileSequence = next;
-        if (result != 0) {
-            tracks_.UpdateTrackStatus(track, status, false);
-            return result;
-        }
-        status.textCounter = NextCounter(status.textCounter);
-        tracks_.UpdateTrackData(track, t, true);
-        tracks_.UpdateTrackStatus(track, status, true);
+        if (!written(result, status.textCounter)) return result;
     }
 
     status.pendingCount += WaysOfSending(t);

@@ -2,14 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 #include "core/diagnostics.h"
+#include "core/receive_queue.h"
 #include "core/record_layout.h"
 
 namespace tags {
 
-inline constexpr int kRawReadSlots = 100;
+inline constexpr int kRawReadSlots = core::kReceiveQueueSize;
 inline constexpr int kRawReadDataSize = 152;  // up to 151 data bytes and a zero
 
 // One raw read as the RF reader thread delivers it. It lives in memory only, but it is kept a plain
@@ -44,29 +44,26 @@ class RawReadQueue {
 
     // Copies the read into the lowest free slot, marks it in use and returns the slot index; -1 when all
     // 100 slots are occupied (the read is lost without a message). Reader thread.
-    int AddMessageRFComm(const RawTagRead& read);
+    int AddMessageRFComm(const RawTagRead& read) { return queue_.Add(read); }
 
     // The slot of the oldest unprocessed read (smallest readTime, unsigned; the lower slot among equal
     // times), or -1 when the queue is empty.
-    [[nodiscard]] int FindNextMessageRFComm() const;
+    [[nodiscard]] int FindNextMessageRFComm() const { return queue_.FindNext(); }
 
     // A copy of the slot. An index outside 0-99 raises "Message index error - GetMessageQueRFComm" and
     // gives a copy of slot 0.
-    [[nodiscard]] RawTagRead GetMessageQueRFComm(int index) const;
+    [[nodiscard]] RawTagRead GetMessageQueRFComm(int index) const { return queue_.Get(index); }
 
     // Frees the slot. An index outside 0-99 raises "Message index error - RemoveMessageRFComm", a free
     // slot "Removing unused record - RemoveMessageRFComm"; neither changes anything.
-    void RemoveMessageRFComm(int index);
+    void RemoveMessageRFComm(int index) { queue_.Remove(index); }
 
     // The number of occupied slots: the intake's cheap test for an empty queue.
-    [[nodiscard]] int Count() const;
+    [[nodiscard]] int Count() const { return queue_.Count(); }
     [[nodiscard]] bool Empty() const { return Count() <= 0; }
 
   private:
-    core::Diagnostics& diagnostics_;
-    mutable std::mutex mutex_;
-    RawTagRead slots_[kRawReadSlots];
-    std::int32_t count_ = 0;
+    core::ReceiveQueue<RawTagRead> queue_;
 };
 
 }  // namespace tags

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/common/json_text.h"
 #include "app/reader/headless_shell.h"
-#include "app/reader/json_text.h"
 #include "core/options_record.h"
 #include "platform/clock.h"
 #include "platform/scripted_shell.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/reader/json_text.h"
+#include "app/common/json_text.h"
 #include "core/diagnostics.h"
 #include "core/store.h"
 #include "inventory/active_tracks.h"

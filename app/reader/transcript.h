@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "app/reader/json_text.h"
+#include "app/common/json_text.h"
 #include "platform/scripted_shell.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 #include <istream>
 #include <ostream>
 
-#include "app/tool/json_writer.h"
+#include "app/common/json_text.h"
 #include "app/tool/tag_input.h"
 #include "app/tool/tool_args.h"
 #include "app/tool/tool_environment.h"
@@ -15,6 +15,8 @@
 
 namespace tool {
 
+using app::JsonObject;
+
 namespace {
 
 constexpr OptionRule kOptions[] = {
@@ -24,10 +26,7 @@ constexpr OptionRule kOptions[] = {
     {"--help", false},
 };
 
-int Fail(ToolIo& io, const std::string& message) {
-    io.err << "aei-tool decode: " << message << "\n";
-    return kExitBadInput;
-}
+int Fail(ToolIo& io, const std::string& message) { return FailCommand(io, "decode", message); }
 
 }  // namespace
 
@@ -74,17 +73,8 @@ std::string DecodedTagJson(const tags::TagFormatTable& formats, core::Diagnostic
 
 int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io) {
     ParsedArgs parsed;
-    if (auto error = ParseArgs(args, kOptions, parsed)) return Fail(io, *error);
-    if (parsed.Has("--help")) {
-        io.out << "Usage: aei-tool\n" << kDecodeUsage << "\n";
-        return kExitOk;
-    }
     int customerCode = 1;
-    if (parsed.Has("--customer-code")) {
-        const auto code = ParseIntInRange(parsed.options["--customer-code"], 0, kMaxCustomerCode);
-        if (!code) return Fail(io, "bad customer code \"" + parsed.options["--customer-code"] + "\"");
-        customerCode = *code;
-    }
+    if (auto done = StartTagCommand(args, kOptions, "decode", kDecodeUsage, io, parsed, customerCode)) return *done;
     int encoding = tags::kEncodingSixBitText;
     if (parsed.Has("--encoding")) {
         const auto value = ParseIntInRange(parsed.options["--encoding"], 0, 9);

@@ -1,8 +1,10 @@
 #include "app/tool/dump_json.h"
 
-#include "app/tool/json_writer.h"
+#include "app/common/json_text.h"
 
 namespace tool {
+
+using app::AppendJsonString;
 
 void JsonWriter::Indent() { out_.append(levels_.size() * 2, ' '); }
 

@@ -9,7 +9,7 @@
 namespace tool {
 
 // Writes one JSON value, indented by two blanks per level, members in the order they are written. Texts are
-// the program's 8-bit texts, escaped as AppendJsonString does. The caller pairs every Begin with its End.
+// the program's 8-bit texts, escaped as app::AppendJsonString does. The caller pairs every Begin with its End.
 class JsonWriter {
   public:
     void BeginObject();

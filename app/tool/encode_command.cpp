@@ -16,10 +16,7 @@ constexpr OptionRule kOptions[] = {
     {"--help", false},
 };
 
-int Fail(ToolIo& io, const std::string& message) {
-    io.err << "aei-tool encode: " << message << "\n";
-    return kExitBadInput;
-}
+int Fail(ToolIo& io, const std::string& message) { return FailCommand(io, "encode", message); }
 
 std::string FormatNames(const tags::TagFormatTable& formats) {
     std::string names;
@@ -46,17 +43,8 @@ std::string FieldList(const tags::TagFormat& format) {
 
 int RunEncodeCommand(const std::vector<std::string>& args, ToolIo& io) {
     ParsedArgs parsed;
-    if (auto error = ParseArgs(args, kOptions, parsed)) return Fail(io, *error);
-    if (parsed.Has("--help")) {
-        io.out << "Usage: aei-tool\n" << kEncodeUsage << "\n";
-        return kExitOk;
-    }
     int customerCode = 1;
-    if (parsed.Has("--customer-code")) {
-        const auto code = ParseIntInRange(parsed.options["--customer-code"], 0, kMaxCustomerCode);
-        if (!code) return Fail(io, "bad customer code \"" + parsed.options["--customer-code"] + "\"");
-        customerCode = *code;
-    }
+    if (auto done = StartTagCommand(args, kOptions, "encode", kEncodeUsage, io, parsed, customerCode)) return *done;
     if (!parsed.Has("--format")) return Fail(io, "--format NAME is required (aei-tool encode --help)");
 
     std::vector<tags::FieldValue> fields;

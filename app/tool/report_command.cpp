@@ -42,10 +42,7 @@ constexpr OptionRule kOptions[] = {
 
 enum class ReportKind { T94, Edi, Body, Sheet, AllTracksSheet };
 
-int Fail(ToolIo& io, const std::string& message) {
-    io.err << "aei-tool report: " << message << "\n";
-    return kExitBadInput;
-}
+int Fail(ToolIo& io, const std::string& message) { return FailCommand(io, "report", message); }
 
 std::optional<ReportKind> KindOf(const std::string& text) {
     if (text == "t94") return ReportKind::T94;

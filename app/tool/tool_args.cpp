@@ -1,5 +1,9 @@
 #include "app/tool/tool_args.h"
 
+#include <ostream>
+
+#include "app/tool/tool_environment.h"
+
 namespace tool {
 
 std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::span<const OptionRule> rules,
@@ -46,6 +50,30 @@ std::optional<int> ParseIntInRange(const std::string& text, int low, int high) {
     }
     if (value < low || value > high) return std::nullopt;
     return static_cast<int>(value);
+}
+
+int FailCommand(ToolIo& io, const char* command, const std::string& message) {
+    io.err << "aei-tool " << command << ": " << message << "\n";
+    return kExitBadInput;
+}
+
+std::optional<int> StartTagCommand(const std::vector<std::string>& args, std::span<const OptionRule> rules,
+                                   const char* command, const char* usage, ToolIo& io, ParsedArgs& parsed,
+                                   int& customerCode) {
+    if (auto error = ParseArgs(args, rules, parsed)) return FailCommand(io, command, *error);
+    if (parsed.Has("--help")) {
+        io.out << "Usage: aei-tool\n" << usage << "\n";
+        return kExitOk;
+    }
+    customerCode = 1;
+    if (parsed.Has("--customer-code")) {
+        const auto code = ParseIntInRange(parsed.options["--customer-code"], 0, kMaxCustomerCode);
+        if (!code) {
+            return FailCommand(io, command, "bad customer code \"" + parsed.options["--customer-code"] + "\"");
+        }
+        customerCode = *code;
+    }
+    return std::nullopt;
 }
 
 }  // namespace tool

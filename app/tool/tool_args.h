@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/tool/tool.h"
+
 namespace tool {
 
 struct OptionRule {
@@ -28,5 +30,16 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::
 
 // A whole decimal number from `low` to `high`, or nothing.
 std::optional<int> ParseIntInRange(const std::string& text, int low, int high);
+
+// Writes "aei-tool <command>: <message>" on the error stream; returns kExitBadInput.
+int FailCommand(ToolIo& io, const char* command, const std::string& message);
+
+// The start the tag commands share: splits `args` by `rules`, answers "--help" with the usage and reads
+// "--customer-code" (a whole number up to kMaxCustomerCode; 1 when not given) into `customerCode`. Returns
+// the exit status when the command is done already (help printed, or bad arguments reported through
+// FailCommand), nothing when it goes on with `parsed`.
+std::optional<int> StartTagCommand(const std::vector<std::string>& args, std::span<const OptionRule> rules,
+                                   const char* command, const char* usage, ToolIo& io, ParsedArgs& parsed,
+                                   int& customerCode);
 
 }  // namespace tool

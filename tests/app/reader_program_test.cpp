@@ -16,7 +16,7 @@
 #include "platform/scripted_shell.h"
 #include "tags/raw_read_queue.h"
 #include "tests/app/json_reader.h"
-#include "tests/app/tool_runner.h"
+#include "tests/support/tool_runner.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -5,28 +5,24 @@
 // command, so scripts hold the same tag texts a user would paste in.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/json_reader.h"
-#include "tests/app/tool_runner.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tool_runner.h"
 
 namespace readertest {
 
 inline const std::string kReader = AEI_BINARY_DIR "/app/reader/aei-reader";
 inline const std::string kStartClock = "2025-03-21 09:05:03";
 
-inline std::string ShellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using testsupport::ShellQuote;
 
 struct ReaderRun {
     int status = -1;
@@ -66,14 +62,10 @@ inline ReaderRun RunArgs(const std::vector<std::string>& args, const std::string
     std::string command = ShellQuote(kReader);
     for (const std::string& a : args) command += " " + ShellQuote(a);
     command += " 2>" + ShellQuote(errFile) + " </dev/null";
+    testsupport::ShellRun shell = testsupport::RunShell(command);
     ReaderRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = shell.status;
+    run.out = std::move(shell.out);
     run.err = platform::ReadWholeFile(errFile).value_or("");
     for (const std::string& line : tooltest::Lines(run.out)) {
         auto value = jsontest::Parse(line);

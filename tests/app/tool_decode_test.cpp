@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/app/json_reader.h"
-#include "tests/app/tool_runner.h"
+#include "tests/support/tool_runner.h"
 #include "tests/tags/tag_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/record_layout.h"
 #include "tests/app/json_reader.h"
-#include "tests/app/tool_runner.h"
+#include "tests/support/tool_runner.h"
 #include "tests/core/store_fixture.h"
 
 namespace {

@@ -5,35 +5,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 
-#include "app/tool/tool.h"
 #include "core/store.h"
 #include "tests/reports/report_fixture.h"
+#include "tests/support/t94_location.h"
+#include "tests/support/tool_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using reporttest::Expected;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(std::vector<std::string> args) {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    ToolRun run;
-    run.status = tool::RunTool(std::move(args), in, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
+using tooltest::RunTool;
+using tooltest::ToolRun;
 
 // Every file of a folder with its bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
@@ -58,16 +45,9 @@ class ReportCommand : public ::testing::Test {
         const std::vector<int> v = reporttest::TextReportTrack(tables, true);
         reporttest::TextReportSerials(tables, v[0]);
         core::TrackRecord t = store->GetTracks().GetTrackData(0);
-        core::SetText(t.aemSite, "ab");
-        core::SetText(t.location, "Yard Location Long");
-        core::SetText(t.yard, "y1");
-        core::SetText(t.trackCode, "t7");
-        core::SetText(t.zone, "z");
-        core::SetText(t.spotCode, "s2");
-        core::SetText(t.t94Comment, "Three vehicles, case Kept");
-        store->GetTracks().UpdateTrackData(0, t, true);
         core::TrackStatusRecord s = store->GetTracks().GetTrackStatus(0);
-        s.t94Counter = 17;
+        testsupport::SetT94Location(t, s, "Three vehicles, case Kept");
+        store->GetTracks().UpdateTrackData(0, t, true);
         store->GetTracks().UpdateTrackStatus(0, s, true);
         store->GetDataFiles().SaveAllFiles();
         store->GetDataFiles().SaveSerialFile();

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/reports/report_fixture.h"
+#include "tests/support/t94_location.h"
 
 namespace {
 
@@ -16,16 +17,9 @@ using reporttest::VehicleSpec;
 // The T94 location fields and comment every case here uses.
 void SetLocation(ReportFixture& f, int track, const char* comment) {
     core::TrackRecord t = f.Track(track);
-    core::SetText(t.aemSite, "ab");
-    core::SetText(t.location, "Yard Location Long");
-    core::SetText(t.yard, "y1");
-    core::SetText(t.trackCode, "t7");
-    core::SetText(t.zone, "z");
-    core::SetText(t.spotCode, "s2");
-    core::SetText(t.t94Comment, comment);
-    f.PutTrack(track, t);
     core::TrackStatusRecord s = f.Status(track);
-    s.t94Counter = 17;
+    testsupport::SetT94Location(t, s, comment);
+    f.PutTrack(track, t);
     f.PutStatus(track, s);
 }
 

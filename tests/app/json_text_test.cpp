@@ -1,4 +1,4 @@
-#include "app/tool/json_writer.h"
+#include "app/common/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(JsonWriterTest, EscapesWhatJsonCannotCarryAndKeepsEveryByte) {
+TEST(JsonTextTest, EscapesWhatJsonCannotCarryAndKeepsEveryByte) {
     struct Case {
         std::string text;
         const char* json;
@@ -24,7 +24,7 @@ TEST(JsonWriterTest, EscapesWhatJsonCannotCarryAndKeepsEveryByte) {
     };
     for (const Case& c : cases) {
         std::string out;
-        tool::AppendJsonString(out, c.text);
+        app::AppendJsonString(out, c.text);
         EXPECT_EQ(out, c.json);
         const auto back = jsontest::Parse(out);
         ASSERT_TRUE(back) << out;
@@ -32,11 +32,16 @@ TEST(JsonWriterTest, EscapesWhatJsonCannotCarryAndKeepsEveryByte) {
     }
 }
 
-TEST(JsonWriterTest, AnObjectKeepsItsMembersInOrder) {
-    tool::JsonObject json;
+TEST(JsonTextTest, AnObjectKeepsItsMembersInOrder) {
+    app::JsonObject json;
     json.Number("n", -5).Bool("b", false).Null("z").String("s", "a\"b").StringArray("a", {"x", "", "\n"});
     EXPECT_EQ(json.Text(), "{\"n\":-5,\"b\":false,\"z\":null,\"s\":\"a\\\"b\",\"a\":[\"x\",\"\",\"\\n\"]}");
-    EXPECT_EQ(tool::JsonObject().Text(), "{}");
+    EXPECT_EQ(app::JsonObject().Text(), "{}");
+    // Objects and arrays nest, each member written as its own text.
+    const app::JsonArray items = app::JsonArray().Number(2).String("s").Object(app::JsonObject());
+    EXPECT_EQ(app::JsonObject().Object("o", app::JsonObject().Number("k", 1)).Array("a", items).Text(),
+              "{\"o\":{\"k\":1},\"a\":[2,\"s\",{}]}");
+    EXPECT_EQ(app::JsonArray().Text(), "[]");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/reader/json_text.h"
+#include "app/common/json_text.h"
 
 namespace app {
 
@@ -13,6 +13,12 @@ void AppendJsonString(std::string& out, std::string_view text) {
                 break;
             case '\\':
                 out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
                 break;
             case '\n':
                 out += "\\n";
@@ -76,6 +82,17 @@ JsonObject& JsonObject::Object(std::string_view key, const JsonObject& value) {
 JsonObject& JsonObject::Array(std::string_view key, const JsonArray& value) {
     Key(key);
     text_ += value.Text();
+    return *this;
+}
+
+JsonObject& JsonObject::StringArray(std::string_view key, const std::vector<std::string>& values) {
+    Key(key);
+    text_ += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) text_ += ',';
+        AppendJsonString(text_, values[i]);
+    }
+    text_ += ']';
     return *this;
 }
 

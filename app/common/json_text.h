@@ -3,17 +3,18 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
 class JsonArray;
 
-// Appends `text` as a JSON string: quotes, backslashes and control characters escaped. The program's texts
-// are 8-bit, not UTF-8, so every byte of 0x7F and above is written as \u00XX of that byte (the aei-tool
-// writes its JSON the same way).
+// Appends `text` as a JSON string: quotes, backslashes and control characters escaped. The programs' texts
+// are 8-bit, not UTF-8, so every byte of 0x7F and above is written as \u00XX of that byte; a reader of the
+// JSON gets every byte back.
 void AppendJsonString(std::string& out, std::string_view text);
 
-// Builds one JSON object as text, members in the order they are added.
+// Builds one JSON object as text on one line, members in the order they are added.
 class JsonObject {
   public:
     JsonObject& Number(std::string_view key, std::int64_t value);
@@ -22,7 +23,8 @@ class JsonObject {
     JsonObject& Null(std::string_view key);
     JsonObject& Object(std::string_view key, const JsonObject& value);
     JsonObject& Array(std::string_view key, const JsonArray& value);
-    // The object's text, on one line.
+    JsonObject& StringArray(std::string_view key, const std::vector<std::string>& values);
+    // The object's text, without a line end.
     std::string Text() const { return text_ + "}"; }
 
   private:
