@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
     int next = 0;
     while (next < core::kRailVehicleCount && vehicles.RailCarTable()[next].inUse == 1) ++next;
     // What a kill may have cut off the newest vehicle's step: its comment and its serial record.
+    // The serial file is brought level with the vehicles before the next vehicle is added: a kill right after
+    // that vehicle's save must still leave at most one serial record missing.
     for (int i = 0; i < next; ++i) store->GetSerialRecords().UpdateSerialFileRecord(i, SerialOf(i));
+    if (next > 0) files.SaveSerialFile();
     if (next > 0 && (next - 1) % 3 == 0 && vehicles.AreCarComments(next - 1) == 0) {
         if (vehicles.SetCarComments(next - 1, "c" + std::to_string(next - 1)) != 1) return 4;
         files.SaveRailCarFile();
