@@ -6,6 +6,7 @@
 #include "core/output_queue.h"
 #include "core/rail_vehicles.h"
 #include "core/settings.h"
+#include "core/store_files.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 
@@ -32,6 +33,11 @@ class Housekeeping {
     // the logs meanwhile and lose no line: each log is cut while its writers are held off.
     void CleanUp();
 
+    // The saves port of the tables: a run then holds its saves back and writes each data file once at its
+    // end (aging out hundreds of vehicles would otherwise rewrite the vehicle file once per vehicle). Must
+    // outlive this object; null (the default): every save is written as it is asked for.
+    void SetSaveBatching(StoreFiles* files) { saveBatching_ = files; }
+
   private:
     // The once-a-minute gate; on true the run is recorded in the setup record.
     bool ClaimRun(std::uint32_t now);
@@ -40,6 +46,7 @@ class Housekeeping {
     void CutLogs();
     void DeleteOldVehicles(std::uint32_t now);
 
+    StoreFiles* saveBatching_ = nullptr;
     Diagnostics& diagnostics_;
     const platform::DataFolder& folder_;
     const platform::Clock& clock_;

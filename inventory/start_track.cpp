@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/ascii_text.h"
 #include "core/record_layout.h"
 #include "core/text_helpers.h"
 #include "inventory/dialog_reopen_guard.h"
@@ -27,15 +28,6 @@ std::string EntryName(std::string text) {
     if (cut != std::string::npos) text.resize(cut);
     if (text.size() > core::kTrackNameSize - 1) text.resize(core::kTrackNameSize - 1);
     return text;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 bool NoTrack(const std::string& name) { return name.empty() || name == kNoTrackName; }
@@ -161,7 +153,7 @@ void StartTrackDialog::StartTrack() {
         if (YardsInUse()) {
             const std::string yard = result.Value(d::kYard);
             const core::SetupRecord setup = context_.settings.GetSetupRecord();
-            if (!yard.empty() && !EqualIgnoringCase(yard, core::TextOf(setup.CurrentYard))) {
+            if (!yard.empty() && !core::EqualIgnoringCase(yard, core::TextOf(setup.CurrentYard))) {
                 if (SlotActive(kept, 0) || SlotActive(kept, 1)) {
                     context_.shell.MessageBox("You cannot change the yardd if there is an active track.", kCaption,
                                               platform::BoxButtons::Ok, platform::BoxIcon::Error);

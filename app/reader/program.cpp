@@ -77,6 +77,7 @@ struct Program::Parts final : core::StoreStartUpHooks {
         trackInventory->SetTransmission(transmission.get());
         housekeeping = std::make_unique<core::Housekeeping>(diagnostics, folder, clock, store->GetSettings(),
                                                             store->GetOutputQueue(), store->GetVehicles());
+        housekeeping->SetSaveBatching(&store->GetStoreFiles());
     }
 
     // ---- StoreStartUpHooks ----
