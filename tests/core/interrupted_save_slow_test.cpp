@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -19,13 +20,24 @@ namespace {
 
 using core::TextOf;
 
+// Starts the saver and returns once it has finished its start-up and begun saving (or has died).
 pid_t StartSaver(const std::string& folder) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
         const char* path = AEI_INTERRUPTED_SAVER;
         ::execl(path, path, folder.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    ::close(pipeFds[1]);
+    char started = 0;
+    while (pid > 0 && ::read(pipeFds[0], &started, 1) < 0 && errno == EINTR) {
+    }
+    ::close(pipeFds[0]);
     return pid;
 }
 
@@ -121,7 +133,7 @@ TEST(InterruptedSaveTest, AKillAtAnyMomentLeavesTheOldOrTheNewCompleteFiles) {
         SCOPED_TRACE("round " + std::to_string(round));
         const pid_t pid = StartSaver(f->dir.Path().string());
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40 + rng() % 260));
+        std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 260));
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);

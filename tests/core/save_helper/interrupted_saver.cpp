@@ -64,6 +64,11 @@ int main(int argc, char** argv) {
         files.SaveRailCarFile();
     }
 
+    // Tells the test that the start-up is over and the stream of saves begins, so that its kills land in the
+    // saves however slowly the start-up ran.
+    std::fputc('S', stdout);
+    std::fflush(stdout);
+
     for (;;) {
         // Short of a full table, so that no vehicle is ever removed to make room.
         if (next < 1990) {
