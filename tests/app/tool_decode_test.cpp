@@ -16,20 +16,7 @@ using tagtest::ReferenceTag;
 using tooltest::Lines;
 using tooltest::RunTool;
 
-ReferenceTag RailcarTag() {
-    ReferenceTag tag;
-    tag.Set(0, 5, 19)
-        .Set(7, 19, InitialValue("UP", 4))
-        .Set(26, 20, 12345)
-        .Set(46, 1, 1)
-        .Set(94, 3, 600 >> 9)
-        .Set(47, 9, 600 & 511)
-        .Set(56, 5, 3)
-        .Set(65, 3, 1)
-        .Set(68, 4, 2)
-        .Set(118, 6, 51);
-    return tag;
-}
+ReferenceTag RailcarTag() { return tagtest::ReferenceRailcar(); }
 
 std::string HexBytes(const ReferenceTag& tag, std::size_t count = 20) {
     static constexpr char kDigits[] = "0123456789abcdef";

@@ -23,17 +23,16 @@
 #include "tags/tag_decoder.h"
 #include "tags/tag_format.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tags/tag_test_support.h"
 
 namespace tags::testing {
 
-// The 120 data bits of a tag as the decoder holds them: data bits 0-59 at positions 0-59, data bits 64-123
-// at positions 60-119. A field starting at data bit 60 or above starts 4 positions lower and runs on over
-// consecutive positions, so a 5-bit field at bit 56 covers bits 56-59 and 64.
-class TagBits {
+// A tag's bits by data bit number (the shared reference builder), with the two fields every tag carries and
+// the form the handheld RF reader delivers.
+class TagBits : public tagtest::ReferenceTag {
   public:
-    TagBits& Set(int startBit, int bitCount, std::uint32_t value) {
-        const int start = startBit >= 60 ? startBit - 4 : startBit;
-        for (int k = 0; k < bitCount; ++k) bits_[start + k] = (value >> (bitCount - 1 - k)) & 1u;
+    TagBits& Set(int startBit, int bitCount, std::uint64_t value) {
+        ReferenceTag::Set(startBit, bitCount, value);
         return *this;
     }
     TagBits& Group(int group) { return Set(0, 5, static_cast<std::uint32_t>(group)); }
@@ -41,25 +40,12 @@ class TagBits {
 
     // One six-bit value per byte, as the handheld RF reader delivers a tag.
     std::vector<std::uint8_t> SixBitBytes() const {
-        std::vector<std::uint8_t> bytes(20, 0);
-        for (int i = 0; i < 120; ++i) bytes[i / 6] = static_cast<std::uint8_t>(bytes[i / 6] << 1 | bits_[i]);
-        return bytes;
+        const auto values = Values();
+        return std::vector<std::uint8_t>(values.begin(), values.end());
     }
-
-  private:
-    std::uint8_t bits_[120] = {};
 };
 
-// The AAR equipment initial value: base 27, blank 0, "A" 1 ... "Z" 26, the first letter stored one lower.
-inline std::uint32_t InitialValue(const char* initial) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        int digit = initial[i] == ' ' ? 0 : initial[i] - 64;
-        if (i == 0) digit -= 1;
-        value = value * 27 + static_cast<std::uint32_t>(digit);
-    }
-    return value;
-}
+inline std::uint64_t InitialValue(const char* initial) { return tagtest::InitialValue(initial, 4); }
 
 // A standard vehicle tag (format code 51): group, initial, number, side.
 inline TagBits VehicleBits(int group, const char* initial, std::uint32_t number, int formatCode = 51) {

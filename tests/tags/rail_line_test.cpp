@@ -29,17 +29,7 @@ class RailLineTest : public ::testing::Test {
 };
 
 TEST_F(RailLineTest, ARailcarLineLeavesOutTheLowHalfOfItsLength) {
-    ReferenceTag railcar;
-    railcar.Set(0, 5, 19)
-        .Set(7, 19, InitialValue("UP", 4))
-        .Set(26, 20, 12345)
-        .Set(46, 1, 1)
-        .Set(94, 3, 600 >> 9)
-        .Set(47, 9, 600 & 511)
-        .Set(56, 5, 3)
-        .Set(65, 3, 1)
-        .Set(68, 4, 2)
-        .Set(118, 6, 51);
+    const ReferenceTag railcar = tagtest::ReferenceRailcar();
     EXPECT_EQ(tags::BuildRailLine(table_, Decode(railcar)),
               "RAIL,\"51\",\"1\",\"19\",\"UP  \",\"12345\",\"Right\",\"600\",\"4\",\"1\",\"2\"\r\n");
 }

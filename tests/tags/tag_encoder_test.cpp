@@ -49,17 +49,7 @@ TEST_F(TagEncoderTest, ARailcarMatchesTheTagBuiltBitByBit) {
                                                              {"Bearing Code", "1"},
                                                              {"Platform Code", "2"}});
     ASSERT_TRUE(result.ok) << result.error;
-    ReferenceTag expected;
-    expected.Set(0, 5, 19)
-        .Set(7, 19, InitialValue("UP", 4))
-        .Set(26, 20, 12345)
-        .Set(46, 1, 1)
-        .Set(94, 3, 600 >> 9)
-        .Set(47, 9, 600 & 511)
-        .Set(56, 5, 3)
-        .Set(65, 3, 1)
-        .Set(68, 4, 2)
-        .Set(118, 6, 51);
+    const ReferenceTag expected = tagtest::ReferenceRailcar();
     EXPECT_EQ(result.tag.SixBitText(), expected.SixBitText());
     std::string hex;
     for (const std::uint8_t v : expected.Values()) {

@@ -147,6 +147,23 @@ inline std::uint64_t InitialValue(const std::string& letters, int width) {
     return value;
 }
 
+// The railcar the tests use as their reference: UP 12345, right side, 600 dm long (split over bits 94-96
+// and 47-55), 4 axles (bits 56-59 and 64 hold the count less one), bearing code 1, platform code 2.
+inline ReferenceTag ReferenceRailcar() {
+    ReferenceTag tag;
+    tag.Set(0, 5, 19)
+        .Set(7, 19, InitialValue("UP", 4))
+        .Set(26, 20, 12345)
+        .Set(46, 1, 1)
+        .Set(94, 3, 600 >> 9)
+        .Set(47, 9, 600 & 511)
+        .Set(56, 5, 3)
+        .Set(65, 3, 1)
+        .Set(68, 4, 2)
+        .Set(118, 6, 51);
+    return tag;
+}
+
 inline std::string Text(const core::DecodedTagRecord& tag, int field) {
     const char* text = tag.fieldText[field];
     std::size_t n = 0;
