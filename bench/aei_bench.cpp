@@ -19,7 +19,7 @@
 #include "app/reader/script.h"
 #include "app/reader/transcript.h"
 #include "bench/bench_fixture.h"
-#include "core/housekeeping.h"
+#include "core/housekeeping/housekeeping.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include <system_error>
 #include <vector>
 
-#include "core/device_waker.h"
-#include "core/diagnostics.h"
-#include "core/maker_accounts.h"
-#include "core/options_record.h"
-#include "core/rail_vehicles.h"
-#include "core/record_layout.h"
-#include "core/store.h"
-#include "core/store_files.h"
+#include "core/housekeeping/device_waker.h"
+#include "core/logs/diagnostics.h"
+#include "core/records/options_record.h"
+#include "core/records/record_layout.h"
+#include "core/settings/maker_accounts.h"
+#include "core/store/store.h"
+#include "core/store/store_files.h"
+#include "core/tables/rail_vehicles.h"
 #include "devices/compass.h"
 #include "inventory/inventory.h"
 #include "platform/clock.h"

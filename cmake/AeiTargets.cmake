@@ -46,9 +46,10 @@ function(aei_add_test name)
                          DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# aei_add_folder_library(NAME DEPS...): a static library of every .cpp of the calling folder.
+# aei_add_folder_library(NAME DEPS...): a static library of every .cpp of the calling folder and its
+# sub-folders (a layer's sub-folders group its parts by concern; they are one library).
 function(aei_add_folder_library name)
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     aei_add_library(${name} SOURCES ${sources} DEPS ${ARGN})
 endfunction()
 

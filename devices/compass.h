@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/diagnostics.h"
+#include "core/logs/diagnostics.h"
 #include "inventory/compass_port.h"
 #include "platform/compass_api.h"
 

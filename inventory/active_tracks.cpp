@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/record_layout.h"
+#include "core/records/record_layout.h"
 
 namespace inventory {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/settings.h"
-#include "core/track_records.h"
+#include "core/records/track_records.h"
+#include "core/settings/settings.h"
 
 namespace inventory {
 

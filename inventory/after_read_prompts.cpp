@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/record_layout.h"
+#include "core/records/record_layout.h"
 #include "tags/vehicle_record_identity.h"
 
 namespace inventory {

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/diagnostics.h"
-#include "core/store.h"
+#include "core/logs/diagnostics.h"
+#include "core/store/store.h"
 #include "inventory/active_tracks.h"
 #include "inventory/after_read_prompts.h"
 #include "inventory/compass_port.h"

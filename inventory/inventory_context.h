@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <span>
 
-#include "core/decoded_tag_record.h"
-#include "core/diagnostics.h"
-#include "core/rail_vehicles.h"
-#include "core/settings.h"
-#include "core/store_files.h"
-#include "core/track_tables.h"
+#include "core/logs/diagnostics.h"
+#include "core/records/decoded_tag_record.h"
+#include "core/settings/settings.h"
+#include "core/store/store_files.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
 #include "inventory/active_tracks.h"
 #include "inventory/compass_port.h"
 #include "inventory/transmission_port.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/decoded_tag_record.h"
+#include "core/records/decoded_tag_record.h"
 #include "inventory/inventory_context.h"
 
 namespace inventory {

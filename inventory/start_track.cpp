@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/ascii_text.h"
-#include "core/record_layout.h"
-#include "core/text_helpers.h"
+#include "core/records/record_layout.h"
+#include "core/text/ascii_text.h"
+#include "core/text/text_helpers.h"
 #include "inventory/dialog_reopen_guard.h"
 #include "inventory/tag_text.h"
 

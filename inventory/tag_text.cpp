@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "core/record_layout.h"
-#include "core/track_records.h"
+#include "core/records/record_layout.h"
+#include "core/records/track_records.h"
 
 namespace inventory {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/decoded_tag_record.h"
+#include "core/records/decoded_tag_record.h"
 
 namespace inventory {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/record_layout.h"
+#include "core/records/record_layout.h"
 #include "inventory/tag_text.h"
 
 namespace inventory {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/decoded_tag_record.h"
+#include "core/records/decoded_tag_record.h"
 #include "inventory/inventory_context.h"
 #include "inventory/send_track_dialog.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/record_layout.h"
+#include "core/records/record_layout.h"
 #include "tags/find_earlier_rail_car.h"
 #include "tags/tag_bits.h"
 #include "tags/vehicle_identity.h"

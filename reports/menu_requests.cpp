@@ -1,8 +1,8 @@
 // The requests the main window's menu makes directly: the DWQX tag log and the FTP test file.
 #include <string>
 
-#include "core/output_message.h"
-#include "core/record_layout.h"
+#include "core/records/output_message.h"
+#include "core/records/record_layout.h"
 #include "reports/report_file_names.h"
 #include "reports/report_text.h"
 #include "reports/transmission_requests.h"

@@ -1,6 +1,6 @@
 #include "reports/report_file_names.h"
 
-#include "core/text_helpers.h"
+#include "core/text/text_helpers.h"
 #include "reports/report_text.h"
 
 namespace reports {

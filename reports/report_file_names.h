@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/options_record.h"
+#include "core/records/options_record.h"
 #include "platform/clock.h"
 
 // The names of the report files. Every name is a plain file name of the data folder: the track part is the

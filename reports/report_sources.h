@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/diagnostics.h"
-#include "core/rail_vehicles.h"
-#include "core/serial_file_records.h"
-#include "core/settings.h"
-#include "core/track_tables.h"
+#include "core/logs/diagnostics.h"
+#include "core/records/serial_file_records.h"
+#include "core/settings/settings.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "tags/tag_format.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/message_file.h"
+#include "core/queues/message_file.h"
 #include "platform/files.h"
 
 namespace reports {

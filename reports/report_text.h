@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/diagnostics.h"
-#include "core/rail_vehicles.h"
-#include "core/track_tables.h"
+#include "core/logs/diagnostics.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 

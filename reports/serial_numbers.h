@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "core/rail_vehicles.h"
-#include "core/serial_file_records.h"
+#include "core/records/serial_file_records.h"
+#include "core/tables/rail_vehicles.h"
 
 namespace reports {
 

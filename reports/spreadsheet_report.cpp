@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/text_helpers.h"
+#include "core/text/text_helpers.h"
 #include "reports/report_text.h"
 #include "reports/serial_numbers.h"
 #include "reports/vehicle_report_data.h"

@@ -1,8 +1,8 @@
 // The track-level requests: which report files a send writes, their names and counters, and the queueing.
 #include <string>
 
-#include "core/output_message.h"
-#include "core/record_layout.h"
+#include "core/records/output_message.h"
+#include "core/records/record_layout.h"
 #include "reports/edi_text_report.h"
 #include "reports/report_file_names.h"
 #include "reports/report_text.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/output_message.h"
-#include "core/record_layout.h"
+#include "core/records/output_message.h"
+#include "core/records/record_layout.h"
 #include "platform/files.h"
 #include "reports/body_text_report.h"
 #include "reports/report_file_names.h"

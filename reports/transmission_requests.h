@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/diagnostics.h"
-#include "core/output_queue.h"
-#include "core/rail_vehicles.h"
-#include "core/serial_file_records.h"
-#include "core/settings.h"
-#include "core/track_tables.h"
+#include "core/logs/diagnostics.h"
+#include "core/queues/output_queue.h"
+#include "core/records/serial_file_records.h"
+#include "core/settings/settings.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
 #include "inventory/transmission_port.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/rail_vehicle_record.h"
-#include "core/track_records.h"
+#include "core/records/rail_vehicle_record.h"
+#include "core/records/track_records.h"
 #include "reports/report_sources.h"
 
 namespace reports {

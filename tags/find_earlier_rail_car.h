@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "core/diagnostics.h"
-#include "core/rail_vehicles.h"
+#include "core/logs/diagnostics.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/clock.h"
 #include "tags/tag_format.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "core/decoded_tag_record.h"
-#include "core/device_waker.h"
-#include "core/diagnostics.h"
-#include "core/options_record.h"
+#include "core/housekeeping/device_waker.h"
+#include "core/logs/diagnostics.h"
+#include "core/records/decoded_tag_record.h"
+#include "core/records/options_record.h"
 #include "platform/clock.h"
 #include "tags/intake_ports.h"
 #include "tags/raw_read_queue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/decoded_tag_record.h"
+#include "core/records/decoded_tag_record.h"
 #include "tags/raw_read_queue.h"
 
 namespace tags {

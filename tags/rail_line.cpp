@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/record_layout.h"
+#include "core/records/record_layout.h"
 
 namespace tags {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/decoded_tag_record.h"
+#include "core/records/decoded_tag_record.h"
 #include "tags/tag_format.h"
 
 namespace tags {

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/diagnostics.h"
-#include "core/receive_queue.h"
-#include "core/record_layout.h"
+#include "core/logs/diagnostics.h"
+#include "core/queues/receive_queue.h"
+#include "core/records/record_layout.h"
 
 namespace tags {
 

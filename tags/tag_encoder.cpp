@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "core/decoded_tag_record.h"
-#include "core/record_layout.h"
+#include "core/records/decoded_tag_record.h"
+#include "core/records/record_layout.h"
 
 namespace tags {
 

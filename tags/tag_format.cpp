@@ -3,7 +3,7 @@
 #include <cstring>
 #include <span>
 
-#include "core/record_layout.h"
+#include "core/records/record_layout.h"
 #include "tags/tag_bits.h"
 
 namespace tags {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/diagnostics.h"
+#include "core/logs/diagnostics.h"
 
 namespace tags {
 

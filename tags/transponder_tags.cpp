@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/record_layout.h"
+#include "core/records/record_layout.h"
 #include "tags/tag_decoder.h"
 
 namespace tags {

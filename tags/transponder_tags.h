@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/decoded_tag_record.h"
-#include "core/diagnostics.h"
-#include "core/rail_vehicles.h"
+#include "core/logs/diagnostics.h"
+#include "core/records/decoded_tag_record.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
 #include "tags/raw_read_queue.h"

@@ -1,6 +1,6 @@
 #include "tags/vehicle_identity.h"
 
-#include "core/record_layout.h"
+#include "core/records/record_layout.h"
 
 namespace tags {
 

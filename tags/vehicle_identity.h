@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/decoded_tag_record.h"
-#include "core/diagnostics.h"
+#include "core/logs/diagnostics.h"
+#include "core/records/decoded_tag_record.h"
 #include "tags/tag_format.h"
 
 namespace tags {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/diagnostics.h"
-#include "core/rail_vehicle_record.h"
+#include "core/logs/diagnostics.h"
+#include "core/records/rail_vehicle_record.h"
 #include "tags/tag_format.h"
 #include "tags/vehicle_identity.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/reader/local_time_text.h"
-#include "core/editions.h"
+#include "core/settings/editions.h"
 
 namespace app {
 

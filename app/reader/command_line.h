@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/options_record.h"
+#include "core/records/options_record.h"
 #include "platform/clock.h"
 
 namespace app {

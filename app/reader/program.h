@@ -10,7 +10,7 @@
 
 #include "app/common/json_text.h"
 #include "app/reader/headless_shell.h"
-#include "core/options_record.h"
+#include "core/records/options_record.h"
 #include "platform/clock.h"
 #include "platform/scripted_shell.h"
 

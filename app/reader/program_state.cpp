@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/output_message.h"
-#include "core/record_layout.h"
-#include "core/track_records.h"
+#include "core/records/output_message.h"
+#include "core/records/record_layout.h"
+#include "core/records/track_records.h"
 #include "tags/vehicle_record_identity.h"
 
 namespace app {

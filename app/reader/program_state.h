@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/common/json_text.h"
-#include "core/diagnostics.h"
-#include "core/store.h"
+#include "core/logs/diagnostics.h"
+#include "core/store/store.h"
 #include "inventory/active_tracks.h"
 #include "platform/shell.h"
 #include "tags/tag_format.h"

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/device_waker.h"
-#include "core/diagnostics.h"
+#include "core/housekeeping/device_waker.h"
+#include "core/logs/diagnostics.h"
 #include "platform/clock.h"
 #include "tags/raw_read_queue.h"
 

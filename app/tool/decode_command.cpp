@@ -8,7 +8,7 @@
 #include "app/tool/tag_input.h"
 #include "app/tool/tool_args.h"
 #include "app/tool/tool_environment.h"
-#include "core/record_layout.h"
+#include "core/records/record_layout.h"
 #include "tags/rail_line.h"
 #include "tags/tag_decoder.h"
 #include "tags/vehicle_identity.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/tool/tool.h"
-#include "core/decoded_tag_record.h"
+#include "core/records/decoded_tag_record.h"
 #include "tags/tag_format.h"
 
 namespace tool {

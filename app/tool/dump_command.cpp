@@ -13,8 +13,8 @@
 #include "app/tool/dump_json.h"
 #include "app/tool/dump_records.h"
 #include "app/tool/tool_args.h"
-#include "core/data_file_images.h"
-#include "core/option_file_layout.h"
+#include "core/records/option_file_layout.h"
+#include "core/store/data_file_images.h"
 #include "platform/files.h"
 
 namespace tool {

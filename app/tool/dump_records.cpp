@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/record_layout.h"
+#include "core/records/record_layout.h"
 #include "platform/clock.h"
 
 namespace tool {

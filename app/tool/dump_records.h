@@ -3,10 +3,10 @@
 #include <span>
 
 #include "app/tool/dump_json.h"
-#include "core/rail_vehicle_record.h"
-#include "core/serial_file_records.h"
-#include "core/settings_records.h"
-#include "core/track_records.h"
+#include "core/records/rail_vehicle_record.h"
+#include "core/records/serial_file_records.h"
+#include "core/records/settings_records.h"
+#include "core/records/track_records.h"
 
 // The records of the data files as JSON objects, member names as the records name their fields. Texts are
 // strings, byte areas hex; reserved and unset areas appear only when they hold something other than zeros.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/diagnostics.h"
+#include "core/logs/diagnostics.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/scripted_shell.h"

@@ -7,17 +7,17 @@
 
 #include "app/reader/program.h"
 #include "app/reader/simulated_handheld_reader.h"
-#include "core/device_waker.h"
-#include "core/diagnostics.h"
-#include "core/editions.h"
+#include "core/housekeeping/device_waker.h"
+#include "core/logs/diagnostics.h"
+#include "core/settings/editions.h"
 #include "platform/data_folder.h"
 #include "platform/fake_clock.h"
 #include "platform/power.h"
 #include "platform/scripted_shell.h"
 #include "tags/raw_read_queue.h"
 #include "tests/app/json_reader.h"
-#include "tests/support/tool_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tool_runner.h"
 
 namespace {
 

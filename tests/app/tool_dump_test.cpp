@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/record_layout.h"
+#include "core/records/record_layout.h"
 #include "tests/app/json_reader.h"
+#include "tests/support/store_fixture.h"
 #include "tests/support/tool_runner.h"
-#include "tests/core/store_fixture.h"
 
 namespace {
 

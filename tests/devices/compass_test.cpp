@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/diagnostics.h"
+#include "core/logs/diagnostics.h"
 #include "devices/gps_status.h"
 #include "platform/data_folder.h"
 #include "platform/fake_clock.h"

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/device_waker.h"
-#include "core/diagnostics.h"
-#include "core/maker_accounts.h"
-#include "core/options_record.h"
-#include "core/record_layout.h"
-#include "core/store.h"
+#include "core/housekeeping/device_waker.h"
+#include "core/logs/diagnostics.h"
+#include "core/records/options_record.h"
+#include "core/records/record_layout.h"
+#include "core/settings/maker_accounts.h"
+#include "core/store/store.h"
 #include "devices/compass.h"
 #include "inventory/inventory.h"
 #include "platform/data_folder.h"

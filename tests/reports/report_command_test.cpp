@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "core/store.h"
+#include "core/store/store.h"
 #include "tests/reports/report_fixture.h"
 #include "tests/support/t94_location.h"
 #include "tests/support/tool_runner.h"

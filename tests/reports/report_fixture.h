@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/output_queue.h"
-#include "core/record_layout.h"
-#include "core/serial_file_records.h"
+#include "core/queues/output_queue.h"
+#include "core/records/record_layout.h"
+#include "core/records/serial_file_records.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "reports/report_sources.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/store.h"
+#include "core/store/store.h"
 #include "inventory/active_tracks.h"
 #include "inventory/compass_port.h"
 #include "inventory/inventory_context.h"

@@ -3,8 +3,8 @@
 // The T94 location fields, comment and counter the T94 report cases give a track, so the expected T94
 // files hold the same header lines whoever wrote the track.
 
-#include "core/record_layout.h"
-#include "core/track_records.h"
+#include "core/records/record_layout.h"
+#include "core/records/track_records.h"
 
 namespace testsupport {
 

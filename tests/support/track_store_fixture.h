@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/diagnostics.h"
-#include "core/options_record.h"
-#include "core/rail_vehicles.h"
-#include "core/record_layout.h"
-#include "core/settings.h"
-#include "core/store_files.h"
-#include "core/track_tables.h"
+#include "core/logs/diagnostics.h"
+#include "core/records/options_record.h"
+#include "core/records/record_layout.h"
+#include "core/settings/settings.h"
+#include "core/store/store_files.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
 #include "platform/data_folder.h"
 #include "platform/fake_clock.h"
 #include "platform/scripted_shell.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/device_waker.h"
-#include "core/diagnostics.h"
-#include "core/options_record.h"
+#include "core/housekeeping/device_waker.h"
+#include "core/logs/diagnostics.h"
+#include "core/records/options_record.h"
 #include "platform/data_folder.h"
 #include "platform/fake_clock.h"
 #include "platform/power.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/diagnostics.h"
+#include "core/logs/diagnostics.h"
 #include "platform/data_folder.h"
 #include "platform/fake_clock.h"
 #include "platform/scripted_shell.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/record_layout.h"
+#include "core/records/record_layout.h"
 #include "tags/tag_bits.h"
 #include "tags/tag_decoder.h"
 #include "tests/tags/tag_test_support.h"

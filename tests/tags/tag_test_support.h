@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/decoded_tag_record.h"
-#include "core/diagnostics.h"
+#include "core/logs/diagnostics.h"
+#include "core/records/decoded_tag_record.h"
 #include "platform/data_folder.h"
 #include "platform/fake_clock.h"
 #include "platform/scripted_shell.h"

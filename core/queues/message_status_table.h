@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/records/output_message.h"
+
+namespace core {
+
+// A fault found while a table's lock is held. It is reported only after the lock is released: a Data Trap
+// may show a modal box, and a box waiting for the user must never hold up the other threads' queue calls.
+struct PendingTrap {
+    std::string_view text;  // a literal of the table's own texts
+    std::int32_t index1 = 0;
+    std::int32_t index2 = 0;
+};
+
+// The history of the last 200 messages queued, index 0 the newest. Not locked itself: it lives inside the
+// output queue and is only touched under the queue's lock.
+class MessageStatusTable {
+  public:
+    MessageStatusTable() { Empty(); }
+
+    // Every record empty (texts empty, trackIndex -1, other numbers 0).
+    void Empty();
+
+    // Moves records 0-198 one place down (record 199 is lost) and stores the record as record 0.
+    void AddMessageStatus(const MessageStatusRecord& record);
+
+    // A copy of the record; an index outside 0-199 gives record 0 and a trap.
+    MessageStatusRecord GetMessageStatus(int index, std::optional<PendingTrap>& trap) const;
+
+    // Marks the newest in-use record of that queue index as sent at sentTime (and dropped when deleted is
+    // 1). Traps a queue index outside 0-199 and a message whose record is no longer in the table.
+    std::optional<PendingTrap> UpdateMessageStatusTimeSent(int queueIndex, int deleted, std::uint32_t sentTime);
+
+  private:
+    std::array<MessageStatusRecord, kMessageStatusSize> records_;
+};
+
+}  // namespace core

@@ -1,0 +1,251 @@
+#include "core/queues/output_queue.h"
+
+#include <string>
+
+#include "core/queues/message_file.h"
+#include "core/records/record_layout.h"
+
+namespace core {
+
+namespace {
+
+bool IsQueueIndex(int index) { return index >= 0 && index < kOutputQueueSize; }
+
+bool TypeMatches(int wanted, int type) { return wanted == kMessageAnyFtp ? IsFtpMessageType(type) : type == wanted; }
+
+MessageStatusRecord StatusOf(const OutputMessage& message, int queueIndex, const std::string& destination) {
+    MessageStatusRecord record = EmptyMessageStatusRecord();
+    record.inUse = 1;
+    record.messageType = message.messageType;
+    record.transferMode = message.transferMode;
+    record.creationTime = message.creationTime;
+    SetText(record.fileToSend, std::string(TextOf(message.fileToSend)).c_str());
+    SetText(record.sourceFileName, std::string(TextOf(message.sourceFileName)).c_str());
+    record.trackIndex = message.trackIndex;
+    record.emailKind = message.emailKind;
+    record.sentTime = 0;
+    SetText(record.destination, destination.c_str());
+    record.queueIndex = queueIndex;
+    record.deleted = 0;
+    return record;
+}
+
+}  // namespace
+
+OutputQueue::OutputQueue(Diagnostics& diagnostics, const platform::Clock& clock)
+    : diagnostics_(diagnostics), clock_(clock) {
+    entries_.fill(EmptyOutputMessage());
+}
+
+void OutputQueue::SetDestinationSource(const MessageDestinationSource* source) { destinations_.store(source); }
+
+void OutputQueue::SetListener(OutputQueueListener* listener) { listener_.store(listener); }
+
+void OutputQueue::Report(const std::optional<PendingTrap>& trap) const {
+    if (trap) diagnostics_.DataTrap(trap->text, trap->index1, trap->index2);
+}
+
+void OutputQueue::NotifyChanged() const {
+    if (OutputQueueListener* listener = listener_.load()) listener->OutputQueueChanged();
+}
+
+int OutputQueue::AddOutMessage(const OutputMessage& message) {
+    // The settings store has its own lock: read it before taking ours, so the two are never held together.
+    const MessageDestinationSource* source = destinations_.load();
+    const std::string destination =
+        MessageDestination(message, source ? source->GetMessageDestinationSettings() : MessageDestinationSettings{});
+
+    std::lock_guard lock(mutex_);
+    if (count_ >= kOutputQueueSize) return -1;
+    for (int i = 0; i < kOutputQueueSize; ++i) {
+        OutputMessage& entry = entries_[static_cast<std::size_t>(i)];
+        if (entry.inUse == 1) continue;
+        entry = message;
+        entry.inUse = 1;
+        ++count_;
+        status_.AddMessageStatus(StatusOf(entry, i, destination));
+        return i;
+    }
+    return -1;  // not reached while the count matches the entries
+}
+
+OutputMessage OutputQueue::GetMessageOutQue(int index) const {
+    std::optional<PendingTrap> trap;
+    OutputMessage copy;
+    {
+        std::lock_guard lock(mutex_);
+        if (IsQueueIndex(index)) {
+            copy = entries_[static_cast<std::size_t>(index)];
+        } else {
+            trap = PendingTrap{"Message index error - GetMessageOutQue", index, 0};
+            copy = entries_[0];
+        }
+    }
+    Report(trap);
+    return copy;
+}
+
+void OutputQueue::RemoveOutMessage(int index) {
+    std::optional<PendingTrap> trap;
+    {
+        std::lock_guard lock(mutex_);
+        if (!IsQueueIndex(index)) {
+            trap = PendingTrap{"Message index error - RemoveOutMessage", index, 0};
+        } else if (OutputMessage& entry = entries_[static_cast<std::size_t>(index)]; entry.inUse != 1) {
+            trap = PendingTrap{"Removing unused record - RemoveOutMessage", index, 0};
+        } else {
+            entry.inUse = 0;
+            --count_;
+        }
+    }
+    Report(trap);
+    if (!trap) NotifyChanged();
+}
+
+int OutputQueue::FindNextMessageout(int messageType, int after) const {
+    if (messageType < kMessageTypeMin || messageType > kMessageTypeMax) {
+        diagnostics_.DataTrap("Comm type error - FindNextMessageout", messageType, after);
+        return -1;
+    }
+    if (after < -1 || after >= kOutputQueueSize) {
+        // The entry's time would be read from outside the table.
+        diagnostics_.DataTrap("Message index error - FindNextMessageout", after, messageType);
+        return -1;
+    }
+    const std::uint32_t now = platform::LocalStamp32(clock_);
+
+    std::lock_guard lock(mutex_);
+    if (count_ <= 0) return -1;
+    // From the start (after -1) there is no lower bound, so a message stamped 0 while the clock was unset
+    // is still sent once the clock is right.
+    const bool fromStart = after == -1;
+    const std::uint32_t low = fromStart ? 0 : entries_[static_cast<std::size_t>(after)].creationTime;
+    int best = -1;
+    std::uint32_t bestTime = 0;
+    int seen = 0;
+    for (int i = 0; i < kOutputQueueSize && seen < count_; ++i) {
+        const OutputMessage& entry = entries_[static_cast<std::size_t>(i)];
+        if (entry.inUse != 1) continue;
+        ++seen;
+        if (!TypeMatches(messageType, entry.messageType)) continue;
+        const std::uint32_t time = entry.creationTime;
+        if ((!fromStart && time <= low) || time >= now) continue;
+        if (best == -1 || time < bestTime) {
+            best = i;
+            bestTime = time;
+        }
+    }
+    return best;
+}
+
+int OutputQueue::GetOutMessageCount() const {
+    std::lock_guard lock(mutex_);
+    return count_;
+}
+
+void OutputQueue::ClearOutQueue() {
+    const std::uint32_t now = platform::LocalStamp32(clock_);
+    std::array<std::int32_t, kOutputQueueSize> missing{};
+    int missingCount = 0;
+    {
+        std::lock_guard lock(mutex_);
+        for (int i = 0; i < kOutputQueueSize; ++i) {
+            OutputMessage& entry = entries_[static_cast<std::size_t>(i)];
+            if (entry.inUse != 1) continue;
+            if (status_.UpdateMessageStatusTimeSent(i, 1, now)) missing[static_cast<std::size_t>(missingCount++)] = i;
+            entry.inUse = 0;
+        }
+        count_ = 0;
+    }
+    for (int k = 0; k < missingCount; ++k) {
+        Report(PendingTrap{"Cannot find message status record to update sent time - UpdateMessageStatusTimeSent",
+                           missing[static_cast<std::size_t>(k)], 0});
+    }
+    NotifyChanged();
+}
+
+void OutputQueue::DeleteOldMessageFile(int index) {
+    FunctionTrace trace(diagnostics_, "DeleteOldMessageFile");
+    std::optional<PendingTrap> trap;
+    {
+        // The check and the deletion happen under the lock, so an entry added meanwhile that names the same
+        // file is either seen (and the file kept) or added after the file is gone.
+        std::lock_guard lock(mutex_);
+        if (!IsQueueIndex(index)) {
+            trap = PendingTrap{"Message out index error - DeleteOldMessageFile", index, 0};
+        } else if (entries_[static_cast<std::size_t>(index)].inUse != 1) {
+            trap = PendingTrap{"Message que entry not used - DeleteOldMessageFile", index, 0};
+        } else {
+            const std::string_view name = TextOf(entries_[static_cast<std::size_t>(index)].fileToSend);
+            bool shared = false;
+            for (int j = 0; j < kOutputQueueSize && !shared; ++j) {
+                const OutputMessage& other = entries_[static_cast<std::size_t>(j)];
+                if (j == index || other.inUse != 1) continue;
+                shared = TextOf(other.fileToSend) == name || TextOf(other.sourceFileName) == name;
+            }
+            if (!shared) (void)DeleteStoredMessageFile(name);
+        }
+    }
+    Report(trap);
+}
+
+void OutputQueue::EmptyOutputQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        entries_.fill(EmptyOutputMessage());
+        count_ = 0;
+        status_.Empty();
+    }
+    NotifyChanged();
+}
+
+void OutputQueue::AddMessageStatus(const MessageStatusRecord& record) {
+    std::lock_guard lock(mutex_);
+    status_.AddMessageStatus(record);
+}
+
+MessageStatusRecord OutputQueue::GetMessageStatus(int index) const {
+    std::optional<PendingTrap> trap;
+    MessageStatusRecord copy;
+    {
+        std::lock_guard lock(mutex_);
+        copy = status_.GetMessageStatus(index, trap);
+    }
+    Report(trap);
+    return copy;
+}
+
+void OutputQueue::UpdateMessageStatusTimeSent(int queueIndex, int deleted) {
+    const std::uint32_t now = platform::LocalStamp32(clock_);
+    std::optional<PendingTrap> trap;
+    {
+        std::lock_guard lock(mutex_);
+        trap = status_.UpdateMessageStatusTimeSent(queueIndex, deleted, now);
+    }
+    Report(trap);
+}
+
+bool OutputQueue::IsMessageFileInUse(std::string_view name, std::string_view path) const {
+    std::lock_guard lock(mutex_);
+    for (const OutputMessage& entry : entries_) {
+        if (entry.inUse != 1) continue;
+        const std::string_view file = TextOf(entry.fileToSend);
+        const std::string_view source = TextOf(entry.sourceFileName);
+        // An empty text (tag messages have no fileToSend) names no file.
+        for (const std::string_view stored : {file, source}) {
+            if (!stored.empty() && (stored == name || stored == path)) return true;
+        }
+    }
+    return false;
+}
+
+bool OutputQueue::IsBodyFileInUse(std::string_view path) const {
+    if (path.empty()) return false;
+    std::lock_guard lock(mutex_);
+    for (const OutputMessage& entry : entries_) {
+        if (entry.inUse == 1 && TextOf(entry.bodyFile) == path) return true;
+    }
+    return false;
+}
+
+}  // namespace core

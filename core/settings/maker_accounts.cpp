@@ -1,0 +1,102 @@
+#include "core/settings/maker_accounts.h"
+
+#include <charconv>
+
+#include "core/logs/diagnostics.h"
+#include "core/text/text_helpers.h"
+#include "platform/files.h"
+
+namespace core {
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+void Note(Diagnostics* diagnostics, int lineNumber, std::string_view what) {
+    if (!diagnostics) return;
+    diagnostics->WriteMaintLog(std::string(kMakerAccountsFileName) + " line " + std::to_string(lineNumber) + ": " +
+                               std::string(what));
+}
+
+std::string* TextField(MakerAccounts& accounts, std::string_view key) {
+    struct Entry {
+        std::string_view key;
+        std::string MakerAccounts::*field;
+    };
+    static constexpr Entry kFields[] = {
+        {"maker_smtp_server", &MakerAccounts::smtpServer},
+        {"maker_reply_address", &MakerAccounts::replyAddress},
+        {"maker_email_user", &MakerAccounts::emailUser},
+        {"maker_email_password", &MakerAccounts::emailPassword},
+        {"maker_send_to", &MakerAccounts::sendTo},
+        {"maker_ftp_server", &MakerAccounts::ftpServer},
+        {"maker_ftp_path", &MakerAccounts::ftpPath},
+        {"maker_ftp_user", &MakerAccounts::ftpUser},
+        {"maker_ftp_password", &MakerAccounts::ftpPassword},
+        {"site_ftp_server", &MakerAccounts::siteFtpServer},
+        {"site_ftp_user", &MakerAccounts::siteFtpUser},
+        {"site_ftp_password", &MakerAccounts::siteFtpPassword},
+        {"maker_key", &MakerAccounts::makerKey},
+    };
+    for (const Entry& entry : kFields) {
+        if (entry.key == key) return &(accounts.*entry.field);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics) {
+    MakerAccounts accounts;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        ++lineNumber;
+
+        line = Trim(line);
+        if (line.empty() || line.front() == '#') continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            Note(diagnostics, lineNumber, "no '=' - ignored");
+            continue;
+        }
+        const std::string_view key = Trim(line.substr(0, equals));
+        const std::string_view value = Trim(line.substr(equals + 1));
+
+        if (std::string* field = TextField(accounts, key)) {
+            field->assign(value);
+        } else if (key == "maker_smtp_port") {
+            int port = 0;
+            const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+            if (ec != std::errc{} || ptr != value.data() + value.size() || port < 1 || port > 65535) {
+                Note(diagnostics, lineNumber, "maker_smtp_port must be 1-65535 - ignored");
+            } else {
+                accounts.smtpPort = port;
+            }
+        } else if (key == "service_code") {
+            if (value.size() != 8 || !IsDigitText(value)) {
+                Note(diagnostics, lineNumber, "service_code must be 8 digits - ignored");
+            } else {
+                accounts.serviceCode.assign(value);
+            }
+        } else {
+            Note(diagnostics, lineNumber, "unknown key - ignored");
+        }
+    }
+    return accounts;
+}
+
+MakerAccounts LoadMakerAccounts(const platform::DataFolder& folder, Diagnostics* diagnostics) {
+    const std::optional<std::string> text = platform::ReadWholeFile(folder.PathOf(kMakerAccountsFileName));
+    if (!text) return MakerAccounts{};
+    return ParseMakerAccounts(*text, diagnostics);
+}
+
+}  // namespace core

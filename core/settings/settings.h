@@ -1,0 +1,235 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/logs/diagnostics.h"
+#include "core/records/options_record.h"
+#include "core/records/settings_records.h"
+#include "core/settings/barcode_translation.h"
+#include "core/settings/maker_accounts.h"
+#include "core/settings/setup_lock.h"
+#include "core/store/store_files.h"
+#include "platform/shell.h"
+#include "platform/unit_id.h"
+
+namespace core {
+
+// The parts of the first-start defaults and of the option-file fix-ups that belong to the track tables
+// and the site editions; the program plugs them in. Called on the user-interface thread, never while the
+// settings are locked (the hooks may call back into the settings).
+class SettingsTrackHooks {
+  public:
+    virtual ~SettingsTrackHooks() = default;
+    // First start of customer code 9: tracks 0-6 in use as "1" to "7" with AEM Site "DUNRO%02d" of 1 to 7,
+    // orientation 3, sending by FTP as T94, deleting after sending and sending automatically.
+    virtual void PrepareCode9Tracks() = 0;
+    // Option file older than version 12 under customer code 9: every track in use whose name is a number
+    // from 1 to 7 gets the AEM Site "DUNRO%02d" of that number.
+    virtual void ConvertCode9TrackSites() = 0;
+    // Customer codes 12 to 15: the site edition prepares its track table.
+    virtual void PrepareSiteEditionTracks(int customerCode) = 0;
+};
+
+enum class MemorizedListKind { User, Maint, Initials };
+
+// The store's settings: the fixed options of the edition, the saved setup records, the built-in tables
+// and the run-time state beside them, with the setup lock and the first-start defaults.
+//
+// Threads: worker threads take copies through the getters while the user-interface thread updates; every
+// record is guarded by one lock and copied in and out, so a worker sees either the old or the new record,
+// never a mix. Updates, the defaults, the lock operations and the loading interface are for the
+// user-interface thread. No call into the diagnostics, the shell, the store files or the hooks is made
+// while the lock is held, so all of them may call back into the settings.
+class Settings final : public LogSettingsSource {
+  public:
+    // The options are copied and never change afterwards. Everything referenced must outlive the
+    // settings. The records start with the first-start defaults and the built-in tables.
+    Settings(const OptionsRecord& options, Diagnostics& diagnostics, platform::Shell& shell, StoreFiles& storeFiles,
+             MakerAccounts accounts, const platform::UnitIdSource& unitId);
+
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    // Wiring done once by the program before the store is loaded (null: not plugged in).
+    void SetTrackHooks(SettingsTrackHooks* hooks);
+    void SetSetupLockUi(SetupUnlockDialog* dialog, SetupLockControls* controls);
+
+    LogSettings GetLogSettings() const override;
+
+    // ---- start-up and the option file ----
+
+    // The settings part of the first-start defaults: setup record (with the reader identifier from the
+    // unit serial number), users record, e-mail, FTP, contact, host, barcode, barcode texts, Bluetooth and
+    // network tag setups, report columns; customer code 6 field names; customer code 9 FTP setup 2 from
+    // the site account. The setup is not locked afterwards. Then the track hooks of customer codes 9 and
+    // 12 to 15, so the track tables' own defaults must have been applied before this call. Saves nothing.
+    void ApplyFirstStartDefaults();
+
+    // The fix-ups after "option.ads" of the given version has been read into the settings: Status and
+    // Consist names, the conversions of older versions, SetupLocked from PasswordProtection, the customer
+    // code 6, 9 and 12 to 15 adjustments (track parts through the hooks). Saves nothing.
+    void ApplyLoadFixUps(int version);
+
+    // Maker's FTP and e-mail setups, the reader data and the frequency table, set at every start.
+    void SetBuiltInTables();
+    // The two run-time bytes of the setup record are cleared at every start.
+    void ClearRunTimeBytes();
+
+    // Asks the unit id (unless NoDeviceServices), stores the serial number (empty when the id cannot be
+    // read; unchanged with NoDeviceServices) and saves the setup record. Run at the first scheduler tick.
+    void UpdateUnitSerialNumber();
+
+    // Every saved block, for the option file code. SetSettingsImage stores without saving.
+    SettingsImage GetSettingsImage() const;
+    void SetSettingsImage(const SettingsImage& image);
+
+    // ---- whole records ----
+
+    const OptionsRecord& GetOptionsRecord() const { return options_; }
+
+    SetupRecord GetSetupRecord() const;
+    void UpdateSetupRecord(const SetupRecord& record);  // saves
+    // The newest vehicle in read order changes with every vehicle stored; it reaches "option.ads" with the
+    // file's next save (the vehicle file load repairs a stale value from the read-order links).
+    void SetLastVehicleIndex(std::int32_t index);  // not saved by itself
+
+    UsersRecord GetUsersRecord() const;
+    void UpdateUsersRecord(const UsersRecord& record);  // saves
+
+    EmailSetupRecord GetEmailSetupData() const;
+    void UpdateEmailSetupData(const EmailSetupRecord& record);  // saves
+    EmailSetupRecord GetMakerEmailSetupData() const;
+
+    ContactInformation GetContactInformation() const;
+    void UpdateContactInformation(const ContactInformation& record);  // saves
+
+    HostSetupRecord GetHostSetupData() const;
+    void UpdateHostSetupData(const HostSetupRecord& record);  // saves
+
+    DeviceNetworkIdentity GetDeviceNetworkIdentity() const;
+    void UpdateDeviceNetworkIdentity(const DeviceNetworkIdentity& record);  // saves
+
+    BarcodeSetupRecord GetBarcodeSetupData() const;
+    void UpdateBarcodeSetupData(const BarcodeSetupRecord& record);  // saves
+
+    FtpSetupRecord GetMakerFTPSetupData() const;
+
+    BluetoothTagSetup GetBluetoothTagSetup() const;
+    void UpdateBluetoothTagSetup(const BluetoothTagSetup& record);  // not saved by itself
+    NetworkTagSetup GetNetworkTagSetup() const;
+    void UpdateNetworkTagSetup(const NetworkTagSetup& record);  // not saved by itself
+
+    ReportColumnList GetReportColumnList() const;
+    void UpdateReportColumnList(const ReportColumnList& list);  // not saved by itself
+
+    // ---- indexed records; a bad index is a Data Trap, getters then give entry 0, updates store nothing ----
+
+    FtpSetupRecord GetFTPSetupData(int index) const;
+    void UpdateFTPSetupData(int index, const FtpSetupRecord& record);  // saves
+
+    FtpSetupStatus GetFTPSetupStatus(int index) const;
+    void UpdateFTPSetupStatus(int index, const std::uint8_t (&errorFlags)[8], std::uint32_t lastErrorTime);
+    FtpSetupStatus GetMakerFTPSetupStatus() const;
+    void UpdateMakerFTPSetupStatus(const std::uint8_t (&errorFlags)[8], std::uint32_t lastErrorTime);
+
+    BarcodeTextRecord GetBarCodeText(int index) const;
+    void UpdateBarCodeText(int index, const BarcodeTextRecord& record);  // saves
+    // The in-use entry whose code equals the number of the text, -1 if none (or the text holds no number).
+    int FindBarCodeText(std::string_view codeText) const;
+    // The first entry not in use, -1 if none.
+    int FindFreeBarCodeText() const;
+
+    // Field 0-6 User 1-7, 7 Status, 8 Consist, 9 "Maint1", 10 "Maint2".
+    std::string GetUserName(int field) const;
+    void UpdateUserName(int field, std::string_view name);  // fields 0-8; saves
+    int FindUserName(std::string_view name) const;          // 0-8, or -1
+
+    // ---- memorized lists (kept sorted, empty entries last; additions are saved with the next save) ----
+
+    std::string GetUserMemorized(int list, int entry) const;
+    std::string GetMaintMemorized(int list, int entry) const;
+    std::string GetInitialMemorized(int entry) const;
+    void AddMemorizedUser(int list, std::string_view text);
+    void AddMemorizedMaint(int list, std::string_view text);
+    void AddMemorizedInitial(std::string_view text);
+    void DeleteMemorizedUser(int list, int entry);
+    void DeleteMemorizedMaint(int list, int entry);
+    void DeleteMemorizedInitial(int entry);
+    // list is the list number of the user or maintenance lists; ignored for the initials.
+    void ClearMemorizedList(MemorizedListKind kind, int list);
+    void SortMemorizedList(MemorizedListKind kind, int list);
+
+    std::optional<BarcodeTranslation> TranslateBarcode(std::string_view text) const;
+
+    // ---- vehicle readers ----
+
+    ReaderDataRecord GetReaderData(int index) const;
+    // save: also writes the option file.
+    void UpdateReaderData(int index, const ReaderDataRecord& record, bool save);
+    // Entry index of the frequency table with its command text filled; outside 0-52 entry 0 unchanged.
+    FrequencyEntry GetFrequencyCommands(int index);
+
+    // ---- setup lock ----
+
+    bool SetupLocked() const;
+    // Locks the setup when the settings now held ask for password protection (after settings are taken from
+    // a file), without any message.
+    void ApplySetupLockFromProtection();
+    // 0 = the change may be stored, 1 = refused. When locked, raises the keyboard and shows the
+    // "Setup Unlock" dialog; with keepKeyboard 0 the keyboard goes down and the window is repainted after.
+    int CheckSetupLock(int keepKeyboard);
+    // 1 when the entry unlocks the setup, 0 otherwise. Does not change the lock.
+    int CheckSetupPassword(std::string_view entry) const;
+    // The "Setup Unlock" dialog's acceptance: clears SetupLocked when the entry unlocks. True when it did.
+    bool TryUnlockSetup(std::string_view entry);
+    void LockSetup();
+
+  private:
+    void Save();
+    template <typename T>
+    T CopyOf(T SettingsImage::*member) const {
+        std::lock_guard lock(mutex_);
+        return (*saved_).*member;
+    }
+    template <typename T>
+    void Store(T SettingsImage::*member, const T& record, bool save) {
+        {
+            std::lock_guard lock(mutex_);
+            (*saved_).*member = record;
+        }
+        if (save) Save();
+    }
+    void Trap(std::string_view text, int index1, int index2) const;
+    void ApplySetupDefaults();
+    void ApplyCode6Fields();
+    void ApplyCode9FtpSetup();
+    std::string ReaderIdentifierFromUnit() const;
+
+    const OptionsRecord options_;
+    Diagnostics& diagnostics_;
+    platform::Shell& shell_;
+    StoreFiles& storeFiles_;
+    const MakerAccounts accounts_;
+    const platform::UnitIdSource& unitId_;
+    SettingsTrackHooks* trackHooks_ = nullptr;
+    SetupUnlockDialog* unlockDialog_ = nullptr;
+    SetupLockControls* lockControls_ = nullptr;
+
+    mutable std::mutex mutex_;
+    // Heap-held so the object stays small enough for any stack.
+    std::unique_ptr<SettingsImage> saved_;
+    FtpSetupRecord makerFtp_{};
+    EmailSetupRecord makerEmail_{};
+    FtpSetupStatus ftpStatus_[kFtpSetupCount]{};
+    FtpSetupStatus makerFtpStatus_{};
+    ReaderDataRecord readerData_[kReaderDataEntries]{};
+    FrequencyEntry frequencies_[kFrequencyEntries]{};
+    bool setupLocked_ = false;
+};
+
+}  // namespace core

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/logs/diagnostics.h"
+#include "core/records/serial_file_records.h"
+#include "core/settings/settings.h"
+#include "core/store/data_file_images.h"
+#include "core/store/store_files.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
+#include "platform/data_folder.h"
+
+namespace core {
+
+class SetupExchange;
+
+// The data files hold the setup passwords and the FTP and e-mail accounts: only their owner may read them.
+inline constexpr mode_t kDataFileMode = 0600;
+
+// The first-start defaults of the track tables and then of the settings (whose customer code 9 and site
+// edition parts go through the track hooks, so the tracks come first). Saves nothing.
+void ApplyStoreFirstStartDefaults(TrackTables& tracks, Settings& settings);
+
+// The store's data files: "option.ads" (or "dorvikoption.ads" for customer code 15), "railcar.ads",
+// "yardtrk.ads" with "yardstatus.ads", and "serialdata.ads".
+//
+// Every save builds the file's whole image in memory and replaces the file atomically (a temporary file in
+// the same folder, flushed to disk, renamed over the old one), so a reset or a power failure during a save
+// leaves either the old or the new complete file, never a mix. Files are created readable and writable by
+// their owner only. A failed save loses that save (one line in the maintenance log); the records in memory
+// stay as they are for the next save.
+//
+// Every load trusts nothing in the file: counts are clamped to their tables, only whole records are stored,
+// and the vehicle links are mended before anything walks them; each fault is one clear line in the
+// maintenance log. All operations run on the user-interface thread. Everything referenced must outlive this.
+class DataFiles final : public StoreFiles {
+  public:
+    DataFiles(Diagnostics& diagnostics, const platform::DataFolder& folder, Settings& settings, TrackTables& tracks,
+              RailVehicles& vehicles, SerialFileRecords& serials, SetupExchange& exchange);
+
+    DataFiles(const DataFiles&) = delete;
+    DataFiles& operator=(const DataFiles&) = delete;
+
+    // Writes the settings file, then (when that succeeded) the setup export file for the PC.
+    void SaveOptionFile() override;
+    void SaveRailCarFile() override;
+    // Only with YardsEnabled: "yardstatus.ads" first, then "yardtrk.ads" (see LoadYardFiles for a pair that
+    // was not saved together).
+    void SaveYardFiles() override;
+    void SaveSerialFile() override;
+    // SaveOptionFile, SaveRailCarFile, SaveYardFiles.
+    void SaveAllFiles();
+
+    // The first-start defaults, then the settings file over them with the conversions of older versions and
+    // the fix-ups. A missing file leaves the defaults (and the setup not locked). The track statuses are not
+    // part of the settings file and keep their values, so that a reload after a bad setup import never cuts
+    // the vehicle lists in memory.
+    void LoadOptionFile();
+    // Empties the vehicle table and the comments pool, then (except for customer code 12, which always starts
+    // empty) reads "railcar.ads". Then, also when nothing was read, mends every link that the vehicles and
+    // the track and yard track statuses hold (see RepairInventoryLinks), which also brings LastVehicleIndex
+    // to the tail of the read order.
+    void LoadRailCarFile();
+    // Only with YardsEnabled: ResetYardTracks, then "yardtrk.ads" and "yardstatus.ads". A status file that
+    // holds another number of yards than the yard file is reported and only the yards both hold get statuses.
+    void LoadYardFiles();
+    // Empties the serial table, then reads "serialdata.ads".
+    void LoadSerialFile();
+
+    // The settings file's name of this edition.
+    std::string_view OptionFileName() const;
+
+  private:
+    bool WriteFile(std::string_view name, const std::string& image, std::string_view failureLine);
+    // The file's bytes, or nothing when it cannot be read.
+    std::optional<std::string> ReadFile(std::string_view name) const;
+    void LogLines(const std::vector<std::string>& lines);
+
+    Diagnostics& diagnostics_;
+    const platform::DataFolder& folder_;
+    Settings& settings_;
+    TrackTables& tracks_;
+    RailVehicles& vehicles_;
+    SerialFileRecords& serials_;
+    SetupExchange& exchange_;
+};
+
+}  // namespace core

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/logs/diagnostics.h"
+#include "core/queues/output_queue.h"
+#include "core/settings/settings.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
+#include "platform/data_folder.h"
+
+namespace core {
+
+// Results of LoadSetupImport.
+inline constexpr int kSetupImportLoaded = 0;
+inline constexpr int kSetupImportNoFile = 1;
+inline constexpr int kSetupImportBadFile = 4;
+
+// The setup exchange with the PC: "importsetup.ads", written by the device after every save of the settings
+// file for the PC to collect, and "exportsetup.ads", placed by the PC and loaded (then deleted) by the
+// device. Both hold the settings blocks of the settings file, each followed by a six-character tag.
+//
+// User-interface thread only. Everything referenced must outlive this.
+class SetupExchange {
+  public:
+    SetupExchange(Diagnostics& diagnostics, const platform::DataFolder& folder, Settings& settings, TrackTables& tracks,
+                  RailVehicles& vehicles, OutputQueue& queue);
+
+    SetupExchange(const SetupExchange&) = delete;
+    SetupExchange& operator=(const SetupExchange&) = delete;
+
+    // Writes "importsetup.ads" from the settings in memory, replacing the file atomically (owner-only
+    // permissions: it holds the passwords). A failure is the maintenance log line "Could not open export file".
+    void WriteSetupExport();
+
+    // Loads "exportsetup.ads": 0 loaded, 1 no file, 4 bad file.
+    //
+    // The PC's file is checked whole before anything is taken from it (version 44, every tag in place, no
+    // bytes behind the last tag), so a bad file changes nothing in memory: no defaults, no partial blocks,
+    // the output queue kept. Its fault is logged ("Trying to read newer version of option.ads", "Trying to
+    // read older version of option.ads" or "Error in exportsetup.ads setup file - " and the first tag out of
+    // place) and it stays on the device. Callers still reload the settings file after a 4.
+    //
+    // A sound file: the first-start defaults (settings, tracks, spots) and an empty output queue and message
+    // status table, the file's blocks over them, the Status and Consist names and the Phantom track, the file
+    // deleted, the vehicle table, the comments pool and the yard track lists emptied (the vehicle file is not
+    // rewritten), LastVehicleIndex -1 saved (which writes the settings file and a new "importsetup.ads"), the
+    // displayed vehicle marked not in use with a repaint, FTP setup 1's lastErrorTime 0, and "Setup file from
+    // PC loaded" in the maintenance log.
+    [[nodiscard]] int LoadSetupImport();
+
+  private:
+    Diagnostics& diagnostics_;
+    const platform::DataFolder& folder_;
+    Settings& settings_;
+    TrackTables& tracks_;
+    RailVehicles& vehicles_;
+    OutputQueue& queue_;
+};
+
+}  // namespace core

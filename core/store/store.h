@@ -1,0 +1,122 @@
+#pragma once
+
+#include <memory>
+
+#include "core/logs/diagnostics.h"
+#include "core/queues/message_destination.h"
+#include "core/queues/output_queue.h"
+#include "core/records/options_record.h"
+#include "core/records/serial_file_records.h"
+#include "core/settings/maker_accounts.h"
+#include "core/settings/settings.h"
+#include "core/store/data_files.h"
+#include "core/store/setup_exchange.h"
+#include "core/store/store_files.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
+#include "platform/clock.h"
+#include "platform/data_folder.h"
+#include "platform/shell.h"
+#include "platform/unit_id.h"
+
+namespace core {
+
+// The start-up steps that belong to the layers above the store; the program plugs them in. Called on the
+// user-interface thread from Store::LoadAtStart.
+class StoreStartUpHooks {
+  public:
+    virtual ~StoreStartUpHooks() = default;
+    // The site editions' built-in site lists (the first step of the load).
+    virtual void LoadBuiltInSiteLists() = 0;
+    // The receive queues of the layers above (raw reads, Bluetooth, vehicle reader lines). The output queue
+    // and the message status table are emptied by the store itself.
+    virtual void EmptyRunTimeQueues() = 0;
+    // The tag format table of the edition.
+    virtual void BuildTagFormatTable() = 0;
+};
+
+// Hands the tables' saves on to the data files, which can only be built once the tables exist (the tables
+// take the port when they are built). Until a target is set every save is dropped. Inside a save batch each
+// file asked for is written once when the outermost batch ends, the vehicle file first, so that a reset in
+// between leaves the settings no newer than the inventory they describe.
+class StoreFilesRelay final : public StoreFiles {
+  public:
+    void SetTarget(StoreFiles* target) { target_ = target; }
+    void SaveOptionFile() override { Save(pendingOption_, &StoreFiles::SaveOptionFile); }
+    void SaveRailCarFile() override { Save(pendingRailCar_, &StoreFiles::SaveRailCarFile); }
+    void SaveYardFiles() override { Save(pendingYard_, &StoreFiles::SaveYardFiles); }
+    void SaveSerialFile() override { Save(pendingSerial_, &StoreFiles::SaveSerialFile); }
+    void BeginSaveBatch() override { ++batchDepth_; }
+    void EndSaveBatch() override;
+
+  private:
+    void Save(bool& pending, void (StoreFiles::*save)());
+
+    StoreFiles* target_ = nullptr;
+    int batchDepth_ = 0;
+    bool pendingOption_ = false;
+    bool pendingRailCar_ = false;
+    bool pendingYard_ = false;
+    bool pendingSerial_ = false;
+};
+
+// The inventory store: the settings, the track tables, the vehicle table, the serial-number records, the
+// output queue with the message status table, and the data files and setup exchange that persist them,
+// wired together. The tables' saves go to the data files; the settings' track hooks to the track tables;
+// the logs read their settings from the settings; the output queue reads the message destinations from the
+// settings.
+//
+// Built and used on the user-interface thread (the output queue and the settings getters may be used from
+// worker threads as their own headers say). The referenced diagnostics, folder, shell, clock and unit id
+// must outlive the store. The store is large: hold it on the heap.
+class Store {
+  public:
+    Store(const OptionsRecord& options, Diagnostics& diagnostics, const platform::DataFolder& folder,
+          platform::Shell& shell, const platform::Clock& clock, MakerAccounts accounts,
+          const platform::UnitIdSource& unitId);
+    ~Store();
+
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Must outlive the store; null: those steps are skipped.
+    void SetStartUpHooks(StoreStartUpHooks* hooks) { hooks_ = hooks; }
+
+    // The start-up load: the built-in site lists, LoadOptionFile, LoadYardFiles, the setup import from the
+    // PC (a bad file makes the settings file be read again), the run-time queues emptied, the tag format
+    // table built, the displayed vehicle marked not in use, LoadRailCarFile, LoadSerialFile, the current
+    // yard's tracks loaded; then the built-in tables set and the setup record's run-time bytes cleared.
+    void LoadAtStart();
+
+    Settings& GetSettings() { return *settings_; }
+    const Settings& GetSettings() const { return *settings_; }
+    TrackTables& GetTracks() { return *tracks_; }
+    const TrackTables& GetTracks() const { return *tracks_; }
+    RailVehicles& GetVehicles() { return *vehicles_; }
+    const RailVehicles& GetVehicles() const { return *vehicles_; }
+    OutputQueue& GetOutputQueue() { return *queue_; }
+    const OutputQueue& GetOutputQueue() const { return *queue_; }
+    SerialFileRecords& GetSerialRecords() { return *serials_; }
+    const SerialFileRecords& GetSerialRecords() const { return *serials_; }
+    DataFiles& GetDataFiles() { return *dataFiles_; }
+    // The saves port of the tables (with save batches).
+    StoreFiles& GetStoreFiles() { return relay_; }
+    SetupExchange& GetSetupExchange() { return *exchange_; }
+
+  private:
+    class Destinations;
+
+    Diagnostics& diagnostics_;
+    StoreStartUpHooks* hooks_ = nullptr;
+    StoreFilesRelay relay_;
+    std::unique_ptr<Settings> settings_;
+    std::unique_ptr<TrackTables> tracks_;
+    std::unique_ptr<RailVehicles> vehicles_;
+    std::unique_ptr<OutputQueue> queue_;
+    std::unique_ptr<SerialFileRecords> serials_;
+    std::unique_ptr<SetupExchange> exchange_;
+    std::unique_ptr<DataFiles> dataFiles_;
+    std::unique_ptr<Destinations> destinations_;
+};
+
+}  // namespace core

@@ -1,0 +1,653 @@
+#include "core/tables/rail_vehicles.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstring>
+#include <string>
+
+#include "core/records/record_layout.h"
+#include "core/text/ascii_text.h"
+
+namespace core {
+
+namespace {
+
+std::string Text(std::string_view fault, std::string_view operation) {
+    std::string text(fault);
+    text += " - ";
+    text += operation;
+    return text;
+}
+
+int ClampSpotCount(std::int32_t count) { return count < 0 ? 0 : (count > kSpotCount ? kSpotCount : count); }
+
+}  // namespace
+
+RailVehicles::RailVehicles(Diagnostics& diagnostics, Settings& settings, TrackTables& tracks, StoreFiles& storeFiles,
+                           platform::Shell& shell, const platform::Clock& clock)
+    : diagnostics_(diagnostics),
+      settings_(settings),
+      tracks_(tracks),
+      storeFiles_(storeFiles),
+      shell_(shell),
+      clock_(clock) {
+    pool_.fill(kFreeCommentByte);
+    InitRailCarRecord(displayed_);
+}
+
+void RailVehicles::InitRailCarRecord(RailVehicleRecord& record) {
+    // The whole record starts at zero so that the bytes the store never sets are written as zeros.
+    std::memset(&record, 0, sizeof record);
+    record.tag.valid = 0;
+    for (auto& text : record.tag.fieldText) text[0] = '\0';
+    record.tag.fieldCount = 0;
+    record.tag.formatCode = -1;
+    record.tag.equipmentGroup = -1;
+    record.reserved1 = -1;
+    record.orientation = 0;
+    record.manual = 0;
+    record.recordTime = 0;
+    record.reserved2 = 0;
+    record.ownIndex = -1;
+    record.prevAdded = -1;
+    record.nextAdded = -1;
+    record.prevOnTrack = -1;
+    record.nextOnTrack = -1;
+    record.comments = -1;
+    record.spot = -1;
+    for (auto& entry : record.history) entry.used = 0;
+    record.reserved3 = 0;
+    SetText(record.reserved4, "N");
+    SetText(record.reserved5, "E");
+    record.heading = -1;
+}
+
+// ---- links ----
+
+std::int32_t& RailVehicles::LinkOf(int index, Direction direction) {
+    return direction == Direction::Next ? records_[index].nextOnTrack : records_[index].prevOnTrack;
+}
+
+int RailVehicles::CheckedLink(int owner, Direction direction, std::string_view operation, int index1) {
+    std::int32_t& link = LinkOf(owner, direction);
+    if (link == -1 || InTable(link)) return link;
+    diagnostics_.DataTrap(Text("Car link out of range", operation), index1, link);
+    link = -1;
+    return -1;
+}
+
+template <typename Visit>
+int RailVehicles::WalkTrackList(int first, Direction direction, std::string_view operation, int index1, Visit&& visit) {
+    std::bitset<kRailVehicleCount> passed;
+    int current = first;
+    int last = -1;
+    // Each vehicle is visited at most once, so the walk ends within the table size.
+    while (InTable(current) && !passed.test(current)) {
+        passed.set(current);
+        last = current;
+        if (!visit(current)) break;
+        const int next = CheckedLink(current, direction, operation, index1);
+        if (next == current) {
+            diagnostics_.DataTrap(Text(direction == Direction::Next ? "The next car is the same as this car"
+                                                                    : "The previous car is the same as this car",
+                                       operation),
+                                  index1, current);
+            LinkOf(current, direction) = -1;
+            break;
+        }
+        if (next != -1 && passed.test(next)) {
+            diagnostics_.DataTrap(Text("Track list loops back to an earlier car", operation), index1, current);
+            LinkOf(current, direction) = -1;
+            break;
+        }
+        current = next;
+    }
+    return last;
+}
+
+TrackStatusRecord RailVehicles::GetStatus(const StatusRef& ref) const {
+    return ref.yard == -1 ? tracks_.GetTrackStatus(ref.track) : tracks_.GetYardTrackStatus(ref.yard, ref.track);
+}
+
+void RailVehicles::PutStatus(const StatusRef& ref, const TrackStatusRecord& status) {
+    if (ref.yard == -1) {
+        tracks_.UpdateTrackStatus(ref.track, status, false);
+    } else {
+        tracks_.UpdateYardTrackStatus(ref.yard, ref.track, status, false);
+    }
+}
+
+int RailVehicles::CheckedStatusEnd(const StatusRef& ref, bool first, std::string_view operation) {
+    TrackStatusRecord status = GetStatus(ref);
+    std::int32_t& end = first ? status.firstVehicle : status.lastVehicle;
+    if (end == -1 || InTable(end)) return end;
+    diagnostics_.DataTrap(Text("Car link out of range", operation), ref.track, end);
+    end = -1;
+    PutStatus(ref, status);
+    return -1;
+}
+
+int RailVehicles::LastVehicleIndex() const { return settings_.GetSetupRecord().LastVehicleIndex; }
+
+void RailVehicles::SetLastVehicleIndex(int index) { settings_.SetLastVehicleIndex(index); }
+
+void RailVehicles::PushHistory(RailVehicleRecord& record, std::string_view track) {
+    for (int i = kHistoryCount - 1; i > 0; --i) record.history[i] = record.history[i - 1];
+    TrackHistoryEntry& entry = record.history[0];
+    entry = TrackHistoryEntry{};
+    entry.used = 1;
+    const std::string name(track);
+    SetText(entry.track, name.c_str());
+    entry.time = platform::LocalStamp32(clock_);
+}
+
+// ---- records ----
+
+RailVehicleRecord RailVehicles::GetRailCarData(int index) const {
+    if (!InTable(index)) {
+        diagnostics_.DataTrap("Rail car index error - GetRailCarData", index, 0);
+        return records_[0];
+    }
+    return records_[index];
+}
+
+void RailVehicles::UpdateRailCarData(int index, const RailVehicleRecord& record) {
+    if (!InTable(index)) {
+        diagnostics_.DataTrap("Rail car index error - UpdateRailCarData", index, 0);
+        return;
+    }
+    const RailVehicleRecord& stored = records_[index];
+    bool fieldsChanged = false;
+    for (int i = 0; i < kUserFieldCount; ++i) {
+        if (TextOf(stored.fields[i]) != TextOf(record.fields[i])) fieldsChanged = true;
+    }
+    const std::string newTrack(TextOf(record.track));
+    const bool trackChanged = !newTrack.empty() && newTrack != TextOf(stored.track);
+    if (fieldsChanged) {
+        shell_.SetCurrentScreen(2);
+        shell_.Repaint();
+    }
+    records_[index] = record;
+    if (trackChanged) PushHistory(records_[index], newTrack);
+    storeFiles_.SaveRailCarFile();
+}
+
+int RailVehicles::AddRailCarData(const RailVehicleRecord& record, bool assignToTrack) {
+    auto freeSlot = [this] {
+        for (int i = 0; i < kRailVehicleCount; ++i) {
+            if (records_[i].inUse != 1) return i;
+        }
+        return -1;
+    };
+    int slot = freeSlot();
+    if (slot == -1) {
+        RemoveOldestRailCar();
+        slot = freeSlot();
+    }
+    if (slot == -1) {
+        // The oldest vehicle's delete was refused because its track list is damaged. A full table must still
+        // take the new vehicle: the oldest is taken out of every list by force.
+        int oldest = 0;
+        for (int i = 1; i < kRailVehicleCount; ++i) {
+            if (records_[i].recordTime < records_[oldest].recordTime) oldest = i;
+        }
+        diagnostics_.DataTrap("Rail car table full - AddRailCarData", oldest, 0);
+        DetachEverywhere(oldest);
+        (void)DeleteCarComments(oldest);
+        records_[oldest].inUse = 0;
+        slot = oldest;
+    }
+
+    records_[slot] = record;
+    RailVehicleRecord& added = records_[slot];
+    added.inUse = 1;
+    if (slotsUsed_ < slot + 1) slotsUsed_ = slot + 1;
+
+    int last = LastVehicleIndex();
+    if (last != -1 && !InTable(last)) {
+        diagnostics_.DataTrap("Last vehicle index error - AddRailCarData", last, slot);
+        last = -1;
+    } else if (last != -1 && (last == slot || records_[last].inUse != 1)) {
+        last = -1;  // the newest vehicle is gone (an empty table at start); the read order starts again
+    }
+    if (last != -1) records_[last].nextAdded = slot;
+    added.prevAdded = last;
+    added.nextAdded = -1;  // the newest vehicle is the tail of the read order
+    SetLastVehicleIndex(slot);
+    added.ownIndex = slot;
+
+    if (assignToTrack) UpdateLastTrackData(slot);
+    return slot;
+}
+
+void RailVehicles::RemoveOldestRailCar() {
+    int oldest = -1;
+    for (int i = 0; i < kRailVehicleCount; ++i) {
+        if (records_[i].inUse != 1) continue;
+        if (oldest == -1 || records_[i].recordTime < records_[oldest].recordTime) oldest = i;
+    }
+    if (oldest != -1) (void)DeleteRailCarData(oldest, true);
+}
+
+void RailVehicles::UpdateLastTrackData(int index) {
+    if (!InTable(index)) {
+        diagnostics_.DataTrap("Car index error - UpdateLastTrackData", index, 0);
+        return;
+    }
+    RailVehicleRecord& r = records_[index];
+    const std::string track(TextOf(r.track));
+    const int t = tracks_.FindTrackIndex(track);
+    if (t == -1) return;
+    const StatusRef ref{-1, t};
+    (void)CheckedStatusEnd(ref, true, "UpdateLastTrackData");
+    const int last = CheckedStatusEnd(ref, false, "UpdateLastTrackData");
+    if (last != index) {  // a vehicle already last stays where it is rather than linking to itself
+        r.prevOnTrack = last;
+        if (last != -1) records_[last].nextOnTrack = index;
+    }
+    r.nextOnTrack = -1;
+    TrackStatusRecord status = GetStatus(ref);
+    status.lastVehicle = index;
+    if (status.firstVehicle == -1) status.firstVehicle = index;
+    PutStatus(ref, status);
+    PushHistory(r, track);
+    storeFiles_.SaveRailCarFile();
+}
+
+bool RailVehicles::UnlinkFromTrack(int index, const RailVehicleRecord& r, const StatusRef* ref,
+                                   std::string_view operation, std::string_view firstFault, std::string_view lastFault,
+                                   bool stopOnFault) {
+    auto sane = [&](std::int32_t link) {
+        if (link == -1) return -1;
+        if (InTable(link) && link != index) return static_cast<int>(link);
+        diagnostics_.DataTrap(Text("Car link out of range", operation), index, link);
+        return -1;
+    };
+    const int prev = sane(r.prevOnTrack);
+    const int next = sane(r.nextOnTrack);
+    const bool onTrack = r.track[0] != '\0';
+    TrackStatusRecord status{};
+    if (ref) status = GetStatus(*ref);
+
+    if (prev == -1) {
+        if (ref && onTrack) {
+            if (status.firstVehicle != index) {
+                diagnostics_.DataTrap(firstFault, index, status.firstVehicle);
+                if (stopOnFault) return false;
+            }
+            status.firstVehicle = next;
+        }
+    } else {
+        records_[prev].nextOnTrack = next;
+    }
+    if (next != -1) {
+        records_[next].prevOnTrack = prev;
+    } else if (ref && onTrack) {
+        if (status.lastVehicle != index) {
+            diagnostics_.DataTrap(lastFault, index, status.lastVehicle);
+            if (stopOnFault) return false;
+        }
+        status.lastVehicle = prev;
+    }
+    if (ref) PutStatus(*ref, status);
+    return true;
+}
+
+int RailVehicles::DeleteRailCarData(int index, bool deleteComments) {
+    if (!InTable(index)) {
+        diagnostics_.DataTrap("Rail car index error - DeleteRailCarData", index, 0);
+        return 1;
+    }
+    if (records_[index].inUse != 1) {
+        diagnostics_.DataTrap("Deleting an unused record - DeleteRailCarData", index, 0);
+        return 1;
+    }
+    const RailVehicleRecord r = records_[index];
+    auto saneAdded = [&](std::int32_t link) {
+        if (link == -1) return -1;
+        if (InTable(link) && link != index) return static_cast<int>(link);
+        diagnostics_.DataTrap("Car link out of range - DeleteRailCarData", index, link);
+        return -1;
+    };
+    const int prevAdded = saneAdded(r.prevAdded);
+    const int nextAdded = saneAdded(r.nextAdded);
+
+    if (index == LastVehicleIndex()) SetLastVehicleIndex(prevAdded);
+
+    if (displayed_.ownIndex == index) {
+        if (prevAdded != -1) {
+            SetDisplayedVehicle(records_[prevAdded], true);
+        } else {
+            RailVehicleRecord shown = displayed_;
+            shown.inUse = 0;
+            SetDisplayedVehicle(shown, true);
+        }
+    }
+
+    if (prevAdded != -1) {
+        RailVehicleRecord& before = records_[prevAdded];
+        before.nextAdded = nextAdded;
+        if (before.track[0] == '\0') before.flags[kFlagDiscard] = 1;
+    }
+    if (nextAdded == -1) {
+        lastVehicleId_.Clear();
+    } else {
+        records_[nextAdded].prevAdded = prevAdded;
+    }
+
+    // The vehicle's track list: the working table's for the current yard (or without yards), otherwise the
+    // stored status of its yard's track.
+    StatusRef ref;
+    bool found = false;
+    const std::string track(TextOf(r.track));
+    if (!track.empty()) {
+        const bool yards = settings_.GetOptionsRecord().YardsEnabled == 1;
+        const SetupRecord setup = settings_.GetSetupRecord();
+        // Yard names are compared without regard to case everywhere, so the current yard's vehicles never
+        // reach its stale stored slot.
+        if (!yards || EqualIgnoringCase(TextOf(r.yard), TextOf(setup.CurrentYard))) {
+            ref.track = tracks_.FindTrackIndex(track);
+            found = ref.track != -1;
+        } else if (const int yard = tracks_.FindYardIndex(TextOf(r.yard)); yard != -1) {
+            ref.yard = yard;
+            ref.track = tracks_.FindYardTrackData(yard, track);
+            found = ref.track != -1;
+        }
+    }
+    const bool unlinked = UnlinkFromTrack(index, r, found ? &ref : nullptr, "DeleteRailCarData",
+                                          "First car in track not correct - DeleteRailCarData",
+                                          "Last car in track not correct - DeleteRailCarData", true);
+    if (!unlinked) {
+        storeFiles_.SaveRailCarFile();  // the read-order changes made above are kept
+        return 1;
+    }
+
+    records_[index].inUse = 0;
+    storeFiles_.SaveRailCarFile();
+    if (found && ref.yard != -1) storeFiles_.SaveYardFiles();
+    if (deleteComments) (void)DeleteCarComments(index);
+    return 0;
+}
+
+void RailVehicles::DeleteRailCarFromTrack(int index) {
+    if (!InTable(index)) {
+        diagnostics_.DataTrap("Rail car index error - DeleteRailCarFromTrack", index, 0);
+        return;
+    }
+    if (records_[index].inUse != 1) {
+        diagnostics_.DataTrap("Deleting an unused record - DeleteRailCarFromTrack", index, 0);
+        return;
+    }
+    RailVehicleRecord r = records_[index];
+    StatusRef ref;
+    ref.track = tracks_.FindTrackIndex(TextOf(r.track));
+    (void)UnlinkFromTrack(index, r, ref.track != -1 ? &ref : nullptr, "DeleteRailCarFromTrack",
+                          "First car in track not correct - DeleteRailCarFromTrack",
+                          "Last car in track not correct - DeleteRailCarData", false);
+    std::memset(r.track, 0, sizeof r.track);
+    r.prevOnTrack = -1;
+    r.nextOnTrack = -1;
+    UpdateRailCarData(index, r);
+}
+
+void RailVehicles::MoveToPhantomTrack(int index) {
+    if (!InTable(index)) {
+        diagnostics_.DataTrap("Rail car index error - MoveToPhantomTrack", index, 0);
+        return;
+    }
+    const TrackRecord phantom = tracks_.GetTrackData(kPhantomTrack);
+    const StatusRef ref{-1, kPhantomTrack};
+    (void)CheckedStatusEnd(ref, true, "MoveToPhantomTrack");
+    const int last = CheckedStatusEnd(ref, false, "MoveToPhantomTrack");
+
+    RailVehicleRecord r = records_[index];
+    if (last != index) r.prevOnTrack = last;  // never a link to itself
+    r.nextOnTrack = -1;
+    SetText(r.track, std::string(TextOf(phantom.name)).c_str());
+    r.orientation = phantom.orientation;
+    if (last != -1 && last != index) records_[last].nextOnTrack = index;
+
+    TrackStatusRecord status = GetStatus(ref);
+    if (status.firstVehicle == -1) status.firstVehicle = index;
+    status.lastVehicle = index;
+    PutStatus(ref, status);
+
+    if (displayed_.inUse == 1 && displayed_.ownIndex == index) {
+        SetText(displayed_.track, std::string(TextOf(phantom.name)).c_str());
+    }
+    UpdateRailCarData(index, r);
+}
+
+void RailVehicles::DeleteAllCarsOnTrack(int track) {
+    if (track < 0 || track >= kTrackCount) {
+        diagnostics_.DataTrap("Rail car index error - DeleteRailCarFromTrack", track, 0);
+        return;
+    }
+    const SaveBatch batch(storeFiles_);
+    const StatusRef ref{-1, track};
+    // Every delete that succeeds frees one record, so a list that does not shrink ends in a refused delete
+    // within the table size; the bound is a second guard.
+    for (int round = 0; round <= kRailVehicleCount; ++round) {
+        const int first = CheckedStatusEnd(ref, true, "DeleteAllCarsOnTrack");
+        if (first == -1) {
+            TrackStatusRecord status = GetStatus(ref);
+            if (status.lastVehicle != -1) {  // an empty list has no last vehicle either
+                status.lastVehicle = -1;
+                tracks_.UpdateTrackStatus(track, status, true);
+            }
+            return;
+        }
+        if (DeleteRailCarData(first, true) != 0) break;
+    }
+    TrackStatusRecord status = GetStatus(ref);
+    status.firstVehicle = -1;
+    status.lastVehicle = -1;
+    tracks_.UpdateTrackStatus(track, status, true);
+    diagnostics_.DataTrap("Database error - DeleteRailCarFromTrack", track, 0);
+}
+
+void RailVehicles::DetachEverywhere(int index) {
+    const RailVehicleRecord r = records_[index];
+    auto sane = [index](std::int32_t link) { return (InTable(link) && link != index) ? link : -1; };
+    // The neighbours are taken from the records that link to the vehicle where there are such, since the
+    // vehicle's own links are the ones found wrong.
+    int prevOn = -1, nextOn = -1, prevAdded = -1, nextAdded = -1;
+    for (int j = 0; j < kRailVehicleCount; ++j) {
+        if (j == index || records_[j].inUse != 1) continue;
+        if (prevOn == -1 && records_[j].nextOnTrack == index) prevOn = j;
+        if (nextOn == -1 && records_[j].prevOnTrack == index) nextOn = j;
+        if (prevAdded == -1 && records_[j].nextAdded == index) prevAdded = j;
+        if (nextAdded == -1 && records_[j].prevAdded == index) nextAdded = j;
+    }
+    if (prevOn == -1) prevOn = sane(r.prevOnTrack);
+    if (nextOn == -1) nextOn = sane(r.nextOnTrack);
+    if (prevAdded == -1) prevAdded = sane(r.prevAdded);
+    if (nextAdded == -1) nextAdded = sane(r.nextAdded);
+    auto other = [](int link, int j) { return link == j ? -1 : link; };
+    for (int j = 0; j < kRailVehicleCount; ++j) {
+        if (j == index) continue;
+        RailVehicleRecord& v = records_[j];
+        if (v.nextOnTrack == index) v.nextOnTrack = other(nextOn, j);
+        if (v.prevOnTrack == index) v.prevOnTrack = other(prevOn, j);
+        if (v.nextAdded == index) v.nextAdded = other(nextAdded, j);
+        if (v.prevAdded == index) v.prevAdded = other(prevAdded, j);
+    }
+    auto fixStatuses = [&](std::span<TrackStatusRecord, kTrackCount> statuses) {
+        for (TrackStatusRecord& s : statuses) {
+            if (s.firstVehicle == index) s.firstVehicle = nextOn;
+            if (s.lastVehicle == index) s.lastVehicle = prevOn;
+        }
+    };
+    fixStatuses(tracks_.TrackStatusTable());
+    for (int y = 0; y < kYardCount; ++y) fixStatuses(tracks_.YardTrackStatusTable(y));
+    if (LastVehicleIndex() == index) SetLastVehicleIndex(prevAdded);
+}
+
+// ---- walks ----
+
+int RailVehicles::GetTrackCarCount(int track) {
+    if (track < 0 || track >= kTrackCount) {
+        diagnostics_.DataTrap("Track index error - GetTrackCarCount", track, 0);
+        return 0;
+    }
+    if (tracks_.TrackTable()[track].inUse != 1) {
+        diagnostics_.DataTrap("Trying to get rail car count on unused track - GetTrackCarCount", track, 0);
+        return 0;
+    }
+    const int first = CheckedStatusEnd(StatusRef{-1, track}, true, "GetTrackCarCount");
+    int count = 0;
+    int selfLinked = -1;
+    WalkTrackList(first, Direction::Next, "GetTrackCarCount", track, [&](int i) {
+        ++count;
+        if (records_[i].nextOnTrack == i) selfLinked = i;
+        return true;
+    });
+    // A vehicle that pointed to itself is not counted; its link is cut, so the next count includes it.
+    if (selfLinked != -1) --count;
+    return count;
+}
+
+int RailVehicles::CalculatePositionOnTrack(int index) {
+    if (!InTable(index)) {
+        diagnostics_.DataTrap("Vehicle index error - CalculatePositionOnTrack", index, 0);
+        return 0;
+    }
+    if (records_[index].inUse != 1) {
+        diagnostics_.DataTrap("Requesting data on an unused record - CalculatePositionOnTrack", index, 0);
+        return 0;
+    }
+    if (records_[index].track[0] == '\0') return 1;
+    int before = -1;
+    const int head = WalkTrackList(index, Direction::Prev, "CalculatePositionOnTrack", index, [&](int) {
+        ++before;
+        return true;
+    });
+    int position = 0;
+    bool reached = false;
+    WalkTrackList(head, Direction::Next, "CalculatePositionOnTrack", index, [&](int i) {
+        ++position;
+        reached = i == index;
+        return !reached;
+    });
+    if (reached) return position;
+    // The next links do not lead from the head back to the vehicle: the previous links give the position.
+    diagnostics_.DataTrap("Car not reached from the head of its track - CalculatePositionOnTrack", index, head);
+    return before + 1;
+}
+
+int RailVehicles::NextSpotIndex(std::string_view trackName, int orientation) {
+    const int track = tracks_.FindTrackIndex(trackName);
+    if (track == -1) return 0;
+    const SpotCodeRecord& spots = tracks_.SpotTable()[track];
+    const std::int64_t n = ClampSpotCount(spots.count);
+    const bool upward =
+        ((orientation == kNorthSouth || orientation == kWestEast) && spots.numbering == kSpotsFromNorthWest) ||
+        ((orientation == kSouthNorth || orientation == kEastWest) && spots.numbering == kSpotsFromSouthEast);
+    // 64-bit so that a damaged spot value cannot overflow.
+    std::int64_t current = upward ? 0 : n - 1;
+    const int first = CheckedStatusEnd(StatusRef{-1, track}, true, "NextSpotIndex");
+    WalkTrackList(first, Direction::Next, "NextSpotIndex", track, [&](int i) {
+        const std::int64_t spot = records_[i].spot;
+        if (upward && spot >= current) current = spot + 1;
+        if (!upward && spot <= current) current = spot - 1;
+        return true;
+    });
+    if (upward) return static_cast<int>(current >= n ? n - 1 : current);
+    return static_cast<int>(current < 0 ? 0 : current);
+}
+
+// ---- comments ----
+
+int RailVehicles::AreCarComments(int index) const {
+    if (!InTable(index)) {
+        diagnostics_.DataTrap("Rail car index error - AreCarComments", index, 0);
+        return 0;
+    }
+    return records_[index].comments != -1 ? 1 : 0;
+}
+
+std::string RailVehicles::GetCarComments(int index) const {
+    if (!InTable(index)) {
+        diagnostics_.DataTrap("Rail car index error - DeleteCarComments", index, 0);
+        return {};
+    }
+    const std::int32_t offset = records_[index].comments;
+    if (offset == -1) return {};
+    if (offset < 0 || offset >= kCommentsPoolSize) {
+        diagnostics_.DataTrap("Comments offset error - GetCarComments", index, offset);
+        return {};
+    }
+    std::string text;
+    for (int i = offset; i < kCommentsPoolSize && pool_[i] != 0; ++i) text += static_cast<char>(pool_[i]);
+    return text;
+}
+
+int RailVehicles::SetCarComments(int index, std::string_view text) {
+    if (!InTable(index)) {
+        diagnostics_.DataTrap("Rail car index error - DeleteCarComments", index, 0);
+        return 0;
+    }
+    if (const std::size_t end = text.find('\0'); end != std::string_view::npos) text = text.substr(0, end);
+    // The text, its terminator and one free byte behind them.
+    const std::size_t needed = text.size() + 2;
+    if (needed > static_cast<std::size_t>(kCommentsPoolSize)) return 0;
+    std::size_t run = 0;
+    int start = -1;
+    for (int i = 0; i < kCommentsPoolSize; ++i) {
+        run = pool_[i] == kFreeCommentByte ? run + 1 : 0;
+        if (run == needed) {
+            start = i + 1 - static_cast<int>(needed);
+            break;
+        }
+    }
+    if (start == -1) return 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto c = static_cast<std::uint8_t>(text[k]);
+        // 0xFF marks a free byte: a stored 0xFF would let the next comment overwrite this one.
+        pool_[start + k] = c == kFreeCommentByte ? static_cast<std::uint8_t>('?') : c;
+    }
+    pool_[start + text.size()] = 0;
+    records_[index].comments = start;
+    poolUsed_ = std::max(poolUsed_, start + static_cast<int>(text.size()) + 1);
+    return 1;
+}
+
+int RailVehicles::DeleteCarComments(int index) {
+    if (!InTable(index)) {
+        diagnostics_.DataTrap("Rail car index error - DeleteCarComments", index, 0);
+        return 0;
+    }
+    std::int32_t& offset = records_[index].comments;
+    if (offset == -1) return 0;
+    if (offset >= 0 && offset < kCommentsPoolSize) {
+        for (int i = offset; i < kCommentsPoolSize; ++i) {
+            const bool terminator = pool_[i] == 0;
+            pool_[i] = kFreeCommentByte;
+            if (terminator) break;
+        }
+    } else {
+        diagnostics_.DataTrap("Comments offset error - DeleteCarComments", index, offset);
+    }
+    offset = -1;
+    return 1;
+}
+
+void RailVehicles::ClearRailCarTable() {
+    for (RailVehicleRecord& r : records_) r.inUse = 0;
+    pool_.fill(kFreeCommentByte);
+    poolUsed_ = 0;
+    slotsUsed_ = -1;
+}
+
+void RailVehicles::SetDisplayedVehicle(const RailVehicleRecord& record, bool repaint) {
+    displayed_ = record;
+    const int screen = shell_.CurrentScreen();
+    if (screen != 1 && screen != 2 && screen != 8) shell_.SetCurrentScreen(1);
+    if (repaint) shell_.Repaint();
+}
+
+void RailVehicles::SetCommentsPoolUsedLength(int length) { poolUsed_ = std::clamp(length, 0, kCommentsPoolSize); }
+
+void RailVehicles::SetRailCarSlotsUsed(int slots) { slotsUsed_ = std::clamp(slots, -1, kRailVehicleCount); }
+
+}  // namespace core

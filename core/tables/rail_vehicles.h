@@ -1,0 +1,153 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/logs/diagnostics.h"
+#include "core/records/rail_vehicle_record.h"
+#include "core/settings/settings.h"
+#include "core/store/store_files.h"
+#include "core/tables/track_tables.h"
+#include "platform/clock.h"
+#include "platform/shell.h"
+
+namespace core {
+
+// The rail vehicle table of 2000 records with its read-order list and the track lists, the comments pool,
+// the displayed vehicle and the last vehicle id.
+//
+// All operations are for the user-interface thread; the table has no lock. Records pass by value. A bad
+// index is reported through DataTrap and the operation goes on with a harmless substitute. Links are table
+// indexes (-1 = none) and may come from a damaged file: every walk along a list is bounded by the table
+// size, and a link that leaves the table, points back to its own vehicle or to a vehicle already passed is
+// reported through DataTrap and cut (set to -1), so no walk indexes outside the table or runs forever.
+//
+// The object is large (about 2 MB): the program holds it on the heap. Everything referenced must outlive it.
+class RailVehicles {
+  public:
+    RailVehicles(Diagnostics& diagnostics, Settings& settings, TrackTables& tracks, StoreFiles& storeFiles,
+                 platform::Shell& shell, const platform::Clock& clock);
+
+    RailVehicles(const RailVehicles&) = delete;
+    RailVehicles& operator=(const RailVehicles&) = delete;
+
+    // A fresh record's initial values; the caller then sets inUse and the rest.
+    static void InitRailCarRecord(RailVehicleRecord& record);
+
+    // A copy; outside 0-1999 a copy of record 0.
+    RailVehicleRecord GetRailCarData(int index) const;
+    // Stores the record, writes a history entry when the track changes, repaints on a user-field change, and
+    // writes "railcar.ads".
+    void UpdateRailCarData(int index, const RailVehicleRecord& record);
+    // Stores the record at the lowest free index (the oldest vehicle makes room when the table is full),
+    // appends it to the read order and, with assignToTrack, to its track. Always gives an index 0-1999. The
+    // caller saves the vehicle file (it is already written when assignToTrack is set).
+    int AddRailCarData(const RailVehicleRecord& record, bool assignToTrack);
+    // 0 = deleted, 1 = fault reported (the record may stay in use). Writes "railcar.ads" when it changed
+    // anything.
+    [[nodiscard]] int DeleteRailCarData(int index, bool deleteComments);
+    // Takes the vehicle off its track of the working track table; the record stays.
+    void DeleteRailCarFromTrack(int index);
+    // Appends the vehicle to the Phantom track (the caller has taken it off its track first).
+    void MoveToPhantomTrack(int index);
+    // Deletes every vehicle of the working track; ends even on a damaged list.
+    void DeleteAllCarsOnTrack(int track);
+    // Appends the vehicle to the end of the track its record names, with a history entry; writes
+    // "railcar.ads".
+    void UpdateLastTrackData(int index);
+    // Deletes (with its comments) the in-use vehicle of the smallest recordTime, the lowest index among equal
+    // times.
+    void RemoveOldestRailCar();
+
+    int GetTrackCarCount(int track);
+    // 1-based position on its track; 1 for a vehicle on no track; 0 after a fault.
+    int CalculatePositionOnTrack(int index);
+    // The spot index the next vehicle read on the named track takes, counting from the spots the track's
+    // vehicles have; 0 for a track name no track in use has.
+    int NextSpotIndex(std::string_view trackName, int orientation);
+
+    int AreCarComments(int index) const;
+    std::string GetCarComments(int index) const;
+    // 1 = stored, 0 = no room (nothing changed). The caller deletes old comments first and saves.
+    int SetCarComments(int index, std::string_view text);
+    // 1 = comments were removed, 0 = there were none.
+    int DeleteCarComments(int index);
+
+    // Every record not in use, the pool empty, slots used -1.
+    void ClearRailCarTable();
+    int GetRailCarSlotsUsed() const { return slotsUsed_; }
+
+    RailVehicleRecord GetDisplayedVehicle() const { return displayed_; }
+    // Shows the record on the main screen (the vehicle screens are kept; any other becomes screen 1).
+    void SetDisplayedVehicle(const RailVehicleRecord& record, bool repaint);
+    // Marks the displayed vehicle not in use without touching the screen (the start-up sequence).
+    void MarkDisplayedVehicleUnused() { displayed_.inUse = 0; }
+
+    // The raw data of the last tag, the tag handlers' repeat reference. Emptied here only when the newest
+    // vehicle of the read order is deleted.
+    VehicleIdBytes& LastVehicleId() { return lastVehicleId_; }
+    const VehicleIdBytes& LastVehicleId() const { return lastVehicleId_; }
+
+    // ---- raw tables for the data-file code ----
+
+    std::span<RailVehicleRecord, kRailVehicleCount> RailCarTable() { return records_; }
+    std::span<const RailVehicleRecord, kRailVehicleCount> RailCarTable() const { return records_; }
+    std::span<std::uint8_t, kCommentsPoolSize> CommentsPool() { return pool_; }
+    std::span<const std::uint8_t, kCommentsPoolSize> CommentsPool() const { return pool_; }
+    // One more than the highest pool byte ever used; clamped to 0-50000 when set.
+    int CommentsPoolUsedLength() const { return poolUsed_; }
+    void SetCommentsPoolUsedLength(int length);
+    // Clamped to -1..2000 when set (the file's vehicle count).
+    void SetRailCarSlotsUsed(int slots);
+
+  private:
+    enum class Direction { Next, Prev };
+    struct StatusRef {
+        int yard = -1;  // -1 = the working track table
+        int track = -1;
+    };
+
+    static bool InTable(int index) { return index >= 0 && index < kRailVehicleCount; }
+    std::int32_t& LinkOf(int index, Direction direction);
+    // A link read from the table: -1 and in range pass; any other is reported, cut in the record and given
+    // as -1.
+    int CheckedLink(int owner, Direction direction, std::string_view operation, int index1);
+    // Walks a track list from `first` along the direction, calling visit(index) for each vehicle, bounded by
+    // the table size. Cuts and reports links that leave the table, point back to their own vehicle or to a
+    // vehicle already passed. Returns the last vehicle visited (-1 when none).
+    template <typename Visit>
+    int WalkTrackList(int first, Direction direction, std::string_view operation, int index1, Visit&& visit);
+    // A status's first or last vehicle: -1 and in range pass; any other is reported, repaired and given as -1.
+    int CheckedStatusEnd(const StatusRef& ref, bool first, std::string_view operation);
+    TrackStatusRecord GetStatus(const StatusRef& ref) const;
+    void PutStatus(const StatusRef& ref, const TrackStatusRecord& status);
+    // Unlinks a vehicle from the list of the status; false when the status's first or last is not the vehicle
+    // where the vehicle's links say it should be (reported with the texts given).
+    bool UnlinkFromTrack(int index, const RailVehicleRecord& r, const StatusRef* ref, std::string_view operation,
+                         std::string_view firstFault, std::string_view lastFault, bool stopOnFault);
+    void PushHistory(RailVehicleRecord& record, std::string_view track);
+    // Frees a record whose delete failed, so that a full table can still take a new vehicle: every link and
+    // status end that names it is moved past it.
+    void DetachEverywhere(int index);
+    int LastVehicleIndex() const;
+    void SetLastVehicleIndex(int index);
+
+    Diagnostics& diagnostics_;
+    Settings& settings_;
+    TrackTables& tracks_;
+    StoreFiles& storeFiles_;
+    platform::Shell& shell_;
+    const platform::Clock& clock_;
+
+    std::array<RailVehicleRecord, kRailVehicleCount> records_{};
+    std::array<std::uint8_t, kCommentsPoolSize> pool_{};
+    int poolUsed_ = 0;
+    int slotsUsed_ = -1;
+    RailVehicleRecord displayed_{};
+    VehicleIdBytes lastVehicleId_{};
+};
+
+}  // namespace core

@@ -1,0 +1,211 @@
+#include "core/logs/diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/data_folder.h"
+#include "platform/fake_clock.h"
+#include "platform/scripted_shell.h"
+#include "tests/support/temp_folder.h"
+
+namespace core {
+namespace {
+
+class FixedLogSettings final : public LogSettingsSource {
+  public:
+    LogSettings GetLogSettings() const override { return settings; }
+    LogSettings settings;
+};
+
+class DiagnosticsTest : public ::testing::Test {
+  protected:
+    DiagnosticsTest()
+        : folder(dir.Path()), clock(platform::LocalTime{2025, 3, 21, 9, 5, 3}), diag(folder, clock, shell) {
+        diag.SetSettingsSource(&source);
+    }
+
+    testsupport::TempFolder dir;
+    platform::DataFolder folder;
+    platform::FakeClock clock;
+    platform::ScriptedShell shell;
+    FixedLogSettings source;
+    Diagnostics diag;
+};
+
+TEST_F(DiagnosticsTest, RecentFunctionListKeepsTheTenNewestNames) {
+    for (int i = 0; i < 11; ++i) diag.EnterFunction("F" + std::to_string(i));
+    auto names = diag.RecentFunctions();
+    ASSERT_EQ(names.size(), 10u);
+    EXPECT_EQ(names.front(), "F10");
+    EXPECT_EQ(names.back(), "F1");
+    diag.LeaveFunction();
+    names = diag.RecentFunctions();
+    ASSERT_EQ(names.size(), 9u);
+    EXPECT_EQ(names.front(), "F9");
+
+    diag.EnterFunction("ANameLongerThanTwentyCharacters");
+    EXPECT_EQ(diag.RecentFunctions().front(), "ANameLongerThanTwent");
+}
+
+TEST_F(DiagnosticsTest, DataTrapLineListsTheTraceNewestFirst) {
+    diag.DataTrap("Rail car index error - GetRailCarData", 2000, 0);
+    {
+        FunctionTrace outer(diag, "TimerExec");
+        FunctionTrace middle(diag, "CommExec");
+        FunctionTrace inner(diag, "DecodeTagData");
+        diag.DataTrap("Format index error - GetTagFormatData", 40, 0);
+    }
+    EXPECT_TRUE(diag.RecentFunctions().empty());
+    EXPECT_EQ(dir.Read("maint log.txt"),
+              "03/21/2025 09:05:03  Data Trap: \"Rail car index error - GetRailCarData\" index 1 = \"2000\" "
+              "index 2 = \"0\" -\r\n"
+              "03/21/2025 09:05:03  Data Trap: \"Format index error - GetTagFormatData\" index 1 = \"40\" "
+              "index 2 = \"0\" -\"DecodeTagData\",\"CommExec\",\"TimerExec\",\r\n");
+    EXPECT_TRUE(shell.Boxes().empty()) << "no box while debug messages are off";
+}
+
+TEST_F(DiagnosticsTest, DataTrapTraceIsCutAt140AndBoxAt200WhenDebugOn) {
+    source.settings.showDebugMessages = true;
+    for (int i = 0; i < 10; ++i) diag.EnterFunction("TwentyCharacterName" + std::to_string(i % 10));
+    diag.DataTrap("Message index error - RemoveOutMessage", -1, 7);
+    const std::string log = dir.Read("maint log.txt");
+    const std::string head =
+        "03/21/2025 09:05:03  Data Trap: \"Message index error - RemoveOutMessage\" index 1 = \"-1\" index 2 = \"7\" -";
+    ASSERT_EQ(log.substr(0, head.size()), head);
+    EXPECT_EQ(log.size(), head.size() + 140 + 2);
+    ASSERT_EQ(shell.Boxes().size(), 1u);
+    const auto box = shell.Boxes()[0];
+    EXPECT_EQ(box.caption, "Data Trap");
+    EXPECT_EQ(box.icon, platform::BoxIcon::Information);
+    EXPECT_EQ(box.text.size(), 200u);
+    EXPECT_EQ(box.text, log.substr(21, 200));
+
+    diag.DebugMessage("Scanner started", 3, -4);
+    EXPECT_EQ(shell.LastBox()->caption, "Debug");
+    EXPECT_EQ(shell.LastBox()->text, "Scanner started, 3, -4");
+}
+
+TEST_F(DiagnosticsTest, MaintLogAddsLineEndOnlyWhenMissing) {
+    diag.WriteMaintLog("Start of program\r\n");
+    diag.WriteMaintLog("Inactive");
+    EXPECT_EQ(dir.Read("maint log.txt"), "03/21/2025 09:05:03  Start of program\r\n03/21/2025 09:05:03  Inactive\r\n");
+}
+
+TEST_F(DiagnosticsTest, CommLogPrintsDirectionAndDeviceNames) {
+    struct Case {
+        int device;
+        int direction;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kCommTcpIp, kCommSent, "03/21/2025 09:05:03 T (TCP/IP) PORTABLE\r\n"},
+        {kCommScanner, kCommReceived, "03/21/2025 09:05:03 R (Unknown) PORTABLE\r\n"},
+        {kCommCompass, kCommConnection, "03/21/2025 09:05:03 C (Compass) PORTABLE\r\n"},
+        {kCommVehicleReader, 7, "03/21/2025 09:05:03 U (Bexlor) PORTABLE\r\n"},
+        {99, kCommSent, "03/21/2025 09:05:03 T (Unknown) PORTABLE\r\n"},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        diag.WriteCommLog(c.device, c.direction, "PORTABLE");
+        expected += c.expected;
+    }
+    EXPECT_EQ(dir.Read("comm log.txt"), expected);
+}
+
+TEST_F(DiagnosticsTest, TagDataLogKeepsFirstLineAndCopiesToCommAndOemLogs) {
+    testsupport::TempFolder oem;
+    source.settings.oemStatusFolder = oem.Path().string();
+    diag.WriteTagDataLog("RAIL,\"51\",\"1\",\"19\",\"UP  \"\r\nsecond line\r\n");
+    EXPECT_EQ(dir.Read("tag data.txt"), "03/21/2025 09:05,RAIL,\"51\",\"1\",\"19\",\"UP  \"\r\n");
+    EXPECT_EQ(dir.Read("comm log.txt"),
+              "03/21/2025 09:05:03 R (RF Reader) RAIL,\"51\",\"1\",\"19\",\"UP  \"\r\nsecond line\r\n");
+    EXPECT_EQ(oem.Read("oem status log.txt"),
+              "03/21/2025 09:05  03/21/2025 09:05,RAIL,\"51\",\"1\",\"19\",\"UP  \"\r\n");
+
+    // A text without a line end is written as it is.
+    diag.WriteTagDataLog("TTC");
+    const std::string log = dir.Read("tag data.txt");
+    EXPECT_EQ(log.substr(log.rfind("\r\n") + 2), "03/21/2025 09:05,TTC");
+}
+
+TEST_F(DiagnosticsTest, TagDataLogOfCustomerCode4HasSerialAndReaderFields) {
+    source.settings.customerCode = 4;
+    source.settings.unitSerialNumber = "1234567890";
+    source.settings.readerIdentifier = "7890";
+    diag.WriteTagDataLog("RAIL\r\n");
+    EXPECT_EQ(dir.Read("tag data.txt"), "\"1234567890\",\"7890\",03/21/2025 09:05,RAIL\r\n");
+}
+
+TEST_F(DiagnosticsTest, TagDataLogOffWritesNothingAnywhere) {
+    testsupport::TempFolder oem;
+    source.settings.oemStatusFolder = oem.Path().string();
+    source.settings.generateOemTagDataFile = false;
+    diag.WriteTagDataLog("RAIL\r\n");
+    EXPECT_EQ(dir.Read("tag data.txt"), "");
+    EXPECT_EQ(dir.Read("comm log.txt"), "");
+    EXPECT_EQ(oem.Read("oem status log.txt"), "");
+}
+
+TEST_F(DiagnosticsTest, EmptyOemFolderMeansNoOemLog) {
+    diag.WriteOemStatusLog("Sent file");
+    EXPECT_EQ(diag.LogPath(LogFile::OemStatus), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 0);
+}
+
+TEST_F(DiagnosticsTest, LongTextsAreCutTo399Characters) {
+    const std::string text(500, 'x');
+    diag.WriteMaintLog(text);
+    diag.WriteCommLog(kCommFtp, kCommSent, text);
+    EXPECT_EQ(dir.Read("maint log.txt"), "03/21/2025 09:05:03  " + std::string(399, 'x') + "\r\n");
+    EXPECT_EQ(dir.Read("comm log.txt"), "03/21/2025 09:05:03 T (FTP) " + std::string(399, 'x') + "\r\n");
+}
+
+TEST_F(DiagnosticsTest, StampBefore1900IsCalendarTimeZero) {
+    clock.Set(platform::LocalTime{1899, 6, 1, 12, 0, 0});
+    diag.WriteMaintLog("x");
+    EXPECT_EQ(dir.Read("maint log.txt"), "01/01/1970 00:00:00  x\r\n");
+}
+
+TEST_F(DiagnosticsTest, UnwritableLogsReportInTheMaintLog) {
+    std::filesystem::create_directory(dir.Path() / "comm log.txt");  // a folder where the file should be
+    std::filesystem::create_directory(dir.Path() / "tag data.txt");
+    diag.WriteCommLog(kCommTcpIp, kCommSent, "PORTABLE");
+    diag.WriteTagDataLog("RAIL\r\n");
+    EXPECT_EQ(dir.Read("maint log.txt"),
+              "03/21/2025 09:05:03  Could not open comm log file\r\n"
+              "03/21/2025 09:05:03  Could not open tag data file\r\n");
+}
+
+TEST_F(DiagnosticsTest, LinesFromManyThreadsNeverInterleave) {
+    constexpr int kThreads = 8;
+    constexpr int kLines = 300;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t] {
+            const std::string text = "thread " + std::to_string(t) + " " + std::string(200, static_cast<char>('a' + t));
+            for (int i = 0; i < kLines; ++i) {
+                diag.WriteCommLog(kCommTcpIp, kCommSent, text);
+                diag.EnterFunction("Worker");
+                diag.LeaveFunction();
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    std::istringstream log(dir.Read("comm log.txt"));
+    const std::regex line(R"(03/21/2025 09:05:03 T \(TCP/IP\) thread ([0-7]) ([a-h])\2{199}\r)");
+    int count = 0;
+    for (std::string l; std::getline(log, l);) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(l, m, line)) << l.substr(0, 80);
+        EXPECT_EQ(m[2].str()[0], 'a' + (m[1].str()[0] - '0'));
+        ++count;
+    }
+    EXPECT_EQ(count, kThreads * kLines);
+}
+
+}  // namespace
+}  // namespace core

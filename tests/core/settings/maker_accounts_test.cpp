@@ -1,0 +1,101 @@
+#include "core/settings/maker_accounts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/logs/diagnostics.h"
+#include "platform/data_folder.h"
+#include "platform/fake_clock.h"
+#include "platform/files.h"
+#include "platform/scripted_shell.h"
+#include "tests/support/temp_folder.h"
+
+namespace core {
+namespace {
+
+class MakerAccountsTest : public ::testing::Test {
+  protected:
+    MakerAccountsTest() : folder(dir.Path()), diag(folder, clock, shell) {}
+    testsupport::TempFolder dir;
+    platform::DataFolder folder;
+    platform::FakeClock clock;
+    platform::ScriptedShell shell;
+    Diagnostics diag;
+};
+
+TEST_F(MakerAccountsTest, MissingFileGivesEmptyAccounts) {
+    const MakerAccounts a = LoadMakerAccounts(folder, &diag);
+    EXPECT_EQ(a.smtpServer, "");
+    EXPECT_EQ(a.smtpPort, 587);
+    EXPECT_EQ(a.ftpServer, "");
+    EXPECT_EQ(a.siteFtpServer, "");
+    EXPECT_EQ(a.serviceCode, "");
+    EXPECT_EQ(a.makerKey, "");
+    EXPECT_EQ(dir.Read("maint log.txt"), "");
+}
+
+TEST_F(MakerAccountsTest, EveryKeyIsReadFromTheDataFolderFile) {
+    const std::string text =
+        "# maker's accounts\r\n"
+        "maker_smtp_server = smtp.example.test\r\n"
+        "maker_smtp_port=2525\n"
+        "maker_reply_address=reader@example.test\n"
+        "maker_email_user=reader\n"
+        "maker_email_password= p a s s \n"
+        "maker_send_to=support@example.test\n"
+        "\n"
+        "maker_ftp_server=ftp.example.test\n"
+        "maker_ftp_path=/incoming\n"
+        "maker_ftp_user=upload\n"
+        "maker_ftp_password=pw=with=equals\n"
+        "site_ftp_server=10.1.2.3\n"
+        "site_ftp_user=site\n"
+        "site_ftp_password=sitepw\n"
+        "service_code=12345678\n"
+        "maker_key=k3y\n";
+    ASSERT_TRUE(platform::WriteFileAtomically(folder.PathOf(kMakerAccountsFileName), text));
+    const MakerAccounts a = LoadMakerAccounts(folder, &diag);
+    EXPECT_EQ(a.smtpServer, "smtp.example.test");
+    EXPECT_EQ(a.smtpPort, 2525);
+    EXPECT_EQ(a.replyAddress, "reader@example.test");
+    EXPECT_EQ(a.emailUser, "reader");
+    EXPECT_EQ(a.emailPassword, "p a s s");
+    EXPECT_EQ(a.sendTo, "support@example.test");
+    EXPECT_EQ(a.ftpServer, "ftp.example.test");
+    EXPECT_EQ(a.ftpPath, "/incoming");
+    EXPECT_EQ(a.ftpUser, "upload");
+    EXPECT_EQ(a.ftpPassword, "pw=with=equals");
+    EXPECT_EQ(a.siteFtpServer, "10.1.2.3");
+    EXPECT_EQ(a.siteFtpUser, "site");
+    EXPECT_EQ(a.siteFtpPassword, "sitepw");
+    EXPECT_EQ(a.serviceCode, "12345678");
+    EXPECT_EQ(a.makerKey, "k3y");
+    EXPECT_EQ(dir.Read("maint log.txt"), "");
+}
+
+TEST_F(MakerAccountsTest, BadLinesAreLoggedAndIgnored) {
+    const MakerAccounts a = ParseMakerAccounts(
+        "maker_smtp_port=70000\n"
+        "service_code=1234\n"
+        "service_code=1234567a\n"
+        "maker_ftp_user\n"
+        "Maker_Key=upper\n"
+        "maker_key=good\n",
+        &diag);
+    EXPECT_EQ(a.smtpPort, 587);
+    EXPECT_EQ(a.serviceCode, "");
+    EXPECT_EQ(a.ftpUser, "");
+    EXPECT_EQ(a.makerKey, "good");
+    EXPECT_EQ(dir.Read("maint log.txt"),
+              "03/21/2025 09:05:03  maker accounts.conf line 1: maker_smtp_port must be 1-65535 - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 2: service_code must be 8 digits - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 3: service_code must be 8 digits - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 4: no '=' - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 5: unknown key - ignored\r\n");
+    // Without diagnostics the same text parses the same, silently.
+    EXPECT_EQ(ParseMakerAccounts("maker_key=good\nbad line\n", nullptr).makerKey, "good");
+}
+
+}  // namespace
+}  // namespace core
