@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${AEI_JOBS:-$(nproc)}
+# A compiler cache, when the machine has one, makes rebuilds cheap; the build does not need it.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -13,12 +16,19 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 run_build() {
     local name=$1 sanitize=$2 type=$3
     echo "=== build ${name} ==="
-    cmake -S . -B "build/${name}" -G Ninja -DCMAKE_BUILD_TYPE="${type}" -DAEI_SANITIZE="${sanitize}" >/dev/null
+    cmake -S . -B "build/${name}" -G Ninja -DCMAKE_BUILD_TYPE="${type}" -DAEI_SANITIZE="${sanitize}" \
+        "${launcher[@]}" >/dev/null
     cmake --build "build/${name}" -j "${jobs}"
     echo "=== test ${name} ==="
     ctest --test-dir "build/${name}" --output-on-failure -j "${jobs}"
 }
 
-run_build release "" Release
-run_build asan address Debug
-run_build tsan thread RelWithDebInfo
+# AEI_BUILDS picks some of the three builds ("release asan", say) for a quicker run while working.
+for build in ${AEI_BUILDS:-release asan tsan}; do
+    case ${build} in
+        release) run_build release "" Release ;;
+        asan) run_build asan address Debug ;;
+        tsan) run_build tsan thread RelWithDebInfo ;;
+        *) echo "unknown build ${build}" >&2; exit 2 ;;
+    esac
+done
