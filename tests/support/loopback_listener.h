@@ -1,0 +1,62 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace testing_support {
+
+// A listening TCP socket on a loopback address (127.0.0.1 unless told) with an ephemeral port, for tests
+// that play the peer by hand.
+class LoopbackListener {
+  public:
+    explicit LoopbackListener(int backlog = 8, const char* address4 = "127.0.0.1") {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address4, &address.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, backlog);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~LoopbackListener() { ::close(fd_); }
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+    int port() const { return port_; }
+    int fd() const { return fd_; }
+
+    // The next connection, or -1 when none arrives within the wait.
+    int Accept(int waitMs = 5000) const {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, waitMs) != 1) return -1;
+        return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// Reads up to n bytes from a connected descriptor (fewer when the peer closes or nothing comes in time).
+inline std::string ReadExactly(int fd, std::size_t n, int waitMs = 5000) {
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.size() < n) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, waitMs) != 1) break;
+        const std::size_t want = std::min(sizeof buffer, n - bytes.size());
+        const ssize_t got = ::recv(fd, buffer, want, 0);
+        if (got <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+}  // namespace testing_support
