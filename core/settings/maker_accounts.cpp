@@ -49,6 +49,20 @@ std::string* TextField(MakerAccounts& accounts, std::string_view key) {
     return nullptr;
 }
 
+constexpr int kMostSerialPorts = 99;
+
+// The number of a port written "<prefix><1-99><suffix>", or 0.
+int PortNumber(std::string_view text, std::string_view prefix, std::string_view suffix) {
+    if (text.size() <= prefix.size() + suffix.size() || !text.starts_with(prefix) || !text.ends_with(suffix)) {
+        return 0;
+    }
+    const std::string_view digits = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+    int number = 0;
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (ec != std::errc{} || ptr != digits.data() + digits.size() || digits.front() == '0') return 0;
+    return number >= 1 && number <= kMostSerialPorts ? number : 0;
+}
+
 }  // namespace
 
 MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics) {
@@ -86,6 +100,12 @@ MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics
             } else {
                 accounts.serviceCode.assign(value);
             }
+        } else if (const int port = PortNumber(key, "com", "_device"); port != 0) {
+            if (value.empty()) {
+                Note(diagnostics, lineNumber, "a serial device path must not be empty - ignored");
+            } else {
+                accounts.serialDevices[port].assign(value);
+            }
         } else {
             Note(diagnostics, lineNumber, "unknown key - ignored");
         }
@@ -97,6 +117,15 @@ MakerAccounts LoadMakerAccounts(const platform::DataFolder& folder, Diagnostics*
     const std::optional<std::string> text = platform::ReadWholeFile(folder.PathOf(kMakerAccountsFileName));
     if (!text) return MakerAccounts{};
     return ParseMakerAccounts(*text, diagnostics);
+}
+
+std::string SerialDevicePath(const MakerAccounts& accounts, std::string_view portName) {
+    const int port = PortNumber(portName, "COM", ":");
+    if (port == 0) return {};
+    if (const auto configured = accounts.serialDevices.find(port); configured != accounts.serialDevices.end()) {
+        return configured->second;
+    }
+    return "/dev/rfcomm" + std::to_string(port);
 }
 
 }  // namespace core

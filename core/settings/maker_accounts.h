@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -28,16 +29,25 @@ struct MakerAccounts {
     std::string siteFtpPassword;
     std::string serviceCode;  // 8 digits, or empty: then no service code unlocks
     std::string makerKey;     // empty: the per-unit 4-digit code is disabled
+    // The device paths of the serial ports "COM1:" to "COM99:" (keys "com1_device" to "com99_device"), by
+    // port number; a port not named here is the Bluetooth serial device of its number (SerialDevicePath).
+    std::map<int, std::string> serialDevices;
 };
 
 inline constexpr std::string_view kMakerAccountsFileName = "maker accounts.conf";
 
 // Reads "key=value" lines; blanks around keys and values are ignored, '#' starts a comment line, empty
 // lines are skipped. An unknown key, a line without '=', a port outside 1-65535 or a service code that is
-// not 8 digits is ignored with a line in the maintenance log (when diagnostics is given).
+// not 8 digits, or an empty serial device path is ignored with a line in the maintenance log (when diagnostics is
+// given).
 MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics);
 
 // The accounts file of the data folder; a missing file gives all accounts empty.
 MakerAccounts LoadMakerAccounts(const platform::DataFolder& folder, Diagnostics* diagnostics);
+
+// The device path of a serial port named as the program names them ("COM2:"): the path the accounts file
+// gives for it, else "/dev/rfcomm2" (the Bluetooth serial link of that number). Empty for a name that is
+// not "COM" followed by a number from 1 to 99 and ":".
+std::string SerialDevicePath(const MakerAccounts& accounts, std::string_view portName);
 
 }  // namespace core

@@ -91,6 +91,8 @@ class Settings final : public LogSettingsSource {
     // ---- whole records ----
 
     const OptionsRecord& GetOptionsRecord() const { return options_; }
+    // Read once at start from the data folder; never changes afterwards (any thread).
+    const MakerAccounts& GetMakerAccounts() const { return accounts_; }
 
     SetupRecord GetSetupRecord() const;
     void UpdateSetupRecord(const SetupRecord& record);  // saves

@@ -97,5 +97,40 @@ TEST_F(MakerAccountsTest, BadLinesAreLoggedAndIgnored) {
     EXPECT_EQ(ParseMakerAccounts("maker_key=good\nbad line\n", nullptr).makerKey, "good");
 }
 
+TEST_F(MakerAccountsTest, SerialPortsMapToTheirConfiguredDeviceOrTheirBluetoothDevice) {
+    const MakerAccounts a = ParseMakerAccounts(
+        "com2_device = /tmp/vehicle reader\n"
+        "com14_device=/dev/ttyUSB0\n"
+        "com0_device=/dev/ttyS0\n"
+        "com02_device=/dev/ttyS2\n"
+        "com100_device=/dev/ttyS9\n"
+        "com3_device=\n",
+        &diag);
+    struct Case {
+        const char* port;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"COM2:", "/tmp/vehicle reader"},
+        {"COM14:", "/dev/ttyUSB0"},
+        {"COM1:", "/dev/rfcomm1"},
+        {"COM3:", "/dev/rfcomm3"},  // the empty setting was refused
+        {"COM99:", "/dev/rfcomm99"},
+        {"COM2", ""},
+        {"COM:", ""},
+        {"COM0:", ""},
+        {"COM100:", ""},
+        {"com2:", ""},
+        {"LPT1:", ""},
+        {"COM2:x", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SerialDevicePath(a, c.port), c.path) << c.port;
+    EXPECT_EQ(dir.Read("maint log.txt"),
+              "03/21/2025 09:05:03  maker accounts.conf line 3: unknown key - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 4: unknown key - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 5: unknown key - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 6: a serial device path must not be empty - ignored\r\n");
+}
+
 }  // namespace
 }  // namespace core
