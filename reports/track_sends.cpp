@@ -99,11 +99,14 @@ int TransmissionRequests::SendTrackInventory(Owner owner, int track, int allowDe
         if (result != 0) lastRefusal = result;
     };
     if (t.sendMakerFtp == 1) note(RequestFtpTransmission(owner, core::kMessageFtpMaker, track, t94Name, 1));
+    bool siteUploadQueued = false;
     if (options.CustomerCode == kSiteEditionCode && core::TextOf(t.aemSite).starts_with(kSitePrefix)) {
-        note(RequestFtpTransmission(owner, core::kMessageFtpSite, track, t94Name, 1));
+        const int result = RequestFtpTransmission(owner, core::kMessageFtpSite, track, t94Name, 1);
+        note(result);
+        siteUploadQueued = result == kRequestQueued;
     }
     if (t.sendFtp == 1) {
-        if (t.sendT94 == 1) note(RequestFtpTransmission(owner, core::kMessageFtp, track, t94Name, 1));
+        if (t.sendT94 == 1) note(QueueFtpRequest(owner, core::kMessageFtp, track, t94Name, 1, siteUploadQueued));
         if (t.sendEdiText == 1) note(RequestFtpTransmission(owner, core::kMessageFtp, track, ediName, 1));
         if (t.sendExcelText == 1) note(RequestFtpTransmission(owner, core::kMessageFtp, track, sheetName, 1));
     }

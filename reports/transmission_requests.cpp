@@ -129,6 +129,11 @@ int TransmissionRequests::RequestHostTransmission(Owner owner, int messageType, 
 
 int TransmissionRequests::RequestFtpTransmission(Owner owner, int messageType, int track, std::string_view fileName,
                                                  int confirm) {
+    return QueueFtpRequest(owner, messageType, track, fileName, confirm, false);
+}
+
+int TransmissionRequests::QueueFtpRequest(Owner owner, int messageType, int track, std::string_view fileName,
+                                          int confirm, bool siteUploadCarriesFile) {
     core::FunctionTrace trace(diagnostics_, "RequestFtpTransmission");
     const int customerCode = settings_.GetOptionsRecord().CustomerCode;
 
@@ -147,8 +152,8 @@ int TransmissionRequests::RequestFtpTransmission(Owner owner, int messageType, i
         servers.push_back(i);
     }
     // A request that no setup would take is refused like one without any setup, rather than reported as
-    // created with nothing queued.
-    if (messageType != core::kMessageFtpMaker && (!anyUsable || servers.empty())) {
+    // created with nothing queued, unless its file already went to the site server.
+    if (messageType != core::kMessageFtpMaker && (!anyUsable || (servers.empty() && !siteUploadCarriesFile))) {
         Box(owner,
             "The handheld reader is not setup to send information to an FTP server.  Go to the Setup/FTP Setup "
             "menu item and enter the FTP information.",
@@ -156,7 +161,7 @@ int TransmissionRequests::RequestFtpTransmission(Owner owner, int messageType, i
         return kRequestRefused;
     }
 
-    if (!CopyForFtp(fileName)) return kRequestRefused;
+    if (!servers.empty() && !CopyForFtp(fileName)) return kRequestRefused;
 
     core::TrackRecord record{};
     const bool singleTrack =

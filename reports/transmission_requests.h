@@ -97,6 +97,11 @@ class TransmissionRequests final : public inventory::TrackTransmission {
     ReportSources Sources() const;
 
   private:
+    // RequestFtpTransmission. siteUploadCarriesFile: the same file has just been queued for the site server
+    // (type 22); under the site edition a request with no server besides the site server then counts as
+    // queued instead of refused, since the site server is the FTP server of the site edition's T94 files.
+    [[nodiscard]] int QueueFtpRequest(Owner owner, int messageType, int track, std::string_view fileName, int confirm,
+                                      bool siteUploadCarriesFile);
     // A message box of the request: only when the request has a window.
     void Box(Owner owner, const std::string& text, platform::BoxIcon icon);
     void AlwaysBox(const std::string& text, platform::BoxIcon icon);

@@ -156,3 +156,33 @@ TEST(ReaderTracksTest, ASentTrackShowsInTheOutputQueue) {
 }
 
 }  // namespace
+
+// The site edition with its site server as the only FTP server: the track ended by its tags goes to the site
+// server and is emptied, so the next day's inventory holds only the next day's cars.
+TEST(ReaderTracksTest, SiteEditionTrackIsEmptiedAfterItsSiteUpload) {
+    ReaderSession session;
+    std::filesystem::create_directories(session.DataDir());
+    std::ofstream(session.DataFile("maker accounts.conf")) << "site_ftp_server=127.0.0.1\nsite_ftp_user=u\n";
+    const std::vector<std::string> code9 = {"--customer-code", "9"};
+    const std::string start = "read " + TrackTag('W', 1, "1") + "\n";
+    const std::string end = "read " + TrackTag('W', 60, "1") + "\nstate\nquit\n";
+
+    const ReaderRun first = session.RunScript(
+        start + "read " + readertest::Railcar("UP", 111) + "\nread " + readertest::Railcar("BN", 222) + "\n" + end,
+        code9);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const jsontest::Value& sent = first.LastState();
+    const auto& queue = sent["outputQueue"].items;
+    ASSERT_EQ(queue.size(), 1u) << first.out;
+    EXPECT_EQ(queue[0]["type"].number, 22);
+    EXPECT_TRUE(readertest::VehiclesOf(sent, "1").empty());
+    EXPECT_EQ(first.BoxTexts(), std::vector<std::string>{"Are you sure you want to exit the program?"});
+
+    const ReaderRun next =
+        session.RunScript(start + "read " + readertest::Railcar("CN", 333) + "\n" + end, code9, "2025-03-22 09:05:03");
+    ASSERT_EQ(next.status, 0) << next.err;
+    const std::string t94 = session.ReadData("KVT T94 1 0001.txt");
+    EXPECT_NE(t94.find("RRE001RCN  0000000333"), std::string::npos) << t94;
+    EXPECT_EQ(t94.find("RRE002"), std::string::npos) << t94;
+    EXPECT_TRUE(readertest::VehiclesOf(next.LastState(), "1").empty());
+}

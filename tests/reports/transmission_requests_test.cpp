@@ -337,6 +337,53 @@ TEST(SendTrackInventory, SiteEditionQueuesTheT94FileForItsSiteServer) {
     EXPECT_EQ(f.File("KVT T94 1 0000.txt").find("TRK"), std::string::npos);
 }
 
+// A site edition track as it comes set up: T94 by FTP, deleted after sending, sent automatically. When the
+// site server is the only FTP server, the site upload is the FTP send of the T94 file; a file that goes
+// nowhere is still refused and keeps the vehicles.
+TEST(SendTrackInventory, SiteUploadIsTheFtpSendOfTheSiteEditionsT94File) {
+    struct Case {
+        const char* name;
+        const char* aemSite;
+        bool siteServer;
+        bool edi;  // the EDI file by FTP too: it has no server to go to
+        std::vector<int> types;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"site track", "DUNRO01", true, false, {core::kMessageFtpSite}, true},
+        {"site track with an EDI file", "DUNRO01", true, true, {core::kMessageFtpSite}, false},
+        {"track of no site", "", true, false, {}, false},
+        {"site server not set up", "DUNRO01", false, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        for (const Owner owner : {Owner::Window, Owner::None}) {
+            SCOPED_TRACE(std::string(c.name) + (owner == Owner::Window ? ", window" : ", no window"));
+            ReportFixture f(ReportFixture::Code(9));
+            if (c.siteServer) f.EnableFtp(1, "site.example.test");
+            f.DefineTrack(0, "1");
+            core::TrackRecord t = f.Track(0);
+            core::SetText(t.aemSite, c.aemSite);
+            f.PutTrack(0, t);
+            f.AddVehicle("1", VehicleSpec{});
+            f.AddVehicle("1", VehicleSpec{});
+            SetFlags(f, 0, Flags{.t94 = true, .edi = c.edi, .ftp = true, .deleteAfter = true, .autoSend = true});
+
+            ASSERT_EQ(f.requests->SendTrackInventory(owner, 0, 1), 0);
+            std::vector<int> types;
+            for (const auto& entry : f.Entries()) types.push_back(entry.messageType);
+            EXPECT_EQ(types, c.types);
+            EXPECT_EQ(f.store->vehicles->GetTrackCarCount(0), c.deleted ? 0 : 2);
+            const std::vector<std::string> boxes = BoxTexts(f);
+            if (c.deleted || owner == Owner::None) {
+                EXPECT_TRUE(boxes.empty());
+            } else {
+                ASSERT_FALSE(boxes.empty());
+                EXPECT_EQ(boxes.back(), kFtpNotSetUp);
+            }
+        }
+    }
+}
+
 TEST(SendTrackInventory, BadTrackIndexIsADataTrap) {
     ReportFixture f;
     EXPECT_EQ(f.requests->SendTrackInventory(Owner::None, 100, 1), 1);
