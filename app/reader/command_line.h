@@ -10,6 +10,7 @@
 namespace app {
 
 inline constexpr int kExitDone = 0;
+inline constexpr int kExitNoMemory = 1;  // the program ran out of memory
 inline constexpr int kExitUnusable = 2;  // an unusable command line or script file
 
 inline constexpr char kReaderUsage[] =
@@ -24,7 +25,8 @@ inline constexpr char kReaderUsage[] =
     "  --customer-code N      the edition (default 1)\n"
     "  --option NAME=VALUE    one switch of the options record, e.g. YardsEnabled=1 (may be repeated)\n"
     "The transcript (one JSON object per line) goes to standard output.\n"
-    "Exit status: 0 when the script ran to its end, 2 for an unusable command line or script file.\n";
+    "Exit status: 0 when the script ran to its end, 1 when the program ran out of memory, 2 for an unusable\n"
+    "command line or script file.\n";
 
 // What the command line asks for. The options record is already built from the customer code and the
 // --option switches (checked while parsing), so a run never starts with a switch it cannot honour.

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ios>
+#include <new>
 
+#include "app/common/read_faults.h"
 #include "app/reader/command_line.h"
 #include "app/reader/program.h"
 #include "app/reader/script.h"
@@ -11,7 +14,9 @@
 
 namespace app {
 
-int RunReader(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+namespace {
+
+int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     CommandLine commandLine;
     if (auto fault = ParseCommandLine(args, commandLine)) {
         err << "aei-reader: " << *fault << "\n" << kReaderUsage;
@@ -62,12 +67,26 @@ int RunReader(const std::vector<std::string>& args, std::istream& in, std::ostre
         return kExitUnusable;
     }
     ScriptRunner runner(program, transcript);
-    runner.Run(*script);
-    if (script == &file && file.bad()) {
+    try {
+        const ThrowReadFaults readFaults(*script);
+        runner.Run(*script);
+    } catch (const std::ios_base::failure&) {
         err << "aei-reader: reading the script \"" << commandLine.script << "\" failed\n";
         return kExitUnusable;
     }
     return kExitDone;
+}
+
+}  // namespace
+
+int RunReader(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    try {
+        return RunHeadless(args, in, out, err);
+    } catch (const std::bad_alloc&) {
+        // The stack is unwound by now (the program and its threads closed), so the message can be written.
+        err << "aei-reader: out of memory\n";
+        return kExitNoMemory;
+    }
 }
 
 }  // namespace app

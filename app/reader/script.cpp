@@ -1,11 +1,11 @@
 #include "app/reader/script.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "app/reader/local_time_text.h"
 #include "app/reader/program.h"
+#include "app/reader/script_numbers.h"
 #include "app/reader/tag_argument.h"
 
 namespace app {
@@ -14,30 +14,6 @@ namespace {
 
 // A wait longer than a week is almost surely a typo (and would tick for minutes).
 constexpr double kLongestWaitSeconds = 7 * 24 * 3600.0;
-
-bool ParseInt(std::string_view text, int& value) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-// "12", "0.25", ".5": a decimal number of seconds without sign or exponent.
-bool ParseSeconds(std::string_view text, double& seconds) {
-    if (text.empty()) return false;
-    bool digit = false;
-    bool point = false;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') {
-            digit = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (!digit) return false;
-    seconds = std::stod(std::string(text));
-    return true;
-}
 
 std::string Joined(const std::vector<ScriptToken>& words, std::size_t from) {
     std::string text;
@@ -112,12 +88,10 @@ void ScriptRunner::Clock(const std::vector<ScriptToken>& words) {
 }
 
 void ScriptRunner::Wait(const std::vector<ScriptToken>& words) {
-    double seconds = 0;
-    if (words.size() != 2 || !ParseSeconds(words[1].text, seconds)) {
-        return Error("wait needs a number of seconds, e.g. wait 1.5");
-    }
-    if (seconds > kLongestWaitSeconds) return Error("wait: at most 604800 seconds (a week) at a time");
-    program_.Wait(static_cast<std::int64_t>(std::llround(seconds * 1000.0)));
+    const std::optional<double> seconds = words.size() == 2 ? ParseScriptSeconds(words[1].text) : std::nullopt;
+    if (!seconds) return Error("wait needs a number of seconds, e.g. wait 1.5");
+    if (*seconds > kLongestWaitSeconds) return Error("wait: at most 604800 seconds (a week) at a time");
+    program_.Wait(static_cast<std::int64_t>(std::llround(*seconds * 1000.0)));
 }
 
 void ScriptRunner::Read(const std::vector<ScriptToken>& words) {
@@ -141,11 +115,11 @@ void ScriptRunner::Heading(const std::vector<ScriptToken>& words) {
     if (words.size() != 2) return Error("heading needs DEGREES (0 to 359) or none");
     std::optional<int> degrees;
     if (words[1].text != "none") {
-        int value = 0;
-        if (!ParseInt(words[1].text, value) || value < 0 || value > 359) {
+        const std::optional<int> value = ParseScriptInt(words[1].text);
+        if (!value || *value < 0 || *value > 359) {
             return Error("heading needs DEGREES (0 to 359) or none, not \"" + words[1].text + "\"");
         }
-        degrees = value;
+        degrees = *value;
     }
     if (!program_.SetCompassHeading(degrees)) Error("this program has no compass");
 }
@@ -163,8 +137,9 @@ void ScriptRunner::Fill(const std::vector<ScriptToken>& words) {
 }
 
 void ScriptRunner::Menu(const std::vector<ScriptToken>& words) {
-    int id = 0;
-    if (words.size() != 2 || !ParseInt(words[1].text, id)) return Error("menu needs a command ID (a number)");
+    const std::optional<int> parsed = words.size() == 2 ? ParseScriptInt(words[1].text) : std::nullopt;
+    if (!parsed) return Error("menu needs a command ID (a number)");
+    const int id = *parsed;
     if (id == 40015) {
         // Quit from the menu asks its question like any other box: the script answers it.
         if (program_.QuitCommand(false)) quitted_ = true;

@@ -1,10 +1,12 @@
 #include "app/tool/decode_command.h"
 
 #include <algorithm>
+#include <ios>
 #include <istream>
 #include <ostream>
 
 #include "app/common/json_text.h"
+#include "app/common/read_faults.h"
 #include "app/tool/tag_input.h"
 #include "app/tool/tool_args.h"
 #include "app/tool/tool_environment.h"
@@ -107,17 +109,23 @@ int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io) {
     std::string line;
     long lineNumber = 0;
     long badLines = 0;
-    while (std::getline(io.in, line)) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (auto error = ParseTagInput(line, encoding, input)) {
-            ++badLines;
-            io.out << JsonObject().Number("line", lineNumber).String("error", *error).Text() << "\n";
-            continue;
+    try {
+        const app::ThrowReadFaults readFaults(io.in);
+        while (std::getline(io.in, line)) {
+            ++lineNumber;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (auto error = ParseTagInput(line, encoding, input)) {
+                ++badLines;
+                io.out << JsonObject().Number("line", lineNumber).String("error", *error).Text() << "\n";
+                continue;
+            }
+            tag = core::DecodedTagRecord{};
+            (void)decoder.DecodeTagData(input.data.data(), tag, encoding, input.length);
+            io.out << DecodedTagJson(env.formats, env.diagnostics, tag) << "\n";
         }
-        tag = core::DecodedTagRecord{};
-        (void)decoder.DecodeTagData(input.data.data(), tag, encoding, input.length);
-        io.out << DecodedTagJson(env.formats, env.diagnostics, tag) << "\n";
+    } catch (const std::ios_base::failure&) {
+        io.out.flush();
+        return Fail(io, "reading standard input failed after line " + std::to_string(lineNumber));
     }
     io.out.flush();
     if (badLines > 0) {

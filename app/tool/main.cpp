@@ -1,4 +1,5 @@
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,11 @@
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return tool::RunTool(std::move(args), std::cin, std::cout, std::cerr);
+    try {
+        std::vector<std::string> args(argv + 1, argv + argc);
+        return tool::RunTool(std::move(args), std::cin, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "aei-tool: out of memory\n";
+        return tool::kExitFailure;
+    }
 }

@@ -1,6 +1,7 @@
 #include "app/tool/tool.h"
 
 #include <exception>
+#include <new>
 #include <ostream>
 
 namespace tool {
@@ -12,7 +13,7 @@ void PrintUsage(std::ostream& out) {
            "Decodes and builds AAR AEI tag data.\n\n"
            "Commands:\n";
     for (const ToolCommand& command : ToolCommands()) out << command.usage << "\n";
-    out << "Exit status: 0 done, 2 bad input (the message is on standard error).\n";
+    out << "Exit status: 0 done, 1 out of memory, 2 bad input (the message is on standard error).\n";
 }
 
 }  // namespace
@@ -36,8 +37,11 @@ int RunTool(std::vector<std::string> args, std::istream& in, std::ostream& out, 
         err << "aei-tool: unknown command \"" << args[0] << "\"\n";
         PrintUsage(err);
         return kExitBadInput;
+    } catch (const std::bad_alloc&) {
+        err << "aei-tool: out of memory\n";
+        return kExitFailure;
     } catch (const std::exception& e) {
-        // Only running out of memory gets here; report it instead of aborting.
+        // A failure of the library underneath (the commands report their own faults as results).
         err << "aei-tool: " << e.what() << "\n";
         return kExitFailure;
     }

@@ -1,6 +1,8 @@
 #include "app/tool/tool_args.h"
 
+#include <charconv>
 #include <ostream>
+#include <system_error>
 
 #include "app/tool/tool_environment.h"
 
@@ -42,14 +44,12 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::
 }
 
 std::optional<int> ParseIntInRange(const std::string& text, int low, int high) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    long value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value < low || value > high) return std::nullopt;
-    return static_cast<int>(value);
+    // Digits only: from_chars alone would also take a minus sign.
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+    return value;
 }
 
 int FailCommand(ToolIo& io, const char* command, const std::string& message) {

@@ -100,6 +100,8 @@ TEST(ReaderCliTest, CommandsThatCannotRunPrintAnErrorAndTheScriptGoesOn) {
         "wait -1",
         "wait 1e3",
         "wait 700000",
+        "wait 1" + std::string(309, '0'),  // beyond a double
+        "wait 1.5.0",
         "clock 2025-03-21",
         "clock tomorrow 10:00:00",
         "heading 360",
@@ -134,6 +136,26 @@ TEST(ReaderCliTest, CommandsThatCannotRunPrintAnErrorAndTheScriptGoesOn) {
     EXPECT_EQ(run.LastState()["vehicleCount"].number, 0);
     EXPECT_TRUE(run.Of("box").empty());
     EXPECT_EQ(session.ReadData("tag data.txt"), "");
+}
+
+TEST(ReaderCliTest, AWaitTooShortForADoubleIsNoWaitAtAll) {
+    ReaderSession session;
+    const ReaderRun run =
+        session.RunScript("wait 0." + std::string(330, '0') + "1\nclock 2025-03-21 09:05:03\nwait 0.1\nstate\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.Of("error").empty()) << run.out;
+    EXPECT_EQ(run.Of("state").size(), 1u);
+}
+
+TEST(ReaderCliTest, RunningOutOfMemoryEndsWithAMessageAndStatus1) {
+    if (testsupport::kSanitizedBuild) GTEST_SKIP() << "a sanitizer's allocator aborts instead of throwing";
+    ReaderSession session;
+    // A script of endless zero bytes is one line that grows until no memory is left.
+    const std::string command = readertest::ShellQuote(readertest::kReader) + " --headless --data-dir " +
+                                readertest::ShellQuote(session.DataDir()) + " --script /dev/zero 2>&1";
+    const testsupport::ShellRun run = testsupport::RunShell(testsupport::WithAddressSpaceLimit(command, 512));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.out, "aei-reader: out of memory\n");
 }
 
 TEST(ReaderCliTest, AnswersLeftUnusedEndTheTranscriptWithAWarning) {

@@ -1,12 +1,15 @@
 // The script language's words, tag arguments, times and command line, checked in-process.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/reader/command_line.h"
 #include "app/reader/local_time_text.h"
+#include "app/reader/script_numbers.h"
 #include "app/reader/script_tokenizer.h"
 #include "app/reader/tag_argument.h"
 
@@ -140,6 +143,45 @@ TEST(ReaderLocalTimeTest, OnlyRealCalendarTimesAreAccepted) {
                             "2025-03-21 10:00:00 ", "0999-01-01 00:00:00", "20x5-03-21 10:00:00", ""}) {
         EXPECT_FALSE(app::ParseLocalTime(bad)) << bad;
     }
+}
+
+TEST(ReaderScriptNumbersTest, NumbersOfAnyLengthParseWithoutThrowing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<std::string, std::optional<double>>> seconds = {
+        {"12", 12.0},
+        {"0.25", 0.25},
+        {".5", 0.5},
+        {"3.", 3.0},
+        {"0000000000000000000000000000007", 7.0},
+        {"1" + std::string(309, '0'), inf},
+        {"1" + std::string(400, '0') + ".5", inf},
+        {"0." + std::string(330, '0') + "1", 0.0},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"1e3", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1 ", std::nullopt},
+    };
+    for (const auto& [text, expected] : seconds) {
+        EXPECT_EQ(app::ParseScriptSeconds(text), expected) << text.substr(0, 40);
+    }
+
+    const std::vector<std::pair<std::string, std::optional<int>>> ints = {
+        {"359", 359},
+        {"-5", -5},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"9" + std::string(400, '9'), std::nullopt},
+        {"", std::nullopt},
+        {"+1", std::nullopt},
+        {"12a", std::nullopt},
+        {"1.0", std::nullopt},
+    };
+    for (const auto& [text, expected] : ints) EXPECT_EQ(app::ParseScriptInt(text), expected) << text.substr(0, 40);
 }
 
 TEST(ReaderCommandLineTest, OptionsAreCheckedBeforeTheProgramStarts) {

@@ -51,4 +51,13 @@ TEST(ToolBinaryTest, BadInputExitsWith2AndABatchReadsStandardInput) {
     EXPECT_NE(batch.out.find("{\"line\":3,\"error\":"), std::string::npos) << batch.out;
 }
 
+TEST(ToolBinaryTest, RunningOutOfMemoryEndsWithAMessageAndStatus1) {
+    if (testsupport::kSanitizedBuild) GTEST_SKIP() << "a sanitizer's allocator aborts instead of throwing";
+    // Endless zero bytes are one batch line that grows until no memory is left.
+    const ShellRun run =
+        RunShell(testsupport::WithAddressSpaceLimit(ShellQuote(kTool) + " decode --batch < /dev/zero 2>&1", 512));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.out, "aei-tool: out of memory\n");
+}
+
 }  // namespace

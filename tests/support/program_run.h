@@ -34,4 +34,23 @@ inline ShellRun RunShell(const std::string& command) {
     return run;
 }
 
+// A sanitizer build's allocator reports a failed allocation and aborts instead of throwing std::bad_alloc,
+// so what a program does when it runs out of memory can only be seen in a plain build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
+// The command line run with at most that much address space, so that a runaway allocation fails soon.
+inline std::string WithAddressSpaceLimit(const std::string& command, int megabytes) {
+    return "ulimit -v " + std::to_string(megabytes * 1024) + " && " + command;
+}
+
 }  // namespace testsupport
