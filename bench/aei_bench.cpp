@@ -143,8 +143,8 @@ void BM_ProgramScriptRead(benchmark::State& state) {
     config.options = core::DefaultOptionsRecord();
     config.startTime = platform::LocalTime{2025, 3, 21, 9, 5, 3};
     app::ProgramObserver observer;
-    observer.box = [](const platform::ScriptedShell::Box&) {};
-    observer.dialog = [](const platform::ScriptedShell::Dialog&) {};
+    observer.box = [](const testsupport::ScriptedShell::Box&) {};
+    observer.dialog = [](const testsupport::ScriptedShell::Dialog&) {};
     observer.screen = [](int) {};
     observer.sound = [](std::string_view) {};
     app::Program program(config, std::move(observer));

@@ -28,9 +28,8 @@
 #include "inventory/inventory.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
+#include "platform/manual_clock.h"
 #include "platform/power.h"
-#include "platform/scripted_shell.h"
 #include "platform/simulated_compass.h"
 #include "platform/sound.h"
 #include "platform/unit_id.h"
@@ -39,6 +38,9 @@
 #include "tags/tag_decoder.h"
 #include "tags/tag_encoder.h"
 #include "tags/tag_format.h"
+#include "tests/support/recording_power.h"
+#include "tests/support/recording_sound.h"
+#include "tests/support/scripted_shell.h"
 
 namespace bench {
 
@@ -119,8 +121,8 @@ struct TagTexts {
 
     TempDir dir;
     platform::DataFolder folder;
-    platform::FakeClock clock;
-    platform::ScriptedShell shell;
+    platform::ManualClock clock;
+    testsupport::ScriptedShell shell;
     core::Diagnostics diag;
     tags::TagFormatTable formats;
 };
@@ -208,10 +210,10 @@ struct Yard {
 
     TempDir dir;
     platform::DataFolder folder;
-    platform::FakeClock clock;
-    platform::ScriptedShell shell;
-    platform::RecordingSound sound;
-    platform::RecordingPower power;
+    platform::ManualClock clock;
+    testsupport::ScriptedShell shell;
+    testsupport::RecordingSound sound;
+    testsupport::RecordingPower power;
     platform::FixedUnitId unitId;
     core::Diagnostics diag;
     tags::TagFormatTable formats;

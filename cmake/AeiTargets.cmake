@@ -37,8 +37,8 @@ function(aei_add_test name)
         set(ARG_TIMEOUT 60)
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE aei_warnings ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
-                                          Threads::Threads)
+    target_link_libraries(${name} PRIVATE aei_warnings ${ARG_DEPS} aei_testing GTest::gtest GTest::gtest_main
+                                          GTest::gmock Threads::Threads)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_definitions(${name} PRIVATE AEI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                AEI_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -1,5 +1,6 @@
-# Layers point downwards only. Nothing below ui/ may link Qt, and each library may link only the
-# libraries of the layers beneath it. A boundary the build enforces stays a boundary.
+# Layers point downwards only. Nothing below ui/ may link Qt, each library may link only the libraries
+# of the layers beneath it, and no part of the product links the testing library. A boundary the build
+# enforces stays a boundary.
 set(AEI_LAYER_ORDER aei_platform aei_core aei_tags aei_inventory aei_reports aei_comm aei_devices aei_sites aei_ui)
 get_property(aei_libs GLOBAL PROPERTY AEI_LIBRARIES)
 foreach(lib IN LISTS aei_libs)
@@ -9,6 +10,9 @@ foreach(lib IN LISTS aei_libs)
         continue()
     endif()
     foreach(dep IN LISTS deps)
+        if(dep STREQUAL "aei_testing")
+            message(FATAL_ERROR "${lib} links aei_testing: the test doubles and fixtures are for tests only")
+        endif()
         if(dep MATCHES "^Qt6::" AND NOT lib STREQUAL "aei_ui")
             message(FATAL_ERROR "${lib} links ${dep}: only ui/ and app/ may use Qt")
         endif()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <atomic>
-
 namespace platform {
 
 // The device's power state request.
@@ -16,16 +14,6 @@ class Power {
 class NoPower final : public Power {
   public:
     void RequestFullPower() override {}
-};
-
-// Counts the requests (tests).
-class RecordingPower final : public Power {
-  public:
-    void RequestFullPower() override { requests_.fetch_add(1); }
-    int Requests() const { return requests_.load(); }
-
-  private:
-    std::atomic<int> requests_{0};
 };
 
 }  // namespace platform

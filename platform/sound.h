@@ -1,9 +1,6 @@
 #pragma once
 
-#include <mutex>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 
@@ -22,23 +19,6 @@ class Sound {
 class SilentSound final : public Sound {
   public:
     void PlaySync(std::string_view) override {}
-};
-
-// Records the names played (tests and headless runs).
-class RecordingSound final : public Sound {
-  public:
-    void PlaySync(std::string_view name) override {
-        std::lock_guard lock(mutex_);
-        played_.emplace_back(name);
-    }
-    std::vector<std::string> Played() const {
-        std::lock_guard lock(mutex_);
-        return played_;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> played_;
 };
 
 }  // namespace platform

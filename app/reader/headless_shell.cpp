@@ -24,7 +24,7 @@ bool IsButtonOf(platform::BoxButtons buttons, platform::BoxResult answer) {
 
 }  // namespace
 
-void HeadlessShell::SetObserver(platform::ScriptedShell::Observer observer) {
+void HeadlessShell::SetObserver(platform::QueuedAnswerShell::Observer observer) {
     {
         std::lock_guard lock(mutex_);
         observer_ = observer;
@@ -40,7 +40,7 @@ void HeadlessShell::AnswerNextBoxWith(platform::BoxResult answer) {
 platform::BoxResult HeadlessShell::MessageBox(std::string_view text, std::string_view caption,
                                               platform::BoxButtons buttons, platform::BoxIcon icon) {
     std::optional<platform::BoxResult> forced;
-    std::function<void(const platform::ScriptedShell::Box&)> notify;
+    std::function<void(const platform::QueuedAnswerShell::Box&)> notify;
     {
         std::lock_guard lock(mutex_);
         forced = nextAnswer_;
@@ -48,7 +48,8 @@ platform::BoxResult HeadlessShell::MessageBox(std::string_view text, std::string
         notify = observer_.box;
     }
     if (!forced || !IsButtonOf(buttons, *forced)) return script_.MessageBox(text, caption, buttons, icon);
-    const platform::ScriptedShell::Box box{std::string(text), std::string(caption), buttons, icon, *forced, false, {}};
+    const platform::QueuedAnswerShell::Box box{
+        std::string(text), std::string(caption), buttons, icon, *forced, false, {}};
     if (notify) notify(box);
     return *forced;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/scripted_shell.h"
+#include "platform/queued_answer_shell.h"
 #include "platform/sound.h"
 
 namespace app {
@@ -16,9 +16,9 @@ namespace app {
 // answers). Every box, dialog and screen change goes to the observer. Safe to use from several threads.
 class HeadlessShell final : public platform::Shell {
   public:
-    platform::ScriptedShell& Script() { return script_; }
-    const platform::ScriptedShell& Script() const { return script_; }
-    void SetObserver(platform::ScriptedShell::Observer observer);
+    platform::QueuedAnswerShell& Script() { return script_; }
+    const platform::QueuedAnswerShell& Script() const { return script_; }
+    void SetObserver(platform::QueuedAnswerShell::Observer observer);
 
     // The next message box takes this answer (when it is one of its buttons) instead of a queued one.
     void AnswerNextBoxWith(platform::BoxResult answer);
@@ -33,10 +33,10 @@ class HeadlessShell final : public platform::Shell {
     }
 
   private:
-    platform::ScriptedShell script_;
+    platform::QueuedAnswerShell script_;
     mutable std::mutex mutex_;
     std::optional<platform::BoxResult> nextAnswer_;
-    platform::ScriptedShell::Observer observer_;
+    platform::QueuedAnswerShell::Observer observer_;
 };
 
 // The sound of a headless run: nothing plays, each sound is reported to the callback.

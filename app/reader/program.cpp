@@ -13,7 +13,7 @@
 #include "inventory/inventory_context.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
+#include "platform/manual_clock.h"
 #include "platform/power.h"
 #include "platform/simulated_compass.h"
 #include "platform/unit_id.h"
@@ -52,7 +52,7 @@ struct Program::Parts final : core::StoreStartUpHooks {
         // The program keeps its own clock, in the machine's time zone.
         const platform::RealClock machine;
         clock.SetTimeZone(machine.TimeZoneBiasMinutes(), machine.DaylightBiasMinutes(), machine.IsDaylightTime());
-        platform::ScriptedShell::Observer shellObserver;
+        platform::QueuedAnswerShell::Observer shellObserver;
         shellObserver.box = std::move(observer.box);
         shellObserver.dialog = std::move(observer.dialog);
         shellObserver.screen = std::move(observer.screen);
@@ -88,7 +88,7 @@ struct Program::Parts final : core::StoreStartUpHooks {
 
     const core::OptionsRecord options;
     platform::DataFolder folder;
-    platform::FakeClock clock;
+    platform::ManualClock clock;
     HeadlessShell shell;
     HeadlessSound sound;
     platform::NoPower power;

@@ -12,7 +12,7 @@
 #include "app/reader/headless_shell.h"
 #include "core/records/options_record.h"
 #include "platform/clock.h"
-#include "platform/scripted_shell.h"
+#include "platform/queued_answer_shell.h"
 
 namespace app {
 
@@ -26,8 +26,8 @@ struct ProgramConfig {
 // Told of everything the program shows or does that a person would notice. Called on the main thread
 // (boxes may also come from a worker thread); each callback must return at once.
 struct ProgramObserver {
-    std::function<void(const platform::ScriptedShell::Box&)> box;
-    std::function<void(const platform::ScriptedShell::Dialog&)> dialog;
+    std::function<void(const platform::QueuedAnswerShell::Box&)> box;
+    std::function<void(const platform::QueuedAnswerShell::Dialog&)> dialog;
     std::function<void(int)> screen;
     std::function<void(std::string_view)> sound;
 };

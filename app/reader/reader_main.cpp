@@ -56,8 +56,8 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ost
 
     Transcript transcript(out);
     ProgramObserver observer;
-    observer.box = [&transcript](const platform::ScriptedShell::Box& box) { transcript.Box(box); };
-    observer.dialog = [&transcript](const platform::ScriptedShell::Dialog& dialog) { transcript.Dialog(dialog); };
+    observer.box = [&transcript](const platform::QueuedAnswerShell::Box& box) { transcript.Box(box); };
+    observer.dialog = [&transcript](const platform::QueuedAnswerShell::Dialog& dialog) { transcript.Dialog(dialog); };
     observer.screen = [&transcript](int screen) { transcript.Screen(screen); };
     observer.sound = [&transcript](std::string_view name) { transcript.Sound(name); };
 

@@ -38,7 +38,7 @@ void Transcript::Write(std::string_view event, const JsonObject& members) {
     out_.flush();
 }
 
-void Transcript::Box(const platform::ScriptedShell::Box& box) {
+void Transcript::Box(const platform::QueuedAnswerShell::Box& box) {
     Write("box", JsonObject()
                      .String("caption", box.caption)
                      .String("text", box.text)
@@ -51,7 +51,7 @@ void Transcript::Box(const platform::ScriptedShell::Box& box) {
     }
 }
 
-void Transcript::Dialog(const platform::ScriptedShell::Dialog& dialog) {
+void Transcript::Dialog(const platform::QueuedAnswerShell::Dialog& dialog) {
     Write("dialog", JsonObject()
                         .String("name", dialog.request.name)
                         .String("answer", dialog.result.button)

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/common/json_text.h"
-#include "platform/scripted_shell.h"
+#include "platform/queued_answer_shell.h"
 
 namespace app {
 
@@ -18,9 +18,9 @@ class Transcript {
 
     // "box": caption, text, buttons, answer, default. An answer that named no button of the box also gives
     // a warning line, since the script meant something else.
-    void Box(const platform::ScriptedShell::Box& box);
+    void Box(const platform::QueuedAnswerShell::Box& box);
     // "dialog": name, answer, default.
-    void Dialog(const platform::ScriptedShell::Dialog& dialog);
+    void Dialog(const platform::QueuedAnswerShell::Dialog& dialog);
     // "screen": the status screen number.
     void Screen(int screen);
     // "sound": the sound's name as the program plays it.

@@ -18,9 +18,9 @@
 #include "core/store/store.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
 #include "platform/files.h"
-#include "platform/scripted_shell.h"
+#include "platform/manual_clock.h"
+#include "platform/queued_answer_shell.h"
 #include "platform/unit_id.h"
 #include "reports/body_text_report.h"
 #include "reports/edi_text_report.h"
@@ -189,7 +189,7 @@ int RunReportCommand(const std::vector<std::string>& args, ToolIo& io) {
         if (!given) return Fail(io, "bad time \"" + parsed.options["--now"] + "\" (YYYY-MM-DD HH:MM:SS)");
         now = *given;
     }
-    platform::FakeClock clock(now);
+    platform::ManualClock clock(now);
     clock.SetTimeZone(realClock.TimeZoneBiasMinutes(), realClock.DaylightBiasMinutes(), realClock.IsDaylightTime());
 
     const fs::path dataDir = parsed.options["--data-dir"];
@@ -201,7 +201,7 @@ int RunReportCommand(const std::vector<std::string>& args, ToolIo& io) {
     ScratchFolder scratch;
     if (scratch.Path().empty()) return Fail(io, "cannot make a temporary folder");
     const platform::DataFolder copyFolder(scratch.Path());
-    platform::ScriptedShell shell;
+    platform::QueuedAnswerShell shell;
     core::Diagnostics diagnostics(copyFolder, clock, shell);
     tags::TagFormatTable formats(diagnostics);
     const platform::FixedUnitId noUnitId;

@@ -3,7 +3,7 @@
 #include "core/logs/diagnostics.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
-#include "platform/scripted_shell.h"
+#include "platform/queued_answer_shell.h"
 #include "tags/tag_format.h"
 
 namespace tool {
@@ -16,7 +16,7 @@ struct ToolEnvironment {
 
     platform::DataFolder folder;
     platform::RealClock clock;
-    platform::ScriptedShell shell;
+    platform::QueuedAnswerShell shell;
     core::Diagnostics diagnostics;
     tags::TagFormatTable formats;
 };

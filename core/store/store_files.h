@@ -31,18 +31,4 @@ class SaveBatch {
     StoreFiles& files_;
 };
 
-// Counts the saves asked for (tests of the tables alone).
-class CountingStoreFiles final : public StoreFiles {
-  public:
-    void SaveOptionFile() override { ++optionSaves; }
-    void SaveRailCarFile() override { ++railCarSaves; }
-    void SaveYardFiles() override { ++yardSaves; }
-    void SaveSerialFile() override { ++serialSaves; }
-
-    int optionSaves = 0;
-    int railCarSaves = 0;
-    int yardSaves = 0;
-    int serialSaves = 0;
-};
-
 }  // namespace core

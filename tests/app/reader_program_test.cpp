@@ -11,11 +11,12 @@
 #include "core/logs/diagnostics.h"
 #include "core/settings/editions.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
+#include "platform/manual_clock.h"
 #include "platform/power.h"
-#include "platform/scripted_shell.h"
 #include "tags/raw_read_queue.h"
 #include "tests/app/json_reader.h"
+#include "tests/support/recording_power.h"
+#include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tool_runner.h"
 
@@ -30,10 +31,10 @@ std::vector<std::uint8_t> Bytes(std::size_t count, std::uint8_t first) {
 struct ReaderRig {
     testsupport::TempFolder temp;
     platform::DataFolder folder{temp.Path()};
-    platform::FakeClock clock{platform::LocalTime{2025, 3, 21, 9, 5, 3}};
-    platform::ScriptedShell shell;
+    platform::ManualClock clock{platform::LocalTime{2025, 3, 21, 9, 5, 3}};
+    testsupport::ScriptedShell shell;
     core::Diagnostics diagnostics{folder, clock, shell};
-    platform::RecordingPower power;
+    testsupport::RecordingPower power;
     core::OptionsRecord options = core::OptionsForEdition(1);
     core::DeviceWaker waker{power, options};
     tags::RawReadQueue queue{diagnostics};
@@ -83,7 +84,7 @@ TEST(ReaderSimulatedReaderTest, APullQueuesOneReadPerTagWithTheCyclesTime) {
 
     // One hexadecimal line per tag: 20 bytes, shorter tags filled with 00.
     const std::vector<std::string> lines =
-        tooltest::Lines(platform::ReadWholeFile(rig.folder.PathOf("comm log.txt")).value_or(""));
+        testsupport::Lines(platform::ReadWholeFile(rig.folder.PathOf("comm log.txt")).value_or(""));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0],
               "03/21/2025 09:05:03 R (RF Reader)  01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 "
@@ -109,7 +110,7 @@ TEST(ReaderProgramTest, ATestBuildsItsOwnProgramOnATempFolder) {
     testsupport::TempFolder temp;
     std::vector<std::string> events;
     app::ProgramObserver observer;
-    observer.box = [&](const platform::ScriptedShell::Box& box) { events.push_back("box " + box.caption); };
+    observer.box = [&](const testsupport::ScriptedShell::Box& box) { events.push_back("box " + box.caption); };
     observer.screen = [&](int screen) { events.push_back("screen " + std::to_string(screen)); };
     observer.sound = [&](std::string_view name) { events.push_back("sound " + std::string(name)); };
     app::ProgramConfig config;

@@ -67,7 +67,7 @@ inline ReaderRun RunArgs(const std::vector<std::string>& args, const std::string
     run.status = shell.status;
     run.out = std::move(shell.out);
     run.err = platform::ReadWholeFile(errFile).value_or("");
-    for (const std::string& line : tooltest::Lines(run.out)) {
+    for (const std::string& line : testsupport::Lines(run.out)) {
         auto value = jsontest::Parse(line);
         if (value && value->type == jsontest::Value::Type::Object && value->Has("event")) {
             run.events.push_back(std::move(*value));
@@ -112,9 +112,9 @@ class ReaderSession {
 inline std::string EncodedTag(const std::vector<std::string>& encodeArgs) {
     std::vector<std::string> args = {"encode"};
     args.insert(args.end(), encodeArgs.begin(), encodeArgs.end());
-    const tooltest::ToolRun run = tooltest::RunTool(args);
+    const testsupport::ToolRun run = testsupport::RunTool(args);
     EXPECT_EQ(run.status, 0) << run.err;
-    for (const std::string& line : tooltest::Lines(run.out)) {
+    for (const std::string& line : testsupport::Lines(run.out)) {
         if (line.rfind("hex: ", 0) == 0) return "hex:" + line.substr(5);
     }
     ADD_FAILURE() << "aei-tool encode printed no hex line: " << run.out;
@@ -194,7 +194,7 @@ inline std::ostream& operator<<(std::ostream& out, const StateVehicle& v) {
 // The lines of a log that contain the text.
 inline std::vector<std::string> LinesWith(const std::string& log, const std::string& text) {
     std::vector<std::string> found;
-    for (const std::string& line : tooltest::Lines(log)) {
+    for (const std::string& line : testsupport::Lines(log)) {
         if (line.find(text) != std::string::npos) found.push_back(line);
     }
     return found;

@@ -13,8 +13,8 @@ using jsontest::Parse;
 using jsontest::Texts;
 using tagtest::InitialValue;
 using tagtest::ReferenceTag;
-using tooltest::Lines;
-using tooltest::RunTool;
+using testsupport::Lines;
+using testsupport::RunTool;
 
 ReferenceTag RailcarTag() { return tagtest::ReferenceRailcar(); }
 
@@ -29,7 +29,7 @@ std::string HexBytes(const ReferenceTag& tag, std::size_t count = 20) {
     return hex;
 }
 
-jsontest::Value OneObject(const tooltest::ToolRun& run) {
+jsontest::Value OneObject(const testsupport::ToolRun& run) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const auto lines = Lines(run.out);

@@ -16,8 +16,8 @@ namespace {
 using core::SetText;
 using jsontest::Parse;
 using testsupport::PutInt32;
+using testsupport::RunTool;
 using testsupport::StoreFixture;
-using tooltest::RunTool;
 
 // A device folder with every data file: a track with two vehicles (one with a comment), a yard, a serial
 // record, an FTP password and a host.
@@ -48,7 +48,7 @@ std::unique_ptr<StoreFixture> DeviceFolder() {
 }
 
 jsontest::Value Dump(const std::vector<std::string>& args, int expectedStatus = 0) {
-    const tooltest::ToolRun run = RunTool(args);
+    const testsupport::ToolRun run = RunTool(args);
     EXPECT_EQ(run.status, expectedStatus) << run.err;
     const std::optional<jsontest::Value> value = Parse(run.out);
     EXPECT_TRUE(value.has_value()) << run.out.substr(0, 400);
@@ -107,7 +107,7 @@ TEST(ToolDumpTest, TheKindComesFromTheNameOrTheTypeOption) {
     auto f = DeviceFolder();
     const std::string copy = f->dir.File("backup.bin");
     std::filesystem::copy_file(f->dir.File("railcar.ads"), copy);
-    const tooltest::ToolRun unknown = RunTool({"dump", copy});
+    const testsupport::ToolRun unknown = RunTool({"dump", copy});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("--type"), std::string::npos);
     EXPECT_EQ(Dump({"dump", "--type", "railcar", copy})["vehicleCount"].number, 2);
@@ -165,7 +165,7 @@ TEST(ToolDumpTest, GarbageOfAnyKindNeverCrashesTheDump) {
             for (char& b : bytes) b = static_cast<char>(rng() & 0xFF);
             if (bytes.size() >= 4) PutInt32(bytes, 0, versions[k]);
             ASSERT_TRUE(platform::WriteFileAtomically(dir.File(names[k]), bytes, 0600));
-            const tooltest::ToolRun run = RunTool({"dump", dir.File(names[k])});
+            const testsupport::ToolRun run = RunTool({"dump", dir.File(names[k])});
             EXPECT_TRUE(run.status == 0 || run.status == 2) << names[k];
             EXPECT_TRUE(Parse(run.out).has_value()) << names[k];
         }

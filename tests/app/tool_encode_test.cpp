@@ -12,8 +12,8 @@ namespace {
 using jsontest::Parse;
 using tagtest::InitialValue;
 using tagtest::ReferenceTag;
-using tooltest::Lines;
-using tooltest::RunTool;
+using testsupport::Lines;
+using testsupport::RunTool;
 
 std::string After(const std::string& line, const std::string& prefix) {
     return line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : std::string();

@@ -11,9 +11,9 @@
 #include "core/logs/diagnostics.h"
 #include "devices/gps_status.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
-#include "platform/scripted_shell.h"
+#include "platform/manual_clock.h"
 #include "platform/simulated_compass.h"
+#include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
 
 namespace devices {
@@ -22,8 +22,8 @@ namespace {
 struct CompassRig {
     testsupport::TempFolder dir;
     platform::DataFolder folder{dir.Path()};
-    platform::FakeClock clock;
-    platform::ScriptedShell shell;
+    platform::ManualClock clock;
+    testsupport::ScriptedShell shell;
     core::Diagnostics diag{folder, clock, shell};
     platform::SimulatedCompass device;
     Compass compass{device, diag};

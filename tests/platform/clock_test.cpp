@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/fake_clock.h"
+#include "platform/manual_clock.h"
 
 namespace platform {
 namespace {
@@ -37,7 +37,7 @@ TEST(Clock, SecondsSince1970RoundTripsCalendarDates) {
 }
 
 TEST(Clock, StampIsZeroAndLogTimeIsEpochBefore1900) {
-    FakeClock clock(LocalTime{1899, 12, 31, 23, 0, 0});
+    ManualClock clock(LocalTime{1899, 12, 31, 23, 0, 0});
     EXPECT_EQ(LocalStamp32(clock), 0u);
     const LocalTime stamp = StampTime(clock);
     EXPECT_EQ(stamp.year, 1970);
@@ -48,8 +48,8 @@ TEST(Clock, StampIsZeroAndLogTimeIsEpochBefore1900) {
     EXPECT_EQ(LocalStamp32(clock), 1u) << "the stamp keeps the low 32 bits";
 }
 
-TEST(FakeClock, SleepAdvancesTimeAndTicks) {
-    FakeClock clock(LocalTime{2025, 12, 31, 23, 59, 59});
+TEST(ManualClock, SleepAdvancesTimeAndTicks) {
+    ManualClock clock(LocalTime{2025, 12, 31, 23, 59, 59});
     const std::uint64_t tick = clock.TickCountMs();
     clock.SleepMs(1500);
     const LocalTime now = clock.NowLocal();
@@ -59,8 +59,8 @@ TEST(FakeClock, SleepAdvancesTimeAndTicks) {
     EXPECT_EQ(clock.TickCountMs() - tick, 1500u);
 }
 
-TEST(FakeClock, SystemTimeIsSetFromUtcThroughTheZoneBias) {
-    FakeClock clock;
+TEST(ManualClock, SystemTimeIsSetFromUtcThroughTheZoneBias) {
+    ManualClock clock;
     clock.SetTimeZone(300, -60, true);  // US Eastern, daylight time: UTC = local + 4 h
     ASSERT_TRUE(clock.SetSystemTimeUtc(LocalTime{2025, 7, 1, 16, 0, 0}));
     EXPECT_EQ(clock.NowLocal().hour, 12);

@@ -19,8 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using reporttest::Expected;
 
-using tooltest::RunTool;
-using tooltest::ToolRun;
+using testsupport::RunTool;
+using testsupport::ToolRun;
 
 // Every file of a folder with its bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
@@ -75,8 +75,8 @@ class ReportCommand : public ::testing::Test {
     testsupport::TempFolder deviceDir;
     testsupport::TempFolder outDir;
     platform::DataFolder folder{deviceDir.Path()};
-    platform::FakeClock clock{platform::LocalTime{2024, 3, 5, 14, 0, 0}};
-    platform::ScriptedShell shell;
+    platform::ManualClock clock{platform::LocalTime{2024, 3, 5, 14, 0, 0}};
+    testsupport::ScriptedShell shell;
     core::Diagnostics diag{folder, clock, shell};
     platform::FixedUnitId unitId;
 };

@@ -15,6 +15,7 @@
 #include "platform/sound.h"
 #include "reports/transmission_requests.h"
 #include "tests/reports/report_fixture.h"
+#include "tests/support/recording_sound.h"
 
 namespace {
 
@@ -108,9 +109,9 @@ class TrackEndTransmission : public ::testing::Test {
 
     testsupport::TempFolder dir;
     platform::DataFolder folder{dir.Path()};
-    platform::FakeClock clock{platform::LocalTime{2024, 3, 5, 8, 0, 0}};
-    platform::ScriptedShell shell;
-    platform::RecordingSound sound;
+    platform::ManualClock clock{platform::LocalTime{2024, 3, 5, 8, 0, 0}};
+    testsupport::ScriptedShell shell;
+    testsupport::RecordingSound sound;
     core::Diagnostics diag{folder, clock, shell};
     platform::FixedUnitId unitId;
     UnusedCompass compass;

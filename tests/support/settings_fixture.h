@@ -11,9 +11,10 @@
 #include "core/settings/settings.h"
 #include "core/store/store_files.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
-#include "platform/scripted_shell.h"
+#include "platform/manual_clock.h"
 #include "platform/unit_id.h"
+#include "tests/support/counting_store_files.h"
+#include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
 
 namespace testsupport {
@@ -55,10 +56,10 @@ class SettingsFixture {
 
     TempFolder dir;
     platform::DataFolder folder;
-    platform::FakeClock clock;
-    platform::ScriptedShell shell;
+    platform::ManualClock clock;
+    testsupport::ScriptedShell shell;
     core::Diagnostics diag;
-    core::CountingStoreFiles store;
+    testsupport::CountingStoreFiles store;
     platform::FixedUnitId unitId;
     std::unique_ptr<core::Settings> settings;
 };

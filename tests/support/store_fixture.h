@@ -19,10 +19,10 @@
 #include "core/store/store.h"
 #include "core/tables/rail_vehicles.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
 #include "platform/files.h"
-#include "platform/scripted_shell.h"
+#include "platform/manual_clock.h"
 #include "platform/unit_id.h"
+#include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
 
 namespace testsupport {
@@ -121,9 +121,9 @@ class StoreFixture {
 
   public:
     TempFolder dir;
-    platform::ScriptedShell shell;
+    testsupport::ScriptedShell shell;
     platform::DataFolder folder;
-    platform::FakeClock clock;
+    platform::ManualClock clock;
     core::Diagnostics diag;
     platform::FixedUnitId unitId;
     std::unique_ptr<core::Store> store;

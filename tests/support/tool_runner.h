@@ -9,7 +9,7 @@
 
 #include "app/tool/tool.h"
 
-namespace tooltest {
+namespace testsupport {
 
 struct ToolRun {
     int status = -1;
@@ -35,4 +35,4 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-}  // namespace tooltest
+}  // namespace testsupport

@@ -14,9 +14,10 @@
 #include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
-#include "platform/scripted_shell.h"
+#include "platform/manual_clock.h"
 #include "platform/unit_id.h"
+#include "tests/support/counting_store_files.h"
+#include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
 
 namespace testsupport {
@@ -119,10 +120,10 @@ class TrackStoreFixture {
 
     TempFolder dir;
     platform::DataFolder folder;
-    platform::FakeClock clock;
-    platform::ScriptedShell shell;
+    platform::ManualClock clock;
+    testsupport::ScriptedShell shell;
     core::Diagnostics diag;
-    core::CountingStoreFiles files;
+    testsupport::CountingStoreFiles files;
     platform::FixedUnitId unitId;
     std::unique_ptr<core::Settings> settings;
     std::unique_ptr<core::TrackTables> tracks;

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "tags/intake.h"
+#include "tests/support/recording_power.h"
 #include "tests/tags/intake_test_support.h"
 
 namespace tags {
 namespace {
 
-using testing::MakeRead;
-using testing::VehicleBits;
+using intaketest::MakeRead;
+using intaketest::VehicleBits;
 
 // Counts, per read id, how often a handler saw it; checks that each read arrives whole.
 class CountingHandlers final : public TagHandlers {
@@ -71,11 +72,11 @@ TEST(IntakeStress, EveryReadIsHandledOnceOrDroppedOnlyWhenTheQueueIsFull) {
 
     testsupport::TempFolder temp;
     platform::DataFolder folder(temp.Path());
-    platform::FakeClock clock;
-    platform::ScriptedShell shell;
+    platform::ManualClock clock;
+    testsupport::ScriptedShell shell;
     core::Diagnostics diagnostics(folder, clock, shell);
     core::OptionsRecord options = core::DefaultOptionsRecord();
-    platform::RecordingPower power;
+    testsupport::RecordingPower power;
     core::DeviceWaker waker(power, options);
     RawReadQueue queue(diagnostics);
     TagFormatTable formats(diagnostics);

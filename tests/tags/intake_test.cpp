@@ -13,13 +13,13 @@
 namespace tags {
 namespace {
 
-using testing::Handler;
-using testing::HandlerName;
-using testing::IntakeRig;
-using testing::MakeRead;
-using testing::SixBitText;
-using testing::TagBits;
-using testing::VehicleBits;
+using intaketest::Handler;
+using intaketest::HandlerName;
+using intaketest::IntakeRig;
+using intaketest::MakeRead;
+using intaketest::SixBitText;
+using intaketest::TagBits;
+using intaketest::VehicleBits;
 
 constexpr const char* kStamp = "03/21/2025 09:05,";  // the tag data log's prefix at the rig's clock time
 
@@ -109,7 +109,7 @@ TEST(IntakeDispatch, EachReadReachesExactlyOneHandlerAfterItsLineForwardingAndWa
         rig.intake.CommExec();
 
         ASSERT_EQ(rig.handlers.calls.size(), 1u);
-        const testing::HandlerCall& call = rig.handlers.calls[0];
+        const intaketest::HandlerCall& call = rig.handlers.calls[0];
         EXPECT_EQ(call.handler, c.handler) << "went to " << HandlerName(call.handler);
         EXPECT_EQ(call.result, c.result);
         EXPECT_EQ(call.powerRequests, 1) << "woken before the dispatch";
@@ -265,7 +265,7 @@ TEST(Intake, CurrentTagHoldsTheFirst150BytesOfTheRead) {
     rig.intake.CommExec();
 
     ASSERT_EQ(rig.handlers.calls.size(), 1u);
-    const testing::HandlerCall& call = rig.handlers.calls[0];
+    const intaketest::HandlerCall& call = rig.handlers.calls[0];
     EXPECT_EQ(std::memcmp(call.tag.rawData, read.data, core::kTagRawDataSize), 0);
     EXPECT_EQ(std::memcmp(call.read.data, read.data, kRawReadDataSize - 1), 0);
     EXPECT_EQ(call.read.length, 151);
@@ -312,7 +312,7 @@ TEST(Intake, ATagNotFilledByTheDecoderCarriesNothingOfThePreviousRead) {
     rig.intake.CommExec();
 
     ASSERT_EQ(rig.handlers.calls.size(), 2u);
-    const testing::HandlerCall& track = rig.handlers.calls[1];
+    const intaketest::HandlerCall& track = rig.handlers.calls[1];
     EXPECT_EQ(track.result, 200);
     EXPECT_EQ(track.handler, Handler::NotCar);
     EXPECT_NE(core::TextOf(track.tag.fieldText[0]), "TTX ");

@@ -14,18 +14,28 @@
 #include "core/logs/diagnostics.h"
 #include "core/records/options_record.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
+#include "platform/manual_clock.h"
 #include "platform/power.h"
-#include "platform/scripted_shell.h"
 #include "tags/intake.h"
 #include "tags/intake_ports.h"
 #include "tags/raw_read_queue.h"
 #include "tags/tag_decoder.h"
 #include "tags/tag_format.h"
+#include "tests/support/recording_power.h"
+#include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tags/tag_test_support.h"
 
-namespace tags::testing {
+namespace intaketest {
+
+using tags::Intake;
+using tags::kRawReadDataSize;
+using tags::RawReadQueue;
+using tags::RawTagRead;
+using tags::TagDecoder;
+using tags::TagFormatTable;
+using tags::TagForwarders;
+using tags::TagHandlers;
 
 // A tag's bits by data bit number (the shared reference builder), with the two fields every tag carries and
 // the form the handheld RF reader delivers.
@@ -165,11 +175,11 @@ struct IntakeRig {
 
     testsupport::TempFolder temp;
     platform::DataFolder folder{temp.Path()};
-    platform::FakeClock clock{platform::LocalTime{2025, 3, 21, 9, 5, 3}};
-    platform::ScriptedShell shell;
+    platform::ManualClock clock{platform::LocalTime{2025, 3, 21, 9, 5, 3}};
+    testsupport::ScriptedShell shell;
     core::Diagnostics diagnostics{folder, clock, shell};
     core::OptionsRecord options;
-    platform::RecordingPower power;
+    testsupport::RecordingPower power;
     core::DeviceWaker waker{power, options};
     RawReadQueue queue{diagnostics};
     TagFormatTable formats{diagnostics};
@@ -198,4 +208,4 @@ inline void RecordingHandlers::Record(Handler h, int customerCode, const core::D
     if (during) during();
 }
 
-}  // namespace tags::testing
+}  // namespace intaketest

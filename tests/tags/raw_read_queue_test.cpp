@@ -11,8 +11,8 @@
 
 #include "core/logs/diagnostics.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
-#include "platform/scripted_shell.h"
+#include "platform/manual_clock.h"
+#include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
 
 namespace tags {
@@ -33,8 +33,8 @@ class RawReadQueueTest : public ::testing::Test {
   protected:
     testsupport::TempFolder temp;
     platform::DataFolder folder{temp.Path()};
-    platform::FakeClock clock;
-    platform::ScriptedShell shell;
+    platform::ManualClock clock;
+    testsupport::ScriptedShell shell;
     core::Diagnostics diagnostics{folder, clock, shell};
     RawReadQueue queue{diagnostics};
 

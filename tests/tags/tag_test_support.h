@@ -16,8 +16,8 @@
 #include "core/logs/diagnostics.h"
 #include "core/records/decoded_tag_record.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
-#include "platform/scripted_shell.h"
+#include "platform/manual_clock.h"
+#include "tests/support/scripted_shell.h"
 
 namespace tagtest {
 
@@ -43,8 +43,8 @@ class TempFolder {
 struct TestDiagnostics {
     TempFolder temp;
     platform::DataFolder folder{temp.Path()};
-    platform::FakeClock clock;
-    platform::ScriptedShell shell;
+    platform::ManualClock clock;
+    testsupport::ScriptedShell shell;
     core::Diagnostics diagnostics{folder, clock, shell};
 
     std::string MaintLog() const {

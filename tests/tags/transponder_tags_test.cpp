@@ -10,6 +10,7 @@
 #include "platform/sound.h"
 #include "tags/tag_decoder.h"
 #include "tags/tag_format.h"
+#include "tests/support/recording_sound.h"
 #include "tests/support/track_store_fixture.h"
 #include "tests/tags/intake_test_support.h"
 
@@ -89,7 +90,7 @@ TEST(TransponderAsciiTest, SixBitCharactersOfTheFirst60Bits) {
 }
 
 TEST(TransponderHexTextTest, SameBitsInEveryEncoding) {
-    const auto bytes = testing::TagBits().Set(0, 2, 2).Set(5, 14, 9999).Set(52, 8, 0xA5).SixBitBytes();
+    const auto bytes = intaketest::TagBits().Set(0, 2, 2).Set(5, 14, 9999).Set(52, 8, 0xA5).SixBitBytes();
     RawTagRead read{};
     read.encoding = kEncodingSixBitBytes;
     std::copy(bytes.begin(), bytes.end(), read.data);
@@ -122,7 +123,7 @@ class TransponderReadTest : public ::testing::Test {
     // A transponder read of type 1, guideway 3, tag id bits 100, with the given CRC bits.
     void Read(int crcBits) {
         const auto bytes =
-            testing::TagBits().Set(0, 2, 1).Set(2, 3, 3).Set(5, 14, 100).Set(52, 8, crcBits).SixBitBytes();
+            intaketest::TagBits().Set(0, 2, 1).Set(2, 3, 3).Set(5, 14, 100).Set(52, 8, crcBits).SixBitBytes();
         read = RawTagRead{};
         read.inUse = 1;
         read.encoding = kEncodingSixBitBytes;
@@ -135,7 +136,7 @@ class TransponderReadTest : public ::testing::Test {
         handler.NewTTCTagRead(tag, read);
     }
     int MessageCrc() {
-        const auto bytes = testing::TagBits().Set(0, 2, 1).Set(2, 3, 3).Set(5, 14, 100).SixBitBytes();
+        const auto bytes = intaketest::TagBits().Set(0, 2, 1).Set(2, 3, 3).Set(5, 14, 100).SixBitBytes();
         std::vector<int> bits;
         for (int i = 0; i < 52; ++i) bits.push_back((bytes[static_cast<std::size_t>(i / 6)] >> (5 - i % 6)) & 1);
         return ReferenceCrc(bits);
@@ -145,7 +146,7 @@ class TransponderReadTest : public ::testing::Test {
     std::unique_ptr<testsupport::TrackStoreFixture> store = std::make_unique<testsupport::TrackStoreFixture>();
     TagFormatTable formats;
     TagDecoder decoder;
-    platform::RecordingSound sound;
+    testsupport::RecordingSound sound;
     RawTagRead read{};
     core::DecodedTagRecord tag{};
 };
@@ -189,7 +190,7 @@ TEST_F(TransponderReadTest, WrongCrcIsNotOk) {
 }
 
 TEST_F(TransponderReadTest, ZeroTagIdShowsZero) {
-    const auto bytes = testing::TagBits().SixBitBytes();
+    const auto bytes = intaketest::TagBits().SixBitBytes();
     read = RawTagRead{};
     read.encoding = kEncodingSixBitBytes;
     std::copy(bytes.begin(), bytes.end(), read.data);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
-#include "platform/scripted_shell.h"
+#include "platform/manual_clock.h"
+#include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
 
 namespace core {
@@ -30,8 +30,8 @@ class DiagnosticsTest : public ::testing::Test {
 
     testsupport::TempFolder dir;
     platform::DataFolder folder;
-    platform::FakeClock clock;
-    platform::ScriptedShell shell;
+    platform::ManualClock clock;
+    testsupport::ScriptedShell shell;
     FixedLogSettings source;
     Diagnostics diag;
 };

@@ -9,8 +9,8 @@
 #include "core/records/output_message.h"
 #include "core/records/record_layout.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
-#include "platform/scripted_shell.h"
+#include "platform/manual_clock.h"
+#include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
 
 namespace queuetest {
@@ -27,8 +27,8 @@ struct Trap {
 struct QueueWorld {
     testsupport::TempFolder dir;
     platform::DataFolder folder{dir.Path()};
-    platform::FakeClock clock;
-    platform::ScriptedShell shell;
+    platform::ManualClock clock;
+    testsupport::ScriptedShell shell;
     core::Diagnostics diagnostics{folder, clock, shell};
 
     std::uint32_t Now() const { return platform::LocalStamp32(clock); }

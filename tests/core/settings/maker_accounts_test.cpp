@@ -6,9 +6,9 @@
 
 #include "core/logs/diagnostics.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
 #include "platform/files.h"
-#include "platform/scripted_shell.h"
+#include "platform/manual_clock.h"
+#include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
 
 namespace core {
@@ -19,8 +19,8 @@ class MakerAccountsTest : public ::testing::Test {
     MakerAccountsTest() : folder(dir.Path()), diag(folder, clock, shell) {}
     testsupport::TempFolder dir;
     platform::DataFolder folder;
-    platform::FakeClock clock;
-    platform::ScriptedShell shell;
+    platform::ManualClock clock;
+    testsupport::ScriptedShell shell;
     Diagnostics diag;
 };
 

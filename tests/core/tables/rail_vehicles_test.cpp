@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/counting_store_files.h"
 #include "tests/support/track_store_fixture.h"
 
 namespace core {
@@ -52,7 +53,7 @@ TEST(RailVehicles, IndexAndUnusedRecordFaultsReportTheirTexts) {
     RailVehicleRecord first = TrackStoreFixture::Vehicle("");
     SetText(first.fields[kFieldStatus], "first");
     ASSERT_EQ(v.AddRailCarData(first, false), 0);
-    f->files = CountingStoreFiles{};
+    f->files = testsupport::CountingStoreFiles{};
 
     struct Case {
         const char* text;

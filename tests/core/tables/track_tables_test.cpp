@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/counting_store_files.h"
 #include "tests/support/track_store_fixture.h"
 
 namespace core {
@@ -142,7 +143,7 @@ TEST(TrackTables, IndexFaultsReportTheirTextAndUseEntryZero) {
     status0.t94Counter = 42;
     tables.UpdateTrackStatus(0, status0, false);
     f->ClearLog();
-    f->files = CountingStoreFiles{};
+    f->files = testsupport::CountingStoreFiles{};
 
     TrackRecord other{};
     SetText(other.name, "OTHER");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/tables/track_tables.h"
+#include "tests/support/counting_store_files.h"
 #include "tests/support/track_store_fixture.h"
 
 namespace core {
@@ -39,7 +40,7 @@ class YardsTest : public ::testing::Test {
         t.UpdateYardTrackData(kNorth, 0, Track("N1"), false);
         t.UpdateYardTrackData(kSouth, 0, Track("S1"), false);
         f->DefineTrack(0, "HOME");
-        f->files = CountingStoreFiles{};
+        f->files = testsupport::CountingStoreFiles{};
     }
 
     std::string CurrentYard() const { return std::string(TextOf(f->settings->GetSetupRecord().CurrentYard)); }
@@ -47,7 +48,7 @@ class YardsTest : public ::testing::Test {
         SetupRecord setup = f->settings->GetSetupRecord();
         SetText(setup.CurrentYard, name);
         f->settings->UpdateSetupRecord(setup);
-        f->files = CountingStoreFiles{};
+        f->files = testsupport::CountingStoreFiles{};
     }
 
     static constexpr int kNorth = 1;
@@ -75,7 +76,7 @@ TEST_F(YardsTest, SelectYardSwapsTheYardTracksThroughTheWorkingTables) {
     t.UpdateTrackStatus(0, s, false);
 
     // The current yard again: nothing happens and nothing is written.
-    f->files = CountingStoreFiles{};
+    f->files = testsupport::CountingStoreFiles{};
     EXPECT_EQ(t.SelectYard(kNorth), kNorth);
     EXPECT_EQ(f->files.optionSaves + f->files.yardSaves + f->files.railCarSaves, 0);
 

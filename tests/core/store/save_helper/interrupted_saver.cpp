@@ -12,9 +12,9 @@
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
 #include "platform/data_folder.h"
-#include "platform/fake_clock.h"
-#include "platform/scripted_shell.h"
+#include "platform/manual_clock.h"
 #include "platform/unit_id.h"
+#include "tests/support/scripted_shell.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::DataFolder folder(argv[1]);
-    platform::FakeClock clock;
-    platform::ScriptedShell shell;
+    platform::ManualClock clock;
+    testsupport::ScriptedShell shell;
     core::Diagnostics diagnostics(folder, clock, shell);
     platform::FixedUnitId unitId;
     core::OptionsRecord options = core::DefaultOptionsRecord();

@@ -1,28 +1,28 @@
-#include "platform/fake_clock.h"
+#include "platform/manual_clock.h"
 
 namespace platform {
 
-FakeClock::FakeClock(LocalTime start) { Set(start); }
+ManualClock::ManualClock(LocalTime start) { Set(start); }
 
-void FakeClock::Set(const LocalTime& local) {
+void ManualClock::Set(const LocalTime& local) {
     std::lock_guard lock(mutex_);
     localMs_ = SecondsSince1970(local) * 1000 + local.millisecond;
 }
 
-void FakeClock::AdvanceMs(std::int64_t milliseconds) {
+void ManualClock::AdvanceMs(std::int64_t milliseconds) {
     std::lock_guard lock(mutex_);
     localMs_ += milliseconds;
     if (milliseconds > 0) tickMs_ += static_cast<std::uint64_t>(milliseconds);
 }
 
-void FakeClock::SetTimeZone(int biasMinutes, int daylightBiasMinutes, bool daylight) {
+void ManualClock::SetTimeZone(int biasMinutes, int daylightBiasMinutes, bool daylight) {
     std::lock_guard lock(mutex_);
     biasMinutes_ = biasMinutes;
     daylightBiasMinutes_ = daylightBiasMinutes;
     daylight_ = daylight;
 }
 
-LocalTime FakeClock::NowLocal() const {
+LocalTime ManualClock::NowLocal() const {
     std::lock_guard lock(mutex_);
     std::int64_t seconds = localMs_ / 1000;
     std::int64_t ms = localMs_ % 1000;
@@ -35,31 +35,31 @@ LocalTime FakeClock::NowLocal() const {
     return t;
 }
 
-std::uint64_t FakeClock::TickCountMs() const {
+std::uint64_t ManualClock::TickCountMs() const {
     std::lock_guard lock(mutex_);
     return tickMs_;
 }
 
-void FakeClock::SleepMs(std::uint32_t milliseconds) { AdvanceMs(milliseconds); }
+void ManualClock::SleepMs(std::uint32_t milliseconds) { AdvanceMs(milliseconds); }
 
-bool FakeClock::SetSystemTimeUtc(const LocalTime& utc) {
+bool ManualClock::SetSystemTimeUtc(const LocalTime& utc) {
     std::lock_guard lock(mutex_);
     const int bias = biasMinutes_ + (daylight_ ? daylightBiasMinutes_ : 0);
     localMs_ = (SecondsSince1970(utc) - static_cast<std::int64_t>(bias) * 60) * 1000 + utc.millisecond;
     return true;
 }
 
-int FakeClock::TimeZoneBiasMinutes() const {
+int ManualClock::TimeZoneBiasMinutes() const {
     std::lock_guard lock(mutex_);
     return biasMinutes_;
 }
 
-int FakeClock::DaylightBiasMinutes() const {
+int ManualClock::DaylightBiasMinutes() const {
     std::lock_guard lock(mutex_);
     return daylightBiasMinutes_;
 }
 
-bool FakeClock::IsDaylightTime() const {
+bool ManualClock::IsDaylightTime() const {
     std::lock_guard lock(mutex_);
     return daylight_;
 }

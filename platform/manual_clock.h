@@ -8,11 +8,12 @@
 
 namespace platform {
 
-// A clock that tests and headless runs set and advance. Sleeping advances it instead of waiting.
+// A clock that moves only when told: the headless program's own time (a whole day's script runs in
+// seconds), the report tool's given "now", and the tests' time. Sleeping advances it instead of waiting.
 // Safe to use from several threads.
-class FakeClock final : public Clock {
+class ManualClock final : public Clock {
   public:
-    explicit FakeClock(LocalTime start = LocalTime{2025, 3, 21, 9, 5, 3});
+    explicit ManualClock(LocalTime start = LocalTime{2025, 3, 21, 9, 5, 3});
 
     void Set(const LocalTime& local);
     void AdvanceMs(std::int64_t milliseconds);

@@ -4,7 +4,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,13 +12,14 @@
 
 namespace platform {
 
-// A shell for tests and headless runs: records every box and dialog and answers from one queue of
-// scripted answers, in order. An answer is a button text ("Yes", "No", "OK", "Cancel", or a dialog button
-// such as "Send"); fills queued before an answer set the controls of the dialog that answer closes.
-// A box or dialog with no queued answer takes its first button and is marked as defaulted; an answer that
-// names no button of the box is used up and the first button taken (marked defaulted, with the answer kept
-// in `unmatched`). Safe to use from several threads.
-class ScriptedShell final : public Shell {
+// The shell of a run without a screen (the headless program, the command-line tools): every box and dialog
+// is answered from one queue of scripted answers, in order, and reported to the observer; nothing is kept.
+// An answer is a button text ("Yes", "No", "OK", "Cancel", or a dialog button such as "Send"); fills queued
+// before an answer set the controls of the dialog that answer closes. A box or dialog with no queued answer
+// takes its first button and is marked as defaulted; an answer that names no button of the box is used up
+// and the first button taken (marked defaulted, with the answer kept in `unmatched`). Safe to use from
+// several threads; the observer is called outside the lock.
+class QueuedAnswerShell final : public Shell {
   public:
     struct Box {
         std::string text;
@@ -35,11 +35,13 @@ class ScriptedShell final : public Shell {
         DialogResult result;
         bool defaulted;
     };
-    // Called for every box, dialog and screen change as it happens (a headless run prints them).
+    // Called for every box, dialog, screen change and repaint request as it happens (a headless run prints
+    // them). Any member may be empty.
     struct Observer {
         std::function<void(const Box&)> box;
         std::function<void(const Dialog&)> dialog;
         std::function<void(int)> screen;
+        std::function<void()> repaint;
     };
 
     void QueueAnswer(BoxResult answer);
@@ -48,12 +50,6 @@ class ScriptedShell final : public Shell {
     void QueueFill(std::string label, std::string value);
     std::size_t PendingAnswers() const;
     void SetObserver(Observer observer);
-
-    std::vector<Box> Boxes() const;
-    std::optional<Box> LastBox() const;
-    std::vector<Dialog> Dialogs() const;
-    void ClearBoxes();
-    int RepaintCount() const { return repaints_.load(); }
 
     BoxResult MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) override;
     void Repaint() override;
@@ -70,10 +66,7 @@ class ScriptedShell final : public Shell {
     mutable std::mutex mutex_;
     std::deque<Answer> answers_;
     std::vector<std::pair<std::string, std::string>> pendingFills_;
-    std::vector<Box> boxes_;
-    std::vector<Dialog> dialogs_;
     Observer observer_;
-    std::atomic<int> repaints_{0};
     std::atomic<int> currentScreen_{0};
 };
 

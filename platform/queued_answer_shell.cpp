@@ -1,4 +1,4 @@
-#include "platform/scripted_shell.h"
+#include "platform/queued_answer_shell.h"
 
 namespace platform {
 
@@ -22,52 +22,31 @@ std::vector<BoxResult> ButtonsOf(BoxButtons buttons) {
 
 }  // namespace
 
-void ScriptedShell::QueueAnswer(BoxResult answer) { QueueAnswer(std::string(BoxResultName(answer))); }
+void QueuedAnswerShell::QueueAnswer(BoxResult answer) { QueueAnswer(std::string(BoxResultName(answer))); }
 
-void ScriptedShell::QueueAnswer(std::string button) {
+void QueuedAnswerShell::QueueAnswer(std::string button) {
     std::lock_guard lock(mutex_);
     answers_.push_back(Answer{std::move(button), std::move(pendingFills_)});
     pendingFills_.clear();
 }
 
-void ScriptedShell::QueueFill(std::string label, std::string value) {
+void QueuedAnswerShell::QueueFill(std::string label, std::string value) {
     std::lock_guard lock(mutex_);
     pendingFills_.emplace_back(std::move(label), std::move(value));
 }
 
-std::size_t ScriptedShell::PendingAnswers() const {
+std::size_t QueuedAnswerShell::PendingAnswers() const {
     std::lock_guard lock(mutex_);
     return answers_.size();
 }
 
-void ScriptedShell::SetObserver(Observer observer) {
+void QueuedAnswerShell::SetObserver(Observer observer) {
     std::lock_guard lock(mutex_);
     observer_ = std::move(observer);
 }
 
-std::vector<ScriptedShell::Box> ScriptedShell::Boxes() const {
-    std::lock_guard lock(mutex_);
-    return boxes_;
-}
-
-std::optional<ScriptedShell::Box> ScriptedShell::LastBox() const {
-    std::lock_guard lock(mutex_);
-    if (boxes_.empty()) return std::nullopt;
-    return boxes_.back();
-}
-
-std::vector<ScriptedShell::Dialog> ScriptedShell::Dialogs() const {
-    std::lock_guard lock(mutex_);
-    return dialogs_;
-}
-
-void ScriptedShell::ClearBoxes() {
-    std::lock_guard lock(mutex_);
-    boxes_.clear();
-    dialogs_.clear();
-}
-
-BoxResult ScriptedShell::MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) {
+BoxResult QueuedAnswerShell::MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons,
+                                        BoxIcon icon) {
     std::function<void(const Box&)> notify;
     Box box;
     {
@@ -86,16 +65,22 @@ BoxResult ScriptedShell::MessageBox(std::string_view text, std::string_view capt
                 }
             }
         }
-        boxes_.push_back(box);
         notify = observer_.box;
     }
     if (notify) notify(box);
     return box.answer;
 }
 
-void ScriptedShell::Repaint() { repaints_.fetch_add(1); }
+void QueuedAnswerShell::Repaint() {
+    std::function<void()> notify;
+    {
+        std::lock_guard lock(mutex_);
+        notify = observer_.repaint;
+    }
+    if (notify) notify();
+}
 
-void ScriptedShell::SetCurrentScreen(int screen) {
+void QueuedAnswerShell::SetCurrentScreen(int screen) {
     const int old = currentScreen_.exchange(screen);
     std::function<void(int)> notify;
     {
@@ -105,7 +90,7 @@ void ScriptedShell::SetCurrentScreen(int screen) {
     if (notify && old != screen) notify(screen);
 }
 
-DialogResult ScriptedShell::RunDialog(const DialogRequest& request) {
+DialogResult QueuedAnswerShell::RunDialog(const DialogRequest& request) {
     std::function<void(const Dialog&)> notify;
     Dialog dialog{request, DialogResult{request.buttons.empty() ? "OK" : request.buttons.front(), request.controls},
                   true};
@@ -129,7 +114,6 @@ DialogResult ScriptedShell::RunDialog(const DialogRequest& request) {
                 if (control.label == label) control.value = value;
             }
         }
-        dialogs_.push_back(dialog);
         notify = observer_.dialog;
     }
     if (notify) notify(dialog);
