@@ -32,7 +32,11 @@ void SetupExchange::WriteSetupExport() {
     }
 }
 
-int SetupExchange::LoadSetupImport() {
+int SetupExchange::LoadSetupImport() { return Load(true); }
+
+int SetupExchange::LoadSetupImportAtStart() { return Load(false); }
+
+int SetupExchange::Load(bool clearYardLists) {
     FunctionTrace trace(diagnostics_, "LoadSetupImport");
     const std::string path = folder_.PathOf(kSetupExportFileName);
     const std::optional<std::string> bytes = platform::ReadWholeFile(path);
@@ -64,7 +68,7 @@ int SetupExchange::LoadSetupImport() {
     vehicles_.ClearRailCarTable();
     // The yard track lists name vehicles of the table just emptied; left as they are they would chain the
     // next vehicles stored in those slots into another yard's track.
-    tracks_.ClearYardTrackLinks();
+    if (clearYardLists) tracks_.ClearYardTrackLinks();
 
     SetupRecord setup = settings_.GetSetupRecord();
     setup.LastVehicleIndex = -1;

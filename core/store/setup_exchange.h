@@ -45,9 +45,18 @@ class SetupExchange {
     // rewritten), LastVehicleIndex -1 saved (which writes the settings file and a new "importsetup.ads"), the
     // displayed vehicle marked not in use with a repaint, FTP setup 1's lastErrorTime 0, and "Setup file from
     // PC loaded" in the maintenance log.
+    //
+    // The load of a running program ("Load Setup File", the user field dialog's Cancel): the vehicles stay
+    // emptied until the next start, so the yard lists that name them go too.
     [[nodiscard]] int LoadSetupImport();
 
+    // The load at start-up, before the vehicle file is read: as LoadSetupImport, except that the yard track
+    // lists are kept, since the vehicles they name come back from the vehicle file read after it.
+    [[nodiscard]] int LoadSetupImportAtStart();
+
   private:
+    [[nodiscard]] int Load(bool clearYardLists);
+
     Diagnostics& diagnostics_;
     const platform::DataFolder& folder_;
     Settings& settings_;

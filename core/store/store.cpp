@@ -82,7 +82,7 @@ void Store::LoadAtStart() {
     if (hooks_) hooks_->LoadBuiltInSiteLists();
     dataFiles_->LoadOptionFile();
     dataFiles_->LoadYardFiles();
-    if (exchange_->LoadSetupImport() == kSetupImportBadFile) dataFiles_->LoadOptionFile();
+    if (exchange_->LoadSetupImportAtStart() == kSetupImportBadFile) dataFiles_->LoadOptionFile();
     queue_->EmptyOutputQueue();
     if (hooks_) {
         hooks_->EmptyRunTimeQueues();

@@ -315,3 +315,45 @@ TEST(SetupImportTest, AtStartASoundFileIsLoadedBeforeTheVehicleFile) {
 }
 
 }  // namespace
+
+// Yards North and South, a car on South's track, North current. Loaded at start, the PC's file leaves the
+// yard lists to the vehicle file read after it, through a quit and the next start; loaded while running it
+// empties the vehicles, and with them every yard's lists.
+TEST(SetupImportTest, YardListsStayAtStartAndGoWithTheVehiclesWhileRunning) {
+    constexpr int kNorth = 0;
+    constexpr int kSouth = 1;
+    auto f = std::make_unique<StoreFixture>(StoreFixture::Options(1, true));
+    for (const char* name : {"North", "South"}) {
+        core::YardRecord yard{};
+        SetText(yard.name, name);
+        ASSERT_EQ(f->Tracks().AddYardData(yard), std::string(name) == "North" ? kNorth : kSouth);
+    }
+    ASSERT_EQ(f->Tracks().SelectYard(kSouth), 0);
+    f->DefineTrack(0, "S1");
+    const int car = f->Vehicles().AddRailCarData(StoreFixture::Vehicle("S1", "S"), true);
+    ASSERT_EQ(f->Tracks().SelectYard(kNorth), 0);
+    f->DefineTrack(0, "N1");
+    f->Files().SaveAllFiles();
+    ASSERT_EQ(f->Tracks().GetYardTrackStatus(kSouth, 0).firstVehicle, car);
+
+    auto southHoldsTheCar = [&] {
+        const core::TrackStatusRecord s = f->Tracks().GetYardTrackStatus(kSouth, 0);
+        EXPECT_EQ(s.firstVehicle, car);
+        EXPECT_EQ(s.lastVehicle, car);
+        EXPECT_EQ(f->Vehicles().RailCarTable()[static_cast<std::size_t>(car)].inUse, 1);
+    };
+    f->Write("exportsetup.ads", f->Read("importsetup.ads"));
+    f->Restart();
+    ASSERT_TRUE(f->LogHas("Setup file from PC loaded"));
+    ASSERT_EQ(f->Tracks().CurrentYardIndex(), kNorth);
+    southHoldsTheCar();
+    f->Files().SaveAllFiles();  // the quit
+    f->Restart();
+    southHoldsTheCar();
+
+    f->Write("exportsetup.ads", f->Read("importsetup.ads"));
+    ASSERT_EQ(f->store->GetSetupExchange().LoadSetupImport(), core::kSetupImportLoaded);
+    EXPECT_EQ(f->Vehicles().RailCarTable()[static_cast<std::size_t>(car)].inUse, 0);
+    EXPECT_EQ(f->Tracks().GetYardTrackStatus(kSouth, 0).firstVehicle, -1);
+    EXPECT_EQ(f->Tracks().GetYardTrackStatus(kSouth, 0).lastVehicle, -1);
+}
