@@ -62,6 +62,7 @@ int OutputQueue::AddOutMessage(const OutputMessage& message) {
         if (entry.inUse == 1) continue;
         entry = message;
         entry.inUse = 1;
+        serials_[static_cast<std::size_t>(i)] = nextSerial_++;
         ++count_;
         status_.AddMessageStatus(StatusOf(entry, i, destination));
         return i;
@@ -115,11 +116,15 @@ int OutputQueue::FindNextMessageout(int messageType, int after) const {
     const std::uint32_t now = platform::LocalStamp32(clock_);
 
     std::lock_guard lock(mutex_);
-    if (count_ <= 0) return -1;
     // From the start (after -1) there is no lower bound, so a message stamped 0 while the clock was unset
     // is still sent once the clock is right.
     const bool fromStart = after == -1;
     const std::uint32_t low = fromStart ? 0 : entries_[static_cast<std::size_t>(after)].creationTime;
+    return FindLocked(messageType, fromStart, low, now);
+}
+
+int OutputQueue::FindLocked(int messageType, bool fromStart, std::uint32_t low, std::uint32_t now) const {
+    if (count_ <= 0) return -1;
     int best = -1;
     std::uint32_t bestTime = 0;
     int seen = 0;
@@ -136,6 +141,61 @@ int OutputQueue::FindNextMessageout(int messageType, int after) const {
         }
     }
     return best;
+}
+
+std::optional<QueuedMessage> OutputQueue::FindNextQueuedMessage(int messageType, const QueuedMessage* after) const {
+    if (messageType < kMessageTypeMin || messageType > kMessageTypeMax) {
+        diagnostics_.DataTrap("Comm type error - FindNextMessageout", messageType, after ? after->ticket.index : -1);
+        return std::nullopt;
+    }
+    const std::uint32_t now = platform::LocalStamp32(clock_);
+    std::lock_guard lock(mutex_);
+    const int index = FindLocked(messageType, after == nullptr, after ? after->message.creationTime : 0, now);
+    if (index < 0) return std::nullopt;
+    const auto i = static_cast<std::size_t>(index);
+    return QueuedMessage{MessageTicket{index, serials_[i]}, entries_[i]};
+}
+
+bool OutputQueue::MatchesLocked(const MessageTicket& ticket) const {
+    if (!ticket.valid() || !IsQueueIndex(ticket.index)) return false;
+    const auto i = static_cast<std::size_t>(ticket.index);
+    return entries_[i].inUse == 1 && serials_[i] == ticket.serial;
+}
+
+std::optional<OutputMessage> OutputQueue::GetMessageOutQue(const MessageTicket& ticket) const {
+    std::lock_guard lock(mutex_);
+    if (!MatchesLocked(ticket)) return std::nullopt;
+    return entries_[static_cast<std::size_t>(ticket.index)];
+}
+
+bool OutputQueue::IsQueued(const MessageTicket& ticket) const {
+    std::lock_guard lock(mutex_);
+    return MatchesLocked(ticket);
+}
+
+bool OutputQueue::UpdateOutMessage(const MessageTicket& ticket, const OutputMessage& message) {
+    std::lock_guard lock(mutex_);
+    if (!MatchesLocked(ticket)) return false;
+    OutputMessage& entry = entries_[static_cast<std::size_t>(ticket.index)];
+    entry = message;
+    entry.inUse = 1;
+    return true;
+}
+
+bool OutputQueue::FinishOutMessage(const MessageTicket& ticket, int deleted) {
+    const std::uint32_t now = platform::LocalStamp32(clock_);
+    std::optional<PendingTrap> trap;
+    {
+        std::lock_guard lock(mutex_);
+        if (!MatchesLocked(ticket)) return false;
+        trap = status_.UpdateMessageStatusTimeSent(ticket.index, deleted, now);
+        DeleteFileUnlessSharedLocked(ticket.index);
+        entries_[static_cast<std::size_t>(ticket.index)].inUse = 0;
+        --count_;
+    }
+    Report(trap);
+    NotifyChanged();
+    return true;
 }
 
 int OutputQueue::GetOutMessageCount() const {
@@ -176,17 +236,20 @@ void OutputQueue::DeleteOldMessageFile(int index) {
         } else if (entries_[static_cast<std::size_t>(index)].inUse != 1) {
             trap = PendingTrap{"Message que entry not used - DeleteOldMessageFile", index, 0};
         } else {
-            const std::string_view name = TextOf(entries_[static_cast<std::size_t>(index)].fileToSend);
-            bool shared = false;
-            for (int j = 0; j < kOutputQueueSize && !shared; ++j) {
-                const OutputMessage& other = entries_[static_cast<std::size_t>(j)];
-                if (j == index || other.inUse != 1) continue;
-                shared = TextOf(other.fileToSend) == name || TextOf(other.sourceFileName) == name;
-            }
-            if (!shared) (void)DeleteStoredMessageFile(name);
+            DeleteFileUnlessSharedLocked(index);
         }
     }
     Report(trap);
+}
+
+void OutputQueue::DeleteFileUnlessSharedLocked(int index) {
+    const std::string_view name = TextOf(entries_[static_cast<std::size_t>(index)].fileToSend);
+    for (int j = 0; j < kOutputQueueSize; ++j) {
+        const OutputMessage& other = entries_[static_cast<std::size_t>(j)];
+        if (j == index || other.inUse != 1) continue;
+        if (TextOf(other.fileToSend) == name || TextOf(other.sourceFileName) == name) return;
+    }
+    (void)DeleteStoredMessageFile(name);
 }
 
 void OutputQueue::EmptyOutputQueue() {

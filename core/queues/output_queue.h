@@ -18,6 +18,23 @@ namespace core {
 // Told when queued messages have gone, so that open screens (the message counts and the status list)
 // refresh. Called on the thread that removed the message, after the queue's lock is released; it must
 // return at once (post a refresh, never show a box).
+// The identity of one queued message. An entry index is reused as soon as the entry is freed (a sent
+// message, ClearOutQueue), so a worker that holds a message across a transfer works through its ticket:
+// an operation by ticket acts only while the entry still holds that same message.
+struct MessageTicket {
+    std::int32_t index = -1;
+    std::uint64_t serial = 0;  // never 0 for a queued message
+
+    bool valid() const { return index >= 0 && serial != 0; }
+    friend bool operator==(const MessageTicket&, const MessageTicket&) = default;
+};
+
+// A copy of a queued message with its ticket.
+struct QueuedMessage {
+    MessageTicket ticket;
+    OutputMessage message;
+};
+
 class OutputQueueListener {
   public:
     virtual ~OutputQueueListener() = default;
@@ -33,9 +50,10 @@ class OutputQueueListener {
 // are reported after the lock is released, so a Data Trap box waiting for the user never blocks another
 // thread's queue call. Every operation may be called from any thread.
 //
-// A sender works by index: it finds an entry, copies it, sends it, marks it in the status table, deletes
-// its file and removes it. Only the sender of a type removes entries of that type (and ClearOutQueue, on
-// the user's command, removes all), so an index stays valid for its sender between those calls.
+// A sender works by ticket: it finds a message with its ticket (FindNextQueuedMessage), sends it and
+// finishes it (FinishOutMessage). ClearOutQueue may free the entry meanwhile and a producer reuse it; the
+// ticket then no longer matches and the sender leaves the new message alone. The operations by index are
+// for the user-interface thread.
 class OutputQueue {
   public:
     // diagnostics and clock must outlive the queue. The queue starts empty.
@@ -65,6 +83,23 @@ class OutputQueue {
     [[nodiscard]] int FindNextMessageout(int messageType, int after) const;
 
     [[nodiscard]] int GetOutMessageCount() const;
+
+    // ---- by ticket (the senders) ----
+
+    // The message FindNextMessageout would find, with its ticket, in one step. `after` is the message the
+    // caller handled last (its creation time is the lower bound), null to search from the start.
+    [[nodiscard]] std::optional<QueuedMessage> FindNextQueuedMessage(int messageType, const QueuedMessage* after) const;
+    // A copy of the message while the ticket still names it.
+    [[nodiscard]] std::optional<OutputMessage> GetMessageOutQue(const MessageTicket& ticket) const;
+    // Whether the entry still holds the ticket's message.
+    [[nodiscard]] bool IsQueued(const MessageTicket& ticket) const;
+    // Replaces the message's fields (it stays queued under the same ticket); false, and nothing changed,
+    // when the ticket no longer matches.
+    bool UpdateOutMessage(const MessageTicket& ticket, const OutputMessage& message);
+    // What a sender does when it is done with a message, in one step: the status record is stamped
+    // (deleted 1: given up without being sent), the file is deleted as DeleteOldMessageFile does, and the
+    // entry is freed and the listener told. False, and nothing done, when the ticket no longer matches.
+    bool FinishOutMessage(const MessageTicket& ticket, int deleted);
 
     // Drops every pending message: each is marked sent-and-deleted in the status table, then freed; the
     // count becomes 0. Their files stay on disk for the housekeeping.
@@ -97,6 +132,10 @@ class OutputQueue {
   private:
     void Report(const std::optional<PendingTrap>& trap) const;
     void NotifyChanged() const;
+    // Under the lock.
+    int FindLocked(int messageType, bool fromStart, std::uint32_t low, std::uint32_t now) const;
+    bool MatchesLocked(const MessageTicket& ticket) const;
+    void DeleteFileUnlessSharedLocked(int index);
 
     Diagnostics& diagnostics_;
     const platform::Clock& clock_;
@@ -105,6 +144,8 @@ class OutputQueue {
 
     mutable std::mutex mutex_;
     std::array<OutputMessage, kOutputQueueSize> entries_;
+    std::array<std::uint64_t, kOutputQueueSize> serials_{};  // the ticket serial of each occupied entry
+    std::uint64_t nextSerial_ = 1;
     std::int32_t count_ = 0;
     MessageStatusTable status_;
 };

@@ -61,9 +61,10 @@ TEST(OutputQueueStress, NoMessageIsLostOrHandedOutTwice) {
     for (int type : senderTypes) {
         threads.emplace_back([&, type] {
             while (handled.load() < kTotal) {
-                // One pass of a sender, oldest first, each search after the entry just handled.
-                for (int after = -1, i; (i = queue.FindNextMessageout(type, after)) != -1; after = i) {
-                    const OutputMessage m = queue.GetMessageOutQue(i);
+                // One pass of a sender, oldest first, each search after the message just handled.
+                for (std::optional<QueuedMessage> q = queue.FindNextQueuedMessage(type, nullptr); q;
+                     q = queue.FindNextQueuedMessage(type, &*q)) {
+                    const OutputMessage& m = q->message;
                     if (m.inUse != 1 || SenderTypeOf(m.messageType) != type) ++wrongType;
                     const int producer = m.trackIndex / kPerProducer;
                     const int seq = m.trackIndex % kPerProducer;
@@ -75,9 +76,7 @@ TEST(OutputQueueStress, NoMessageIsLostOrHandedOutTwice) {
                     } else {
                         ++seen[static_cast<std::size_t>(producer)][static_cast<std::size_t>(seq)];
                     }
-                    queue.UpdateMessageStatusTimeSent(i, 0);
-                    queue.DeleteOldMessageFile(i);
-                    queue.RemoveOutMessage(i);
+                    if (!queue.FinishOutMessage(q->ticket, 0)) ++torn;  // only this sender finishes its type
                     ++handled;
                 }
                 std::this_thread::yield();

@@ -160,6 +160,102 @@ TEST_F(OutputQueueTest, FindNextWantsATimeAfterTheGivenEntryAndBeforeThisSecond)
     EXPECT_TRUE(world.Traps().empty());
 }
 
+TEST_F(OutputQueueTest, ATicketGoesStaleWhenItsEntryIsFreedAndReused) {
+    const std::uint32_t now = world.Now();
+    const std::string oldFile = MakeFile("old.txt");
+    const std::string newFile = MakeFile("new.txt");
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, now - 10, oldFile.c_str())), 0);
+    const std::optional<QueuedMessage> held = queue.FindNextQueuedMessage(kMessageHostFile, nullptr);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->ticket.index, 0);
+    EXPECT_EQ(TextOf(held->message.fileToSend), oldFile);
+
+    // While the sender works on it, the user deletes the pending messages and a new one takes entry 0.
+    queue.ClearOutQueue();
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, now - 5, newFile.c_str())), 0);
+    const int changesBefore = listener.changes;
+
+    EXPECT_FALSE(queue.IsQueued(held->ticket));
+    EXPECT_FALSE(queue.GetMessageOutQue(held->ticket));
+    OutputMessage changed = held->message;
+    changed.trackIndex = 77;
+    EXPECT_FALSE(queue.UpdateOutMessage(held->ticket, changed));
+    EXPECT_FALSE(queue.FinishOutMessage(held->ticket, 0));
+
+    // The new message is untouched: still queued as added, its status unsent, its file in place.
+    EXPECT_EQ(queue.GetOutMessageCount(), 1);
+    const OutputMessage now0 = queue.GetMessageOutQue(0);
+    EXPECT_EQ(TextOf(now0.fileToSend), newFile);
+    EXPECT_EQ(now0.trackIndex, -1);
+    EXPECT_EQ(queue.GetMessageStatus(0).sentTime, 0u);
+    EXPECT_TRUE(std::filesystem::exists(newFile));
+    EXPECT_EQ(listener.changes, changesBefore);
+
+    // The new message's own ticket works.
+    const std::optional<QueuedMessage> fresh = queue.FindNextQueuedMessage(kMessageHostFile, nullptr);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh->ticket, held->ticket);
+    EXPECT_TRUE(queue.UpdateOutMessage(fresh->ticket, changed));
+    EXPECT_EQ(queue.GetMessageOutQue(fresh->ticket)->trackIndex, 77);
+    EXPECT_EQ(queue.GetMessageOutQue(fresh->ticket)->inUse, 1);
+    EXPECT_TRUE(world.Traps().empty());
+}
+
+TEST_F(OutputQueueTest, FinishStampsTheStatusDeletesTheFileAndFreesTheEntry) {
+    struct Case {
+        int deleted;
+        bool fileShared;
+    };
+    const Case cases[] = {{0, false}, {1, false}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "deleted " << c.deleted << " shared " << c.fileShared);
+        queue.EmptyOutputQueue();
+        const std::string file = MakeFile("report.txt");
+        ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, world.Now() - 10, file.c_str())), 0);
+        if (c.fileShared) {
+            ASSERT_EQ(queue.AddOutMessage(Message(kMessageFtp, world.Now() - 10, file.c_str())), 1);
+        }
+        const auto held = queue.FindNextQueuedMessage(kMessageHostFile, nullptr);
+        ASSERT_TRUE(held);
+        world.clock.AdvanceMs(3000);
+        const int changesBefore = listener.changes;
+
+        EXPECT_TRUE(queue.FinishOutMessage(held->ticket, c.deleted));
+        EXPECT_EQ(queue.GetMessageOutQue(0).inUse, 0);
+        EXPECT_EQ(queue.GetOutMessageCount(), c.fileShared ? 1 : 0);
+        const MessageStatusRecord status = queue.GetMessageStatus(c.fileShared ? 1 : 0);
+        EXPECT_EQ(status.queueIndex, 0);
+        EXPECT_EQ(status.sentTime, world.Now());
+        EXPECT_EQ(status.deleted, c.deleted);
+        EXPECT_EQ(std::filesystem::exists(file), c.fileShared);
+        EXPECT_EQ(listener.changes, changesBefore + 1);
+        EXPECT_FALSE(queue.FinishOutMessage(held->ticket, 0)) << "a message is finished once";
+    }
+    EXPECT_TRUE(world.Traps().empty());
+}
+
+TEST_F(OutputQueueTest, AWalkByTicketKeepsItsPlaceWhenAHandledEntryIsReused) {
+    const std::uint32_t now = world.Now();
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, now - 30, "a")), 0);
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, now - 20, "b")), 1);
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, now - 20, "c")), 2);
+
+    const auto first = queue.FindNextQueuedMessage(kMessageHostFile, nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(TextOf(first->message.fileToSend), "a");
+    ASSERT_TRUE(queue.FinishOutMessage(first->ticket, 0));
+    // A newer message takes the handled entry; the walk goes on from the handled message's time.
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, now - 1, "d")), 0);
+    const auto second = queue.FindNextQueuedMessage(kMessageHostFile, &*first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(TextOf(second->message.fileToSend), "b");
+    const auto third = queue.FindNextQueuedMessage(kMessageHostFile, &*second);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(TextOf(third->message.fileToSend), "d") << "c has b's time: it waits for the next walk";
+    EXPECT_FALSE(queue.FindNextQueuedMessage(kMessageHostFile, &*third));
+    EXPECT_FALSE(queue.FindNextQueuedMessage(kMessageEmail, nullptr));
+}
+
 TEST_F(OutputQueueTest, FindNextOfType19TakesTheOldestFtpKind) {
     const std::uint32_t now = world.Now();
     ASSERT_EQ(queue.AddOutMessage(Message(kMessageEmail, now - 100)), 0);
