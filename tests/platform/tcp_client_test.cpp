@@ -15,8 +15,8 @@ namespace platform {
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::LoopbackListener;
-using testing_support::ReadExactly;
+using testsupport::LoopbackListener;
+using testsupport::ReadExactly;
 
 TEST(TcpClient, ExchangesBytesWithAPeerAndReceivesAtMostTheAskedCount) {
     LoopbackListener listener(8, "127.0.0.10");

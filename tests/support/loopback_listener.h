@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace testing_support {
+namespace testsupport {
 
 // A listening TCP socket on a loopback address (127.0.0.1 unless told) with an ephemeral port, for tests
 // that play the peer by hand.
@@ -59,4 +59,4 @@ inline std::string ReadExactly(int fd, std::size_t n, int waitMs = 5000) {
     return bytes;
 }
 
-}  // namespace testing_support
+}  // namespace testsupport
