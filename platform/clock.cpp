@@ -1,8 +1,7 @@
 #include "platform/clock.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -70,6 +69,15 @@ LocalTime LocalTimeFromSeconds(std::int64_t seconds) {
     return t;
 }
 
+bool IsCalendarTime(const LocalTime& time) {
+    static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (time.year < 1970 || time.month < 1 || time.month > 12 || time.day < 1) return false;
+    const bool leap = (time.year % 4 == 0 && time.year % 100 != 0) || time.year % 400 == 0;
+    const int days = kDaysInMonth[time.month - 1] + (time.month == 2 && leap ? 1 : 0);
+    return time.day <= days && time.hour >= 0 && time.hour <= 23 && time.minute >= 0 && time.minute <= 59 &&
+           time.second >= 0 && time.second <= 59 && time.millisecond >= 0 && time.millisecond <= 999;
+}
+
 std::uint32_t LocalStamp32(const Clock& clock) {
     const LocalTime now = clock.NowLocal();
     if (now.year < 1900) return 0;
@@ -82,12 +90,31 @@ LocalTime StampTime(const Clock& clock) {
     return now;
 }
 
-LocalTime RealClock::NowLocal() const {
+int SetSystemRealTimeClock(std::int64_t utcMs) {
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(utcMs / 1000);
+    ts.tv_nsec = static_cast<long>(utcMs % 1000) * 1000000;
+    return clock_settime(CLOCK_REALTIME, &ts) == 0 ? 0 : errno;
+}
+
+RealClock::RealClock(SystemClockSetter setter) : setter_(setter ? setter : SetSystemRealTimeClock) {}
+
+namespace {
+std::int64_t SystemUtcMs() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+}  // namespace
+
+std::int64_t RealClock::CorrectedUtcMs() const { return SystemUtcMs() + offsetMs_.load(std::memory_order_acquire); }
+
+LocalTime RealClock::NowLocal() const {
+    const std::int64_t utcMs = CorrectedUtcMs();
+    const std::time_t seconds = static_cast<std::time_t>(utcMs / 1000);
     std::tm tm{};
-    localtime_r(&ts.tv_sec, &tm);
-    return FromTm(tm, static_cast<int>(ts.tv_nsec / 1000000));
+    localtime_r(&seconds, &tm);
+    return FromTm(tm, static_cast<int>(utcMs % 1000));
 }
 
 std::uint64_t RealClock::TickCountMs() const {
@@ -100,16 +127,26 @@ void RealClock::SleepMs(std::uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-bool RealClock::SetSystemTimeUtc(const LocalTime& utc) {
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(SecondsSince1970(utc));
-    tv.tv_usec = utc.millisecond * 1000;
-    return settimeofday(&tv, nullptr) == 0;
+ClockSetResult RealClock::SetSystemTimeUtc(const LocalTime& utc) {
+    ClockSetResult result;
+    if (!IsCalendarTime(utc)) return result;
+    const std::int64_t targetMs = SecondsSince1970(utc) * 1000 + utc.millisecond;
+    result.error = setter_(targetMs);
+    if (result.error == 0) {
+        offsetMs_.store(0, std::memory_order_release);
+        result.outcome = ClockSetOutcome::kSystemClockSet;
+        return result;
+    }
+    // The offset is taken against the system's own time, which keeps running: from now on every reading
+    // is the system's time plus the difference.
+    result.offsetMs = targetMs - SystemUtcMs();
+    offsetMs_.store(result.offsetMs, std::memory_order_release);
+    result.outcome = ClockSetOutcome::kOffsetKept;
+    return result;
 }
 
 namespace {
-long GmtOffsetSeconds(bool* daylight) {
-    const std::time_t now = std::time(nullptr);
+long GmtOffsetSeconds(std::time_t now, bool* daylight) {
     std::tm tm{};
     localtime_r(&now, &tm);
     if (daylight) *daylight = tm.tm_isdst > 0;
@@ -119,7 +156,7 @@ long GmtOffsetSeconds(bool* daylight) {
 
 int RealClock::TimeZoneBiasMinutes() const {
     bool daylight = false;
-    const long offset = GmtOffsetSeconds(&daylight);
+    const long offset = GmtOffsetSeconds(static_cast<std::time_t>(CorrectedUtcMs() / 1000), &daylight);
     // tm_gmtoff includes daylight time; the bias is that of standard time.
     const long standard = daylight ? offset - 3600 : offset;
     return static_cast<int>(-standard / 60);
@@ -128,7 +165,7 @@ int RealClock::TimeZoneBiasMinutes() const {
 int RealClock::DaylightBiasMinutes() const {
     // A zone with daylight saving time has two offsets in a year; the bias is their difference (usually
     // -60), and 0 for a zone without daylight time.
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(CorrectedUtcMs() / 1000);
     std::tm tm{};
     localtime_r(&now, &tm);
     long lowest = tm.tm_gmtoff;
@@ -151,7 +188,7 @@ int RealClock::DaylightBiasMinutes() const {
 
 bool RealClock::IsDaylightTime() const {
     bool daylight = false;
-    GmtOffsetSeconds(&daylight);
+    GmtOffsetSeconds(static_cast<std::time_t>(CorrectedUtcMs() / 1000), &daylight);
     return daylight;
 }
 

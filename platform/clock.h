@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace platform {
@@ -16,6 +17,27 @@ struct LocalTime {
     int dayOfWeek = 4;  // 0 = Sunday
 };
 
+// What became of a request to set the clock.
+enum class ClockSetOutcome {
+    kSystemClockSet,  // the system clock shows the time now
+    // The system refused (on Linux only a process with CAP_SYS_TIME may set it): the clock keeps the difference
+    // and adds it to every reading from now on, so the program's records and reports carry the time given.
+    kOffsetKept,
+    kInvalidTime,  // the time given is no calendar time (month 13, 24 o'clock, before 1970): nothing changed
+};
+
+struct ClockSetResult {
+    ClockSetOutcome outcome = ClockSetOutcome::kInvalidTime;
+    int error = 0;              // errno of the system's refusal (kOffsetKept)
+    std::int64_t offsetMs = 0;  // what the clock adds to the system's time from now on
+
+    bool systemClockSet() const { return outcome == ClockSetOutcome::kSystemClockSet; }
+};
+
+// True for a time of the calendar from 1970 on: month 1-12, a day of that month, 0-23 h, 0-59 min and s,
+// 0-999 ms.
+bool IsCalendarTime(const LocalTime& time);
+
 // The device's clock. Implementations are safe to call from any thread.
 class Clock {
   public:
@@ -25,8 +47,9 @@ class Clock {
     // Milliseconds since an arbitrary start; never goes backwards.
     virtual std::uint64_t TickCountMs() const = 0;
     virtual void SleepMs(std::uint32_t milliseconds) = 0;
-    // Sets the system clock from a UTC time. Returns false when the platform refuses.
-    virtual bool SetSystemTimeUtc(const LocalTime& utc) = 0;
+    // Sets the clock from a UTC time: the system clock when the platform allows it, otherwise the readings of
+    // this clock through an offset. A time that is no calendar time changes nothing.
+    virtual ClockSetResult SetSystemTimeUtc(const LocalTime& utc) = 0;
     // Minutes to add to local standard time to get UTC (west of Greenwich is positive).
     virtual int TimeZoneBiasMinutes() const = 0;
     // Minutes added to the bias while daylight saving time is in force (usually -60).
@@ -44,16 +67,31 @@ std::uint32_t LocalStamp32(const Clock& clock);
 // The local time printed in log stamps: calendar time zero when the clock's year is before 1900.
 LocalTime StampTime(const Clock& clock);
 
-// The host's real clock (local time from the process's time zone).
+// Sets the system's real-time clock to that many milliseconds since 1970 UTC; 0 or the errno.
+using SystemClockSetter = int (*)(std::int64_t utcMs);
+int SetSystemRealTimeClock(std::int64_t utcMs);
+
+// The host's real clock (local time from the process's time zone), corrected by the offset it keeps when the
+// system refuses to be set.
 class RealClock final : public Clock {
   public:
+    // setter: what sets the system clock (tests pass one that refuses or records).
+    explicit RealClock(SystemClockSetter setter = SetSystemRealTimeClock);
+
     LocalTime NowLocal() const override;
     std::uint64_t TickCountMs() const override;
     void SleepMs(std::uint32_t milliseconds) override;
-    bool SetSystemTimeUtc(const LocalTime& utc) override;
+    ClockSetResult SetSystemTimeUtc(const LocalTime& utc) override;
     int TimeZoneBiasMinutes() const override;
     int DaylightBiasMinutes() const override;
     bool IsDaylightTime() const override;
+
+  private:
+    // The system's time with the offset applied, in milliseconds since 1970 UTC.
+    std::int64_t CorrectedUtcMs() const;
+
+    const SystemClockSetter setter_;
+    std::atomic<std::int64_t> offsetMs_{0};
 };
 
 }  // namespace platform

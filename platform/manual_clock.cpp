@@ -1,5 +1,7 @@
 #include "platform/manual_clock.h"
 
+#include <cerrno>
+
 namespace platform {
 
 ManualClock::ManualClock(LocalTime start) { Set(start); }
@@ -42,11 +44,29 @@ std::uint64_t ManualClock::TickCountMs() const {
 
 void ManualClock::SleepMs(std::uint32_t milliseconds) { AdvanceMs(milliseconds); }
 
-bool ManualClock::SetSystemTimeUtc(const LocalTime& utc) {
+void ManualClock::RefuseSystemTime(bool refuse) {
+    std::lock_guard lock(mutex_);
+    refuseSystemTime_ = refuse;
+}
+
+ClockSetResult ManualClock::SetSystemTimeUtc(const LocalTime& utc) {
+    ClockSetResult result;
+    if (!IsCalendarTime(utc)) return result;
     std::lock_guard lock(mutex_);
     const int bias = biasMinutes_ + (daylight_ ? daylightBiasMinutes_ : 0);
-    localMs_ = (SecondsSince1970(utc) - static_cast<std::int64_t>(bias) * 60) * 1000 + utc.millisecond;
-    return true;
+    const std::int64_t targetMs =
+        (SecondsSince1970(utc) - static_cast<std::int64_t>(bias) * 60) * 1000 + utc.millisecond;
+    if (refuseSystemTime_) {
+        offsetMs_ += targetMs - localMs_;
+        result.outcome = ClockSetOutcome::kOffsetKept;
+        result.error = EPERM;
+        result.offsetMs = offsetMs_;
+    } else {
+        offsetMs_ = 0;
+        result.outcome = ClockSetOutcome::kSystemClockSet;
+    }
+    localMs_ = targetMs;
+    return result;
 }
 
 int ManualClock::TimeZoneBiasMinutes() const {

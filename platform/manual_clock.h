@@ -10,6 +10,8 @@ namespace platform {
 
 // A clock that moves only when told: the headless program's own time (a whole day's script runs in
 // seconds), the report tool's given "now", and the tests' time. Sleeping advances it instead of waiting.
+// Setting it from a UTC time moves its readings as the real clock's do; by default it acts as a system clock
+// the program may set, and after RefuseSystemTime(true) as one it may not (then it reports the offset it keeps).
 // Safe to use from several threads.
 class ManualClock final : public Clock {
   public:
@@ -18,11 +20,12 @@ class ManualClock final : public Clock {
     void Set(const LocalTime& local);
     void AdvanceMs(std::int64_t milliseconds);
     void SetTimeZone(int biasMinutes, int daylightBiasMinutes, bool daylight);
+    void RefuseSystemTime(bool refuse);
 
     LocalTime NowLocal() const override;
     std::uint64_t TickCountMs() const override;
     void SleepMs(std::uint32_t milliseconds) override;
-    bool SetSystemTimeUtc(const LocalTime& utc) override;
+    ClockSetResult SetSystemTimeUtc(const LocalTime& utc) override;
     int TimeZoneBiasMinutes() const override;
     int DaylightBiasMinutes() const override;
     bool IsDaylightTime() const override;
@@ -34,6 +37,8 @@ class ManualClock final : public Clock {
     int biasMinutes_ = 0;
     int daylightBiasMinutes_ = -60;
     bool daylight_ = false;
+    bool refuseSystemTime_ = false;
+    std::int64_t offsetMs_ = 0;  // what the readings are moved by since the last accepted setting
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -62,8 +63,44 @@ TEST(ManualClock, SleepAdvancesTimeAndTicks) {
 TEST(ManualClock, SystemTimeIsSetFromUtcThroughTheZoneBias) {
     ManualClock clock;
     clock.SetTimeZone(300, -60, true);  // US Eastern, daylight time: UTC = local + 4 h
-    ASSERT_TRUE(clock.SetSystemTimeUtc(LocalTime{2025, 7, 1, 16, 0, 0}));
+    const ClockSetResult result = clock.SetSystemTimeUtc(LocalTime{2025, 7, 1, 16, 0, 0});
+    EXPECT_TRUE(result.systemClockSet());
+    EXPECT_EQ(result.offsetMs, 0);
     EXPECT_EQ(clock.NowLocal().hour, 12);
+}
+
+TEST(ManualClock, RefusedSettingStillCorrectsTheReadingsAndReportsTheOffset) {
+    ManualClock clock(LocalTime{2025, 7, 1, 10, 0, 0});
+    const std::uint64_t tick = clock.TickCountMs();
+    clock.RefuseSystemTime(true);
+    const ClockSetResult first = clock.SetSystemTimeUtc(LocalTime{2025, 7, 1, 10, 0, 30});
+    EXPECT_EQ(first.outcome, ClockSetOutcome::kOffsetKept);
+    EXPECT_EQ(first.offsetMs, 30000);
+    const ClockSetResult second = clock.SetSystemTimeUtc(LocalTime{2025, 7, 1, 9, 59, 50});
+    EXPECT_EQ(second.offsetMs, -10000) << "offsets add up against the uncorrected time";
+    EXPECT_EQ(clock.NowLocal().second, 50);
+    EXPECT_EQ(clock.TickCountMs(), tick) << "setting the clock never moves the tick count";
+
+    EXPECT_EQ(clock.SetSystemTimeUtc(LocalTime{2025, 13, 1, 0, 0, 0}).outcome, ClockSetOutcome::kInvalidTime);
+    EXPECT_EQ(clock.NowLocal().minute, 59) << "an invalid time changes nothing";
+}
+
+TEST(Clock, CalendarTimesAreChecked) {
+    struct Case {
+        LocalTime time;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{2024, 2, 29, 23, 59, 59}, true}, {{2023, 2, 29, 12, 0, 0}, false},    {{2000, 2, 29, 0, 0, 0}, true},
+        {{2100, 2, 29, 0, 0, 0}, false},   {{2025, 4, 31, 0, 0, 0}, false},     {{2025, 12, 31, 24, 0, 0}, false},
+        {{2025, 1, 1, 0, 60, 0}, false},   {{2025, 1, 1, 0, 0, 60}, false},     {{2025, 0, 1, 0, 0, 0}, false},
+        {{2025, 1, 0, 0, 0, 0}, false},    {{1969, 12, 31, 23, 59, 59}, false}, {{1970, 1, 1, 0, 0, 0}, true},
+        {{2025, 1, 1, -1, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsCalendarTime(c.time), c.valid)
+            << c.time.year << "-" << c.time.month << "-" << c.time.day << " " << c.time.hour << ":" << c.time.minute;
+    }
 }
 
 }  // namespace
@@ -71,6 +108,85 @@ TEST(ManualClock, SystemTimeIsSetFromUtcThroughTheZoneBias) {
 
 namespace platform {
 namespace {
+
+// The zone of a test, restored afterwards.
+class ScopedZone {
+  public:
+    explicit ScopedZone(const char* zone) {
+        const char* old = std::getenv("TZ");
+        had_ = old != nullptr;
+        if (had_) saved_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedZone() {
+        if (had_) {
+            setenv("TZ", saved_.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+  private:
+    bool had_ = false;
+    std::string saved_;
+};
+
+std::int64_t SystemSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// In place of the system's setter: refuses with the scripted error (as an unprivileged process is refused)
+// or records what it was asked to set.
+int scriptedError = 0;
+std::int64_t recordedUtcMs = -1;
+int ScriptedSetter(std::int64_t utcMs) {
+    if (scriptedError != 0) return scriptedError;
+    recordedUtcMs = utcMs;
+    return 0;
+}
+
+TEST(RealClock, RefusedSystemClockGivesAnOffsetThatEveryReadingCarries) {
+    const ScopedZone zone("UTC0");
+    scriptedError = EPERM;
+    RealClock clock(ScriptedSetter);
+    const std::int64_t target = SystemSeconds() + 3600 + 30;
+    const ClockSetResult result = clock.SetSystemTimeUtc(LocalTimeFromSeconds(target));
+    EXPECT_EQ(result.outcome, ClockSetOutcome::kOffsetKept);
+    EXPECT_EQ(result.error, EPERM);
+    EXPECT_NEAR(static_cast<double>(result.offsetMs), 3630000.0, 2000.0);
+    EXPECT_NEAR(static_cast<double>(SecondsSince1970(clock.NowLocal())), static_cast<double>(target), 2.0);
+    EXPECT_NEAR(static_cast<double>(LocalStamp32(clock)), static_cast<double>(target), 2.0)
+        << "record stamps carry the corrected time";
+
+    // A second correction replaces the first instead of adding to it.
+    const std::int64_t earlier = SystemSeconds() - 600;
+    EXPECT_NEAR(static_cast<double>(clock.SetSystemTimeUtc(LocalTimeFromSeconds(earlier)).offsetMs), -600000.0, 2000.0);
+    EXPECT_NEAR(static_cast<double>(SecondsSince1970(clock.NowLocal())), static_cast<double>(earlier), 2.0);
+}
+
+TEST(RealClock, AcceptedSettingGoesToTheSystemClockAndDropsTheOffset) {
+    const ScopedZone zone("UTC0");
+    scriptedError = EPERM;
+    RealClock clock(ScriptedSetter);
+    ASSERT_EQ(clock.SetSystemTimeUtc(LocalTimeFromSeconds(SystemSeconds() + 7200)).outcome,
+              ClockSetOutcome::kOffsetKept);
+
+    scriptedError = 0;
+    recordedUtcMs = -1;
+    LocalTime target{2024, 12, 31, 23, 59, 58};
+    target.millisecond = 250;
+    const ClockSetResult result = clock.SetSystemTimeUtc(target);
+    EXPECT_TRUE(result.systemClockSet());
+    EXPECT_EQ(result.offsetMs, 0);
+    EXPECT_EQ(recordedUtcMs, 1735689598250) << "the time is given to the system as UTC";
+    // The setter recorded but did not move the system's clock: with the offset gone the readings are the
+    // system's own again.
+    EXPECT_NEAR(static_cast<double>(SecondsSince1970(clock.NowLocal())), static_cast<double>(SystemSeconds()), 2.0);
+
+    recordedUtcMs = -1;
+    EXPECT_EQ(clock.SetSystemTimeUtc(LocalTime{2025, 2, 30, 0, 0, 0}).outcome, ClockSetOutcome::kInvalidTime);
+    EXPECT_EQ(recordedUtcMs, -1) << "an invalid time never reaches the system";
+}
 
 TEST(RealClock, DaylightBiasFollowsTheZone) {
     const char* old = std::getenv("TZ");
