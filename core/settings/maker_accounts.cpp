@@ -1,6 +1,7 @@
 #include "core/settings/maker_accounts.h"
 
 #include <charconv>
+#include <optional>
 
 #include "core/logs/diagnostics.h"
 #include "core/text/text_helpers.h"
@@ -63,6 +64,37 @@ int PortNumber(std::string_view text, std::string_view prefix, std::string_view 
     return number >= 1 && number <= kMostSerialPorts ? number : 0;
 }
 
+std::optional<int> ServerPortNumber(std::string_view value) {
+    int port = 0;
+    const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+    if (ec != std::errc{} || ptr != value.data() + value.size() || port < 1 || port > 65535) return std::nullopt;
+    return port;
+}
+
+// "host", "host:port", "[v6 address]" or "[v6 address]:port"; a bare IPv6 address has several ':' and no port.
+bool ParseHostAndPort(std::string_view value, std::string& host, int& port) {
+    std::string_view name = value;
+    std::optional<int> number = port;
+    if (!value.empty() && value.front() == '[') {
+        const std::size_t close = value.find(']');
+        if (close == std::string_view::npos) return false;
+        name = value.substr(1, close - 1);
+        const std::string_view rest = value.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':') return false;
+            number = ServerPortNumber(rest.substr(1));
+        }
+    } else if (const std::size_t colon = value.find(':');
+               colon != std::string_view::npos && value.find(':', colon + 1) == std::string_view::npos) {
+        name = value.substr(0, colon);
+        number = ServerPortNumber(value.substr(colon + 1));
+    }
+    if (name.empty() || !number) return false;
+    host.assign(name);
+    port = *number;
+    return true;
+}
+
 }  // namespace
 
 MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics) {
@@ -87,12 +119,14 @@ MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics
         if (std::string* field = TextField(accounts, key)) {
             field->assign(value);
         } else if (key == "maker_smtp_port") {
-            int port = 0;
-            const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
-            if (ec != std::errc{} || ptr != value.data() + value.size() || port < 1 || port > 65535) {
-                Note(diagnostics, lineNumber, "maker_smtp_port must be 1-65535 - ignored");
+            if (const std::optional<int> port = ServerPortNumber(value)) {
+                accounts.smtpPort = *port;
             } else {
-                accounts.smtpPort = port;
+                Note(diagnostics, lineNumber, "maker_smtp_port must be 1-65535 - ignored");
+            }
+        } else if (key == "nist_time_server") {
+            if (!ParseHostAndPort(value, accounts.nistTimeHost, accounts.nistTimePort)) {
+                Note(diagnostics, lineNumber, "nist_time_server must be host or host:port (port 1-65535) - ignored");
             }
         } else if (key == "service_code") {
             if (value.size() != 8 || !IsDigitText(value)) {

@@ -11,8 +11,8 @@ namespace core {
 class Diagnostics;
 
 // The maker's e-mail and FTP accounts, the site FTP account of customer code 9, the service code and the
-// key of the per-unit unlock code. None of them is built into the program: they come from
-// "maker accounts.conf" in the data folder, and each one missing there is empty.
+// key of the per-unit unlock code, and the internet time server. None of the accounts is built into the
+// program: they come from "maker accounts.conf" in the data folder, and each one missing there is empty.
 struct MakerAccounts {
     std::string smtpServer;
     int smtpPort = 587;
@@ -32,6 +32,10 @@ struct MakerAccounts {
     // The device paths of the serial ports "COM1:" to "COM99:" (keys "com1_device" to "com99_device"), by
     // port number; a port not named here is the Bluetooth serial device of its number (SerialDevicePath).
     std::map<int, std::string> serialDevices;
+    // The daytime (RFC 867) server of the internet clock update: "nist_time_server = host[:port]", an IPv6
+    // address in brackets when a port follows it.
+    std::string nistTimeHost = "time.nist.gov";
+    int nistTimePort = 13;
 };
 
 inline constexpr std::string_view kMakerAccountsFileName = "maker accounts.conf";

@@ -32,6 +32,8 @@ TEST_F(MakerAccountsTest, MissingFileGivesEmptyAccounts) {
     EXPECT_EQ(a.siteFtpServer, "");
     EXPECT_EQ(a.serviceCode, "");
     EXPECT_EQ(a.makerKey, "");
+    EXPECT_EQ(a.nistTimeHost, "time.nist.gov");
+    EXPECT_EQ(a.nistTimePort, 13);
     EXPECT_EQ(dir.Read("maint log.txt"), "");
 }
 
@@ -130,6 +132,40 @@ TEST_F(MakerAccountsTest, SerialPortsMapToTheirConfiguredDeviceOrTheirBluetoothD
               "03/21/2025 09:05:03  maker accounts.conf line 4: unknown key - ignored\r\n"
               "03/21/2025 09:05:03  maker accounts.conf line 5: unknown key - ignored\r\n"
               "03/21/2025 09:05:03  maker accounts.conf line 6: a serial device path must not be empty - ignored\r\n");
+}
+
+TEST_F(MakerAccountsTest, TimeServerTakesAHostAndAnOptionalPort) {
+    struct Case {
+        const char* value;
+        const char* host;
+        int port;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"time.example.test", "time.example.test", 13, false},
+        {"127.0.0.1:40013", "127.0.0.1", 40013, false},
+        {"[::1]:1313", "::1", 1313, false},
+        {"[::1]", "::1", 13, false},
+        {"fe80::1", "fe80::1", 13, false},  // a bare IPv6 address takes no port
+        {"time.example.test:0", "time.nist.gov", 13, true},
+        {"time.example.test:70000", "time.nist.gov", 13, true},
+        {"time.example.test:", "time.nist.gov", 13, true},
+        {":13", "time.nist.gov", 13, true},
+        {"[::1", "time.nist.gov", 13, true},
+        {"[::1]13", "time.nist.gov", 13, true},
+        {"", "time.nist.gov", 13, true},
+    };
+    for (const Case& c : cases) {
+        platform::ManualClock quiet;
+        testsupport::TempFolder logDir;
+        platform::DataFolder logFolder(logDir.Path());
+        Diagnostics log(logFolder, quiet, shell);
+        const MakerAccounts a = ParseMakerAccounts(std::string("nist_time_server=") + c.value + "\n", &log);
+        EXPECT_EQ(a.nistTimeHost, c.host) << c.value;
+        EXPECT_EQ(a.nistTimePort, c.port) << c.value;
+        EXPECT_EQ(logDir.Read("maint log.txt").find("nist_time_server must be") != std::string::npos, c.logged)
+            << c.value;
+    }
 }
 
 }  // namespace
