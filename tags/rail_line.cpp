@@ -7,9 +7,9 @@
 
 namespace tags {
 
-std::string BuildRailLine(const TagFormatTable& formats, const core::DecodedTagRecord& tag) {
+std::string BuildTagMessageLine(const TagFormatTable& formats, const core::DecodedTagRecord& tag) {
     char head[64];
-    std::snprintf(head, sizeof head, "RAIL,\"%d\",\"%d\",\"%d\",", static_cast<int>(tag.formatCode),
+    std::snprintf(head, sizeof head, "\"%d\",\"%d\",\"%d\",", static_cast<int>(tag.formatCode),
                   static_cast<int>(tag.frameNumber), static_cast<int>(tag.equipmentGroup));
     std::string line = head;
 
@@ -26,6 +26,10 @@ std::string BuildRailLine(const TagFormatTable& formats, const core::DecodedTagR
     }
     line += "\r\n";
     return line;
+}
+
+std::string BuildRailLine(const TagFormatTable& formats, const core::DecodedTagRecord& tag) {
+    return "RAIL," + BuildTagMessageLine(formats, tag);
 }
 
 }  // namespace tags

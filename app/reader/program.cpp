@@ -1,8 +1,8 @@
 #include "app/reader/program.h"
 
-#include "app/reader/no_tag_forwarders.h"
 #include "app/reader/program_state.h"
 #include "app/reader/simulated_handheld_reader.h"
+#include "comm/tag_forwarding.h"
 #include "core/housekeeping/device_waker.h"
 #include "core/housekeeping/housekeeping.h"
 #include "core/logs/diagnostics.h"
@@ -67,9 +67,12 @@ struct Program::Parts final : core::StoreStartUpHooks {
         store->SetStartUpHooks(this);
         trackInventory =
             std::make_unique<inventory::Inventory>(*store, formats, diagnostics, clock, shell, sound, compass);
+        forwarders = std::make_unique<comm::TagForwarding>(
+            comm::TagForwarding::Parts{diagnostics, folder, clock, shell, store->GetSettings(), store->GetStoreFiles(),
+                                       store->GetOutputQueue(), formats});
         intake = std::make_unique<tags::Intake>(rawReads, formats, decoder, diagnostics, clock,
                                                 store->GetSettings().GetOptionsRecord(), waker,
-                                                trackInventory->Handlers(), forwarders);
+                                                trackInventory->Handlers(), *forwarders);
         trackInventory->AttachIntake(*intake);
         transmission = std::make_unique<reports::TransmissionRequests>(reports::TransmissionRequests::Parts{
             diagnostics, folder, clock, shell, store->GetSettings(), store->GetTracks(), store->GetVehicles(),
@@ -98,12 +101,12 @@ struct Program::Parts final : core::StoreStartUpHooks {
     tags::RawReadQueue rawReads;
     tags::TagFormatTable formats;
     tags::TagDecoder decoder;
-    NoTagForwarders forwarders;
     platform::SimulatedCompass compassDevice;
     devices::Compass compass{compassDevice, diagnostics};
 
     std::unique_ptr<core::Store> store;
     std::unique_ptr<inventory::Inventory> trackInventory;
+    std::unique_ptr<comm::TagForwarding> forwarders;
     std::unique_ptr<tags::Intake> intake;
     std::unique_ptr<reports::TransmissionRequests> transmission;
     std::unique_ptr<core::Housekeeping> housekeeping;
@@ -208,6 +211,18 @@ bool Program::RunMenuCommand(int id) {
         case 1017:
             inventory::ShowScreen(p.shell, 7);
             return true;
+        case 1028:
+        case 1029: {
+            // "Send Tag via Bluetooth" / "Send Tag via Network": the vehicle on the screen, without the question.
+            const core::RailVehicleRecord shown = p.store->GetVehicles().GetDisplayedVehicle();
+            if (shown.inUse != 1 || shown.tag.valid != 1) return true;
+            if (id == 1028) {
+                p.forwarders->ForwardTagBluetooth(shown.tag, 1);
+            } else {
+                p.forwarders->ForwardTagNetwork(shown.tag, 1);
+            }
+            return true;
+        }
         default:
             return false;
     }

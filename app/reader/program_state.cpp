@@ -100,13 +100,20 @@ JsonArray OutputQueueJson(const StateSources& s) {
     for (int i = 0; i < core::kOutputQueueSize; ++i) {
         const core::OutputMessage message = queue.GetMessageOutQue(i);
         if (message.inUse != 1) continue;
+        // A forwarded tag message names its file only as the source file, and its trackIndex is the message
+        // number its acknowledgement carries: it belongs to no track.
+        const bool tagMessage =
+            message.messageType == core::kMessageBluetoothTag || message.messageType == core::kMessageNetworkTag;
         JsonArray files;
-        for (const std::string_view file : {core::TextOf(message.fileToSend), core::TextOf(message.bodyFile)}) {
+        for (const std::string_view file : {core::TextOf(message.fileToSend), core::TextOf(message.bodyFile),
+                                            tagMessage ? core::TextOf(message.sourceFileName) : ""}) {
             if (!file.empty()) files.String(file);
         }
         JsonObject entry;
         entry.Number("type", message.messageType).Array("files", files);
-        if (message.trackIndex >= 0 && message.trackIndex < core::kTrackCount) {
+        if (tagMessage) {
+            entry.Null("track");
+        } else if (message.trackIndex >= 0 && message.trackIndex < core::kTrackCount) {
             entry.String("track", core::TextOf(s.store.GetTracks().GetTrackData(message.trackIndex).name));
         } else {
             entry.Null("track");
