@@ -504,10 +504,10 @@ ExchangeCheck CheckSetupExchangeImage(std::string_view bytes) {
         }
         check.intactSections = i + 1;
     }
+    // A PC tool may pad the file or end it with a line end; nothing past the last tag belongs to the setup.
     if (bytes.size() > kSetupExchangeFileSize) {
-        check.logLines.push_back(std::string(kExchangeErrorText) +
-                                 Format("%zu bytes after loc011", bytes.size() - kSetupExchangeFileSize));
-        return check;
+        check.logLines.push_back(
+            Format("exportsetup.ads: %zu bytes after loc011 not read", bytes.size() - kSetupExchangeFileSize));
     }
     check.result = 0;
     return check;

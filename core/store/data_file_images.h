@@ -160,7 +160,8 @@ struct ExchangeCheck {
 // Checks a PC's file before anything is taken from it: the version must be 44 (a newer one gives "Trying to
 // read newer version of option.ads", any other "Trying to read older version of option.ads"), every tag must
 // stand in its place ("Error in exportsetup.ads setup file - " and the first tag that does not, the one a
-// short file does not reach included), and nothing may follow the last tag.
+// short file does not reach included). Bytes after the last tag are not read; a sound file with them is
+// still sound, with one line saying how many there are.
 ExchangeCheck CheckSetupExchangeImage(std::string_view bytes);
 
 // Copies the first `sections` sections (as CheckSetupExchangeImage counted them intact) into the tables; the

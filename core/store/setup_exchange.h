@@ -33,11 +33,12 @@ class SetupExchange {
 
     // Loads "exportsetup.ads": 0 loaded, 1 no file, 4 bad file.
     //
-    // The PC's file is checked whole before anything is taken from it (version 44, every tag in place, no
-    // bytes behind the last tag), so a bad file changes nothing in memory: no defaults, no partial blocks,
-    // the output queue kept. Its fault is logged ("Trying to read newer version of option.ads", "Trying to
-    // read older version of option.ads" or "Error in exportsetup.ads setup file - " and the first tag out of
-    // place) and it stays on the device. Callers still reload the settings file after a 4.
+    // The PC's file is checked whole before anything is taken from it (version 44, every tag in place; bytes
+    // behind the last tag are left unread with one maintenance log line), so a bad file changes nothing in
+    // memory: no defaults, no partial blocks, the output queue kept. Its fault is logged ("Trying to read newer
+    // version of option.ads", "Trying to read older version of option.ads" or "Error in exportsetup.ads setup
+    // file - " and the first tag out of place) and it stays on the device. Callers still reload the settings
+    // file after a 4.
     //
     // A sound file: the first-start defaults (settings, tracks, spots) and an empty output queue and message
     // status table, the file's blocks over them, the Status and Consist names and the Phantom track, the file

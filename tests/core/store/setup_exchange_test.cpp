@@ -258,7 +258,6 @@ TEST(SetupImportTest, ABadFileIsRefusedAndChangesNothing) {
         {"cut in the last tag", sound.substr(0, 152536), "Error in exportsetup.ads setup file - loc011"},
         {"a tag damaged", wrongTag, "Error in exportsetup.ads setup file - spo008"},
         {"shifted by a byte", shifted, "Error in exportsetup.ads setup file - sav001"},
-        {"too long", sound + std::string(61, 'x'), "Error in exportsetup.ads setup file - 61 bytes after loc011"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,6 +275,32 @@ TEST(SetupImportTest, ABadFileIsRefusedAndChangesNothing) {
         EXPECT_EQ(f->store->GetOutputQueue().GetOutMessageCount(), 1);
         EXPECT_EQ(f->Settings().GetFTPSetupStatus(0).lastErrorTime, 1234u);
         EXPECT_EQ(f->Read("option.ads"), optionBefore);
+    }
+}
+
+// A PC tool that pads its file or ends it with a line end: the blocks are read up to the last tag and the
+// rest is left with one line in the maintenance log; the file loads at start instead of being retried forever.
+TEST(SetupImportTest, BytesAfterTheLastTagAreLeftUnread) {
+    const struct {
+        const char* name;
+        std::string trailer;
+        const char* line;
+    } cases[] = {
+        {"a line end", "\r\n", "exportsetup.ads: 2 bytes after loc011 not read"},
+        {"padding", std::string(61, 'x'), "exportsetup.ads: 61 bytes after loc011 not read"},
+        {"a second copy", SamplePcSetup()->File(), "exportsetup.ads: 152539 bytes after loc011 not read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = DeviceWithInventory();
+        f->ClearLog();
+        f->Write("exportsetup.ads", SamplePcSetup()->File() + c.trailer);
+        f->Restart();
+        EXPECT_EQ(f->MaintLines(), (std::vector<std::string>{c.line, "Setup file from PC loaded"}));
+        EXPECT_FALSE(f->Exists("exportsetup.ads"));
+        EXPECT_EQ(TextOf(f->Settings().GetHostSetupData().serverIpAddress), "10.9.9.9");
+        EXPECT_EQ(TextOf(f->Settings().GetBarCodeText(999).text), "Last");
+        EXPECT_EQ(f->Read("importsetup.ads").size(), 152539u);
     }
 }
 
