@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace platform {
 
@@ -29,12 +32,30 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool AppendToFile(const std::string& path, std::string_view bytes, mode_t mode) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    const bool ok = WriteAll(fd, bytes);
+AppendResult AppendToRegularFile(const std::string& path, std::string_view bytes, mode_t mode) {
+    // A device is never opened at all (opening one can have effects of its own); the open below refuses a
+    // link itself and, without O_NONBLOCK, would wait for a FIFO's reader.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return AppendResult::NotRegular;
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0) {
+        // Something took the file's place since the lstat: a link (ELOOP), a FIFO (ENXIO), a folder.
+        if (errno == ELOOP || errno == ENXIO || errno == EISDIR) return AppendResult::NotRegular;
+        return AppendResult::OpenFailed;
+    }
+    AppendResult result = AppendResult::Written;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result = AppendResult::NotRegular;
+    } else if (!WriteAll(fd, bytes)) {
+        result = AppendResult::WriteFailed;
+    }
     ::close(fd);
-    return ok;
+    return result;
+}
+
+bool AppendToFile(const std::string& path, std::string_view bytes, mode_t mode) {
+    return AppendToRegularFile(path, bytes, mode) == AppendResult::Written;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t mode) {
@@ -62,23 +83,71 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t
     return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string content;
+std::string FileReadResult::Cause() const {
+    if (status != FileReadStatus::Unreadable) return {};
+    return std::error_code(error, std::generic_category()).message();
+}
+
+FileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+    FileReadResult result;
+    const auto unreadable = [&result](int error) {
+        result.status = FileReadStatus::Unreadable;
+        result.error = error;
+        result.bytes.clear();
+        return result;
+    };
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return result;
+        return unreadable(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.status = FileReadStatus::NotRegular;
+        return result;
+    }
+    // O_NONBLOCK: should a FIFO take the file's place after the stat, the open does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return result;
+        return unreadable(errno);
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        if (S_ISREG(info.st_mode)) return unreadable(error);
+        result.status = FileReadStatus::NotRegular;
+        return result;
+    }
+    result.size = static_cast<std::uint64_t>(info.st_size);
+    result.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(result.size, maxBytes)));
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    // One byte more than the limit tells a file that is too long from one that is exactly that long.
+    while (result.bytes.size() <= maxBytes) {
+        const std::size_t wanted = std::min(sizeof buffer, maxBytes + 1 - result.bytes.size());
+        const ssize_t n = ::read(fd, buffer, wanted);
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int error = errno;
             ::close(fd);
-            return std::nullopt;
+            return unreadable(error);
         }
         if (n == 0) break;
-        content.append(buffer, static_cast<std::size_t>(n));
+        result.bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return content;
+    if (result.bytes.size() > maxBytes) {
+        result.bytes.resize(maxBytes);
+        result.status = FileReadStatus::TooLarge;
+    } else {
+        result.status = FileReadStatus::Read;
+    }
+    return result;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    FileReadResult result = ReadRegularFile(path, std::string().max_size() - 1);
+    if (result.status != FileReadStatus::Read) return std::nullopt;
+    return std::move(result.bytes);
 }
 
 }  // namespace platform

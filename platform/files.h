@@ -2,14 +2,27 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Appends the bytes to the file with a single write on a descriptor opened for appending (created when
-// missing), so that a whole line lands at once. Returns false when the file cannot be opened or written.
+enum class AppendResult {
+    Written,
+    NotRegular,  // the path names a symbolic link, a folder, a FIFO, a device or a socket: left alone
+    OpenFailed,
+    WriteFailed,
+};
+
+// Appends the bytes to a regular file with a single write on a descriptor opened for appending (created
+// when missing), so that a whole line lands at once. Never writes through a symbolic link and never opens
+// anything but a regular file for writing (nor waits for a FIFO's reader), so that nothing outside the
+// file's folder is ever written through its name.
+[[nodiscard]] AppendResult AppendToRegularFile(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+// AppendToRegularFile, true when the bytes were written.
 [[nodiscard]] bool AppendToFile(const std::string& path, std::string_view bytes, mode_t mode = 0644);
 
 // Replaces the file with the bytes so that a reader always finds either the old or the new complete file:
@@ -18,7 +31,30 @@ namespace platform {
 // case the old file is untouched.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t mode = 0644);
 
-// The whole content of a file, or nothing when it cannot be read.
+enum class FileReadStatus {
+    Read,
+    Missing,     // nothing at the path (a dangling link included)
+    Unreadable,  // something is there but could not be opened or read: `error` says why
+    NotRegular,  // a folder, a FIFO, a device or a socket: not opened for reading, or not read
+    TooLarge,    // a regular file longer than the most the caller reads: `bytes` holds its beginning
+};
+
+struct FileReadResult {
+    FileReadStatus status = FileReadStatus::Missing;
+    int error = 0;           // the errno of an Unreadable file
+    std::string bytes;       // Read: the whole file; TooLarge: its first maxBytes bytes
+    std::uint64_t size = 0;  // the file's size when it was opened (Read, TooLarge)
+
+    // Why the file could not be read, for a log line ("Permission denied"); empty unless Unreadable.
+    std::string Cause() const;
+};
+
+// Reads a regular file (following symbolic links) without ever blocking on it: a FIFO or a device is
+// refused without reading from it, and never more than maxBytes + 1 bytes are read, so a link to
+// /dev/zero or an endless file costs no more memory than the largest file the caller accepts.
+FileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes);
+
+// The whole content of a regular file, or nothing when it is missing, unreadable or not a regular file.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 }  // namespace platform

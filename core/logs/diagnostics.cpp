@@ -1,8 +1,11 @@
 #include "core/logs/diagnostics.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -15,6 +18,13 @@ std::string_view CutText(std::string_view text) {
 }
 
 bool HasLineEnd(std::string_view line) { return line.find("\r\n") != std::string_view::npos; }
+
+// One write, so that the line stays whole among other programs' output.
+void WriteToStandardError(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    (void)!::write(STDERR_FILENO, text.data(), text.size());
+}
 
 std::string Format(const char* format, auto... values) {
     char buffer[128];
@@ -67,9 +77,11 @@ std::string_view CommLogDirectionLetter(int direction) {
 }
 
 Diagnostics::Diagnostics(const platform::DataFolder& folder, const platform::Clock& clock, platform::Shell& shell)
-    : folder_(folder), clock_(clock), shell_(shell) {}
+    : folder_(folder), clock_(clock), shell_(shell), refusalSink_(WriteToStandardError) {}
 
 void Diagnostics::SetSettingsSource(const LogSettingsSource* source) { settings_ = source; }
+
+void Diagnostics::SetRefusalSink(RefusalSink sink) { refusalSink_ = std::move(sink); }
 
 LogSettings Diagnostics::Settings() const { return settings_ ? settings_->GetLogSettings() : LogSettings{}; }
 
@@ -134,14 +146,20 @@ std::string Diagnostics::LogPath(LogFile log) const {
     return {};
 }
 
-void Diagnostics::Append(LogFile log, const std::string& path, const std::string& line) {
-    bool ok = false;
-    {
-        std::lock_guard lock(LogMutex(log));
-        ok = platform::AppendToFile(path, line);
+bool Diagnostics::Append(LogFile log, const std::string& path, const std::string& line) {
+    std::lock_guard lock(LogMutex(log));
+    const platform::AppendResult result = platform::AppendToRegularFile(path, line);
+    bool& told = refusalTold_[static_cast<std::size_t>(log)];
+    if (result == platform::AppendResult::NotRegular && !told) {
+        told = true;
+        if (refusalSink_) {
+            refusalSink_("the log \"" + path +
+                         "\" is not a regular file (a symbolic link, a folder, a FIFO or a device): nothing is "
+                         "written to it");
+        }
     }
-    if (ok) return;
-    if (log == LogFile::Comm) WriteMaintLog("Could not open comm log file");
+    if (result == platform::AppendResult::Written) told = false;
+    return result == platform::AppendResult::Written;
 }
 
 void Diagnostics::WriteMaintLog(std::string_view text) {
@@ -149,8 +167,7 @@ void Diagnostics::WriteMaintLog(std::string_view text) {
     std::string line = Format("%02d/%02d/%02d %02d:%02d:%02d  ", t.month, t.day, t.year, t.hour, t.minute, t.second);
     line += CutText(text);
     if (!HasLineEnd(line)) line += "\r\n";
-    std::lock_guard lock(LogMutex(LogFile::Maint));
-    (void)platform::AppendToFile(LogPath(LogFile::Maint), line);
+    (void)Append(LogFile::Maint, LogPath(LogFile::Maint), line);
 }
 
 void Diagnostics::WriteCommLog(int device, int direction, std::string_view text) {
@@ -162,7 +179,7 @@ void Diagnostics::WriteCommLog(int device, int direction, std::string_view text)
     line += ") ";
     line += CutText(text);
     if (!HasLineEnd(line)) line += "\r\n";
-    Append(LogFile::Comm, LogPath(LogFile::Comm), line);
+    if (!Append(LogFile::Comm, LogPath(LogFile::Comm), line)) WriteMaintLog("Could not open comm log file");
 }
 
 void Diagnostics::WriteTagDataLog(std::string_view text) {
@@ -180,12 +197,7 @@ void Diagnostics::WriteTagDataLog(std::string_view text) {
         line.resize(end);
         line += "\r\n";
     }
-    bool ok = false;
-    {
-        std::lock_guard lock(LogMutex(LogFile::TagData));
-        ok = platform::AppendToFile(LogPath(LogFile::TagData), line);
-    }
-    if (!ok) {
+    if (!Append(LogFile::TagData, LogPath(LogFile::TagData), line)) {
         WriteMaintLog("Could not open tag data file");
         return;
     }
@@ -200,8 +212,7 @@ void Diagnostics::WriteOemStatusLog(std::string_view text) {
     std::string line = Format("%02d/%02d/%02d %02d:%02d  ", t.month, t.day, t.year, t.hour, t.minute);
     line += CutText(text);
     if (!HasLineEnd(line)) line += "\r\n";
-    std::lock_guard lock(LogMutex(LogFile::OemStatus));
-    (void)platform::AppendToFile(path, line);
+    (void)Append(LogFile::OemStatus, path, line);
 }
 
 }  // namespace core

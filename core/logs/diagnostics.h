@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -61,12 +62,22 @@ inline constexpr std::size_t kLogTextLimit = 399;
 // Each log line is appended with one write of the whole line while that log's lock is held, so lines from
 // several threads never interleave and none is lost; every writer may be called from any thread. A line is
 // on disk when the call returns (no buffering). Write failures never reach the caller.
+//
+// A log is only ever appended to as a regular file of its own name: a symbolic link, a folder, a FIFO or a
+// device in its place is left alone (so nothing outside the data folder is written through a log's name),
+// its lines are lost, and the refusal is told once, as one line to the refusal sink (standard error unless
+// set), until a line reaches that log again.
 class Diagnostics {
   public:
+    using RefusalSink = std::function<void(std::string_view line)>;
+
     Diagnostics(const platform::DataFolder& folder, const platform::Clock& clock, platform::Shell& shell);
 
     // Must outlive this object; until set, the logs use the generic edition's defaults.
     void SetSettingsSource(const LogSettingsSource* source);
+    // Where the line about a refused log goes (without its line end); called under that log's lock, from
+    // the thread that wrote the line. Set before any log is written.
+    void SetRefusalSink(RefusalSink sink);
 
     // The recent-function list: newest first, at most 10 names of at most 20 characters.
     void EnterFunction(std::string_view name);
@@ -98,7 +109,8 @@ class Diagnostics {
   private:
     LogSettings Settings() const;
     std::mutex& LogMutex(LogFile log);
-    void Append(LogFile log, const std::string& path, const std::string& line);
+    // Appends under the log's lock; false when the line did not reach the log.
+    bool Append(LogFile log, const std::string& path, const std::string& line);
 
     const platform::DataFolder& folder_;
     const platform::Clock& clock_;
@@ -109,6 +121,8 @@ class Diagnostics {
     std::array<std::array<char, kRecentFunctionNameSize>, kRecentFunctionCount> recent_{};
 
     std::array<std::mutex, 4> logMutexes_;
+    RefusalSink refusalSink_;
+    std::array<bool, 4> refusalTold_{};  // each under its log's lock
 };
 
 // Records an operation in the recent-function list for the lifetime of the object.

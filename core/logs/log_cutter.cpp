@@ -107,8 +107,9 @@ void SyncFolderOf(const std::string& path) {
 }  // namespace
 
 LogCutResult CutLog(const std::string& logPath, const std::string& tempPath, LogLimit limit) {
+    // A log that is a link or anything but a regular file is never written, so it is not cut either.
     struct stat info {};
-    if (::stat(logPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return LogCutResult::Unchanged;
+    if (::lstat(logPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return LogCutResult::Unchanged;
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size <= limit.limit) return LogCutResult::Unchanged;
 
@@ -119,7 +120,7 @@ LogCutResult CutLog(const std::string& logPath, const std::string& tempPath, Log
 
     LogCutResult result = LogCutResult::TempFileFailed;
     {
-        Descriptor log(::open(logPath.c_str(), O_RDONLY | O_CLOEXEC));
+        Descriptor log(::open(logPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         if (!log.Valid()) {
             result = LogCutResult::LogUnreadable;
         } else {

@@ -18,7 +18,7 @@ inline constexpr LogLimit kSmallLogLimit{25000, 20000};    // tag data log, OEM 
 inline constexpr std::uint64_t kLogCutSearchBytes = 1000;
 
 enum class LogCutResult {
-    Unchanged,       // missing, or not larger than the limit
+    Unchanged,       // missing, not a regular file of its own (a link), or not larger than the limit
     Cut,             // replaced by its most recent part
     TempFileFailed,  // the temporary file could not be created, written or put in place; the log is as it was
     LogUnreadable,   // the log could not be read; it is as it was

@@ -158,6 +158,28 @@ TEST(ReaderCliTest, RunningOutOfMemoryEndsWithAMessageAndStatus1) {
     EXPECT_EQ(run.out, "aei-reader: out of memory\n");
 }
 
+TEST(ReaderCliTest, LogsThatAreLinksAreLeftAloneWithOneLineOnStandardErrorEach) {
+    ReaderSession session;
+    testsupport::TempFolder elsewhere;
+    std::filesystem::create_directories(session.DataDir());
+    ASSERT_TRUE(platform::WriteFileAtomically(elsewhere.File("theirs.txt"), "theirs"));
+    std::filesystem::create_symlink(elsewhere.File("theirs.txt"), session.DataFile("maint log.txt"));
+    std::filesystem::create_symlink(elsewhere.File("new.txt"), session.DataFile("comm log.txt"));
+    std::filesystem::create_symlink(elsewhere.File("new.txt"), session.DataFile("tag data.txt"));
+    const ReaderRun run = session.RunScript("read " + readertest::Railcar("UP", 1) + "\nread " +
+                                            readertest::Railcar("UP", 2) + "\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(elsewhere.Read("theirs.txt"), "theirs");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.File("new.txt")));
+    for (const char* log : {"maint log.txt", "comm log.txt", "tag data.txt"}) {
+        EXPECT_TRUE(std::filesystem::is_symlink(session.DataFile(log))) << log;
+        EXPECT_EQ(readertest::LinesWith(run.err, "\"" + session.DataFile(log) + "\" is not a regular file").size(), 1u)
+            << log << ": " << run.err;
+    }
+    // The vehicles were still read and saved.
+    EXPECT_NE(session.ReadData("railcar.ads"), "");
+}
+
 TEST(ReaderCliTest, AnswersLeftUnusedEndTheTranscriptWithAWarning) {
     ReaderSession session;
     const ReaderRun run = session.RunScript("answer Yes\nanswer Send\nwait 0.5\n");

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/data_folder.h"
 #include "platform/files.h"
@@ -17,6 +20,101 @@ TEST(Files, AppendCreatesAndAppends) {
     ASSERT_TRUE(AppendToFile(dir.File("log.txt"), "two\r\n"));
     EXPECT_EQ(dir.Read("log.txt"), "one\r\ntwo\r\n");
     EXPECT_FALSE(AppendToFile(dir.File("missing/log.txt"), "x"));
+}
+
+// What can stand at a file's path in place of a regular file. Nothing here may block the test: a FIFO
+// without a reader or writer is among them.
+struct Intruder {
+    const char* name;
+    std::function<void(const std::string& path, const testsupport::TempFolder& elsewhere)> make;
+};
+
+const std::vector<Intruder>& Intruders() {
+    static const std::vector<Intruder> intruders = {
+        {"link to a file elsewhere",
+         [](const std::string& path, const testsupport::TempFolder& elsewhere) {
+             ASSERT_TRUE(WriteFileAtomically(elsewhere.File("target"), "theirs"));
+             std::filesystem::create_symlink(elsewhere.File("target"), path);
+         }},
+        {"dangling link",
+         [](const std::string& path, const testsupport::TempFolder& elsewhere) {
+             std::filesystem::create_symlink(elsewhere.File("target"), path);
+         }},
+        {"FIFO",
+         [](const std::string& path, const testsupport::TempFolder&) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"folder",
+         [](const std::string& path, const testsupport::TempFolder&) { std::filesystem::create_directory(path); }},
+        {"link to /dev/zero",
+         [](const std::string& path, const testsupport::TempFolder&) {
+             std::filesystem::create_symlink("/dev/zero", path);
+         }},
+    };
+    return intruders;
+}
+
+TEST(Files, AppendWritesOnlyToARegularFileOfItsOwnName) {
+    for (const Intruder& intruder : Intruders()) {
+        testsupport::TempFolder dir;
+        testsupport::TempFolder elsewhere;
+        const std::string path = dir.File("maint log.txt");
+        intruder.make(path, elsewhere);
+        const bool targetExisted = std::filesystem::exists(elsewhere.File("target"));
+        const auto before = std::filesystem::symlink_status(path).type();
+        EXPECT_EQ(AppendToRegularFile(path, "line\r\n"), AppendResult::NotRegular) << intruder.name;
+        EXPECT_FALSE(AppendToFile(path, "line\r\n")) << intruder.name;
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), before) << intruder.name;
+        // Nothing elsewhere was created or appended to.
+        EXPECT_EQ(std::filesystem::exists(elsewhere.File("target")), targetExisted) << intruder.name;
+        if (targetExisted) {
+            EXPECT_EQ(elsewhere.Read("target"), "theirs") << intruder.name;
+        }
+    }
+    testsupport::TempFolder dir;
+    EXPECT_EQ(AppendToRegularFile(dir.File("missing/log.txt"), "x"), AppendResult::OpenFailed);
+}
+
+TEST(Files, ReadingRefusesAnythingButARegularFileWithoutBlockingOrGrowing) {
+    for (const Intruder& intruder : Intruders()) {
+        testsupport::TempFolder dir;
+        testsupport::TempFolder elsewhere;
+        const std::string path = dir.File("railcar.ads");
+        intruder.make(path, elsewhere);
+        const FileReadResult result = ReadRegularFile(path, 1000);
+        const std::string name = intruder.name;
+        if (name == "link to a file elsewhere") {
+            // A link to a regular file is read through: the file is where the user put it.
+            EXPECT_EQ(result.status, FileReadStatus::Read);
+            EXPECT_EQ(result.bytes, "theirs");
+        } else if (name == "dangling link") {
+            EXPECT_EQ(result.status, FileReadStatus::Missing);
+        } else {
+            EXPECT_EQ(result.status, FileReadStatus::NotRegular) << name;
+            EXPECT_EQ(result.bytes, "") << name;
+            EXPECT_FALSE(ReadWholeFile(path).has_value()) << name;
+        }
+    }
+}
+
+TEST(Files, ReadingStopsAtTheLimitAndTellsWhyAFileCannotBeRead) {
+    testsupport::TempFolder dir;
+    ASSERT_TRUE(WriteFileAtomically(dir.File("exact"), std::string(100, 'a')));
+    ASSERT_TRUE(WriteFileAtomically(dir.File("long"), std::string(100, 'a') + "b"));
+    const FileReadResult exact = ReadRegularFile(dir.File("exact"), 100);
+    EXPECT_EQ(exact.status, FileReadStatus::Read);
+    EXPECT_EQ(exact.bytes.size(), 100u);
+    const FileReadResult tooLong = ReadRegularFile(dir.File("long"), 100);
+    EXPECT_EQ(tooLong.status, FileReadStatus::TooLarge);
+    EXPECT_EQ(tooLong.bytes, std::string(100, 'a'));
+    EXPECT_EQ(tooLong.size, 101u);
+
+    EXPECT_EQ(ReadRegularFile(dir.File("none"), 100).status, FileReadStatus::Missing);
+    EXPECT_EQ(ReadRegularFile(dir.File("none"), 100).Cause(), "");
+    // A link to itself exists but can never be opened (and root cannot read past it either).
+    std::filesystem::create_symlink(dir.File("loop"), dir.File("loop"));
+    const FileReadResult loop = ReadRegularFile(dir.File("loop"), 100);
+    EXPECT_EQ(loop.status, FileReadStatus::Unreadable);
+    EXPECT_EQ(loop.error, ELOOP);
+    EXPECT_EQ(loop.Cause(), "Too many levels of symbolic links");
 }
 
 TEST(Files, AtomicWriteReplacesWholeFileWithOwnerOnlyMode) {

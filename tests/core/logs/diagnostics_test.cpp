@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "platform/data_folder.h"
+#include "platform/files.h"
 #include "platform/manual_clock.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
@@ -26,6 +31,7 @@ class DiagnosticsTest : public ::testing::Test {
     DiagnosticsTest()
         : folder(dir.Path()), clock(platform::LocalTime{2025, 3, 21, 9, 5, 3}), diag(folder, clock, shell) {
         diag.SetSettingsSource(&source);
+        diag.SetRefusalSink([this](std::string_view line) { refusals.emplace_back(line); });
     }
 
     testsupport::TempFolder dir;
@@ -34,6 +40,7 @@ class DiagnosticsTest : public ::testing::Test {
     testsupport::ScriptedShell shell;
     FixedLogSettings source;
     Diagnostics diag;
+    std::vector<std::string> refusals;
 };
 
 TEST_F(DiagnosticsTest, RecentFunctionListKeepsTheTenNewestNames) {
@@ -178,6 +185,63 @@ TEST_F(DiagnosticsTest, UnwritableLogsReportInTheMaintLog) {
     EXPECT_EQ(dir.Read("maint log.txt"),
               "03/21/2025 09:05:03  Could not open comm log file\r\n"
               "03/21/2025 09:05:03  Could not open tag data file\r\n");
+}
+
+TEST_F(DiagnosticsTest, NoLogIsWrittenThroughALinkOrIntoAnythingButARegularFile) {
+    testsupport::TempFolder elsewhere;
+    const std::filesystem::path oem = dir.Path() / "oem";
+    std::filesystem::create_directory(oem);
+    source.settings.oemStatusFolder = oem.string();
+    const struct {
+        std::string path;
+        std::function<void()> write;
+        const char* maintLine;  // what the maintenance log says about the lost line, if anything
+    } logs[] = {
+        {dir.File("maint log.txt"), [&] { diag.WriteMaintLog("x"); }, nullptr},
+        {dir.File("comm log.txt"), [&] { diag.WriteCommLog(kCommTcpIp, kCommSent, "x"); },
+         "Could not open comm log file"},
+        {dir.File("tag data.txt"), [&] { diag.WriteTagDataLog("x\r\n"); }, "Could not open tag data file"},
+        {(oem / "oem status log.txt").string(), [&] { diag.WriteOemStatusLog("x"); }, nullptr},
+    };
+    const std::string outside = elsewhere.File("target");
+    for (const auto& log : logs) {
+        for (const bool targetExists : {true, false}) {
+            std::filesystem::remove(dir.File("maint log.txt"));
+            std::filesystem::remove(log.path);  // the tag data log also writes the OEM status log
+            std::filesystem::remove(outside);
+            if (targetExists) {
+                ASSERT_TRUE(platform::WriteFileAtomically(outside, "theirs"));
+            }
+            std::filesystem::create_symlink(outside, log.path);
+            refusals.clear();
+            log.write();
+            log.write();
+            EXPECT_EQ(std::filesystem::exists(outside), targetExists) << log.path;
+            if (targetExists) {
+                EXPECT_EQ(elsewhere.Read("target"), "theirs") << log.path;
+            }
+            ASSERT_TRUE(std::filesystem::is_symlink(log.path));
+            // Told once for the two lines, naming the log.
+            ASSERT_EQ(refusals.size(), 1u) << log.path;
+            EXPECT_NE(refusals[0].find("\"" + log.path + "\" is not a regular file"), std::string::npos) << refusals[0];
+            if (log.maintLine) {
+                EXPECT_NE(dir.Read("maint log.txt").find(log.maintLine), std::string::npos) << log.path;
+            }
+
+            // With the link gone the log is written again, and a later refusal is told again.
+            std::filesystem::remove(log.path);
+            log.write();
+            EXPECT_TRUE(std::filesystem::is_regular_file(log.path)) << log.path;
+            EXPECT_NE(platform::ReadWholeFile(log.path).value_or("").find("x"), std::string::npos) << log.path;
+            std::filesystem::remove(log.path);
+            ASSERT_EQ(::mkfifo(log.path.c_str(), 0600), 0);
+            log.write();  // a FIFO without a reader: refused, not waited for
+            EXPECT_EQ(refusals.size(), 2u) << log.path;
+            std::filesystem::remove(log.path);
+            log.write();  // a regular file again: the next refusal will be told
+            std::filesystem::remove(log.path);
+        }
+    }
 }
 
 TEST_F(DiagnosticsTest, LinesFromManyThreadsNeverInterleave) {

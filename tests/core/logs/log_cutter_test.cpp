@@ -101,6 +101,18 @@ TEST(LogCutterTest, AMissingLogIsLeftMissing) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("comm log.tmp")));
 }
 
+TEST(LogCutterTest, ALogThatIsALinkIsNeitherCutNorReplaced) {
+    testsupport::TempFolder dir;
+    testsupport::TempFolder elsewhere;
+    const std::string big = MakeLog(300000, {100000});
+    Write(elsewhere.File("big.txt"), big);
+    std::filesystem::create_symlink(elsewhere.File("big.txt"), dir.File("comm log.txt"));
+    EXPECT_EQ(CutLog(dir.File("comm log.txt"), dir.File("comm log.tmp"), kLargeLogLimit), LogCutResult::Unchanged);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("comm log.txt")));
+    EXPECT_EQ(elsewhere.Read("big.txt"), big);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("comm log.tmp")));
+}
+
 TEST(LogCutterTest, AnUnusableTemporaryFileLeavesTheLogAsItWas) {
     testsupport::TempFolder dir;
     const std::string log = MakeLog(250001, {50100});
