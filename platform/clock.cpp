@@ -186,6 +186,30 @@ int RealClock::DaylightBiasMinutes() const {
     return static_cast<int>(-(highest - lowest) / 60);
 }
 
+bool Clock::WaitMs(std::uint32_t milliseconds, const std::function<bool()>& woken) const {
+    // A clock without its own wake-up tests the condition every few milliseconds of real time.
+    constexpr std::uint32_t kSliceMs = 5;
+    const std::uint64_t start = TickCountMs();
+    while (!woken()) {
+        const std::uint64_t passed = TickCountMs() - start;
+        if (passed >= milliseconds) return false;
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::min<std::uint64_t>(kSliceMs, milliseconds - passed)));
+    }
+    return true;
+}
+
+bool RealClock::WaitMs(std::uint32_t milliseconds, const std::function<bool()>& woken) const {
+    std::unique_lock lock(waitMutex_);
+    return waitChanged_.wait_for(lock, std::chrono::milliseconds(milliseconds), woken);
+}
+
+void RealClock::WakeWaiters() const {
+    // Taking the lock orders the wake-up after a waiter's test of its condition: none is missed.
+    { std::lock_guard lock(waitMutex_); }
+    waitChanged_.notify_all();
+}
+
 bool RealClock::IsDaylightTime() const {
     bool daylight = false;
     GmtOffsetSeconds(static_cast<std::time_t>(CorrectedUtcMs() / 1000), &daylight);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 namespace platform {
 
@@ -55,6 +58,15 @@ class Clock {
     // Minutes added to the bias while daylight saving time is in force (usually -60).
     virtual int DaylightBiasMinutes() const = 0;
     virtual bool IsDaylightTime() const = 0;
+
+    // A device thread's pause: returns once `milliseconds` of this clock's time have passed, or sooner
+    // when `woken()` gives true (tested at the start and after every WakeWaiters call; it must be quick
+    // and must not call the clock). Unlike SleepMs it never moves a clock on: on a clock that a test or a
+    // headless run drives, the pause lasts until the driver has moved the clock far enough. Returns
+    // woken(). Any thread.
+    virtual bool WaitMs(std::uint32_t milliseconds, const std::function<bool()>& woken) const;
+    // Makes every WaitMs in progress test its condition again. Any thread.
+    virtual void WakeWaiters() const {}
 };
 
 // Seconds since 1 January 1970 of a local time taken as calendar time (no zone applied).
@@ -85,6 +97,8 @@ class RealClock final : public Clock {
     int TimeZoneBiasMinutes() const override;
     int DaylightBiasMinutes() const override;
     bool IsDaylightTime() const override;
+    bool WaitMs(std::uint32_t milliseconds, const std::function<bool()>& woken) const override;
+    void WakeWaiters() const override;
 
   private:
     // The system's time with the offset applied, in milliseconds since 1970 UTC.
@@ -92,6 +106,8 @@ class RealClock final : public Clock {
 
     const SystemClockSetter setter_;
     std::atomic<std::int64_t> offsetMs_{0};
+    mutable std::mutex waitMutex_;
+    mutable std::condition_variable waitChanged_;
 };
 
 }  // namespace platform

@@ -12,9 +12,12 @@ void ManualClock::Set(const LocalTime& local) {
 }
 
 void ManualClock::AdvanceMs(std::int64_t milliseconds) {
-    std::lock_guard lock(mutex_);
-    localMs_ += milliseconds;
-    if (milliseconds > 0) tickMs_ += static_cast<std::uint64_t>(milliseconds);
+    {
+        std::lock_guard lock(mutex_);
+        localMs_ += milliseconds;
+        if (milliseconds > 0) tickMs_ += static_cast<std::uint64_t>(milliseconds);
+    }
+    advanced_.notify_all();
 }
 
 void ManualClock::SetTimeZone(int biasMinutes, int daylightBiasMinutes, bool daylight) {
@@ -67,6 +70,38 @@ ClockSetResult ManualClock::SetSystemTimeUtc(const LocalTime& utc) {
     }
     localMs_ = targetMs;
     return result;
+}
+
+bool ManualClock::WaitMs(std::uint32_t milliseconds, const std::function<bool()>& woken) const {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t end = tickMs_ + milliseconds;
+    const auto entry = waitEnds_.emplace(end, 0);
+    const bool wasWoken = [&] {
+        for (;;) {
+            if (woken()) return true;
+            if (tickMs_ >= end) return false;
+            advanced_.wait(lock);
+        }
+    }();
+    waitEnds_.erase(entry);
+    return wasWoken;
+}
+
+void ManualClock::WakeWaiters() const {
+    // Taking the lock orders the wake-up after a waiter's test of its condition: none is missed.
+    { std::lock_guard lock(mutex_); }
+    advanced_.notify_all();
+}
+
+int ManualClock::Waiters() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(waitEnds_.size());
+}
+
+std::optional<std::uint64_t> ManualClock::FirstWaitEndMs() const {
+    std::lock_guard lock(mutex_);
+    if (waitEnds_.empty()) return std::nullopt;
+    return waitEnds_.begin()->first;
 }
 
 int ManualClock::TimeZoneBiasMinutes() const {

@@ -1,15 +1,20 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/clock.h"
 
 namespace platform {
 
 // A clock that moves only when told: the headless program's own time (a whole day's script runs in
-// seconds), the report tool's given "now", and the tests' time. Sleeping advances it instead of waiting.
+// seconds), the report tool's given "now", and the tests' time. Sleeping advances it instead of waiting; the
+// pauses of device threads (WaitMs) last until the driver has advanced it far enough, so the driver decides
+// when a device thread's time has come.
 // Setting it from a UTC time moves its readings as the real clock's do; by default it acts as a system clock
 // the program may set, and after RefuseSystemTime(true) as one it may not (then it reports the offset it keeps).
 // Safe to use from several threads.
@@ -29,10 +34,19 @@ class ManualClock final : public Clock {
     int TimeZoneBiasMinutes() const override;
     int DaylightBiasMinutes() const override;
     bool IsDaylightTime() const override;
+    bool WaitMs(std::uint32_t milliseconds, const std::function<bool()>& woken) const override;
+    void WakeWaiters() const override;
+
+    // For a driver that lets device threads catch up: how many threads pause in WaitMs now, and the tick
+    // count (TickCountMs) at which the first of those pauses ends.
+    int Waiters() const;
+    std::optional<std::uint64_t> FirstWaitEndMs() const;
 
   private:
     mutable std::mutex mutex_;
-    std::int64_t localMs_ = 0;  // local time, milliseconds since 1970 (calendar arithmetic)
+    mutable std::condition_variable advanced_;
+    mutable std::multimap<std::uint64_t, int> waitEnds_;  // the end tick of every pause in progress
+    std::int64_t localMs_ = 0;                            // local time, milliseconds since 1970 (calendar arithmetic)
     std::uint64_t tickMs_ = 0;
     int biasMinutes_ = 0;
     int daylightBiasMinutes_ = -60;

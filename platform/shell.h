@@ -50,6 +50,9 @@ class Shell {
     virtual BoxResult MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) = 0;
     // Asks for the main window to be repainted (posted; returns at once).
     virtual void Repaint() = 0;
+    // Asks for the main window to come to the front (posted; returns at once). Any thread. A front end
+    // without windows has nothing to raise.
+    virtual void BringToForeground() {}
     // The status screen shown on the main window (0 About ... 8 dynamic locomotive data).
     virtual int CurrentScreen() const = 0;
     virtual void SetCurrentScreen(int screen) = 0;

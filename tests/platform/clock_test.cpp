@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/manual_clock.h"
@@ -103,6 +105,50 @@ TEST(Clock, CalendarTimesAreChecked) {
     }
 }
 
+// Spins (real time) until the condition holds; false after about ten seconds.
+template <typename Condition>
+bool Eventually(Condition condition) {
+    for (int i = 0; i < 100000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return condition();
+}
+
+TEST(ManualClock, DeviceThreadPauseLastsUntilTheDriverHasMovedTheClockFarEnough) {
+    ManualClock clock;
+    const std::uint64_t start = clock.TickCountMs();
+    std::atomic<bool> done{false};
+    bool woken = true;
+    std::thread device([&] {
+        woken = clock.WaitMs(100, [] { return false; });
+        done = true;
+    });
+    ASSERT_TRUE(Eventually([&] { return clock.Waiters() == 1; }));
+    EXPECT_EQ(clock.FirstWaitEndMs(), start + 100);
+    EXPECT_EQ(clock.TickCountMs(), start) << "a pause never moves the clock";
+    clock.AdvanceMs(60);
+    clock.WakeWaiters();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(done) << "60 of 100 ms have passed";
+    clock.AdvanceMs(40);
+    device.join();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(woken);
+    EXPECT_EQ(clock.Waiters(), 0);
+    EXPECT_FALSE(clock.FirstWaitEndMs().has_value());
+}
+
+TEST(ManualClock, WakeUpEndsAPauseWithoutTime) {
+    ManualClock clock;
+    std::atomic<bool> flag{false};
+    bool woken = false;
+    std::thread device([&] { woken = clock.WaitMs(1000, [&] { return flag.load(); }); });
+    ASSERT_TRUE(Eventually([&] { return clock.Waiters() == 1; }));
+    flag = true;
+    clock.WakeWaiters();
+    device.join();
+    EXPECT_TRUE(woken);
+    EXPECT_TRUE(clock.WaitMs(1000, [] { return true; })) << "a condition already true does not wait at all";
+}
+
 }  // namespace
 }  // namespace platform
 
@@ -186,6 +232,20 @@ TEST(RealClock, AcceptedSettingGoesToTheSystemClockAndDropsTheOffset) {
     recordedUtcMs = -1;
     EXPECT_EQ(clock.SetSystemTimeUtc(LocalTime{2025, 2, 30, 0, 0, 0}).outcome, ClockSetOutcome::kInvalidTime);
     EXPECT_EQ(recordedUtcMs, -1) << "an invalid time never reaches the system";
+}
+
+TEST(RealClock, PauseEndsAtOnceWhenWokenAndAfterItsTimeOtherwise) {
+    RealClock clock;
+    EXPECT_FALSE(clock.WaitMs(5, [] { return false; }));
+    std::atomic<bool> flag{false};
+    bool woken = false;
+    // A missed wake-up would keep the thread a minute and run into the test's time limit.
+    std::thread device([&] { woken = clock.WaitMs(60000, [&] { return flag.load(); }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    flag = true;
+    clock.WakeWaiters();
+    device.join();
+    EXPECT_TRUE(woken);
 }
 
 TEST(RealClock, DaylightBiasFollowsTheZone) {
