@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, skipping those already present.
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev python3)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev python3
+          qt6-base-dev libgl-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
