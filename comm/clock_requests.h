@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/logs/diagnostics.h"
+#include "core/settings/settings.h"
+#include "platform/clock.h"
+#include "platform/tcp_client.h"
+
+namespace comm {
+
+// Results of a clock request.
+enum ClockRequestResult : int {
+    kClockSet = 0,
+    kClockNoHostInformation = 1,  // the time server's name gave no address
+    kClockNoSocket = 2,
+    kClockNotBound = 3,
+    kClockNoConnection = 4,
+    kClockNotSet = 5,  // no usable reply, or the clock was not set from it
+};
+
+// What a clock request works with. Everything must outlive the request.
+struct ClockRequestParts {
+    core::Diagnostics& diagnostics;
+    platform::Clock& clock;
+    const core::Settings& settings;
+    const core::MakerAccounts& accounts;  // the internet time server
+};
+
+// The host software's clock: connects to the host setup's address and port, sends "TIME,"<reader
+// identifier>"\r\n", takes one reply of at most 200 bytes as month/day/year hour:minute:second\r and sets the
+// clock from it as UTC. Every failure writes its line to the maintenance log and leaves the clock as it was,
+// except that a system clock that refuses to be set leaves the program's clock corrected (result 5 all the
+// same: the system clock was not set). The worker thread that owns the client calls it; the client is left
+// connected for the caller to close, and a Shutdown() from the main thread ends a blocked call.
+int RequestHostTime(platform::TcpClient& client, const ClockRequestParts& parts);
+
+// The internet time service: the same over the daytime protocol, to the server the accounts name, with no
+// request sent.
+int RequestNistTime(platform::TcpClient& client, const ClockRequestParts& parts);
+
+}  // namespace comm

@@ -1,0 +1,80 @@
+#include "comm/clock_synchronisation.h"
+
+#include <string>
+
+#include "core/records/record_layout.h"
+
+namespace comm {
+
+namespace {
+
+constexpr std::uint8_t kClockFromHost = 1;
+constexpr std::uint8_t kClockFromNist = 2;
+constexpr std::uint64_t kRequestEveryMs = 900 * 1000;
+constexpr std::uint64_t kRequestLimitMs = 60 * 1000;
+
+bool IsHostAddressSet(std::string_view address) { return !address.empty() && address != "000.000.000.000"; }
+
+}  // namespace
+
+ClockSynchronisation::ClockSynchronisation(core::Diagnostics& diagnostics, platform::Clock& clock,
+                                           core::Settings& settings, const core::MakerAccounts& accounts)
+    : diagnostics_(diagnostics), clock_(clock), settings_(settings), accounts_(accounts) {}
+
+ClockSynchronisation::~ClockSynchronisation() { Shutdown(); }
+
+bool ClockSynchronisation::HostChosen(const core::SetupRecord& setup) const {
+    return setup.ClockSource == kClockFromHost &&
+           IsHostAddressSet(core::TextOf(settings_.GetHostSetupData().serverIpAddress));
+}
+
+void ClockSynchronisation::StartHostClockRequest() {
+    Offer(host_, HostChosen(settings_.GetSetupRecord()), RequestHostTime, false);
+}
+
+void ClockSynchronisation::StartNistClockRequest() {
+    Offer(nist_, settings_.GetSetupRecord().ClockSource == kClockFromNist, RequestNistTime, true);
+}
+
+void ClockSynchronisation::Offer(Request& request, bool chosen, RequestBody body, bool saveSetupWhenAbandoned) {
+    if (shutDown_ || !chosen) return;
+    request.worker.Reap();
+    const std::uint64_t now = clock_.TickCountMs();
+    if (request.worker.Busy()) {
+        if (now - *request.lastStartMs <= kRequestLimitMs) return;
+        request.worker.Forget();
+        request.lastStartMs = now;
+        request.client->Shutdown();
+        request.client.reset();
+        if (saveSetupWhenAbandoned) settings_.UpdateSetupRecord(settings_.GetSetupRecord());
+        return;
+    }
+    if (request.lastStartMs && now - *request.lastStartMs <= kRequestEveryMs) return;
+    auto client = std::make_shared<platform::TcpClient>();
+    const ClockRequestParts parts{diagnostics_, clock_, settings_, accounts_};
+    if (!request.worker.Start([client, parts, body] {
+            (void)body(*client, parts);
+            client->Close();
+        })) {
+        return;
+    }
+    request.client = std::move(client);
+    request.lastStartMs = now;
+}
+
+bool ClockSynchronisation::Busy() const { return host_.worker.Busy() || nist_.worker.Busy(); }
+
+bool ClockSynchronisation::Idle() const {
+    if (Busy()) return false;
+    const core::SetupRecord setup = settings_.GetSetupRecord();
+    return !HostChosen(setup) && setup.ClockSource != kClockFromNist;
+}
+
+void ClockSynchronisation::Shutdown() {
+    shutDown_ = true;
+    for (Request* request : {&host_, &nist_}) {
+        if (request->client) request->client->Shutdown();
+    }
+}
+
+}  // namespace comm

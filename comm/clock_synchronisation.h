@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "comm/clock_requests.h"
+#include "comm/worker_thread.h"
+#include "core/logs/diagnostics.h"
+#include "core/settings/settings.h"
+#include "platform/clock.h"
+#include "platform/tcp_client.h"
+
+namespace comm {
+
+// The automatic clock update: every 12 seconds the scheduler offers each request a start; only the source
+// the setup chooses is asked (1 the host software, when its address is set; 2 the internet time service).
+// A request starts at most once every 900 seconds, whether it succeeds or not. A request still running a
+// minute after its start is abandoned: its connection is shut down (the blocked call fails and the thread
+// ends on its own), and that moment counts as its last start.
+//
+// Both intervals are measured on the clock's tick count, which setting the clock does not move: a request
+// that sets the clock back an hour must not hold the next one off for an hour.
+//
+// Every member is for the main thread; each request runs on a worker thread of its own with a connection
+// of its own, so an abandoned thread never shares a socket with the next one. Everything referenced must
+// outlive the object.
+class ClockSynchronisation {
+  public:
+    // accounts: the internet time server (the settings' maker accounts in the program).
+    ClockSynchronisation(core::Diagnostics& diagnostics, platform::Clock& clock, core::Settings& settings,
+                         const core::MakerAccounts& accounts);
+    // Ends the requests' blocked calls and joins their threads.
+    ~ClockSynchronisation();
+    ClockSynchronisation(const ClockSynchronisation&) = delete;
+    ClockSynchronisation& operator=(const ClockSynchronisation&) = delete;
+
+    void StartHostClockRequest();
+    void StartNistClockRequest();
+    // True while a request's thread is watched (started and not yet ended or abandoned).
+    bool Busy() const;
+    // True while no request can start: no source chosen (or the host without an address) and none running.
+    bool Idle() const;
+    // Program end: no request starts any more and the running ones are ended.
+    void Shutdown();
+
+  private:
+    struct Request {
+        Request(const char* name, core::Diagnostics& diagnostics) : worker(name, &diagnostics) {}
+        std::optional<std::uint64_t> lastStartMs;     // tick count of the last start; none before the first
+        std::shared_ptr<platform::TcpClient> client;  // the connection of the thread watched now
+        WorkerThread worker;
+    };
+    using RequestBody = int (*)(platform::TcpClient&, const ClockRequestParts&);
+
+    // The scheduling rules of one request. A NIST request given up saves the setup record as its end would have.
+    void Offer(Request& request, bool chosen, RequestBody body, bool saveSetupWhenAbandoned);
+    bool HostChosen(const core::SetupRecord& setup) const;
+
+    core::Diagnostics& diagnostics_;
+    platform::Clock& clock_;
+    core::Settings& settings_;
+    const core::MakerAccounts& accounts_;
+    bool shutDown_ = false;
+    // Last: their threads are joined before anything they use goes.
+    Request host_{"host clock request", diagnostics_};
+    Request nist_{"NIST clock request", diagnostics_};
+};
+
+}  // namespace comm
