@@ -46,6 +46,23 @@ speed_t SpeedCode(int baudRate) {
     }
 }
 
+// CS5 is 0: a size the line cannot have is told apart by `ok`.
+tcflag_t SizeCode(int byteSize, bool& ok) {
+    ok = byteSize >= 5 && byteSize <= 8;
+    switch (byteSize) {
+        case 5:
+            return CS5;
+        case 6:
+            return CS6;
+        case 7:
+            return CS7;
+        case 8:
+            return CS8;
+        default:
+            return 0;
+    }
+}
+
 // Sets or clears modem lines. A pseudo-terminal has none: there the request is refused with ENOTTY or
 // EINVAL, and there is nothing to hold off.
 int SetModemLine(int fd, int line, bool on) {
@@ -108,21 +125,31 @@ SerialResult SerialPort::GetLineState() {
     return {};
 }
 
-SerialResult SerialPort::SetLineState(const SerialLineSettings& settings) {
-    std::lock_guard lock(mutex_);
-    if (fd_ < 0) return {EBADF};
+int SetRawLineAttributes(termios& tio, const SerialLineSettings& settings) {
     const speed_t speed = SpeedCode(settings.baudRate);
-    if (speed == B0) return {EINVAL};
-    termios tio{};
-    if (tcgetattr(fd_, &tio) != 0) return {errno};
+    bool sizeOk = false;
+    const tcflag_t size = SizeCode(settings.byteSize, sizeOk);
+    if (speed == B0 || !sizeOk || (settings.stopBits != 1 && settings.stopBits != 2)) return EINVAL;
     cfmakeraw(&tio);
     tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
-    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
+    tio.c_cflag |= size | CLOCAL | CREAD;
+    if (settings.parity != SerialParity::kNone) tio.c_cflag |= PARENB;
+    if (settings.parity == SerialParity::kOdd) tio.c_cflag |= PARODD;
+    if (settings.stopBits == 2) tio.c_cflag |= CSTOPB;
     // Reads wait in poll; the driver itself returns whatever it holds.
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0) return {errno};
+    if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0) return errno;
+    return 0;
+}
+
+SerialResult SerialPort::SetLineState(const SerialLineSettings& settings) {
+    std::lock_guard lock(mutex_);
+    if (fd_ < 0) return {EBADF};
+    termios tio{};
+    if (tcgetattr(fd_, &tio) != 0) return {errno};
+    if (const int error = SetRawLineAttributes(tio, settings)) return {error};
     if (tcsetattr(fd_, TCSANOW, &tio) != 0) return {errno};
     if (const int error = SetModemLine(fd_, TIOCM_DTR, settings.dtr)) return {error};
     if (const int error = SetModemLine(fd_, TIOCM_RTS, settings.rts)) return {error};

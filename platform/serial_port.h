@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+struct termios;
+
 namespace platform {
 
 // The outcome of a serial port operation: the errno of the failure, 0 for success.
@@ -25,14 +27,23 @@ struct SerialReadTimeouts {
     int totalMs = 1000;
 };
 
-// The line of the peers the program speaks to: that speed, 8 data bits, no parity, one stop bit, no
-// hardware or software flow control, raw bytes both ways (no echo, no line-end translation, no control
-// characters), the modem lines DTR and RTS held as given.
+enum class SerialParity { kNone, kOdd, kEven };
+
+// The line of the peers the program speaks to: that speed, data bits, parity (sent, never checked on
+// receive) and stop bits, 8N1 unless told; no hardware or software flow control, raw bytes both ways (no
+// echo, no line-end translation, no control characters), the modem lines DTR and RTS held as given.
 struct SerialLineSettings {
     int baudRate = 9600;
     bool dtr = false;
     bool rts = false;
+    int byteSize = 8;  // 5 to 8 data bits
+    SerialParity parity = SerialParity::kNone;
+    int stopBits = 1;  // 1 or 2
 };
+
+// Makes the attributes those of a raw line with the settings (what SetLineState applies); 0, or EINVAL for a
+// speed, a byte size or a stop bit count the line cannot have.
+int SetRawLineAttributes(termios& tio, const SerialLineSettings& settings);
 
 // One serial device on termios: a Bluetooth serial link (/dev/rfcommN), a USB adapter or, in tests, the
 // slave side of a pseudo-terminal.
@@ -55,7 +66,8 @@ class SerialPort {
     SerialResult Open(const std::string& path);
     // Reads the line's present settings: fails (ENOTTY) when the device is no serial line.
     SerialResult GetLineState();
-    // Applies the settings; the receive and transmit buffers of the line are emptied.
+    // Applies the settings; the receive and transmit buffers of the line are emptied. EINVAL for a speed, a
+    // byte size or a stop bit count the line cannot have.
     SerialResult SetLineState(const SerialLineSettings& settings);
     void SetReadTimeouts(const SerialReadTimeouts& timeouts);
 

@@ -97,6 +97,45 @@ TEST_F(SerialPortTest, LineIsRawAtNineThousandSixHundredBaud) {
     EXPECT_EQ(tio.c_oflag & OPOST, 0u);
 }
 
+// A pseudo-terminal keeps no byte size or parity of its own, so the attributes are checked as they are made.
+TEST(SerialLineAttributes, ByteSizeParityAndStopBitsAreSetAsAsked) {
+    struct Case {
+        int byteSize;
+        SerialParity parity;
+        int stopBits;
+        tcflag_t size;
+        tcflag_t parityBits;
+        tcflag_t stopBit;
+    };
+    const Case cases[] = {
+        {7, SerialParity::kEven, 2, CS7, PARENB, CSTOPB}, {7, SerialParity::kOdd, 1, CS7, PARENB | PARODD, 0},
+        {8, SerialParity::kNone, 2, CS8, 0, CSTOPB},      {5, SerialParity::kNone, 1, CS5, 0, 0},
+        {6, SerialParity::kEven, 1, CS6, PARENB, 0},
+    };
+    for (const Case& c : cases) {
+        SerialLineSettings settings;
+        settings.byteSize = c.byteSize;
+        settings.parity = c.parity;
+        settings.stopBits = c.stopBits;
+        termios tio{};
+        tio.c_cflag = PARODD | CSTOPB | CRTSCTS;  // left from an earlier use of the line
+        tio.c_iflag = INPCK | IXON;
+        ASSERT_EQ(SetRawLineAttributes(tio, settings), 0) << c.byteSize;
+        EXPECT_EQ(tio.c_cflag & CSIZE, c.size) << c.byteSize;
+        EXPECT_EQ(tio.c_cflag & (PARENB | PARODD), c.parityBits) << c.byteSize;
+        EXPECT_EQ(tio.c_cflag & CSTOPB, c.stopBit) << c.byteSize;
+        EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u);
+        EXPECT_EQ(tio.c_iflag & (INPCK | IXON), 0u) << "no parity check, no flow control";
+    }
+    for (const auto& [byteSize, stopBits] : {std::pair{9, 1}, std::pair{4, 1}, std::pair{8, 0}, std::pair{8, 3}}) {
+        SerialLineSettings settings;
+        settings.byteSize = byteSize;
+        settings.stopBits = stopBits;
+        termios tio{};
+        EXPECT_EQ(SetRawLineAttributes(tio, settings), EINVAL) << byteSize << "/" << stopBits;
+    }
+}
+
 TEST_F(SerialPortTest, EveryByteValuePassesBothWaysUnchanged) {
     // Line ends, NUL, interrupt, flow-control and delete characters would all be changed or eaten by a
     // terminal in its usual mode.
