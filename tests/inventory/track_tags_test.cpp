@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrackOrientationTest,
                                            OrientationCase{"N55toN05", 'N', 55, 'N', 5, 2, 2},
                                            OrientationCase{"W20toW20", 'W', 20, 'W', 20, 3, 3},
                                            OrientationCase{"W70toW70", 'W', 70, 'W', 70, 4, 4},
-                                           OrientationCase{"E10toS60", 'E', 10, 'S', 60, 4, 2}),
+                                           OrientationCase{"E10toS60", 'E', 10, 'S', 60, 4, 2},
+                                           OrientationCase{"N50toN50", 'N', 50, 'N', 50, 2, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrackTagTest, TrkLineNamesTheTagsFields) {
@@ -166,6 +167,23 @@ TEST(TrackTagTest, EndByTagClearsThePendingSpotAndKeepsStoredSpotUse) {
     f.Read(TrackTagBytes('W', 2, "A1"));  // the end tag says no spots
     EXPECT_EQ(f.inventory->GetPendingSpot().pending, 0);
     EXPECT_EQ(f.Track("A1").useSpots, 1) << "the end tag's spot switch is not applied";
+}
+
+// A track already stored West - East started again by a tag of another letter: the start stores the letter's
+// own code (not reversed by the number), so a menu end, which leaves the orientation, reports the new one.
+TEST(TrackTagTest, StartOfAStoredTrackTakesTheTagsLetter) {
+    Fixture f;
+    f.Read(TrackTagBytes('W', 5, "A1"));
+    f.shell.QueueAnswer(BoxResult::No);
+    f.Read(TrackTagBytes('W', 6, "A1"));
+    ASSERT_EQ(f.Track("A1").orientation, core::kWestEast);
+
+    f.Read(TrackTagBytes('N', 55, "A1"));
+    EXPECT_EQ(f.Track("A1").orientation, core::kNorthSouth);
+    EXPECT_EQ(f.Active().orientation[0], core::kSouthNorth) << "the running inventory takes the reversed code";
+    f.inventory->EndTrackInventory(0);
+    EXPECT_EQ(f.SlotName(0), "");
+    EXPECT_EQ(f.Track("A1").orientation, core::kNorthSouth);
 }
 
 TEST(EndTrackInventoryTest, MenuEndOffersOnlyTracksWithVehiclesOrSendEmpty) {

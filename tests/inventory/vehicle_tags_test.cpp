@@ -195,7 +195,7 @@ TEST_P(CompassPlacementTest, HeadingChoosesTheTrack) {
 
     f.Read(f.Railcar("ABC ", 11));
     const char* track = c.expectedSlot == 0 ? "A" : "B";
-    EXPECT_EQ(f.OnTrack(track).size(), 1u);
+    ASSERT_EQ(f.OnTrack(track).size(), 1u);
     EXPECT_EQ(f.Active().lastTrackUsed, c.expectedSlot);
     EXPECT_EQ(f.Active().heading[c.expectedSlot], c.reading);
     EXPECT_EQ(f.Active().heading[1 - c.expectedSlot], 1 - c.expectedSlot == 0 ? c.heading1 : c.heading2);
@@ -213,7 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CompassCase{"AcrossNorthIsSlot1", 350, 170, 0, 5, 0,
                                   "Compass Heading 5  Track Headings 350 170  Differences 15 165  Compass Track 0"},
                       CompassCase{"NearSlot2", 350, 170, 1, 160, 1,
-                                  "Compass Heading 160  Track Headings 350 170  Differences 170 10  Compass Track 1"}),
+                                  "Compass Heading 160  Track Headings 350 170  Differences 170 10  Compass Track 1"},
+                      // Alternation would give slot 2 here: a difference of exactly 45 already decides.
+                      CompassCase{"FortyFiveApartDecides", 0, 85, 0, 20, 0,
+                                  "Compass Heading 20  Track Headings 0 85  Differences 20 65  Compass Track 0"},
+                      CompassCase{"FortyFourApartAlternates", 0, 84, 0, 20, 1,
+                                  "Compass Heading 20  Track Headings 0 84  Differences 20 64  Compass Track -1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompassPlacementTest, UnknownHeadingsAreLearnedByAlternation) {

@@ -93,6 +93,35 @@ TEST(DamagedFilesTest, CountsAboveTheirTablesAreClampedAndLogged) {
     }
 }
 
+// A pool that really is longer than the table holds, with the All Tracks status behind it: the excess is
+// passed over, so the status comes from its own bytes and not from the pool's.
+TEST(DamagedFilesTest, ACommentsPoolLongerThanTheTableIsPassedOverToTheRecordBehindIt) {
+    auto f = DeviceWithThreeVehicles();
+    core::TrackStatusRecord all = f->Tracks().GetAllTracksStatus();
+    all.fileSequence = 4321;
+    all.textCounter = 17;
+    f->Tracks().UpdateAllTracksStatus(all);  // saves
+    const std::string bytes = f->Read("railcar.ads");
+    const std::size_t lengthAt = VehicleAt(3);
+    const std::int32_t length = Int32At(bytes, lengthAt);
+    ASSERT_GT(length, 0);
+    const std::size_t statusAt = lengthAt + 4 + static_cast<std::size_t>(length);
+    ASSERT_EQ(bytes.size(), statusAt + sizeof(core::TrackStatusRecord));
+
+    std::string damaged = bytes.substr(0, statusAt) + std::string(60000 - static_cast<std::size_t>(length), '\x07') +
+                          bytes.substr(statusAt);
+    PutInt32(damaged, lengthAt, 60000);
+    f->Write("railcar.ads", damaged);
+    f->Restart();
+    EXPECT_TRUE(f->LogHas("railcar.ads: comments length 60000 clamped to 50000"));
+    EXPECT_FALSE(f->LogHasPart("the file ends"));
+    EXPECT_EQ(f->Tracks().GetAllTracksStatus().fileSequence, 4321);
+    EXPECT_EQ(f->Tracks().GetAllTracksStatus().textCounter, 17);
+    EXPECT_EQ(f->Tracks().GetAllTracksStatus().firstVehicle, -1);
+    EXPECT_EQ(f->Vehicles().GetCarComments(1), "bad wheel");
+    EXPECT_EQ(TrackOrder(*f, 0), (std::vector<int>{0, 1, 2}));
+}
+
 TEST(DamagedFilesTest, AVehicleCountAboveTheRecordsLoadsTheRecordsThatAreThere) {
     auto f = DeviceWithThreeVehicles();
     std::string bytes = f->Read("railcar.ads");
