@@ -254,6 +254,7 @@ TEST_F(TagDecoderTest, SaraTagsUnderCustomerCode8) {
     EXPECT_EQ(Decode(sara, 8), 5);
     ExpectHead(5, -1, 0, 99, 10);
     const Texts texts = FieldTexts();
+    ASSERT_EQ(texts.size(), 10u);
     EXPECT_EQ(Texts(texts.begin(), texts.begin() + 7), (Texts{"WAGONS", " ", "ZA", " ", "12345678", " ", "N"}));
     // The container's weight fields are still walked over the same bits.
     EXPECT_EQ(texts[7], std::to_string(sara.Get(88, 9) + 45));

@@ -267,8 +267,13 @@ TEST_F(OutputQueueTest, FindNextOfType19TakesTheOldestFtpKind) {
     ASSERT_EQ(queue.AddOutMessage(Message(kMessageFtpSite, now - 60)), 6);
     ASSERT_EQ(queue.AddOutMessage(Message(kMessageAnyFtp, now - 95)), 7);  // 19 is no FTP kind itself
 
+    // Bounded by the queue size: a search that finds the same entry again ends with a failure, not a hang.
     std::vector<int> order;
-    for (int after = -1, i; (i = queue.FindNextMessageout(kMessageAnyFtp, after)) != -1; after = i) order.push_back(i);
+    for (int after = -1, i; order.size() <= static_cast<std::size_t>(kOutputQueueSize) &&
+                            (i = queue.FindNextMessageout(kMessageAnyFtp, after)) != -1;
+         after = i) {
+        order.push_back(i);
+    }
     EXPECT_EQ(order, (std::vector<int>{6, 2, 3, 4, 5}));
     EXPECT_EQ(queue.FindNextMessageout(kMessageFtpSite, -1), 6) << "an FTP type alone matches only itself";
 }
