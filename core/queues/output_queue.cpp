@@ -203,6 +203,15 @@ int OutputQueue::GetOutMessageCount() const {
     return count_;
 }
 
+int OutputQueue::CountMessages(int messageType) const {
+    std::lock_guard lock(mutex_);
+    int count = 0;
+    for (const OutputMessage& entry : entries_) {
+        if (entry.inUse == 1 && TypeMatches(messageType, entry.messageType)) ++count;
+    }
+    return count;
+}
+
 void OutputQueue::ClearOutQueue() {
     const std::uint32_t now = platform::LocalStamp32(clock_);
     std::array<std::int32_t, kOutputQueueSize> missing{};

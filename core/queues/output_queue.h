@@ -83,6 +83,8 @@ class OutputQueue {
     [[nodiscard]] int FindNextMessageout(int messageType, int after) const;
 
     [[nodiscard]] int GetOutMessageCount() const;
+    // How many messages of the type are queued, whatever their age (19: every FTP type).
+    [[nodiscard]] int CountMessages(int messageType) const;
 
     // ---- by ticket (the senders) ----
 

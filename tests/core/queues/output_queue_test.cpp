@@ -150,6 +150,9 @@ TEST_F(OutputQueueTest, FindNextWantsATimeAfterTheGivenEntryAndBeforeThisSecond)
     EXPECT_EQ(queue.FindNextMessageout(kMessageFtp, 0), -1) << "the same time is not after entry 0";
     EXPECT_EQ(queue.FindNextMessageout(kMessageEmail, -1), 4);
     EXPECT_EQ(queue.FindNextMessageout(kMessageHostFile, -1), -1);
+    EXPECT_EQ(queue.CountMessages(kMessageFtp), 4) << "the count takes this second's message too";
+    EXPECT_EQ(queue.CountMessages(kMessageAnyFtp), 4);
+    EXPECT_EQ(queue.CountMessages(kMessageHostFile), 0);
 
     // The walk of a sender: the handled entry is removed, its time still bounds the next search.
     queue.RemoveOutMessage(2);

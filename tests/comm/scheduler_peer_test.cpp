@@ -1,0 +1,158 @@
+// The scheduler's TCP sender against hosts on loopback: what is sent, finished, kept and retried.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "comm/scheduler.h"
+#include "comm/send_result.h"
+#include "tests/comm/scheduler_fixture.h"
+#include "tests/comm/scripted_host.h"
+
+namespace comm {
+namespace {
+
+using namespace std::chrono_literals;
+using commtest::HostSession;
+using commtest::ScriptedHost;
+
+struct HostWorld : commtest::SchedulerWorld {
+    HostWorld() {
+        core::SetupRecord setup = store->Settings().GetSetupRecord();
+        core::SetText(setup.ReaderIdentifier, "RDR7");
+        store->Settings().UpdateSetupRecord(setup);
+        Ticks(3);
+        store->clock.AdvanceMs(2000);
+    }
+    std::string MakeFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(store->dir.File(name), std::ios::binary) << bytes;
+        return bytes;
+    }
+    // The newest status record of the message queued at that index.
+    core::MessageStatusRecord StatusOf(int queueIndex) {
+        for (int i = 0; i < core::kMessageStatusSize; ++i) {
+            const core::MessageStatusRecord r = Queue().GetMessageStatus(i);
+            if (r.inUse == 1 && r.queueIndex == queueIndex) return r;
+        }
+        return core::EmptyMessageStatusRecord();
+    }
+    bool QueueEmpty() { return Queue().GetOutMessageCount() == 0; }
+};
+
+TEST(SchedulerHostLink, AQueuedFileReachesTheHostAndIsMarkedSent) {
+    HostWorld world;
+    const std::string bytes = world.MakeFile("KVT TEXT EDI T1 0001.txt", "\"T1\",\"0001\"\r\n");
+    ScriptedHost host("ACK\r\n", "ACK\r\n");
+    world.PointHostAt("127.0.0.1", host.port());
+    const int index = world.QueueMessage(core::kMessageHostFile, "KVT TEXT EDI T1 0001.txt");
+    ASSERT_GE(index, 0);
+
+    ASSERT_TRUE(world.TickUntil([&] { return world.QueueEmpty() && !world.scheduler->AnyWorkerBusy(); }, 50));
+    host.Join();
+    EXPECT_EQ(host.Received(), "PORTABLE,\"RDR7\",\"4146384932\"\r\n" + bytes + "FIN,\"00013\"\r\n");
+    const core::MessageStatusRecord status = world.StatusOf(index);
+    EXPECT_NE(status.sentTime, 0u);
+    EXPECT_EQ(status.deleted, 0);
+    EXPECT_TRUE(world.scheduler->Connections().Holds(kHolderHostLink)) << "held until a second with nothing to send";
+    world.Ticks(10);
+    EXPECT_FALSE(world.scheduler->Connections().Holds(kHolderHostLink));
+}
+
+TEST(SchedulerHostLink, ARefusedMessageStaysAndIsTriedAgainAndAMissingFileIsDropped) {
+    HostWorld world;
+    world.MakeFile("edi.txt", "x");
+    ScriptedHost host({{"NAK\r\n", ""}, {"", ""}, {"ACK\r\n", "ACK\r\n"}, {"ACK\r\n", "ACK\r\n"}});
+    world.PointHostAt("127.0.0.1", host.port());
+    const int refused = world.QueueMessage(core::kMessageHostFile, "edi.txt");
+
+    // NAK, then an empty reply: each leaves the message queued for the next second's thread.
+    ASSERT_TRUE(world.TickUntil([&] { return host.ended() == 2; }, 60));
+    EXPECT_EQ(world.Queue().GetOutMessageCount(), 1);
+    ASSERT_TRUE(world.TickUntil([&] { return world.QueueEmpty(); }, 60));
+    EXPECT_EQ(host.connections(), 3);
+    EXPECT_EQ(world.StatusOf(refused).deleted, 0);
+
+    const int missing = world.QueueMessage(core::kMessageHostFile, "gone.txt");
+    ASSERT_TRUE(world.TickUntil([&] { return world.QueueEmpty(); }, 60));
+    EXPECT_NE(world.StatusOf(missing).sentTime, 0u);
+    EXPECT_EQ(world.StatusOf(missing).deleted, 1) << "given up, not sent";
+    EXPECT_TRUE(world.store->LogHasPart("Could not open TCP/IP file"));
+}
+
+TEST(SchedulerHostLink, AHostThatNeverAnswersIsCutOffAfterAMinuteAndTheMessageTriedAgain) {
+    HostWorld world;
+    world.MakeFile("edi.txt", "x");
+    ScriptedHost host({HostSession{"", "", true}, HostSession{"ACK\r\n", "ACK\r\n"}});
+    world.PointHostAt("127.0.0.1", host.port());
+    ASSERT_GE(world.QueueMessage(core::kMessageHostFile, "edi.txt"), 0);
+
+    // The transfer starts when the connection is made, before the PORTABLE line goes.
+    ASSERT_TRUE(world.TickUntil([&] { return host.firstLines() == 1; }, 30));
+    const std::uint64_t started = world.store->clock.TickCountMs();
+    // Program time runs on without real waits while the worker is blocked on the silent host.
+    std::uint64_t cutAt = 0;
+    for (int tick = 0; tick < 700 && cutAt == 0; ++tick) {
+        world.store->clock.AdvanceMs(kTickMs);
+        world.scheduler->TimerExec();
+        if (world.scheduler->TickCount() % kSendersEveryTicks != 0) continue;
+        for (int i = 0; i < 25 && host.ended() == 0; ++i) std::this_thread::sleep_for(2ms);
+        if (host.ended() == 1) cutAt = world.store->clock.TickCountMs();
+    }
+    ASSERT_NE(cutAt, 0u) << "never cut off";
+    EXPECT_GT(cutAt - started, 60000u);
+    EXPECT_LE(cutAt - started, 61000u);
+    EXPECT_EQ(world.Queue().GetOutMessageCount(), 1) << "a cut-off transfer keeps its message";
+
+    ASSERT_TRUE(world.TickUntil([&] { return world.QueueEmpty(); }, 60)) << "tried again and sent";
+    EXPECT_EQ(host.connections(), 2);
+    EXPECT_TRUE(world.store->LogHasPart("Could not read TCPIP data, Code = 125 ")) << "the cut-off read";
+}
+
+// Network tag messages as a device on the network would take them: noted in the shared order.
+class RecordingNetworkTransmit final : public NetworkTagTransmit {
+  public:
+    explicit RecordingNetworkTransmit(std::vector<std::string>& order, std::mutex& mutex)
+        : order_(order), mutex_(mutex) {}
+    int SendNetworkTagMessage(const core::QueuedMessage& message, TcpTransfer&) override {
+        std::lock_guard lock(mutex_);
+        order_.push_back(std::string("tag ") + message.message.sourceFileName);
+        return kSendOk;
+    }
+
+  private:
+    std::vector<std::string>& order_;
+    std::mutex& mutex_;
+};
+
+TEST(SchedulerHostLink, HostMessagesGoFirstAndNetworkTagsWaitUntilNoneIsLeft) {
+    HostWorld world;
+    std::vector<std::string> order;
+    std::mutex mutex;
+    RecordingNetworkTransmit network(order, mutex);
+    world.scheduler->SetNetworkTagTransmit(&network);
+    world.MakeFile("edi.txt", "x");
+    ScriptedHost host(std::vector<HostSession>{{"ACK\r\n", "ACK\r\n"}, {"12/31/2024 23:59:58\r", ""}});
+    world.PointHostAt("127.0.0.1", host.port());
+    // The tag message is the oldest, yet the host file and the link test go first.
+    ASSERT_GE(world.QueueMessage(core::kMessageNetworkTag, "TCPIPTag 0001.txt", 5), 0);
+    ASSERT_GE(world.QueueMessage(core::kMessageHostTest, "", 3), 0);
+    ASSERT_GE(world.QueueMessage(core::kMessageHostFile, "edi.txt", 4), 0);
+
+    ASSERT_TRUE(world.TickUntil([&] { return host.ended() == 2; }, 60));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(order.empty()) << "no tag message while host messages wait";
+    }
+    ASSERT_TRUE(world.TickUntil([&] { return world.QueueEmpty(); }, 60));
+    EXPECT_TRUE(host.Received(0).starts_with("PORTABLE,")) << "the file before the test";
+    EXPECT_EQ(host.Received(1), "TIME,\"RDR7\"\r\n");
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order, std::vector<std::string>{"tag TCPIPTag 0001.txt"});
+    world.scheduler.reset();  // before the transmit goes
+}
+
+}  // namespace
+}  // namespace comm
