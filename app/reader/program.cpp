@@ -138,6 +138,11 @@ bool Program::Start() {
     return true;
 }
 
+std::vector<std::string> Program::StartUpProblems() const {
+    if (!started_) return {};
+    return parts_->store->GetDataFiles().LoadProblems();
+}
+
 void Program::Tick() {
     if (!started_ || ended_) return;
     Parts& p = *parts_;

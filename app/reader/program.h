@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +58,11 @@ class Program {
     // customer code, "Start of program" written to the maintenance log and the simulated reader started. False
     // when the data folder cannot be created (then nothing else is done).
     [[nodiscard]] bool Start();
+
+    // What the start found that the user must be told, one text each (a data file that exists but cannot
+    // be read, and is therefore neither loaded nor saved over). The window shows a box for each, a headless
+    // run an error event. Empty before Start.
+    std::vector<std::string> StartUpProblems() const;
 
     // One 100 ms tick of the window timer (for now the tag intake).
     void Tick();

@@ -66,6 +66,7 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ost
         err << "aei-reader: cannot create the data folder \"" << config.dataDir.string() << "\"\n";
         return kExitUnusable;
     }
+    for (const std::string& problem : program.StartUpProblems()) transcript.Error(problem);
     ScriptRunner runner(program, transcript);
     try {
         const ThrowReadFaults readFaults(*script);

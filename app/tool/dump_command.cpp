@@ -1,6 +1,8 @@
 #include "app/tool/dump_command.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/tool/dump_json.h"
@@ -71,6 +74,24 @@ const char* KindText(DumpKind kind) {
             return "setup";
     }
     return "";
+}
+
+std::size_t LargestFileOf(DumpKind kind) {
+    switch (kind) {
+        case DumpKind::Option:
+            return core::kOptionFileLargest;
+        case DumpKind::RailCar:
+            return core::kRailCarFileLargest;
+        case DumpKind::YardTrack:
+            return core::kYardTrackFileLargest;
+        case DumpKind::YardStatus:
+            return core::kYardStatusFileLargest;
+        case DumpKind::Serial:
+            return core::kSerialFileLargest;
+        case DumpKind::Exchange:
+            return core::kSetupExchangeFileLargest;
+    }
+    return 0;
 }
 
 // What a dump found: an error when the file could not be read as its kind, warnings for damage behind which
@@ -442,11 +463,28 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
             return kExitBadInput;
         }
     }
-    const std::optional<std::string> bytes = platform::ReadWholeFile(path);
-    if (!bytes) {
-        io.err << "aei-tool dump: cannot read \"" << path << "\"\n";
-        return kExitBadInput;
+    platform::FileReadResult file = platform::ReadRegularFile(path, LargestFileOf(*kind));
+    switch (file.status) {
+        case platform::FileReadStatus::Missing:
+            io.err << "aei-tool dump: cannot read \"" << path << "\" (No such file or directory)\n";
+            return kExitBadInput;
+        case platform::FileReadStatus::Unreadable:
+            io.err << "aei-tool dump: cannot read \"" << path << "\" (" << file.Cause() << ")\n";
+            return kExitBadInput;
+        case platform::FileReadStatus::NotRegular:
+            io.err << "aei-tool dump: \"" << path << "\" is not a regular file\n";
+            return kExitBadInput;
+        case platform::FileReadStatus::Read:
+        case platform::FileReadStatus::TooLarge:
+            break;
     }
+    // Of a file longer than any valid one only that much is read and shown, as the device does.
+    std::vector<std::string> sizeWarnings;
+    if (file.status == platform::FileReadStatus::TooLarge) {
+        sizeWarnings.push_back("the file is larger than any valid file of its kind (" + std::to_string(file.size) +
+                               " bytes); only its first " + std::to_string(file.bytes.size()) + " bytes were read");
+    }
+    const std::optional<std::string> bytes(std::move(file.bytes));
 
     DumpOptions options;
     options.showPasswords = parsed.Has("--show-passwords");
@@ -455,7 +493,7 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
     const Head head = [&](const DumpResult& found) {
         json.Text("file", path);
         json.Text("kind", KindText(*kind));
-        json.Int("size", static_cast<std::int64_t>(bytes->size()));
+        json.Int("size", static_cast<std::int64_t>(std::max<std::uint64_t>(file.size, bytes->size())));
         if (found.hasVersion) {
             json.Int("version", found.version);
         } else {
@@ -463,9 +501,10 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
             json.Null();
         }
         if (found.error) json.Text("error", *found.error);
-        if (!found.warnings.empty()) {
+        if (!found.warnings.empty() || !sizeWarnings.empty()) {
             json.Key("warnings");
             json.BeginArray();
+            for (const std::string& w : sizeWarnings) json.String(w);
             for (const std::string& w : found.warnings) json.String(w);
             json.EndArray();
         }
@@ -496,6 +535,7 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
     json.EndObject();
     io.out << json.Take();
 
+    for (const std::string& w : sizeWarnings) io.err << "aei-tool dump: " << name << ": " << w << "\n";
     for (const std::string& w : result.warnings) io.err << "aei-tool dump: " << name << ": " << w << "\n";
     if (result.error) {
         io.err << "aei-tool dump: " << name << ": " << *result.error << "\n";

@@ -35,6 +35,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The copies hold the setup passwords and the accounts: only the user running the report may read them.
+constexpr mode_t kScratchFileMode = 0600;
+
 constexpr OptionRule kOptions[] = {
     {"--data-dir", true}, {"--track", true}, {"--out", true},   {"--customer-code", true},
     {"--yards", false},   {"--now", true},   {"--help", false},
@@ -215,27 +218,37 @@ int RunReportCommand(const std::vector<std::string>& args, ToolIo& io) {
         std::string name;
         bool required;
         bool check;
+        std::size_t largest;
     };
     const std::vector<DataFile> files = {
-        {std::string(store->GetDataFiles().OptionFileName()), true, true},
-        {std::string(core::kRailCarFileName), true, true},
-        {std::string(core::kSerialFileName), false, true},
-        {std::string(core::kYardTrackFileName), false, false},
-        {std::string(core::kYardStatusFileName), false, false},
+        {std::string(store->GetDataFiles().OptionFileName()), true, true, core::kOptionFileLargest},
+        {std::string(core::kRailCarFileName), true, true, core::kRailCarFileLargest},
+        {std::string(core::kSerialFileName), false, true, core::kSerialFileLargest},
+        {std::string(core::kYardTrackFileName), false, false, core::kYardTrackFileLargest},
+        {std::string(core::kYardStatusFileName), false, false, core::kYardStatusFileLargest},
     };
     for (const DataFile& file : files) {
         const std::string path = (dataDir / file.name).string();
-        if (!fs::exists(path, ec)) {
-            if (file.required) return Fail(io, "missing data file \"" + path + "\"");
-            continue;
+        const platform::FileReadResult read = platform::ReadRegularFile(path, file.largest);
+        switch (read.status) {
+            case platform::FileReadStatus::Missing:
+                if (file.required) return Fail(io, "missing data file \"" + path + "\"");
+                continue;
+            case platform::FileReadStatus::Unreadable:
+                return Fail(io, "cannot read data file \"" + path + "\" (" + read.Cause() + ")");
+            case platform::FileReadStatus::NotRegular:
+                return Fail(io, "data file \"" + path + "\" is not a regular file");
+            case platform::FileReadStatus::TooLarge:
+                return Fail(io, "damaged data file \"" + path + "\": larger than any valid file (" +
+                                    std::to_string(read.size) + " bytes)");
+            case platform::FileReadStatus::Read:
+                break;
         }
-        const std::optional<std::string> bytes = platform::ReadWholeFile(path);
-        if (!bytes) return Fail(io, "cannot read data file \"" + path + "\"");
         if (file.check) {
-            if (const std::optional<std::string> damage = CheckDataFile(file.name, *bytes, path))
+            if (const std::optional<std::string> damage = CheckDataFile(file.name, read.bytes, path))
                 return Fail(io, *damage);
         }
-        if (!platform::WriteFileAtomically(copyFolder.PathOf(file.name), *bytes)) {
+        if (!platform::WriteFileAtomically(copyFolder.PathOf(file.name), read.bytes, kScratchFileMode)) {
             return Fail(io, "cannot copy data file \"" + path + "\"");
         }
     }

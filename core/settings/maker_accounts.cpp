@@ -148,9 +148,32 @@ MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics
 }
 
 MakerAccounts LoadMakerAccounts(const platform::DataFolder& folder, Diagnostics* diagnostics) {
-    const std::optional<std::string> text = platform::ReadWholeFile(folder.PathOf(kMakerAccountsFileName));
-    if (!text) return MakerAccounts{};
-    return ParseMakerAccounts(*text, diagnostics);
+    // A few lines of settings: anything longer is not this file.
+    constexpr std::size_t kLargestAccountsFile = 64 * 1024;
+    const platform::FileReadResult file =
+        platform::ReadRegularFile(folder.PathOf(kMakerAccountsFileName), kLargestAccountsFile);
+    std::string_view fault;
+    switch (file.status) {
+        case platform::FileReadStatus::Read:
+            return ParseMakerAccounts(file.bytes, diagnostics);
+        case platform::FileReadStatus::Missing:
+            return MakerAccounts{};
+        case platform::FileReadStatus::Unreadable:
+            fault = "cannot be read";
+            break;
+        case platform::FileReadStatus::NotRegular:
+            fault = "is not a regular file";
+            break;
+        case platform::FileReadStatus::TooLarge:
+            fault = "is larger than 64 KB";
+            break;
+    }
+    if (diagnostics) {
+        std::string line = std::string(kMakerAccountsFileName) + " " + std::string(fault);
+        if (file.status == platform::FileReadStatus::Unreadable) line += " (" + file.Cause() + ")";
+        diagnostics->WriteMaintLog(line + "; the maker's accounts are left empty");
+    }
+    return MakerAccounts{};
 }
 
 std::string SerialDevicePath(const MakerAccounts& accounts, std::string_view portName) {

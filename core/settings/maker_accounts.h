@@ -46,7 +46,8 @@ inline constexpr std::string_view kMakerAccountsFileName = "maker accounts.conf"
 // given).
 MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics);
 
-// The accounts file of the data folder; a missing file gives all accounts empty.
+// The accounts file of the data folder; a missing file gives all accounts empty, and so does one that cannot
+// be read, is not a regular file or is longer than 64 KB (with a line in the maintenance log). Never blocks.
 MakerAccounts LoadMakerAccounts(const platform::DataFolder& folder, Diagnostics* diagnostics);
 
 // The device path of a serial port named as the program names them ("COM2:"): the path the accounts file

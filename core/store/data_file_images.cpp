@@ -479,7 +479,7 @@ std::string BuildSetupExchangeImage(const ConstOptionFileTables& tables) {
     return out.Take();
 }
 
-ExchangeCheck CheckSetupExchangeImage(std::string_view bytes) {
+ExchangeCheck CheckSetupExchangeImage(std::string_view bytes, std::optional<std::uint64_t> fileSize) {
     ExchangeCheck check;
     if (bytes.size() < kVersionSize) {
         check.logLines.push_back(std::string(kExchangeErrorText) + std::string(kExchangeSections[0].tag));
@@ -505,9 +505,10 @@ ExchangeCheck CheckSetupExchangeImage(std::string_view bytes) {
         check.intactSections = i + 1;
     }
     // A PC tool may pad the file or end it with a line end; nothing past the last tag belongs to the setup.
-    if (bytes.size() > kSetupExchangeFileSize) {
-        check.logLines.push_back(
-            Format("exportsetup.ads: %zu bytes after loc011 not read", bytes.size() - kSetupExchangeFileSize));
+    const std::uint64_t size = fileSize.value_or(bytes.size());
+    if (size > kSetupExchangeFileSize) {
+        check.logLines.push_back(Format("exportsetup.ads: %llu bytes after loc011 not read",
+                                        static_cast<unsigned long long>(size - kSetupExchangeFileSize)));
     }
     check.result = 0;
     return check;

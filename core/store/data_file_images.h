@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,33 @@ inline constexpr std::string_view kYardStatusFileName = "yardstatus.ads";
 inline constexpr std::string_view kSerialFileName = "serialdata.ads";
 inline constexpr std::string_view kSetupImportFileName = "importsetup.ads";  // written by the device
 inline constexpr std::string_view kSetupExportFileName = "exportsetup.ads";  // placed by the PC
+
+// The most of each file kind the loads read, so that a file that grows without end costs no more memory
+// than a full one: the largest file of this version (every count at its table's size), and room for the
+// tail that a newer, longer version's file leaves behind when an older device rewrites it in place.
+inline constexpr std::size_t kOlderFileTailRoom = 64 * 1024;
+inline constexpr std::size_t kFullOptionFileSize = kOptionFileLayout.size;
+inline constexpr std::size_t kFullRailCarFileSize =
+    kVersionSize + sizeof(TrackStatusRecord) * kTrackCount + sizeof(std::int32_t) +
+    sizeof(RailVehicleRecord) * kRailVehicleCount + sizeof(std::int32_t) + kCommentsPoolSize +
+    sizeof(TrackStatusRecord);
+inline constexpr std::size_t kFullYardTrackFileSize = kVersionSize + sizeof(std::int32_t) + kYardBlockSize * kYardCount;
+inline constexpr std::size_t kFullYardStatusFileSize = kVersionSize + kYardStatusBlockSize * kYardCount;
+inline constexpr std::size_t kFullSerialFileSize =
+    kVersionSize + sizeof(std::int32_t) + sizeof(SerialFileRecord) * kRailVehicleCount;
+static_assert(kFullOptionFileSize == 154290);
+static_assert(kFullRailCarFileSize == 1924516);
+static_assert(kFullYardTrackFileSize == 1156888);
+static_assert(kFullYardStatusFileSize == 416004);
+static_assert(kFullSerialFileSize == 2080008);
+
+inline constexpr std::size_t kOptionFileLargest = kFullOptionFileSize + kOlderFileTailRoom;
+inline constexpr std::size_t kRailCarFileLargest = kFullRailCarFileSize + kOlderFileTailRoom;
+inline constexpr std::size_t kYardTrackFileLargest = kFullYardTrackFileSize + kOlderFileTailRoom;
+inline constexpr std::size_t kYardStatusFileLargest = kFullYardStatusFileSize + kOlderFileTailRoom;
+inline constexpr std::size_t kSerialFileLargest = kFullSerialFileSize + kOlderFileTailRoom;
+// The PC writes its file whole; what follows the last tag is read only to be counted.
+inline constexpr std::size_t kSetupExchangeFileLargest = kSetupExchangeFileSize + kOlderFileTailRoom;
 
 // What a reader found.
 struct FileReadReport {
@@ -161,8 +189,9 @@ struct ExchangeCheck {
 // read newer version of option.ads", any other "Trying to read older version of option.ads"), every tag must
 // stand in its place ("Error in exportsetup.ads setup file - " and the first tag that does not, the one a
 // short file does not reach included). Bytes after the last tag are not read; a sound file with them is
-// still sound, with one line saying how many there are.
-ExchangeCheck CheckSetupExchangeImage(std::string_view bytes);
+// still sound, with one line saying how many there are. fileSize: the size of the whole file when `bytes` is
+// only its beginning (a file longer than kSetupExchangeFileLargest is never read whole).
+ExchangeCheck CheckSetupExchangeImage(std::string_view bytes, std::optional<std::uint64_t> fileSize = std::nullopt);
 
 // Copies the first `sections` sections (as CheckSetupExchangeImage counted them intact) into the tables; the
 // network identity section is never copied. FTP setup 1 goes to the first FTP setup.

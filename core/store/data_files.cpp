@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/store/setup_exchange.h"
 #include "core/tables/vehicle_link_repair.h"
@@ -30,14 +32,93 @@ std::string_view DataFiles::OptionFileName() const {
     return settings_.GetOptionsRecord().CustomerCode == 15 ? kDorvikOptionFileName : kOptionFileName;
 }
 
+namespace {
+
+// What the loads need to know of a data file beyond its bytes.
+struct DataFileKind {
+    std::size_t largest;
+    std::string_view contents;  // what is not loaded when the file cannot be read
+    // The files whose saves would destroy what belongs with this one while it is not loaded.
+    std::array<std::string_view, 2> heldWithIt;
+};
+
+DataFileKind KindOfDataFile(std::string_view name) {
+    if (name == kRailCarFileName) {
+        return {kRailCarFileLargest, "vehicles and track lists", {kSerialFileName, kYardStatusFileName}};
+    }
+    if (name == kYardTrackFileName) return {kYardTrackFileLargest, "yards and their tracks", {kYardStatusFileName}};
+    if (name == kYardStatusFileName) return {kYardStatusFileLargest, "yards' track lists", {}};
+    if (name == kSerialFileName) return {kSerialFileLargest, "serial numbers", {}};
+    return {kOptionFileLargest, "settings, tracks and spots", {}};
+}
+
+}  // namespace
+
 bool DataFiles::WriteFile(std::string_view name, const std::string& image, std::string_view failureLine) {
+    if (SavesHeldBack(name)) {
+        if (heldSaveLogged_.insert(std::string(name)).second) {
+            diagnostics_.WriteMaintLog(std::string(name) + " not saved: it is kept as it is while " +
+                                       held_.lower_bound({std::string(name), {}})->second + " cannot be read");
+        }
+        return false;
+    }
     if (platform::WriteFileAtomically(folder_.PathOf(name), image, kDataFileMode)) return true;
     diagnostics_.WriteMaintLog(failureLine);
     return false;
 }
 
-std::optional<std::string> DataFiles::ReadFile(std::string_view name) const {
-    return platform::ReadWholeFile(folder_.PathOf(name));
+bool DataFiles::SavesHeldBack(std::string_view name) const {
+    const auto at = held_.lower_bound({std::string(name), {}});
+    return at != held_.end() && at->first == name;
+}
+
+std::optional<std::string> DataFiles::ReadFile(std::string_view name) {
+    const DataFileKind kind = KindOfDataFile(name);
+    platform::FileReadResult file = platform::ReadRegularFile(folder_.PathOf(name), kind.largest);
+    if (file.status == platform::FileReadStatus::Unreadable) {
+        HoldSaves(name, file.Cause());
+        return std::nullopt;
+    }
+    // Whatever is there now can be saved over without losing anything this load did not see.
+    std::erase_if(held_, [name](const auto& hold) { return hold.second == name; });
+    for (auto told = heldSaveLogged_.begin(); told != heldSaveLogged_.end();) {
+        told = SavesHeldBack(*told) ? std::next(told) : heldSaveLogged_.erase(told);
+    }
+    const std::string fileName(name);
+    switch (file.status) {
+        case platform::FileReadStatus::Read:
+            return std::move(file.bytes);
+        case platform::FileReadStatus::TooLarge:
+            diagnostics_.WriteMaintLog(fileName + ": larger than any valid file (" + std::to_string(file.size) +
+                                       " bytes); only its first " + std::to_string(kind.largest) + " bytes read");
+            return std::move(file.bytes);
+        case platform::FileReadStatus::NotRegular:
+            diagnostics_.WriteMaintLog(fileName + ": not a regular file (a folder, a FIFO or a device); not read");
+            return std::nullopt;
+        case platform::FileReadStatus::Missing:
+        case platform::FileReadStatus::Unreadable:
+            break;
+    }
+    return std::nullopt;
+}
+
+void DataFiles::HoldSaves(std::string_view name, const std::string& cause) {
+    const std::string fileName(name);
+    // A second load of the same unreadable file (the settings after a bad setup import) says nothing new.
+    if (!held_.insert({fileName, fileName}).second) return;
+    std::string alsoHeld;
+    for (const std::string_view other : KindOfDataFile(name).heldWithIt) {
+        if (other.empty()) continue;
+        held_.insert({std::string(other), fileName});
+        alsoHeld += alsoHeld.empty() ? " (nor to " : " and ";
+        alsoHeld += other;
+    }
+    if (!alsoHeld.empty()) alsoHeld += ", which belong with it)";
+    diagnostics_.WriteMaintLog("Could not read " + fileName + " (" + cause + "); it is not loaded and not saved over");
+    loadProblems_.push_back("The data file " + fileName + " cannot be read (" + cause + "). The " +
+                            std::string(KindOfDataFile(name).contents) +
+                            " in it are not loaded, and nothing is saved to it" + alsoHeld +
+                            " until the program is started with it readable, so that nothing in it is lost.");
 }
 
 void DataFiles::LogLines(const std::vector<std::string>& lines) {

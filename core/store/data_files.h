@@ -2,9 +2,12 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/logs/diagnostics.h"
@@ -38,7 +41,18 @@ void ApplyStoreFirstStartDefaults(TrackTables& tracks, Settings& settings);
 //
 // Every load trusts nothing in the file: counts are clamped to their tables, only whole records are stored,
 // and the vehicle links are mended before anything walks them; each fault is one clear line in the
-// maintenance log. All operations run on the user-interface thread. Everything referenced must outlive this.
+// maintenance log. A file is opened without ever blocking and read only as a regular file, at most up to the
+// largest valid file of its kind: a FIFO, a device or a folder in its place is not read (like a damaged file,
+// with a log line, and the next save puts a real file there), and of a longer file only that much is read.
+//
+// A data file that is there but cannot be opened or read (no permission, another owner, a read error) is
+// never replaced: it is not loaded, its cause is logged, a load problem tells the user, and every save to it
+// is held back (one log line) until a later load reads it, which for the vehicle and yard files means the
+// next start. The files whose content belongs with it are held back too, since saving them from the emptied
+// tables would lose their part: "serialdata.ads" and "yardstatus.ads" with "railcar.ads" (the serial numbers
+// and the yard track lists name its vehicles), "yardstatus.ads" with "yardtrk.ads".
+//
+// All operations run on the user-interface thread. Everything referenced must outlive this.
 class DataFiles final : public StoreFiles {
   public:
     DataFiles(Diagnostics& diagnostics, const platform::DataFolder& folder, Settings& settings, TrackTables& tracks,
@@ -76,10 +90,19 @@ class DataFiles final : public StoreFiles {
     // The settings file's name of this edition.
     std::string_view OptionFileName() const;
 
+    // What the loads found that the user must be told, oldest first, one text per data file that exists but
+    // cannot be read (what is not loaded, and that the file is kept). The program shows them once it has
+    // started: a box each in the window, an error event each in a headless run.
+    const std::vector<std::string>& LoadProblems() const { return loadProblems_; }
+
   private:
+    // Writes the file unless its saves are held back; false when it was not written.
     bool WriteFile(std::string_view name, const std::string& image, std::string_view failureLine);
-    // The file's bytes, or nothing when it cannot be read.
-    std::optional<std::string> ReadFile(std::string_view name) const;
+    // The bytes to load (a longer file's first part), or nothing: missing, not a regular file (logged), or
+    // unreadable (logged, saves held back).
+    std::optional<std::string> ReadFile(std::string_view name);
+    void HoldSaves(std::string_view name, const std::string& cause);
+    bool SavesHeldBack(std::string_view name) const;
     void LogLines(const std::vector<std::string>& lines);
 
     Diagnostics& diagnostics_;
@@ -89,6 +112,12 @@ class DataFiles final : public StoreFiles {
     RailVehicles& vehicles_;
     SerialFileRecords& serials_;
     SetupExchange& exchange_;
+
+    // The files whose saves are held back, each with the unreadable file that holds it.
+    std::set<std::pair<std::string, std::string>> held_;
+    // The held files whose refused save has been logged.
+    std::set<std::string, std::less<>> heldSaveLogged_;
+    std::vector<std::string> loadProblems_;
 };
 
 }  // namespace core

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -39,10 +41,23 @@ int SetupExchange::LoadSetupImportAtStart() { return Load(false); }
 int SetupExchange::Load(bool clearYardLists) {
     FunctionTrace trace(diagnostics_, "LoadSetupImport");
     const std::string path = folder_.PathOf(kSetupExportFileName);
-    const std::optional<std::string> bytes = platform::ReadWholeFile(path);
-    if (!bytes) return kSetupImportNoFile;
-
-    const ExchangeCheck check = CheckSetupExchangeImage(*bytes);
+    const platform::FileReadResult file = platform::ReadRegularFile(path, kSetupExchangeFileLargest);
+    switch (file.status) {
+        case platform::FileReadStatus::Missing:
+            return kSetupImportNoFile;
+        case platform::FileReadStatus::Unreadable:
+            diagnostics_.WriteMaintLog("Could not read exportsetup.ads (" + file.Cause() + ")");
+            return kSetupImportBadFile;
+        case platform::FileReadStatus::NotRegular:
+            diagnostics_.WriteMaintLog("exportsetup.ads: not a regular file (a folder, a FIFO or a device); not read");
+            return kSetupImportBadFile;
+        case platform::FileReadStatus::Read:
+        case platform::FileReadStatus::TooLarge:
+            break;
+    }
+    // Of a longer file only the beginning was read: the check still learns how long the file is.
+    const std::string& bytes = file.bytes;
+    const ExchangeCheck check = CheckSetupExchangeImage(bytes, std::max<std::uint64_t>(file.size, bytes.size()));
     for (const std::string& line : check.logLines) diagnostics_.WriteMaintLog(line);
     if (check.result != 0) return kSetupImportBadFile;
 
@@ -51,7 +66,7 @@ int SetupExchange::Load(bool clearYardLists) {
 
     const auto image = std::make_unique<SettingsImage>(settings_.GetSettingsImage());
     CopySetupExchangeSections(
-        *bytes, check.intactSections,
+        bytes, check.intactSections,
         OptionFileTables{*image, tracks_.TrackTable(), tracks_.SpotTable(), tracks_.AllTracksRecord()});
     SetText(image->users.fieldNames[7], "Status");
     SetText(image->users.fieldNames[8], "Consist");

@@ -38,7 +38,8 @@ class SetupExchange {
     // memory: no defaults, no partial blocks, the output queue kept. Its fault is logged ("Trying to read newer
     // version of option.ads", "Trying to read older version of option.ads" or "Error in exportsetup.ads setup
     // file - " and the first tag out of place) and it stays on the device. Callers still reload the settings
-    // file after a 4.
+    // file after a 4. A file that is there but cannot be read, or that is not a regular file (a FIFO, a
+    // device), is a bad file too, with its cause logged; it is opened without blocking.
     //
     // A sound file: the first-start defaults (settings, tracks, spots) and an empty output queue and message
     // status table, the file's blocks over them, the Status and Consist names and the Phantom track, the file

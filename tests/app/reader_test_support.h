@@ -57,9 +57,11 @@ struct ReaderRun {
     }
 };
 
-// Runs aei-reader with the arguments as given (each one shell-quoted).
-inline ReaderRun RunArgs(const std::vector<std::string>& args, const std::string& errFile) {
-    std::string command = ShellQuote(kReader);
+// Runs aei-reader with the arguments as given (each one shell-quoted), after the prefix (a command that runs
+// the reader as another user, say).
+inline ReaderRun RunArgs(const std::vector<std::string>& args, const std::string& errFile,
+                         const std::string& prefix = "") {
+    std::string command = prefix + ShellQuote(kReader);
     for (const std::string& a : args) command += " " + ShellQuote(a);
     command += " 2>" + ShellQuote(errFile) + " </dev/null";
     testsupport::ShellRun shell = testsupport::RunShell(command);
@@ -94,16 +96,19 @@ class ReaderSession {
         std::vector<std::string> args = {"--headless", "--data-dir", DataDir(), "--clock",
                                          clock,        "--script",   scriptFile};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        ReaderRun run = RunArgs(args, temp_.File("stderr.txt"));
+        ReaderRun run = RunArgs(args, temp_.File("stderr.txt"), prefix_);
         EXPECT_TRUE(run.badLines.empty()) << "not a transcript line: " << run.badLines.front();
         return run;
     }
 
     const testsupport::TempFolder& Temp() const { return temp_; }
+    // Every later run starts the reader after this prefix.
+    void SetRunPrefix(std::string prefix) { prefix_ = std::move(prefix); }
 
   private:
     testsupport::TempFolder temp_;
     int runs_ = 0;
+    std::string prefix_;
 };
 
 // ---- tags ----

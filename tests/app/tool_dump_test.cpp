@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "core/records/record_layout.h"
+#include "core/store/data_file_images.h"
 #include "tests/app/json_reader.h"
 #include "tests/support/store_fixture.h"
 #include "tests/support/tool_runner.h"
@@ -151,6 +154,40 @@ TEST(ToolDumpTest, AFileOfTheWrongVersionOrSizeIsReported) {
     v = Dump({"dump", f->dir.File("option.ads")}, 2);
     EXPECT_EQ(v["version"].number, 45);
     EXPECT_EQ(v["error"].text, "Trying to read newer version of option.ads");
+}
+
+TEST(ToolDumpTest, WhatIsNoFileToReadIsRefusedAndOfAnEndlessFileOnlyTheLargestIsShown) {
+    auto f = DeviceFolder();
+    const std::string fifo = f->dir.File("fifo.ads");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", f->dir.File("zero.ads"));
+    std::filesystem::create_symlink("loop.ads", f->dir.File("loop.ads"));
+    const struct {
+        std::string path;
+        const char* message;
+    } refused[] = {
+        {fifo, "\" is not a regular file"},  // a FIFO would block the dump for ever
+        {f->dir.File("zero.ads"), "\" is not a regular file"},
+        {f->dir.File("loop.ads"), "(Too many levels of symbolic links)"},
+        {f->dir.File("none.ads"), "(No such file or directory)"},
+    };
+    for (const auto& c : refused) {
+        const testsupport::ToolRun run = RunTool({"dump", "--type", "railcar", c.path});
+        EXPECT_EQ(run.status, 2) << c.path;
+        EXPECT_EQ(run.out, "") << c.path;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+
+    const std::string railcar = f->Read("railcar.ads");
+    const std::size_t size = core::kRailCarFileLargest + 5000;
+    f->Write("railcar.ads", railcar + std::string(size - railcar.size(), 'x'));
+    const jsontest::Value v = Dump({"dump", f->dir.File("railcar.ads")});
+    EXPECT_EQ(v["size"].number, static_cast<std::int64_t>(size));
+    EXPECT_EQ(v["vehicleCount"].number, 2);
+    ASSERT_TRUE(v.Has("warnings"));
+    EXPECT_EQ(v["warnings"].items[0].text, "the file is larger than any valid file of its kind (" +
+                                               std::to_string(size) + " bytes); only its first " +
+                                               std::to_string(core::kRailCarFileLargest) + " bytes were read");
 }
 
 TEST(ToolDumpTest, GarbageOfAnyKindNeverCrashesTheDump) {

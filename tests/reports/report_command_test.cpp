@@ -1,6 +1,7 @@
 // "aei-tool report" against a data folder that a whole store wrote, as a reader leaves it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "core/store/data_file_images.h"
 #include "core/store/store.h"
 #include "tests/reports/report_fixture.h"
 #include "tests/support/t94_location.h"
@@ -162,6 +164,37 @@ TEST_F(ReportCommand, RefusesWithAClearMessage) {
              return t.Args("edi", t.Out("x.txt"), dir);
          },
          "damaged data file"},
+        {"vehicle file that is a FIFO",  // would block the report for ever
+         [](ReportCommand& t) {
+             const fs::path dir = t.CopyOfDevice("fifo");
+             fs::remove(dir / "railcar.ads");
+             EXPECT_EQ(::mkfifo((dir / "railcar.ads").c_str(), 0600), 0);
+             return t.Args("edi", t.Out("x.txt"), dir);
+         },
+         "railcar.ads\" is not a regular file"},
+        {"settings file that is a link to /dev/zero",  // would fill the memory
+         [](ReportCommand& t) {
+             const fs::path dir = t.CopyOfDevice("zero");
+             fs::remove(dir / "option.ads");
+             fs::create_symlink("/dev/zero", dir / "option.ads");
+             return t.Args("edi", t.Out("x.txt"), dir);
+         },
+         "option.ads\" is not a regular file"},
+        {"serial file that cannot be opened",
+         [](ReportCommand& t) {
+             const fs::path dir = t.CopyOfDevice("loop");
+             fs::remove(dir / "serialdata.ads");
+             fs::create_symlink("serialdata.ads", dir / "serialdata.ads");
+             return t.Args("edi", t.Out("x.txt"), dir);
+         },
+         "cannot read data file"},
+        {"vehicle file longer than any valid one",
+         [](ReportCommand& t) {
+             const fs::path dir = t.CopyOfDevice("long");
+             fs::resize_file(dir / "railcar.ads", core::kRailCarFileLargest + 1);
+             return t.Args("edi", t.Out("x.txt"), dir);
+         },
+         "larger than any valid file"},
         {"output inside the data folder",
          [](ReportCommand& t) { return t.Args("edi", (t.deviceDir.Path() / "x.txt").string(), t.deviceDir.Path()); },
          "--out must lie outside the data folder"},

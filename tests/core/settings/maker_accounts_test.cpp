@@ -1,7 +1,11 @@
 #include "core/settings/maker_accounts.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/logs/diagnostics.h"
@@ -35,6 +39,33 @@ TEST_F(MakerAccountsTest, MissingFileGivesEmptyAccounts) {
     EXPECT_EQ(a.nistTimeHost, "time.nist.gov");
     EXPECT_EQ(a.nistTimePort, 13);
     EXPECT_EQ(dir.Read("maint log.txt"), "");
+}
+
+TEST_F(MakerAccountsTest, AFileThatIsNoFileToReadGivesEmptyAccountsWithoutBlocking) {
+    const std::string path = folder.PathOf(kMakerAccountsFileName);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* line;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "maker accounts.conf is not a regular file; the maker's accounts are left empty"},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); },
+         "maker accounts.conf is not a regular file; the maker's accounts are left empty"},
+        {"link to itself", [&] { std::filesystem::create_symlink(kMakerAccountsFileName, path); },
+         "maker accounts.conf cannot be read (Too many levels of symbolic links); the maker's accounts are left empty"},
+        {"endless", [&] { ASSERT_TRUE(platform::WriteFileAtomically(path, std::string(70000, '#'))); },
+         "maker accounts.conf is larger than 64 KB; the maker's accounts are left empty"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(path);
+        std::filesystem::remove(folder.PathOf("maint log.txt"));
+        c.make();
+        const MakerAccounts a = LoadMakerAccounts(folder, &diag);
+        EXPECT_EQ(a.smtpServer, "") << c.what;
+        EXPECT_NE(dir.Read("maint log.txt").find(c.line), std::string::npos)
+            << c.what << ": " << dir.Read("maint log.txt");
+    }
 }
 
 TEST_F(MakerAccountsTest, EveryKeyIsReadFromTheDataFolderFile) {
