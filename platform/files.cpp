@@ -83,6 +83,19 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t
     return true;
 }
 
+bool WriteThrough(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok && S_ISREG(info.st_mode)) ok = ::ftruncate(fd, 0) == 0;
+    ok = ok && WriteAll(fd, bytes);
+    const int error = errno;
+    if (::close(fd) != 0 && ok) return false;  // a late write failure shows at the close
+    errno = error;
+    return ok;
+}
+
 std::string FileReadResult::Cause() const {
     if (status != FileReadStatus::Unreadable) return {};
     return std::error_code(error, std::generic_category()).message();

@@ -31,6 +31,11 @@ enum class AppendResult {
 // case the old file is untouched.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t mode = 0644);
 
+// Writes the bytes into whatever the path names as it stands (a FIFO, waiting for its reader; a device; a
+// file through a link), never putting a new file in its place and never creating one. A regular file that
+// is written this way is cut to the bytes. False with errno set when it cannot be opened or written.
+[[nodiscard]] bool WriteThrough(const std::string& path, std::string_view bytes);
+
 enum class FileReadStatus {
     Read,
     Missing,     // nothing at the path (a dangling link included)

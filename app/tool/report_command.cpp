@@ -1,6 +1,8 @@
 #include "app/tool/report_command.h"
 
-#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <array>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/tool/scratch_folder.h"
 #include "app/tool/tool_args.h"
 #include "app/tool/tool_environment.h"
 #include "core/logs/diagnostics.h"
@@ -34,9 +37,6 @@ namespace tool {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The copies hold the setup passwords and the accounts: only the user running the report may read them.
-constexpr mode_t kScratchFileMode = 0600;
 
 constexpr OptionRule kOptions[] = {
     {"--data-dir", true}, {"--track", true}, {"--out", true},   {"--customer-code", true},
@@ -92,25 +92,6 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
     return true;
 }
 
-// A private folder the data files are copied into; removed with the object.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "aei-report-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 // The start-up steps of the store that a report run needs: the edition's tag formats.
 class ReportStartUp final : public core::StoreStartUpHooks {
   public:
@@ -152,6 +133,123 @@ std::optional<std::string> CheckDataFile(std::string_view name, const std::strin
     }
     if (!report.read || report.truncated) return Describe(path, report);
     return std::nullopt;
+}
+
+// What a report run is asked for, checked.
+struct ReportRequest {
+    ReportKind kind;
+    int customerCode;
+    core::OptionsRecord options;
+    platform::ManualClock& clock;
+    fs::path dataDir;
+    std::string track;  // empty for csv-all
+};
+
+// Copies the data files into the scratch folder, loads the copies as the reader would and builds the report
+// image. Nothing when it is built, the exit status (the message written) otherwise.
+std::optional<int> BuildReport(ToolIo& io, const ReportRequest& request, const ScratchFolder& scratch,
+                               std::string& image) {
+    if (scratch.Path().empty()) return Fail(io, "cannot make a temporary folder");
+    const platform::DataFolder copyFolder(scratch.Path());
+    platform::QueuedAnswerShell shell;
+    core::Diagnostics diagnostics(copyFolder, request.clock, shell);
+    tags::TagFormatTable formats(diagnostics);
+    const platform::FixedUnitId noUnitId;
+    auto store = std::make_unique<core::Store>(request.options, diagnostics, copyFolder, shell, request.clock,
+                                               core::MakerAccounts{}, noUnitId);
+    ReportStartUp startUp(formats, request.customerCode);
+    store->SetStartUpHooks(&startUp);
+
+    // The data files are copied first; the store loads (and may fix up and save) only the copies.
+    struct DataFile {
+        std::string name;
+        bool required;
+        bool check;
+        std::size_t largest;
+    };
+    const std::vector<DataFile> files = {
+        {std::string(store->GetDataFiles().OptionFileName()), true, true, core::kOptionFileLargest},
+        {std::string(core::kRailCarFileName), true, true, core::kRailCarFileLargest},
+        {std::string(core::kSerialFileName), false, true, core::kSerialFileLargest},
+        {std::string(core::kYardTrackFileName), false, false, core::kYardTrackFileLargest},
+        {std::string(core::kYardStatusFileName), false, false, core::kYardStatusFileLargest},
+    };
+    for (const DataFile& file : files) {
+        const std::string path = (request.dataDir / file.name).string();
+        const platform::FileReadResult read = platform::ReadRegularFile(path, file.largest);
+        switch (read.status) {
+            case platform::FileReadStatus::Missing:
+                if (file.required) return Fail(io, "missing data file \"" + path + "\"");
+                continue;
+            case platform::FileReadStatus::Unreadable:
+                return Fail(io, "cannot read data file \"" + path + "\" (" + read.Cause() + ")");
+            case platform::FileReadStatus::NotRegular:
+                return Fail(io, "data file \"" + path + "\" is not a regular file");
+            case platform::FileReadStatus::TooLarge:
+                return Fail(io, "damaged data file \"" + path + "\": larger than any valid file (" +
+                                    std::to_string(read.size) + " bytes)");
+            case platform::FileReadStatus::Read:
+                break;
+        }
+        if (file.check) {
+            if (const std::optional<std::string> damage = CheckDataFile(file.name, read.bytes, path))
+                return Fail(io, *damage);
+        }
+        if (!scratch.Put(file.name, read.bytes)) {
+            return Fail(io, "cannot copy data file \"" + path + "\"");
+        }
+    }
+    store->LoadAtStart();
+
+    int track = -1;
+    if (request.kind != ReportKind::AllTracksSheet) {
+        const std::string& name = request.track;
+        track = store->GetTracks().FindTrackIndex(name);
+        if (track < 0) return Fail(io, "no track \"" + name + "\" in \"" + request.dataDir.string() + "\"");
+    }
+
+    const reports::ReportSources sources{
+        diagnostics,        copyFolder,           request.clock, store->GetSettings(),
+        store->GetTracks(), store->GetVehicles(), formats,       store->GetSerialRecords()};
+    switch (request.kind) {
+        case ReportKind::T94:
+            image = reports::BuildT94Image(sources, track);
+            break;
+        case ReportKind::Edi:
+            image = reports::BuildEdiTextImage(sources, track);
+            break;
+        case ReportKind::Body:
+            image = reports::BuildBodyTextImage(sources, track);
+            break;
+        case ReportKind::Sheet:
+            image = reports::BuildSpreadsheetImage(sources, track);
+            break;
+        case ReportKind::AllTracksSheet:
+            image = reports::BuildAllTracksSpreadsheetImage(sources);
+            break;
+    }
+    return std::nullopt;
+}
+
+// "-" is standard output. A new file or a plain one is written whole in one step, so a reader finds the old
+// report or the new one; anything else that stands at the path (a FIFO, a device, a link to a terminal or
+// to a file elsewhere) is written into as it is, never replaced.
+int WriteReport(ToolIo& io, const std::string& out, const std::string& image) {
+    if (out == "-") {
+        io.out.write(image.data(), static_cast<std::streamsize>(image.size()));
+        io.out.flush();
+        return io.out ? kExitOk : Fail(io, "cannot write the report to standard output");
+    }
+    struct stat info {};
+    if (::lstat(out.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+        if (!platform::WriteFileAtomically(out, image)) return Fail(io, "cannot write \"" + out + "\"");
+        return kExitOk;
+    }
+    if (!platform::WriteThrough(out, image)) {
+        return Fail(io,
+                    "cannot write \"" + out + "\" (" + std::error_code(errno, std::generic_category()).message() + ")");
+    }
+    return kExitOk;
 }
 
 }  // namespace
@@ -196,93 +294,23 @@ int RunReportCommand(const std::vector<std::string>& args, ToolIo& io) {
     clock.SetTimeZone(realClock.TimeZoneBiasMinutes(), realClock.DaylightBiasMinutes(), realClock.IsDaylightTime());
 
     const fs::path dataDir = parsed.options["--data-dir"];
-    const fs::path out = parsed.options["--out"];
+    const std::string out = parsed.options["--out"];
     std::error_code ec;
     if (!fs::is_directory(dataDir, ec)) return Fail(io, "no data folder \"" + dataDir.string() + "\"");
-    if (IsInside(out, dataDir)) return Fail(io, "--out must lie outside the data folder");
+    if (out != "-" && IsInside(out, dataDir)) return Fail(io, "--out must lie outside the data folder");
 
-    ScratchFolder scratch;
-    if (scratch.Path().empty()) return Fail(io, "cannot make a temporary folder");
-    const platform::DataFolder copyFolder(scratch.Path());
-    platform::QueuedAnswerShell shell;
-    core::Diagnostics diagnostics(copyFolder, clock, shell);
-    tags::TagFormatTable formats(diagnostics);
-    const platform::FixedUnitId noUnitId;
-    auto store =
-        std::make_unique<core::Store>(options, diagnostics, copyFolder, shell, clock, core::MakerAccounts{}, noUnitId);
-    ReportStartUp startUp(formats, customerCode);
-    store->SetStartUpHooks(&startUp);
-
-    // The data files are copied first; the store loads (and may fix up and save) only the copies.
-    struct DataFile {
-        std::string name;
-        bool required;
-        bool check;
-        std::size_t largest;
-    };
-    const std::vector<DataFile> files = {
-        {std::string(store->GetDataFiles().OptionFileName()), true, true, core::kOptionFileLargest},
-        {std::string(core::kRailCarFileName), true, true, core::kRailCarFileLargest},
-        {std::string(core::kSerialFileName), false, true, core::kSerialFileLargest},
-        {std::string(core::kYardTrackFileName), false, false, core::kYardTrackFileLargest},
-        {std::string(core::kYardStatusFileName), false, false, core::kYardStatusFileLargest},
-    };
-    for (const DataFile& file : files) {
-        const std::string path = (dataDir / file.name).string();
-        const platform::FileReadResult read = platform::ReadRegularFile(path, file.largest);
-        switch (read.status) {
-            case platform::FileReadStatus::Missing:
-                if (file.required) return Fail(io, "missing data file \"" + path + "\"");
-                continue;
-            case platform::FileReadStatus::Unreadable:
-                return Fail(io, "cannot read data file \"" + path + "\" (" + read.Cause() + ")");
-            case platform::FileReadStatus::NotRegular:
-                return Fail(io, "data file \"" + path + "\" is not a regular file");
-            case platform::FileReadStatus::TooLarge:
-                return Fail(io, "damaged data file \"" + path + "\": larger than any valid file (" +
-                                    std::to_string(read.size) + " bytes)");
-            case platform::FileReadStatus::Read:
-                break;
-        }
-        if (file.check) {
-            if (const std::optional<std::string> damage = CheckDataFile(file.name, read.bytes, path))
-                return Fail(io, *damage);
-        }
-        if (!platform::WriteFileAtomically(copyFolder.PathOf(file.name), read.bytes, kScratchFileMode)) {
-            return Fail(io, "cannot copy data file \"" + path + "\"");
-        }
-    }
-    store->LoadAtStart();
-
-    int track = -1;
-    if (!allTracks) {
-        const std::string& name = parsed.options["--track"];
-        track = store->GetTracks().FindTrackIndex(name);
-        if (track < 0) return Fail(io, "no track \"" + name + "\" in \"" + dataDir.string() + "\"");
-    }
-
-    const reports::ReportSources sources{diagnostics,        copyFolder,           clock,   store->GetSettings(),
-                                         store->GetTracks(), store->GetVehicles(), formats, store->GetSerialRecords()};
     std::string image;
-    switch (*kind) {
-        case ReportKind::T94:
-            image = reports::BuildT94Image(sources, track);
-            break;
-        case ReportKind::Edi:
-            image = reports::BuildEdiTextImage(sources, track);
-            break;
-        case ReportKind::Body:
-            image = reports::BuildBodyTextImage(sources, track);
-            break;
-        case ReportKind::Sheet:
-            image = reports::BuildSpreadsheetImage(sources, track);
-            break;
-        case ReportKind::AllTracksSheet:
-            image = reports::BuildAllTracksSpreadsheetImage(sources);
-            break;
+    {
+        // Held back until the scratch folder is gone, so that an interrupt never leaves the copies behind.
+        const SignalsHeldBack signalsHeld;
+        const ScratchFolder scratch;
+        if (const std::optional<int> failed =
+                BuildReport(io, ReportRequest{*kind, customerCode, options, clock, dataDir, parsed.options["--track"]},
+                            scratch, image)) {
+            return *failed;
+        }
     }
-    if (!platform::WriteFileAtomically(out.string(), image)) return Fail(io, "cannot write \"" + out.string() + "\"");
-    return kExitOk;
+    return WriteReport(io, out, image);
 }
 
 }  // namespace tool

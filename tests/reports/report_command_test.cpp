@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "core/store/data_file_images.h"
 #include "core/store/store.h"
@@ -100,6 +103,80 @@ TEST_F(ReportCommand, EachReportMatchesWhatTheReaderWouldWrite) {
         EXPECT_EQ(platform::ReadWholeFile(out).value_or(""), Expected(c.fixture)) << c.kind;
     }
     EXPECT_EQ(Snapshot(deviceDir.Path()), before) << "the data folder must not change";
+}
+
+TEST_F(ReportCommand, TheReportGoesIntoWhatOutNamesWithoutEverReplacingIt) {
+    const std::string expected = Expected("edi_vehicles.txt");
+
+    // "-" is standard output, not a file of that name.
+    const ToolRun toStdout = RunTool(Args("edi", "-", deviceDir.Path()));
+    EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, expected);
+    EXPECT_FALSE(fs::exists(fs::current_path() / "-"));
+
+    // A FIFO gets the report when its reader comes, and stays a FIFO.
+    const std::string fifo = Out("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    const ToolRun toFifo = RunTool(Args("edi", fifo, deviceDir.Path()));
+    reader.join();
+    EXPECT_EQ(toFifo.status, 0) << toFifo.err;
+    EXPECT_EQ(received, expected);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    // A device node (a copy of /dev/null) stays the device.
+    const std::string device = Out("null");
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        const ToolRun toDevice = RunTool(Args("edi", device, deviceDir.Path()));
+        EXPECT_EQ(toDevice.status, 0) << toDevice.err;
+        EXPECT_TRUE(fs::is_character_file(device));
+    }
+
+    // A link to a file elsewhere: the file it names gets the report, the link stays.
+    testsupport::TempFolder elsewhere;
+    ASSERT_TRUE(platform::WriteFileAtomically(elsewhere.File("target.txt"), std::string(20000, 'o')));
+    fs::create_symlink(elsewhere.File("target.txt"), Out("link"));
+    const ToolRun toLink = RunTool(Args("edi", Out("link"), deviceDir.Path()));
+    EXPECT_EQ(toLink.status, 0) << toLink.err;
+    EXPECT_TRUE(fs::is_symlink(Out("link")));
+    EXPECT_EQ(elsewhere.Read("target.txt"), expected) << "the old, longer content must not stay behind";
+
+    // What cannot take a report is refused and left as it was: a folder, a link to nothing.
+    fs::create_directory(Out("folder"));
+    const ToolRun toFolder = RunTool(Args("edi", Out("folder"), deviceDir.Path()));
+    EXPECT_EQ(toFolder.status, 2);
+    EXPECT_NE(toFolder.err.find("cannot write"), std::string::npos) << toFolder.err;
+    EXPECT_TRUE(fs::is_directory(Out("folder")));
+    fs::create_symlink(elsewhere.File("none.txt"), Out("dangling"));
+    const ToolRun toNothing = RunTool(Args("edi", Out("dangling"), deviceDir.Path()));
+    EXPECT_EQ(toNothing.status, 2);
+    EXPECT_FALSE(fs::exists(elsewhere.File("none.txt")));
+}
+
+TEST_F(ReportCommand, TheScratchCopyIsGoneAfterEveryRun) {
+    testsupport::TempFolder temp;
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", temp.Path().c_str(), 1);
+    std::vector<std::string> noSuchTrack = Args("edi", Out("x.txt"), deviceDir.Path());
+    noSuchTrack.back() = "999";  // refused after the copies were made and loaded
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } runs[] = {{Args("t94", Out("ok.txt"), deviceDir.Path()), 0}, {noSuchTrack, 2}};
+    for (const auto& run : runs) {
+        EXPECT_EQ(RunTool(run.args).status, run.status);
+        EXPECT_TRUE(fs::is_empty(temp.Path())) << run.status;
+    }
+    if (old) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
 }
 
 TEST_F(ReportCommand, CustomerCodeSelectsTheLayout) {
