@@ -1,8 +1,10 @@
 #include "app/reader/program.h"
 
+#include "app/reader/headless_devices.h"
 #include "app/reader/program_state.h"
-#include "app/reader/simulated_handheld_reader.h"
+#include "comm/scheduler.h"
 #include "comm/tag_forwarding.h"
+#include "comm/tick_runner.h"
 #include "core/housekeeping/device_waker.h"
 #include "core/housekeeping/housekeeping.h"
 #include "core/logs/diagnostics.h"
@@ -13,6 +15,7 @@
 #include "inventory/inventory_context.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
+#include "platform/host_identity.h"
 #include "platform/manual_clock.h"
 #include "platform/power.h"
 #include "platform/simulated_compass.h"
@@ -29,11 +32,6 @@ namespace {
 
 // Ticks a read may take before the read command gives up waiting (10 seconds of the program's time).
 constexpr int kMostTicksPerRead = 100;
-constexpr std::int64_t kTickMs = 100;
-// The housekeeping runs on the first tick and then every 3000 ticks (5 minutes); it gates itself to once a
-// minute.
-constexpr std::uint64_t kCleanUpEveryTicks = 3000;
-
 }  // namespace
 
 // Every subsystem, in the order it is built. The store and everything that works on it are built at Start,
@@ -81,6 +79,11 @@ struct Program::Parts final : core::StoreStartUpHooks {
         housekeeping = std::make_unique<core::Housekeeping>(diagnostics, folder, clock, store->GetSettings(),
                                                             store->GetOutputQueue(), store->GetVehicles());
         housekeeping->SetSaveBatching(&store->GetStoreFiles());
+        scheduler = std::make_unique<comm::Scheduler>(
+            comm::SchedulerParts{diagnostics, clock, folder, store->GetSettings(), store->GetOutputQueue(),
+                                 store->GetStoreFiles(), *intake, rawReads, *housekeeping, hostIdentity});
+        scheduler->SetDevices(&devices);
+        timer = std::make_unique<comm::TickRunner>(*scheduler, clock, store->GetStoreFiles());
     }
 
     // ---- StoreStartUpHooks ----
@@ -110,16 +113,20 @@ struct Program::Parts final : core::StoreStartUpHooks {
     std::unique_ptr<tags::Intake> intake;
     std::unique_ptr<reports::TransmissionRequests> transmission;
     std::unique_ptr<core::Housekeeping> housekeeping;
-    std::uint64_t ticks = 0;
-    std::unique_ptr<SimulatedHandheldReader> reader;
+    platform::MachineHostIdentity hostIdentity;
+    HeadlessDevices devices{rawReads, diagnostics, clock, waker};
+    std::unique_ptr<comm::Scheduler> scheduler;  // its workers end before what they use goes
+    std::unique_ptr<comm::TickRunner> timer;
 };
 
 Program::Program(const ProgramConfig& config, ProgramObserver observer)
     : parts_(std::make_unique<Parts>(config, std::move(observer))) {}
 
 Program::~Program() {
-    // The reader thread stops before the queue and the logs it writes to go.
-    if (parts_->reader) parts_->reader->Close();
+    // The worker and reader threads stop before the queue and the logs they write to go.
+    if (parts_->scheduler) parts_->scheduler->Shutdown();
+    parts_->scheduler.reset();
+    parts_->devices.Close();
 }
 
 HeadlessShell& Program::Shell() { return parts_->shell; }
@@ -133,7 +140,6 @@ bool Program::Start() {
     p.store->LoadAtStart();  // builds the tag format table through the start-up hooks
     p.trackInventory->ApplyStartValues();
     p.diagnostics.WriteMaintLog("Start of program\r\n");
-    p.reader = std::make_unique<SimulatedHandheldReader>(p.rawReads, p.diagnostics, p.clock, p.waker);
     started_ = true;
     return true;
 }
@@ -145,26 +151,18 @@ std::vector<std::string> Program::StartUpProblems() const {
 
 void Program::Tick() {
     if (!started_ || ended_) return;
-    Parts& p = *parts_;
-    // Everything one tick changes reaches each data file with one write.
-    const core::SaveBatch batch(p.store->GetStoreFiles());
-    p.intake->CommExec();
-    if (p.ticks++ % kCleanUpEveryTicks == 0) p.housekeeping->CleanUp();
+    parts_->scheduler->TimerExec();
 }
 
 void Program::Wait(std::int64_t milliseconds) {
-    Parts& p = *parts_;
-    while (milliseconds >= msToNextTick_ && !ended_) {
-        milliseconds -= msToNextTick_;
-        p.clock.AdvanceMs(msToNextTick_);
-        // The timer is armed again when a tick ends, so time spent inside a tick delays the next one.
-        msToNextTick_ = kTickMs;
-        Tick();
-    }
-    if (milliseconds > 0) {
-        p.clock.AdvanceMs(milliseconds);
-        msToNextTick_ -= milliseconds;
-    }
+    // Before the start nothing runs; the timer is first armed by the start.
+    if (!started_) return parts_->clock.AdvanceMs(milliseconds);
+    if (!ended_) parts_->timer->Wait(milliseconds);
+}
+
+bool Program::Settle(std::int64_t milliseconds) {
+    if (!started_ || ended_) return true;
+    return parts_->timer->Settle(milliseconds);
 }
 
 void Program::SetLocalTime(const platform::LocalTime& time) { parts_->clock.Set(time); }
@@ -173,8 +171,10 @@ ReadOutcome Program::Read(std::vector<std::vector<std::uint8_t>> tags) {
     ReadOutcome outcome;
     if (!started_ || ended_) return outcome;
     Parts& p = *parts_;
-    outcome.queued = p.reader->Pull(std::move(tags));
-    for (int tick = 0; tick < kMostTicksPerRead && !p.rawReads.Empty() && !ended_; ++tick) Wait(msToNextTick_);
+    // The trigger is pulled once the reader runs (it is started at the third tick).
+    while (!p.devices.Reader()) Wait(p.timer->MsToNextTick());
+    outcome.queued = p.devices.Reader()->Pull(std::move(tags));
+    for (int tick = 0; tick < kMostTicksPerRead && !p.rawReads.Empty(); ++tick) Wait(p.timer->MsToNextTick());
     outcome.handled = p.rawReads.Empty();
     return outcome;
 }
@@ -250,7 +250,9 @@ void Program::Quit() {
     p.store->GetDataFiles().SaveAllFiles();
     p.diagnostics.WriteMaintLog("Program closed");
     p.compass.CompassOff();
-    p.reader->Close();
+    p.devices.Close();
+    // The senders' connections are shut down here; their threads close them and end.
+    p.scheduler->Shutdown();
     core::TrackTables& tracks = p.store->GetTracks();
     if (p.options.YardsEnabled == 1) {
         const int yard = tracks.CurrentYardIndex();

@@ -64,12 +64,17 @@ class Program {
     // run an error event. Empty before Start.
     std::vector<std::string> StartUpProblems() const;
 
-    // One 100 ms tick of the window timer (for now the tag intake).
+    // One 100 ms tick of the window timer: the scheduler's TimerExec.
     void Tick();
 
     // Lets that much of the program's time pass, running a tick at every 100 ms boundary (the first tick
-    // comes 10 ms after the start, as the window timer is first armed).
+    // comes 10 ms after the start, as the window timer is first armed). Time passes at once while no
+    // sender is at work (idle ticks are left out in one step; every periodic job still runs at its time),
+    // and at real speed while one is.
     void Wait(std::int64_t milliseconds);
+    // Runs ticks at real speed until no sender is at work and nothing a sender can send is queued, or that
+    // much real time has passed. True when the senders settled.
+    bool Settle(std::int64_t milliseconds);
     void SetLocalTime(const platform::LocalTime& time);
 
     // One trigger pull in which these tags answer; then the program ticks until it has handled every read
@@ -98,7 +103,6 @@ class Program {
   private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
-    std::int64_t msToNextTick_ = 10;
     bool started_ = false;
     bool ended_ = false;
 };

@@ -66,6 +66,7 @@ void ScriptRunner::Command(const std::vector<ScriptToken>& words) {
     const std::string& name = words[0].text;
     if (name == "clock") return Clock(words);
     if (name == "wait") return Wait(words);
+    if (name == "settle") return Settle(words);
     if (name == "read") return Read(words);
     if (name == "heading") return Heading(words);
     if (name == "answer") return Answer(words);
@@ -92,6 +93,19 @@ void ScriptRunner::Wait(const std::vector<ScriptToken>& words) {
     if (!seconds) return Error("wait needs a number of seconds, e.g. wait 1.5");
     if (*seconds > kLongestWaitSeconds) return Error("wait: at most 604800 seconds (a week) at a time");
     program_.Wait(static_cast<std::int64_t>(std::llround(*seconds * 1000.0)));
+}
+
+void ScriptRunner::Settle(const std::vector<ScriptToken>& words) {
+    std::optional<double> seconds = 30.0;
+    if (words.size() > 2) return Error("settle takes at most one number of seconds, e.g. settle 10");
+    if (words.size() == 2) seconds = ParseScriptSeconds(words[1].text);
+    if (!seconds) return Error("settle needs a number of seconds, e.g. settle 10");
+    // Real seconds: a settle is bounded as a wait is.
+    if (*seconds > kLongestWaitSeconds) return Error("settle: at most 604800 seconds (a week) at a time");
+    if (!program_.Settle(static_cast<std::int64_t>(std::llround(*seconds * 1000.0)))) {
+        const std::string shown = words.size() == 2 ? words[1].text : std::string("30");
+        transcript_.Warning("settle: the senders were still at work after " + shown + " seconds");
+    }
 }
 
 void ScriptRunner::Read(const std::vector<ScriptToken>& words) {

@@ -36,6 +36,7 @@ class ScriptRunner {
 
     void Clock(const std::vector<ScriptToken>& words);
     void Wait(const std::vector<ScriptToken>& words);
+    void Settle(const std::vector<ScriptToken>& words);
     void Read(const std::vector<ScriptToken>& words);
     void Heading(const std::vector<ScriptToken>& words);
     void Answer(const std::vector<ScriptToken>& words);

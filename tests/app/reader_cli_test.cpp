@@ -55,7 +55,8 @@ TEST(ReaderCliTest, StartCreatesTheDataFolderAndQuitSavesAndLogsTheClose) {
         readertest::RunArgs({"--headless", "--data-dir", nested, "--clock", "2025-03-21 09:05:03", "--script", script},
                             session.Temp().File("err.txt"));
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string maint = platform::ReadWholeFile(nested + "/maint log.txt").value_or("");
+    const std::string maint =
+        readertest::WithoutNetworkIdentityLine(platform::ReadWholeFile(nested + "/maint log.txt").value_or(""));
     EXPECT_EQ(maint,
               "03/21/2025 09:05:03  Start of program\r\n"
               "03/21/2025 09:05:04  Program closed\r\n");

@@ -15,6 +15,7 @@
 #include "platform/power.h"
 #include "tags/raw_read_queue.h"
 #include "tests/app/json_reader.h"
+#include "tests/app/reader_test_support.h"
 #include "tests/support/recording_power.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
@@ -133,14 +134,16 @@ TEST(ReaderProgramTest, ATestBuildsItsOwnProgramOnATempFolder) {
     ASSERT_TRUE(state);
     EXPECT_EQ((*state)["activeTracks"]["slots"].items[0]["trackName"].text, "201");
 
-    // Time passes only as the program is told: the read took one tick (10 ms after the start), then 59.95 s.
-    program.Wait(59'950);
+    // Time passes only as the program is told: the reader runs from the third tick (210 ms after the start),
+    // the read is handled at the fourth (310 ms), then 59.65 s.
+    program.Wait(59'650);
     EXPECT_FALSE(program.Ended());
     // No answer queued: the question takes its first button, Yes.
     EXPECT_TRUE(program.QuitCommand(false));
     EXPECT_TRUE(program.Ended());
     EXPECT_EQ(events.back(), "box Quit Request");
-    EXPECT_EQ(platform::ReadWholeFile((config.dataDir / "maint log.txt").string()).value_or(""),
+    EXPECT_EQ(readertest::WithoutNetworkIdentityLine(
+                  platform::ReadWholeFile((config.dataDir / "maint log.txt").string()).value_or("")),
               "03/21/2025 09:05:03  Start of program\r\n"
               "03/21/2025 09:06:02  Program closed\r\n");
     // After the quit nothing runs any more.

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,15 @@ inline const std::string kReader = AEI_BINARY_DIR "/app/reader/aei-reader";
 inline const std::string kStartClock = "2025-03-21 09:05:03";
 
 using testsupport::ShellQuote;
+
+// A maintenance log without the line of the first tick that records this machine's name and address (it
+// differs from machine to machine); nothing else is changed.
+inline std::string WithoutNetworkIdentityLine(const std::string& log) {
+    static const std::regex line(
+        "[^\\n]*  (TCP/IP Initialized Name = \"[^\"]*\" IP = \"[^\"]*\"|Could not get host name|Could not get host "
+        "information)\r\n");
+    return std::regex_replace(log, line, "", std::regex_constants::format_first_only);
+}
 
 struct ReaderRun {
     int status = -1;
