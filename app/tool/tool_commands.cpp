@@ -2,7 +2,9 @@
 #include "app/tool/decode_command.h"
 #include "app/tool/dump_command.h"
 #include "app/tool/encode_command.h"
+#include "app/tool/host_receiver_command.h"
 #include "app/tool/report_command.h"
+#include "app/tool/setup_command.h"
 #include "app/tool/tool.h"
 
 namespace tool {
@@ -10,10 +12,9 @@ namespace tool {
 namespace {
 
 constexpr ToolCommand kCommands[] = {
-    {"decode", kDecodeUsage, RunDecodeCommand},
-    {"encode", kEncodeUsage, RunEncodeCommand},
-    {"report", kReportUsage, RunReportCommand},
-    {"dump", kDumpUsage, RunDumpCommand},
+    {"decode", kDecodeUsage, RunDecodeCommand}, {"encode", kEncodeUsage, RunEncodeCommand},
+    {"report", kReportUsage, RunReportCommand}, {"dump", kDumpUsage, RunDumpCommand},
+    {"setup", kSetupUsage, RunSetupCommand},    {"host-receiver", kHostReceiverUsage, RunHostReceiverCommand},
 };
 
 }  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/common/json_text.h"
+
+namespace tool {
+
+// A reference host for the host link: accepts the PORTABLE / file / FIN exchange from any number of
+// handhelds at once (one thread per connection), stores each whole file in its folder and answers ACK; a
+// transfer without its FIN line, or with a count that disagrees with the bytes received, is not stored and
+// is answered NAK. A TIME request is answered with the current UTC time as month/day/year
+// hour:minute:second, which the handheld sets its clock to.
+//
+// The exchange carries no file name: a file is named after the PORTABLE line's reader identifier and unit
+// serial and the local time of its arrival ("RDR7_4146384932_20250321-090503.txt"), every character other
+// than a letter, digit, "-" or "_" replaced by "_", with "-2", "-3", ... added when the name exists, so that
+// nothing is ever overwritten.
+//
+// Every event is handed to `report` as one JSON object ("listening", "received", "refused", "time"), from
+// the thread that saw it, one call at a time.
+class HostReceiver {
+  public:
+    HostReceiver(std::filesystem::path folder, std::function<void(const app::JsonObject&)> report);
+    ~HostReceiver();
+    HostReceiver(const HostReceiver&) = delete;
+    HostReceiver& operator=(const HostReceiver&) = delete;
+
+    // Binds and listens on "ADDRESS:PORT" (an IPv4 address or a name, "[v6]:PORT" for IPv6; port 0 takes a
+    // free port). The error text when that fails.
+    std::optional<std::string> Listen(const std::string& addressAndPort);
+    // The port listened on (after Listen).
+    int Port() const { return port_; }
+
+    // Accepts handhelds until the descriptor becomes readable (a signal or an event), then ends every open
+    // connection and returns once their threads are done.
+    void Run(int stopFd);
+
+  private:
+    struct Connection {
+        std::thread thread;
+        int fd = -1;
+        std::atomic<bool> done{false};
+    };
+
+    void Serve(Connection& connection, const std::string& peer);
+    void Report(const app::JsonObject& event);
+    void Reap(bool all);
+
+    std::filesystem::path folder_;
+    std::function<void(const app::JsonObject&)> report_;
+    std::mutex reportMutex_;
+    std::mutex storeMutex_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::list<std::unique_ptr<Connection>> connections_;
+};
+
+// The name a received file gets (without the folder and the numeric suffix).
+std::string ReceivedFileName(const std::string& reader, const std::string& serial, std::int64_t arrivalLocalSeconds);
+
+// Where the file bytes of a host link transfer end, given everything received after the PORTABLE line: the
+// count of bytes before a final FIN,"nnnnn" line when one ends the data. `matches` tells whether the count
+// agrees with the bytes before the line.
+struct FinLine {
+    std::uint64_t fileBytes = 0;  // the bytes before the FIN line
+    bool matches = false;
+};
+std::optional<FinLine> FindFinLine(const std::string& data);
+
+}  // namespace tool

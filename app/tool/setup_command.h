@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/tool/tool.h"
+
+namespace tool {
+
+inline constexpr char kSetupUsage[] =
+    "  setup --from FILE|DIR --out FILE|DIR [FIELD=VALUE ...]\n"
+    "      Prepares a handheld's settings on a PC: reads a setup exchange file (or the \"importsetup.ads\"\n"
+    "      that a handheld wrote into its data folder DIR), sets the fields given by the names \"aei-tool\n"
+    "      dump\" prints for them (\"hostSetup.serverIpAddress=10.0.0.5\", \"hostSetup.serverPort=5000\",\n"
+    "      \"setup.ClockSource=1\", \"emailSetup.sendTo.0=...\", \"tracks.5.sendHost=1\") and writes a complete\n"
+    "      \"exportsetup.ads\" (into DIR when --out names a folder), which the handheld loads at its next\n"
+    "      start. An unknown field or a value that does not fit its field gives exit status 2 and writes\n"
+    "      nothing. The file is written readable by its owner only: it holds the setup's passwords.";
+
+int RunSetupCommand(const std::vector<std::string>& args, ToolIo& io);
+
+}  // namespace tool

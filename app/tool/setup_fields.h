@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tool {
+
+// The fields of a setup exchange file that can be set from the office, by the names that "aei-tool dump"
+// prints for them: SECTION.FIELD ("hostSetup.serverPort", "setup.ClockSource"), an index for the lists
+// ("emailSetup.sendTo.0", "tracks.5.name"). Texts must fit their field (one byte stays for the zero),
+// numbers their type. Reserved areas and derived values cannot be set.
+
+// Every settable field name, tracks and lists with "N" for the index.
+std::vector<std::string> SettableSetupFields();
+
+// Sets the field in the exchange file image (a complete, checked image). The error text when the name is
+// unknown or the value does not fit; the image is unchanged then.
+std::optional<std::string> SetSetupField(std::string& image, std::string_view name, std::string_view value);
+
+}  // namespace tool

@@ -1,0 +1,267 @@
+// The reference host receiver against the handheld's own host link sender, and against hand-played
+// handhelds for what the sender never does (a short transfer, an unknown request).
+#include "app/tool/host_receiver.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "comm/host_link.h"
+#include "comm/send_result.h"
+#include "comm/tcp_transfer.h"
+#include "core/records/record_layout.h"
+#include "platform/tcp_client.h"
+#include "tests/support/settings_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace tool {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The receiver on its own thread, stopped (as by a signal) when the test ends.
+class RunningReceiver {
+  public:
+    RunningReceiver() : stop_(::eventfd(0, EFD_CLOEXEC)) {
+        const auto error = receiver_.Listen("127.0.0.1:0");
+        EXPECT_FALSE(error) << *error;
+        thread_ = std::thread([this] { receiver_.Run(stop_); });
+    }
+    ~RunningReceiver() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(stop_, &one, sizeof one);
+        thread_.join();
+        ::close(stop_);
+    }
+    int port() const { return receiver_.Port(); }
+    const testsupport::TempFolder& dir() const { return dir_; }
+    std::vector<std::string> Events() {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    std::vector<std::filesystem::path> Files() const {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+  private:
+    testsupport::TempFolder dir_;
+    std::mutex mutex_;
+    std::vector<std::string> events_;
+    HostReceiver receiver_{dir_.Path(), [this](const app::JsonObject& event) {
+                               std::lock_guard lock(mutex_);
+                               events_.push_back(event.Text());
+                           }};
+    int stop_;
+    std::thread thread_;
+};
+
+// One handheld: its settings pointed at the receiver, its host link and its connection.
+struct Handheld {
+    Handheld(const char* reader, const char* serial, int port) {
+        core::SetupRecord setup = world.settings->GetSetupRecord();
+        core::SetText(setup.ReaderIdentifier, reader);
+        core::SetText(setup.UnitSerialNumber, serial);
+        world.settings->UpdateSetupRecord(setup);
+        core::HostSetupRecord host{};
+        core::SetText(host.serverIpAddress, "127.0.0.1");
+        host.serverPort = port;
+        world.settings->UpdateHostSetupData(host);
+    }
+    // Sends a file of that content as a type 6 message; the host link's result.
+    int SendFile(const std::string& bytes) {
+        std::ofstream(world.dir.File("edi.txt"), std::ios::binary) << bytes;
+        return Send(core::kMessageHostFile, "edi.txt");
+    }
+    int Send(int type, const char* file) {
+        core::QueuedMessage message{core::MessageTicket{0, 1}, core::EmptyOutputMessage()};
+        message.message.messageType = type;
+        core::SetText(message.message.fileToSend, file);
+        return link.SendHostMessage(message, transfer);
+    }
+    testsupport::SettingsFixture world;
+    comm::TcpTransfer transfer{world.clock};
+    comm::HostLink link{world.diag, world.folder, *world.settings};
+};
+
+std::string Letters(std::size_t size, char first) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>(first + i % 23);
+    return bytes;
+}
+
+std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(HostReceiver, TwoHandheldsSendingAtOnceBothArriveWhole) {
+    RunningReceiver receiver;
+    Handheld first("RDR1", "1111", receiver.port());
+    Handheld second("RDR2", "2222", receiver.port());
+    const std::string a = Letters(250'000, 'A');  // large enough that the two transfers overlap
+    const std::string b = Letters(180'000, 'a');
+    int resultA = -1;
+    int resultB = -1;
+    std::thread one([&] { resultA = first.SendFile(a); });
+    std::thread two([&] { resultB = second.SendFile(b); });
+    one.join();
+    two.join();
+    EXPECT_EQ(resultA, comm::kSendOk);
+    EXPECT_EQ(resultB, comm::kSendOk);
+
+    const auto files = receiver.Files();
+    ASSERT_EQ(files.size(), 2u);
+    const std::regex name1(R"(RDR1_1111_\d{8}-\d{6}\.txt)");
+    const std::regex name2(R"(RDR2_2222_\d{8}-\d{6}\.txt)");
+    EXPECT_TRUE(std::regex_match(files[0].filename().string(), name1)) << files[0];
+    EXPECT_TRUE(std::regex_match(files[1].filename().string(), name2)) << files[1];
+    EXPECT_EQ(Read(files[0]), a);
+    EXPECT_EQ(Read(files[1]), b);
+
+    int received = 0;
+    for (const std::string& event : receiver.Events()) {
+        if (event.find("\"event\":\"received\"") == std::string::npos) continue;
+        ++received;
+        EXPECT_NE(event.find("\"from\":\"127.0.0.1:"), std::string::npos) << event;
+        const bool isA = event.find("\"reader\":\"RDR1\"") != std::string::npos;
+        EXPECT_NE(event.find(isA ? "\"bytes\":250000" : "\"bytes\":180000"), std::string::npos) << event;
+        EXPECT_NE(event.find(isA ? "\"serial\":\"1111\"" : "\"serial\":\"2222\""), std::string::npos) << event;
+    }
+    EXPECT_EQ(received, 2);
+}
+
+TEST(HostReceiver, NothingIsOverwrittenAndNamesKeepToSafeCharacters) {
+    RunningReceiver receiver;
+    Handheld handheld("../R D", "7/7", receiver.port());
+    ASSERT_EQ(handheld.SendFile("one"), comm::kSendOk);
+    ASSERT_EQ(handheld.SendFile("two"), comm::kSendOk);
+    ASSERT_EQ(handheld.SendFile(""), comm::kSendOk) << "an empty file";
+    const auto files = receiver.Files();
+    ASSERT_EQ(files.size(), 3u) << "every file kept, even within one second";
+    std::vector<std::string> contents;
+    for (const auto& file : files) {
+        EXPECT_TRUE(file.filename().string().starts_with("___R_D_7_7_")) << file;
+        EXPECT_EQ(file.parent_path(), receiver.dir().Path());
+        contents.push_back(Read(file));
+    }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"", "one", "two"}));
+}
+
+TEST(HostReceiver, ATimeRequestGetsTheDateAndTimeThatPassesTheLinkTest) {
+    RunningReceiver receiver;
+    platform::TcpClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", receiver.port(), 2s).ok());
+    ASSERT_EQ(client.Send("TIME,\"RDR1\"\r\n"), 0);
+    const std::string reply = client.Receive(200).bytes;
+    EXPECT_TRUE(std::regex_match(reply, std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\r\n)"))) << reply;
+    client.Close();
+
+    Handheld handheld("RDR1", "1", receiver.port());
+    EXPECT_EQ(handheld.Send(core::kMessageHostTest, ""), comm::kSendOk);
+    EXPECT_TRUE(receiver.Files().empty());
+}
+
+TEST(HostReceiver, AShortTransferIsNotStoredAndIsAnsweredNak) {
+    RunningReceiver receiver;
+    struct Case {
+        const char* sent;  // after the PORTABLE line
+        bool closeAfter;   // the handheld goes without a FIN
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"abcdefghij"
+         "FIN,\"00011\"\r\n",
+         false, "NAK\r\n"},
+        {"abcdefghij"
+         "FIN,\"00009\"\r\n",
+         false, "NAK\r\n"},
+        {"abcdefghij", true, "NAK\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        platform::TcpClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", receiver.port(), 2s).ok());
+        ASSERT_EQ(client.Send("PORTABLE,\"RDR1\",\"1\"\r\n"), 0);
+        EXPECT_EQ(client.Receive(100).bytes, "ACK\r\n");
+        ASSERT_EQ(client.Send(c.sent), 0);
+        if (c.closeAfter) ::shutdown(client.Descriptor(), SHUT_WR);
+        EXPECT_EQ(client.Receive(100).bytes, c.reply);
+        client.Close();
+    }
+    EXPECT_TRUE(receiver.Files().empty());
+    for (int i = 0; i < 100 && receiver.Events().size() < 4; ++i) std::this_thread::sleep_for(10ms);
+    int refused = 0;
+    for (const std::string& event : receiver.Events())
+        refused += event.find("\"event\":\"refused\"") != std::string::npos;
+    EXPECT_EQ(refused, 3);
+}
+
+TEST(HostReceiver, AnUnknownRequestIsAnsweredNak) {
+    RunningReceiver receiver;
+    platform::TcpClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", receiver.port(), 2s).ok());
+    ASSERT_EQ(client.Send("HELLO\r\n"), 0);
+    EXPECT_EQ(client.Receive(100).bytes, "NAK\r\n");
+}
+
+TEST(FinLine, IsFoundOnlyAsTheLastLineAndTellsWhetherTheCountAgrees) {
+    EXPECT_EQ(FindFinLine("abcFIN,\"00003\"\r\n")->fileBytes, 3u);
+    EXPECT_TRUE(FindFinLine("abcFIN,\"00003\"\r\n")->matches);
+    EXPECT_TRUE(FindFinLine("FIN,\"00000\"\r\n")->matches);
+    EXPECT_FALSE(FindFinLine("abcFIN,\"00004\"\r\n")->matches);
+    EXPECT_FALSE(FindFinLine("abcFIN,\"00003\"\r\nmore"));
+    EXPECT_FALSE(FindFinLine("abcFIN,\"0x003\"\r\n"));
+    EXPECT_FALSE(FindFinLine("abcFIN,\"\"\r\n"));
+}
+
+TEST(HostReceiverCommand, ListensPrintsItsPortAndEndsCleanlyOnSigterm) {
+    testsupport::TempFolder dir;
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        const std::string tool = AEI_BINARY_DIR "/app/aei-tool";
+        ::execl(tool.c_str(), "aei-tool", "host-receiver", "--listen", "127.0.0.1:0", "--dir", dir.Path().c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string first;
+    char c;
+    while (first.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1) first += c;
+    std::smatch port;
+    ASSERT_TRUE(std::regex_search(first, port, std::regex(R"("event":"listening".*"port":(\d+))"))) << first;
+
+    Handheld handheld("RDR9", "9", std::stoi(port[1]));
+    EXPECT_EQ(handheld.SendFile("hello"), comm::kSendOk);
+    std::string second;
+    while (second.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1) second += c;
+    EXPECT_NE(second.find("\"event\":\"received\""), std::string::npos) << second;
+
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(out[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of exiting";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace tool

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/records/record_layout.h"
+#include "tests/support/store_fixture.h"
+#include "tests/support/tool_runner.h"
+
+namespace {
+
+using testsupport::RunTool;
+using testsupport::StoreFixture;
+
+// A device folder whose settings file and setup export have been written, with an FTP password.
+std::unique_ptr<StoreFixture> Device() {
+    auto f = std::make_unique<StoreFixture>();
+    f->store->LoadAtStart();
+    core::FtpSetupRecord ftp = f->Settings().GetFTPSetupData(0);
+    core::SetText(ftp.password, "s3cret");
+    f->Settings().UpdateFTPSetupData(0, ftp);
+    f->Files().SaveAllFiles();
+    return f;
+}
+
+TEST(ToolSetupTest, TheDeviceLoadsTheFieldsSetAtItsNextStart) {
+    auto office = Device();
+    auto device = Device();
+    const testsupport::ToolRun run = RunTool(
+        {"setup", "--from", office->dir.Path().string(), "--out", device->dir.Path().string(),
+         "hostSetup.serverIpAddress=127.0.0.1", "hostSetup.serverPort=5000", "setup.ClockSource=1",
+         "emailSetup.sendTo.2=yard@example.com", "tracks.4.name=East 4", "tracks.4.inUse=1", "tracks.4.sendHost=1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string written = device->dir.File("exportsetup.ads");
+    EXPECT_EQ(run.out, written + "\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(written.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "it holds passwords";
+
+    device->Restart();  // the next start loads the PC's file
+    EXPECT_FALSE(std::filesystem::exists(written)) << "taken in and removed";
+    const core::HostSetupRecord host = device->Settings().GetHostSetupData();
+    EXPECT_EQ(core::TextOf(host.serverIpAddress), "127.0.0.1");
+    EXPECT_EQ(host.serverPort, 5000);
+    EXPECT_EQ(device->Settings().GetSetupRecord().ClockSource, 1);
+    EXPECT_EQ(core::TextOf(device->Settings().GetEmailSetupData().sendTo[2]), "yard@example.com");
+    const core::TrackRecord track = device->Tracks().GetTrackData(4);
+    EXPECT_EQ(track.inUse, 1);
+    EXPECT_EQ(core::TextOf(track.name), "East 4");
+    EXPECT_EQ(track.sendHost, 1);
+    EXPECT_EQ(core::TextOf(device->Settings().GetFTPSetupData(0).password), "s3cret") << "the rest as it was";
+}
+
+TEST(ToolSetupTest, AnUnknownFieldOrAValueThatDoesNotFitWritesNothing) {
+    auto office = Device();
+    const std::string out = office->dir.File("out.ads");
+    const char* cases[] = {
+        "hostSetup.nothing=1",
+        "nosection.serverPort=1",
+        "hostSetup.serverPort",     // no value
+        "=5",                       // no field
+        "hostSetup.serverPort=5x",  // not a number
+        "hostSetup.serverPort=2147483648",
+        "setup.ClockSource=256",
+        "setup.ClockSource=-1",
+        "setup.LastCleanUpTime=-1",
+        "setup.ReaderIdentifier=ABCDEFGHIJK",  // 11 characters in a field of 10
+        "hostSetup.serverIpAddress=1234567890123456",
+        "tracks.100.name=X",
+        "tracks.-1.name=X",
+        "tracks.name=X",
+        "emailSetup.sendTo.10=a@b",
+        "setup.reserved2=0",
+        "setup.RunTimeBytes=1",
+    };
+    for (const char* assignment : cases) {
+        SCOPED_TRACE(assignment);
+        const testsupport::ToolRun run =
+            RunTool({"setup", "--from", office->dir.Path().string(), "--out", out, "setup.ClockSource=1", assignment});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.err.starts_with("aei-tool setup: ")) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // The widest value that fits is taken.
+    EXPECT_EQ(RunTool({"setup", "--from", office->dir.File("importsetup.ads"), "--out", out,
+                       "setup.ReaderIdentifier=ABCDEFGHIJ", "hostSetup.serverIpAddress=123.456.789.012",
+                       "setup.ClockSource=255", "hostSetup.serverPort=-2147483648"})
+                  .status,
+              0);
+}
+
+TEST(ToolSetupTest, ADamagedOrMissingSourceIsRefused) {
+    auto office = Device();
+    const std::string out = office->dir.File("out.ads");
+    std::string bytes = office->dir.Read("importsetup.ads");
+    bytes[24351] = 'x';  // the users block's tag
+    std::ofstream(office->dir.File("damaged.ads"), std::ios::binary) << bytes;
+    for (const std::string& from : {office->dir.File("damaged.ads"), office->dir.File("missing.ads")}) {
+        const testsupport::ToolRun run = RunTool({"setup", "--from", from, "--out", out});
+        EXPECT_EQ(run.status, 2) << from;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // Something other than a regular file is never replaced.
+    const testsupport::ToolRun onFolder =
+        RunTool({"setup", "--from", office->dir.Path().string(), "--out", "/dev/null"});
+    EXPECT_EQ(onFolder.status, 2);
+}
+
+}  // namespace
