@@ -15,6 +15,29 @@ void WaitWhileBusy(const Scheduler& scheduler, std::int64_t milliseconds) {
     }
 }
 
+// The saves of a stretch of ticks held back to one write per data file, until released.
+class HeldSaves {
+  public:
+    explicit HeldSaves(core::StoreFiles& files) : files_(files) {}
+    ~HeldSaves() { Release(); }
+    HeldSaves(const HeldSaves&) = delete;
+    HeldSaves& operator=(const HeldSaves&) = delete;
+    void Hold() {
+        if (held_) return;
+        files_.BeginSaveBatch();
+        held_ = true;
+    }
+    void Release() {
+        if (!held_) return;
+        held_ = false;
+        files_.EndSaveBatch();
+    }
+
+  private:
+    core::StoreFiles& files_;
+    bool held_ = false;
+};
+
 }  // namespace
 
 void TickRunner::RunTick() {
@@ -25,14 +48,14 @@ void TickRunner::RunTick() {
 }
 
 void TickRunner::Wait(std::int64_t milliseconds) {
-    std::optional<core::SaveBatch> fastForward;
+    HeldSaves fastForward(storeFiles_);
     while (milliseconds >= msToNextTick_) {
         if (scheduler_.AnyWorkerBusy()) {
             // The saves held back so far land before real time passes.
-            fastForward.reset();
+            fastForward.Release();
             WaitWhileBusy(scheduler_, msToNextTick_);
         } else {
-            if (!fastForward) fastForward.emplace(storeFiles_);
+            fastForward.Hold();
             const auto reachable = static_cast<std::uint64_t>((milliseconds - msToNextTick_) / kTickMs + 1);
             if (const std::uint64_t idle = scheduler_.IdleTicksAhead(reachable); idle > 0) {
                 // The clock stands at the last of the skipped ticks, as if it had just run.

@@ -5,7 +5,8 @@
 # The story: a clerk inventories tracks 201 (with spots) and 301 of a small yard. On 201 a car stands at a
 # spot marked by a spot tag. With both tracks open the compass tells which track a vehicle is on. A
 # locomotive and an end-of-train device are read, a car is read again (twice) after 301 is done, and both
-# tracks are ended by their second track tags; 301's report is queued for the maker's FTP server.
+# tracks are ended by their second track tags; 301's report is queued for the maker's FTP server, 201's EDI
+# text goes to the yard's host software over the host link (the data folder's setup names the host).
 set -euo pipefail
 tool=${1:?usage: make_demo_script.sh AEI_TOOL}
 
@@ -69,10 +70,15 @@ read $(railcar NS 77001 600)
 wait 3
 read $(railcar NS 77001 600)
 
-# 201 ends with its tag number 55 (after 05): North - South. It is not sent.
-answer No
+# 201 ends with its tag number 55 (after 05): North - South. Its EDI text goes to the host software.
+answer Yes
+fill "Send to Corvane" 1
+answer Send
+answer OK
 wait 30
 read "TRKN55201       YN  "
+# The host link sends it within a second or two: settle waits (at real speed) until it has gone.
+settle 20
 state
 quit
 SCRIPT

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds the programs, decodes a few sample AEI tags with aei-tool, then runs the demo script
 # (two track inventories in one walk) with the headless aei-reader on a fresh data folder and shows its
-# transcript and the resulting state.
+# transcript and the resulting state. One finished track goes over the host link to the reference host
+# receiver (aei-tool host-receiver) on 127.0.0.1, which shows the file it received.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -21,10 +22,35 @@ loco=$("$tool" encode --format Locomotive "Equipment Initial=BNSF" "Locomotive N
 printf '%s\n' "$loco" "TRK201 05           " "SPOTA01             " | "$tool" decode --batch
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+receiver=
+stop_receiver() {
+    if [ -n "$receiver" ]; then
+        kill -TERM "$receiver" 2>/dev/null || true
+        wait "$receiver" 2>/dev/null || true
+        receiver=
+    fi
+}
+trap 'stop_receiver; rm -rf "$work"' EXIT
 demo/make_demo_script.sh "$tool" >"$work/demo.script"
-mkdir -p "$work/data"
+mkdir -p "$work/data" "$work/host"
 cp demo/maker_accounts.conf "$work/data/maker accounts.conf"
+
+echo
+echo "# The yard's host software: the reference host receiver on 127.0.0.1 (a free port):"
+"$tool" host-receiver --listen 127.0.0.1:0 --dir "$work/host" >"$work/host.jsonl" &
+receiver=$!
+port=
+for _ in $(seq 1 100); do
+    port=$(sed -n 's/.*"event":"listening".*"port":\([0-9]*\).*/\1/p' "$work/host.jsonl")
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+[ -n "$port" ] || { echo "the host receiver did not start" >&2; exit 1; }
+head -1 "$work/host.jsonl"
+echo "# The handheld's first start writes its settings for the PC (importsetup.ads); the office points it at"
+echo "# the host with aei-tool setup, and the handheld loads the result (exportsetup.ads) at its next start:"
+echo "quit" | "$reader" --headless --data-dir "$work/data" --clock "2025-03-21 06:55:00" --script - >/dev/null
+"$tool" setup --from "$work/data" --out "$work/data" hostSetup.serverIpAddress=127.0.0.1 "hostSetup.serverPort=$port"
 echo
 echo "# The demo script (its vehicle tags made with aei-tool encode):"
 cat "$work/demo.script"
@@ -45,3 +71,13 @@ for report in "$work"/data/*KVT*.txt; do
     echo "## $(basename "$report")"
     cat "$report"
 done
+echo
+echo "# What the host receiver got over the host link:"
+stop_receiver
+cat "$work/host.jsonl"
+for received in "$work"/host/*; do
+    [ -e "$received" ] || continue
+    echo "## $(basename "$received")"
+    cat "$received"
+done
+grep "(TCP/IP)" "$work/data/comm log.txt" || true

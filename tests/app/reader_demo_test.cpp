@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/app/reader_test_support.h"
+#include "tests/support/host_receiver_process.h"
 
 namespace {
 
@@ -20,7 +21,24 @@ TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
                              readertest::ShellQuote(script);
     ASSERT_EQ(std::system(make.c_str()), 0);
     std::filesystem::create_directories(temp.File("data"));
+    std::filesystem::create_directories(temp.File("host"));
     std::filesystem::copy_file(AEI_SOURCE_DIR "/demo/maker_accounts.conf", temp.File("data/maker accounts.conf"));
+
+    // The yard's host software, and the handheld pointed at it from the office as the main job does: its
+    // first start writes the settings for the PC, aei-tool setup sets the host, the next start loads it.
+    testsupport::HostReceiverProcess host(AEI_BINARY_DIR "/app/aei-tool", temp.File("host"));
+    ASSERT_NE(host.port(), 0);
+    std::ofstream(temp.File("first.script")) << "quit\n";
+    ASSERT_EQ(
+        readertest::RunArgs({"--headless", "--data-dir", temp.File("data"), "--script", temp.File("first.script")},
+                            temp.File("err.txt"))
+            .status,
+        0);
+    const testsupport::ShellRun setup = testsupport::RunShell(
+        readertest::ShellQuote(AEI_BINARY_DIR "/app/aei-tool") + " setup --from " +
+        readertest::ShellQuote(temp.File("data")) + " --out " + readertest::ShellQuote(temp.File("data")) +
+        " hostSetup.serverIpAddress=127.0.0.1 hostSetup.serverPort=" + std::to_string(host.port()));
+    ASSERT_EQ(setup.status, 0);
 
     const ReaderRun run = readertest::RunArgs(
         {"--headless", "--data-dir", temp.File("data"), "--clock", "2025-03-21 07:00:00", "--script", script},
@@ -44,6 +62,17 @@ TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
     for (const jsontest::Value& slot : state["activeTracks"]["slots"].items) EXPECT_FALSE(slot["active"].boolean);
     EXPECT_EQ((*readertest::FindTrack(state, "201"))["orientationText"].text, "North - South");
     EXPECT_EQ((*readertest::FindTrack(state, "301"))["orientationText"].text, "West - East");
+    // 201's EDI text has gone over the host link: the host stored it, and it is no longer queued.
+    const std::string received = host.ReadLine();
+    EXPECT_NE(received.find("\"event\":\"received\""), std::string::npos) << received;
+    EXPECT_NE(received.find("\"bytes\":"), std::string::npos) << received;
+    std::vector<std::filesystem::path> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.File("host"))) stored.push_back(entry.path());
+    ASSERT_EQ(stored.size(), 1u);
+    std::ifstream in(stored[0], std::ios::binary);
+    const std::string edi((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(edi.find("\"NS  \",\"077001\""), std::string::npos) << edi;
+    EXPECT_EQ(host.Stop(), 0);
     // 301's T94 report waits in the queue for the maker's FTP server.
     const auto& queue = state["outputQueue"].items;
     ASSERT_EQ(queue.size(), 1u) << run.out;

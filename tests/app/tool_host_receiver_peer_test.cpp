@@ -3,10 +3,8 @@
 #include "app/tool/host_receiver.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "comm/tcp_transfer.h"
 #include "core/records/record_layout.h"
 #include "platform/tcp_client.h"
+#include "tests/support/host_receiver_process.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -230,37 +229,13 @@ TEST(FinLine, IsFoundOnlyAsTheLastLineAndTellsWhetherTheCountAgrees) {
 
 TEST(HostReceiverCommand, ListensPrintsItsPortAndEndsCleanlyOnSigterm) {
     testsupport::TempFolder dir;
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        const std::string tool = AEI_BINARY_DIR "/app/aei-tool";
-        ::execl(tool.c_str(), "aei-tool", "host-receiver", "--listen", "127.0.0.1:0", "--dir", dir.Path().c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string first;
-    char c;
-    while (first.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1) first += c;
-    std::smatch port;
-    ASSERT_TRUE(std::regex_search(first, port, std::regex(R"("event":"listening".*"port":(\d+))"))) << first;
+    testsupport::HostReceiverProcess process(AEI_BINARY_DIR "/app/aei-tool", dir.Path().string());
+    ASSERT_NE(process.port(), 0) << "no listening line";
 
-    Handheld handheld("RDR9", "9", std::stoi(port[1]));
+    Handheld handheld("RDR9", "9", process.port());
     EXPECT_EQ(handheld.SendFile("hello"), comm::kSendOk);
-    std::string second;
-    while (second.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1) second += c;
-    EXPECT_NE(second.find("\"event\":\"received\""), std::string::npos) << second;
-
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ::close(out[0]);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of exiting";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(process.ReadLine().find("\"event\":\"received\""), std::string::npos);
+    EXPECT_EQ(process.Stop(), 0) << "ended by the signal instead of exiting";
 }
 
 }  // namespace
