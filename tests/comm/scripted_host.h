@@ -21,6 +21,7 @@ struct HostSession {
     std::string firstReply;
     std::string finReply;
     bool neverAnswer = false;
+    int finReplyDelayMs = 0;  // real time the host takes before it answers the FIN line
 };
 
 // A host on loopback that plays its sessions, one per connection, in order. What the client sent on each
@@ -81,6 +82,7 @@ class ScriptedHost {
             const bool first = ReadUntil(fd, n, firstLine);
             if (first) ++firstLines_;
             if (first && !session.neverAnswer && Reply(fd, session.firstReply) && ReadUntil(fd, n, finLine)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(session.finReplyDelayMs));
                 Reply(fd, session.finReply);
             }
             ReadUntil(fd, n, [](const std::string&) { return false; });  // to the client's end
