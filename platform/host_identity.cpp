@@ -1,9 +1,9 @@
 #include "platform/host_identity.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,20 +17,25 @@ HostIdentity MachineHostIdentity::LookUp() const {
     identity.nameFound = true;
     identity.name = name.data();
 
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (::getaddrinfo(identity.name.c_str(), nullptr, &hints, &list) != 0 || list == nullptr) return identity;
-    for (const addrinfo* a = list; a != nullptr; a = a->ai_next) {
+    // The addresses of the interfaces, not a resolver look-up of the name: a look-up may wait on the network
+    // for seconds, and on many systems the name resolves to a loopback alias only.
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return identity;
+    std::string loopback;
+    for (const ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
+        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_UP) == 0) continue;
         std::array<char, INET_ADDRSTRLEN> text{};
-        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
-        if (::inet_ntop(AF_INET, &in->sin_addr, text.data(), text.size()) != nullptr) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+        if (::inet_ntop(AF_INET, &in->sin_addr, text.data(), text.size()) == nullptr) continue;
+        if ((a->ifa_flags & IFF_LOOPBACK) != 0) {
+            loopback = text.data();
+        } else {
             identity.address = text.data();  // the last one wins
-            identity.addressFound = true;
         }
     }
-    ::freeaddrinfo(list);
+    ::freeifaddrs(list);
+    if (identity.address.empty()) identity.address = loopback;
+    identity.addressFound = !identity.address.empty();
     return identity;
 }
 

@@ -15,11 +15,12 @@ struct HostIdentity {
 class HostIdentitySource {
   public:
     virtual ~HostIdentitySource() = default;
-    // May block while the name is looked up (the system's resolver); called once at start.
+    // Called once at start, on the main thread; never waits on the network.
     virtual HostIdentity LookUp() const = 0;
 };
 
-// This machine: its host name, and the last IPv4 address the resolver gives for that name.
+// This machine: its host name, and the last IPv4 address of its interfaces that are up (a loopback address
+// only when there is no other).
 class MachineHostIdentity final : public HostIdentitySource {
   public:
     HostIdentity LookUp() const override;
