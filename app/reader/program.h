@@ -55,8 +55,8 @@ class Program {
     Program& operator=(const Program&) = delete;
 
     // The start-up sequence: the data folder is created, the store loaded, the tag format table built for the
-    // customer code, "Start of program" written to the maintenance log and the simulated reader started. False
-    // when the data folder cannot be created (then nothing else is done).
+    // customer code and "Start of program" written to the maintenance log (the devices start at the third
+    // tick). False when the data folder cannot be created (then nothing else is done).
     [[nodiscard]] bool Start();
 
     // What the start found that the user must be told, one text each (a data file that exists but cannot
