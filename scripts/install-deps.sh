@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, skipping those already present.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev python3
-          qt6-base-dev libgl-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra)
+          qt6-base-dev libgl-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+          libssl-dev python3-aiosmtpd)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
