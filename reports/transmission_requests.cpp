@@ -26,8 +26,8 @@ bool FtpSetupUsable(const core::FtpSetupRecord& setup) {
     return setup.enabled == 1 && (!core::TextOf(setup.serverName).empty() || !core::TextOf(setup.ipAddress).empty());
 }
 
-// The e-mail setup of a first start: the maker's mail server and account, port 25; with SampleSetup the
-// maker's address to send to and port 587.
+}  // namespace
+
 core::EmailSetupRecord DefaultEmailSetup(const core::Settings& settings) {
     const core::EmailSetupRecord maker = settings.GetMakerEmailSetupData();
     core::EmailSetupRecord email{};
@@ -42,8 +42,6 @@ core::EmailSetupRecord DefaultEmailSetup(const core::Settings& settings) {
     }
     return email;
 }
-
-}  // namespace
 
 TransmissionRequests::TransmissionRequests(const Parts& parts)
     : diagnostics_(parts.diagnostics),

@@ -30,6 +30,10 @@ inline constexpr int kAllTracks = 101;
 inline constexpr int kRequestQueued = 0;
 inline constexpr int kRequestRefused = 3;  // the setup is missing, the queue is full or the file is missing
 
+// The e-mail setup of a first start, which also replaces a setup that was never filled in (no server name):
+// the maker's mail server and account, port 25; with SampleSetup the maker's address to send to and port 587.
+core::EmailSetupRecord DefaultEmailSetup(const core::Settings& settings);
+
 // The transmission requests: they write the report files chosen for a track, name them, advance the
 // track's counters and queue the files for each chosen way of sending (host link, the user's FTP servers,
 // the maker's FTP server, e-mail). Nothing is sent here; the senders pick the queue entries up later.

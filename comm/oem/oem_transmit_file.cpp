@@ -1,10 +1,6 @@
 #include "comm/oem/oem_transmit_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/files.h"
 
 namespace comm {
 
@@ -334,29 +330,12 @@ std::string OemProblemText(std::string_view format, std::string_view path) {
 }
 
 std::optional<std::string> ReadOemHead(const std::string& path) {
-    // Not blocking, and regular files only: a FIFO or device dropped into the folder must not stall the scan.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    // Never blocks: a FIFO or a device dropped into the folder must not stall the scan.
+    platform::FileReadResult read = platform::ReadRegularFile(path, kOemHeadSize);
+    if (read.status != platform::FileReadStatus::Read && read.status != platform::FileReadStatus::TooLarge) {
         return std::nullopt;
     }
-    std::string head(kOemHeadSize, '\0');
-    std::size_t filled = 0;
-    while (filled < head.size()) {
-        const ssize_t got = ::read(fd, head.data() + filled, head.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    head.resize(filled);
-    return head;
+    return std::move(read.bytes);
 }
 
 }  // namespace comm

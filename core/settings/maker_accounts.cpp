@@ -43,6 +43,7 @@ std::string* TextField(MakerAccounts& accounts, std::string_view key) {
         {"site_ftp_user", &MakerAccounts::siteFtpUser},
         {"site_ftp_password", &MakerAccounts::siteFtpPassword},
         {"maker_key", &MakerAccounts::makerKey},
+        {"smtp_ca_file", &MakerAccounts::smtpCaFile},
     };
     for (const Entry& entry : kFields) {
         if (entry.key == key) return &(accounts.*entry.field);

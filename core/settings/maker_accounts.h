@@ -36,6 +36,9 @@ struct MakerAccounts {
     // address in brackets when a port follows it.
     std::string nistTimeHost = "time.nist.gov";
     int nistTimePort = 13;
+    // A certificate authority file (PEM) trusted for the mail server's TLS certificate beside the system's
+    // trust store: a site's own mail server. Empty: the system's trust store only.
+    std::string smtpCaFile;
 };
 
 inline constexpr std::string_view kMakerAccountsFileName = "maker accounts.conf";

@@ -113,9 +113,7 @@ class StoreFixture {
     }
 
   private:
-    void Build() {
-        store = std::make_unique<core::Store>(options_, diag, folder, shell, clock, core::MakerAccounts{}, unitId);
-    }
+    void Build() { store = std::make_unique<core::Store>(options_, diag, folder, shell, clock, accounts, unitId); }
 
     core::OptionsRecord options_;
 
@@ -126,6 +124,7 @@ class StoreFixture {
     platform::ManualClock clock;
     core::Diagnostics diag;
     platform::FixedUnitId unitId;
+    core::MakerAccounts accounts;  // "maker accounts.conf" as the next Restart() reads it
     std::unique_ptr<core::Store> store;
 };
 

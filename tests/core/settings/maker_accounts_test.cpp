@@ -86,7 +86,8 @@ TEST_F(MakerAccountsTest, EveryKeyIsReadFromTheDataFolderFile) {
         "site_ftp_user=site\n"
         "site_ftp_password=sitepw\n"
         "service_code=12345678\n"
-        "maker_key=k3y\n";
+        "maker_key=k3y\n"
+        "smtp_ca_file=/etc/site/mail-ca.pem\n";
     ASSERT_TRUE(platform::WriteFileAtomically(folder.PathOf(kMakerAccountsFileName), text));
     const MakerAccounts a = LoadMakerAccounts(folder, &diag);
     EXPECT_EQ(a.smtpServer, "smtp.example.test");
@@ -104,6 +105,7 @@ TEST_F(MakerAccountsTest, EveryKeyIsReadFromTheDataFolderFile) {
     EXPECT_EQ(a.siteFtpPassword, "sitepw");
     EXPECT_EQ(a.serviceCode, "12345678");
     EXPECT_EQ(a.makerKey, "k3y");
+    EXPECT_EQ(a.smtpCaFile, "/etc/site/mail-ca.pem");
     EXPECT_EQ(dir.Read("maint log.txt"), "");
 }
 
