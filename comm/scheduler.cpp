@@ -113,6 +113,7 @@ void Scheduler::FTPExec() {
     if (ftp_ == nullptr || shutDown_) return;
     if (connections_.RequestConnection(kHolderFtp, false) != kConnectionAvailable) return;
     QueueSender* sender = ftp_;
+    sender->BeforeStart();
     ftpWorker_.Start([sender] { sender->SendQueuedMessages(); });
 }
 
@@ -131,6 +132,7 @@ void Scheduler::Email() {
     if (connections_.RequestConnection(kHolderEmail, false) != kConnectionAvailable) return;
     if (TcpTransfer* transfer = email_->Transfer()) transfer->watchdog.Stopped();
     QueueSender* sender = email_;
+    sender->BeforeStart();
     emailWorker_.Start([sender] { sender->SendQueuedMessages(); });
 }
 

@@ -31,6 +31,9 @@ class QueueSender {
     virtual void SendQueuedMessages() = 0;
     // The connection the scheduler's watchdog cuts off after a minute; null when the sender has none.
     virtual TcpTransfer* Transfer() = 0;
+    // Main thread, right before the worker thread starts: the sender copies what its worker needs from
+    // tables that only the main thread may read (the track tables) and makes the setup fixes that save.
+    virtual void BeforeStart() {}
 };
 
 // The network tag transmit: one transfer of a type 24 message, on the TCP sender's worker thread, over the

@@ -6,58 +6,33 @@
 
 namespace comm {
 
-EmailSender::EmailSender(const EmailSenderParts& parts, const core::TrackTables& tracks, ConnectionManager& connections)
-    : parts_(parts),
-      tracks_(tracks),
-      connections_(connections),
-      transfer_(parts.clock),
-      worker_("Email", &parts.diagnostics) {}
+EmailSender::EmailSender(const EmailSenderParts& parts, const core::TrackTables& tracks)
+    : parts_(parts), tracks_(tracks), transfer_(parts.clock) {}
 
-EmailSender::~EmailSender() {
-    if (worker_.Busy()) transfer_.client.Shutdown();
-}
-
-void EmailSender::Email() {
-    core::FunctionTrace trace(parts_.diagnostics, "Email");
-    if (worker_.Busy()) {
-        transfer_.CutOffIfStalled(kTransferLimitMs);
-        return;
-    }
-    if (parts_.queue.FindNextMessageout(core::kMessageEmail, -1) == -1) {
-        connections_.ReleaseConnection(kHolderEmail);
-        return;
-    }
-    if (connections_.RequestConnection(kHolderEmail, false) != kConnectionAvailable) return;
+void EmailSender::BeforeStart() {
     if (core::TextOf(parts_.settings.GetEmailSetupData().smtpServer).empty()) {
         parts_.settings.UpdateEmailSetupData(reports::DefaultEmailSetup(parts_.settings));
     }
-    transfer_.watchdog.Stopped();
-    worker_.Start([this, tracks = CopyTrackTexts()] { SendQueuedEmail(tracks); });
-}
-
-TrackMailTexts EmailSender::CopyTrackTexts() const {
-    TrackMailTexts texts;
     for (int i = 0; i < core::kTrackCount; ++i) {
         const core::TrackRecord track = tracks_.GetTrackData(i);
-        texts[static_cast<std::size_t>(i)] = {std::string(core::TextOf(track.name)),
-                                              std::string(core::TextOf(track.emailText))};
+        trackTexts_[static_cast<std::size_t>(i)] = {std::string(core::TextOf(track.name)),
+                                                    std::string(core::TextOf(track.emailText))};
     }
-    return texts;
 }
 
-void EmailSender::SendQueuedEmail(const TrackMailTexts& tracks) {
+void EmailSender::SendQueuedMessages() {
     EmailSession session(parts_, transfer_, tlsProblemLog_);
     std::optional<core::QueuedMessage> next = parts_.queue.FindNextQueuedMessage(core::kMessageEmail, nullptr);
     while (next) {
         const core::QueuedMessage current = *next;
-        const EmailResult result = session.SendEmailMessage(current.message, tracks);
+        const EmailResult result = session.SendEmailMessage(current.message, trackTexts_);
         switch (result) {
             case EmailResult::kSent:
                 parts_.queue.FinishOutMessage(current.ticket, 0);
                 next = parts_.queue.FindNextQueuedMessage(core::kMessageEmail, nullptr);
                 break;
             case EmailResult::kPermanentFailure:
-                DropMessage(current, tracks);
+                DropMessage(current);
                 next = parts_.queue.FindNextQueuedMessage(core::kMessageEmail, nullptr);
                 break;
             case EmailResult::kSendFailure:
@@ -71,10 +46,10 @@ void EmailSender::SendQueuedEmail(const TrackMailTexts& tracks) {
     }
 }
 
-void EmailSender::DropMessage(const core::QueuedMessage& queued, const TrackMailTexts& tracks) {
+void EmailSender::DropMessage(const core::QueuedMessage& queued) {
     const platform::LocalTime created = platform::LocalTimeFromSeconds(queued.message.creationTime);
     parts_.diagnostics.WriteMaintLog(reports::Printf(
-        "Email aborted %s %02d/%02d/%02d %02d:%02d", AbortedMessageDescription(queued.message, tracks).c_str(),
+        "Email aborted %s %02d/%02d/%02d %02d:%02d", AbortedMessageDescription(queued.message, trackTexts_).c_str(),
         created.month, created.day, created.year % 100, created.hour, created.minute));
     parts_.queue.FinishOutMessage(queued.ticket, 1);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "comm/scheduler_ports.h"
 #include "core/logs/diagnostics.h"
 #include "core/queues/output_queue.h"
 #include "core/settings/settings.h"
@@ -21,7 +22,7 @@ namespace comm {
 // read, no e-mail setup, a full queue) go to the maintenance log and leave the file for the next scan.
 //
 // Main thread only (called by the scheduler). Everything referenced must outlive the object.
-class OemTransmitFolder {
+class OemTransmitFolder final : public OemFolderPort {
   public:
     OemTransmitFolder(core::Diagnostics& diagnostics, const platform::Clock& clock, const core::Settings& settings,
                       core::OutputQueue& queue);
@@ -29,6 +30,7 @@ class OemTransmitFolder {
     // Every 60 seconds. Does nothing when the edition has the OEM transmit folder switched off or no folder
     // is set. A relative folder is taken from the program's working folder, as the status folder is.
     void ScanOemTransmitFolder();
+    void ScanOemFolder() override { ScanOemTransmitFolder(); }
 
     // Examines one transmit file (full path) and queues it when it is valid.
     void CheckOemTransmitFile(const std::string& path);

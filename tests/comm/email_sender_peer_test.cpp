@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +11,7 @@
 #include "comm/email/email_sender.h"
 #include "core/records/record_layout.h"
 #include "platform/files.h"
+#include "tests/comm/scheduler_fixture.h"
 #include "tests/comm/smtp_test_server.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/store_fixture.h"
@@ -99,12 +99,23 @@ class EmailSenderTest : public ::testing::Test {
             EmailSenderParts parts{world_->diag, world_->folder, world_->clock, world_->Settings(),
                                    world_->store->GetOutputQueue()};
             parts.implicitTlsPort = implicitTlsPort_;
-            sender_ = std::make_unique<EmailSender>(parts, world_->Tracks(), connections_);
+            sender_ = std::make_unique<EmailSender>(parts, world_->Tracks());
         }
         return *sender_;
     }
-    // One run of the worker's body on this thread.
-    void Run() { Sender().SendQueuedEmail(Sender().CopyTrackTexts()); }
+    // One worker's run, on this thread, as the scheduler starts it.
+    void Run() {
+        Sender().BeforeStart();
+        Sender().SendQueuedMessages();
+    }
+    // The same on a thread of its own, for a test that plays the server by hand meanwhile.
+    void RunInBackground() {
+        Sender().BeforeStart();
+        worker_ = std::thread([this] { Sender().SendQueuedMessages(); });
+    }
+    void TearDown() override {
+        if (worker_.joinable()) worker_.join();
+    }
 
     core::OutputQueue& Queue() { return world_->store->GetOutputQueue(); }
     int QueuedCount() { return Queue().GetOutMessageCount(); }
@@ -133,19 +144,15 @@ class EmailSenderTest : public ::testing::Test {
     static void Say(int fd, const std::string& reply) {
         ASSERT_EQ(::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL), static_cast<ssize_t>(reply.size()));
     }
-    // Waits (real time, bounded) for the worker started by Email() to end.
-    bool WorkerEnds() {
-        for (int i = 0; i < 1000 && Sender().Busy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return !Sender().Busy();
-    }
+    void JoinWorker() { worker_.join(); }
     int MaintCount(const std::string& line) const {
         const std::vector<std::string> lines = world_->MaintLines();
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
 
     std::unique_ptr<testsupport::StoreFixture> world_ = std::make_unique<testsupport::StoreFixture>();
-    ConnectionManager connections_;
     std::unique_ptr<EmailSender> sender_;
+    std::thread worker_;
     int implicitTlsPort_ = 465;
 };
 
@@ -489,7 +496,7 @@ TEST_F(EmailSenderTest, AWholeReplyIsReadBeforeTheNextCommand) {
     testsupport::LoopbackListener listener;
     Configure(listener.port());
     Queue(core::kEmailTestMessage, 0, "");
-    Sender().Email();
+    RunInBackground();
     const int peer = listener.Accept();
     ASSERT_GE(peer, 0);
     Say(peer, "220 ready\r\n");
@@ -514,7 +521,7 @@ TEST_F(EmailSenderTest, AWholeReplyIsReadBeforeTheNextCommand) {
     Say(peer, "250 queued\r\n");
     EXPECT_EQ(ReadLine(peer), "QUIT\r\n");
     Say(peer, "221 bye\r\n");
-    EXPECT_TRUE(WorkerEnds());
+    JoinWorker();
     ::close(peer);
     EXPECT_EQ(QueuedCount(), 0);
 }
@@ -525,7 +532,7 @@ TEST_F(EmailSenderTest, RepliesInjectedAheadOfTlsEndTheSession) {
     testsupport::LoopbackListener listener;
     Configure(listener.port(), "reader", "pw");
     Queue(core::kEmailTestMessage, 0, "");
-    Sender().Email();
+    RunInBackground();
     const int peer = listener.Accept();
     ASSERT_GE(peer, 0);
     Say(peer, "220 ready\r\n");
@@ -534,51 +541,65 @@ TEST_F(EmailSenderTest, RepliesInjectedAheadOfTlsEndTheSession) {
     EXPECT_EQ(ReadLine(peer), "STARTTLS\r\n");
     Say(peer, "220 go ahead\r\n235 Authentication successful\r\n");
     EXPECT_EQ(ReadLine(peer), "") << "the client goes on";
-    EXPECT_TRUE(WorkerEnds());
+    JoinWorker();
     ::close(peer);
     EXPECT_EQ(QueuedCount(), 1);
     EXPECT_TRUE(world_->LogHas("Email server \"127.0.0.1\" sent data ahead of the TLS session"));
 }
 
-TEST_F(EmailSenderTest, TheStarterRunsTheWorkerAndItsWatchdogEndsAStalledSession) {
-    // Nothing queued: the e-mail hold on the network connection is given back.
-    Sender().Email();
-    EXPECT_FALSE(Sender().Busy());
-    EXPECT_FALSE(connections_.Holds(kHolderEmail));
+// The sender plugged into the scheduler, which starts its worker every second while e-mail is queued and
+// whose watchdog ends a session that has run for more than a minute.
+TEST(EmailSenderScheduling, TheSchedulerRunsTheWorkerAndItsWatchdogEndsAStalledSession) {
+    commtest::SchedulerWorld world;
+    testsupport::StoreFixture& store = *world.store;
+    EmailSender sender({store.diag, store.folder, store.clock, store.Settings(), world.Queue()}, store.Tracks());
+    world.scheduler->SetEmailSender(&sender);
+    world.Ticks(10);
+    EXPECT_FALSE(world.scheduler->Connections().Holds(kHolderEmail));
 
     // A server that greets and then says nothing more.
     testsupport::LoopbackListener listener;
-    Configure(listener.port());
-    Queue(core::kEmailTestMessage, 0, "");
-    Sender().Email();
-    EXPECT_TRUE(connections_.Holds(kHolderEmail));
+    core::EmailSetupRecord email{};
+    core::SetText(email.smtpServer, "127.0.0.1");
+    core::SetText(email.domainName, "handheld.yard.test");
+    core::SetText(email.replyAddress, "reader@yard.test");
+    core::SetText(email.sendTo[0], "office@yard.test");
+    email.port = listener.port();
+    store.Settings().UpdateEmailSetupData(email);
+    store.DefineTrack(7, "Yard 7");
+    core::OutputMessage report = core::EmptyOutputMessage();  // a track report without attachment
+    report.messageType = core::kMessageEmail;
+    report.trackIndex = 7;
+    report.creationTime = platform::LocalStamp32(store.clock) - 1;
+    ASSERT_GE(world.Queue().AddOutMessage(report), 0);
+    ASSERT_TRUE(world.TickUntil([&] { return world.scheduler->AnyWorkerBusy(); }, 20));
+    EXPECT_TRUE(world.scheduler->Connections().Holds(kHolderEmail));
     const int peer = listener.Accept();
     ASSERT_GE(peer, 0);
     ASSERT_EQ(::send(peer, "220 ready\r\n", 11, MSG_NOSIGNAL), 11);
     // Once EHLO arrives the session is running (its watchdog started when it connected).
     EXPECT_EQ(testsupport::ReadExactly(peer, 25), "EHLO handheld.yard.test\r\n");
-    ASSERT_TRUE(Sender().Busy());
 
-    world_->clock.AdvanceMs(60 * 1000);
-    Sender().Email();  // exactly 60 seconds: not yet
-    EXPECT_TRUE(Sender().Busy());
-    world_->clock.AdvanceMs(1000);
-    Sender().Email();
-    EXPECT_TRUE(WorkerEnds());
+    store.clock.AdvanceMs(59 * 1000);
+    world.Ticks(10);
+    EXPECT_TRUE(world.scheduler->AnyWorkerBusy()) << "cut off within the minute";
+    store.clock.AdvanceMs(2 * 1000);
+    EXPECT_TRUE(world.TickUntil([&] { return !world.scheduler->AnyWorkerBusy(); }, 30));
     ::close(peer);
-    EXPECT_EQ(QueuedCount(), 1);
-    EXPECT_TRUE(world_->LogHasPart("Could not read email data"));
+    EXPECT_EQ(world.Queue().GetOutMessageCount(), 1);
+    EXPECT_TRUE(store.LogHasPart("Could not read email data"));
 
-    // The next second's start sends it to a server that answers.
-    SmtpTestServer server;
+    // The next start tries again, with the track's name copied for the worker on the main thread: this
+    // server refuses the message, which is dropped with its "Email aborted" line. With nothing left the
+    // hold on the network goes.
+    SmtpTestServer server({"--reject-data"});
     ASSERT_NE(server.Port(), 0);
-    Configure(server.Port());
-    Sender().Email();
-    EXPECT_TRUE(WorkerEnds());
-    EXPECT_EQ(server.Messages().size(), 1u);
-    EXPECT_EQ(QueuedCount(), 0);
-    Sender().Email();
-    EXPECT_FALSE(connections_.Holds(kHolderEmail));
+    email.port = server.Port();
+    store.Settings().UpdateEmailSetupData(email);
+    EXPECT_TRUE(world.TickUntil([&] { return world.Queue().GetOutMessageCount() == 0; }, 50));
+    EXPECT_TRUE(store.LogHasPart("Email aborted Track Yard 7 "));
+    EXPECT_TRUE(world.TickUntil([&] { return !world.scheduler->Connections().Holds(kHolderEmail); }, 20));
+    world.scheduler.reset();  // its worker ends before the sender goes
 }
 
 }  // namespace
