@@ -34,6 +34,26 @@ std::string_view BoxButtonsName(BoxButtons buttons) {
     return "OK";
 }
 
+std::vector<std::string> DialogControl::SplitChoices(std::string_view value) {
+    std::vector<std::string> chosen;
+    while (!value.empty()) {
+        const std::size_t end = value.find('\n');
+        if (end != 0) chosen.emplace_back(value.substr(0, end));
+        if (end == std::string_view::npos) break;
+        value.remove_prefix(end + 1);
+    }
+    return chosen;
+}
+
+std::string DialogControl::JoinChoices(const std::vector<std::string>& chosen) {
+    std::string value;
+    for (const std::string& entry : chosen) {
+        if (!value.empty()) value += '\n';
+        value += entry;
+    }
+    return value;
+}
+
 std::string DialogResult::Value(std::string_view label) const {
     for (const DialogControl& control : controls) {
         if (control.label == label) return control.value;

@@ -16,19 +16,37 @@ std::string_view BoxButtonsName(BoxButtons buttons);
 
 // One control of a dialog, addressed by its label text as shown ("Track 1", "Use track spots").
 struct DialogControl {
-    enum class Kind { Text, Check, List };
+    enum class Kind {
+        Text,   // a text field: value is its text
+        Check,  // a check box: "1" or "0"
+        List,   // a list or combo box: the chosen entry of choices (several, one per line, with multiSelect)
+        Radio,  // a group of radio buttons, one per choice: the chosen one
+        Label,  // a read-only text: value is the text shown
+    };
     std::string label;
     Kind kind = Kind::Text;
-    std::string value;                 // text, list choice, or "1"/"0" for a check box
-    std::vector<std::string> choices;  // list and combo boxes
+    std::string value;
+    std::vector<std::string> choices;  // List and Radio
+    int maxLength = 0;                 // Text: the most characters it takes, 0 = no limit
+    bool password = false;             // Text: shown as dots
+    bool multiSelect = false;          // List: several entries may be chosen
+    bool editable = false;             // List: a text that is not among the choices may also be typed
+    bool enabled = true;
+
+    // The entries chosen in a multiple-selection list's value.
+    static std::vector<std::string> SplitChoices(std::string_view value);
+    static std::string JoinChoices(const std::vector<std::string>& chosen);
 };
 
 // A modal dialog the logic opens. Its button handling lives in the logic: the shell only shows the
-// controls and returns the button pressed with the controls' values.
+// controls and returns the button pressed with the controls' values. A button the logic handles without
+// closing the dialog (a refused entry, a list changed by "Add") is answered by opening the same dialog
+// again with the new values: a window shell then updates the open window in place.
 struct DialogRequest {
     std::string name;  // the dialog's caption, e.g. "Send Track Inventory"
     std::vector<DialogControl> controls;
     std::vector<std::string> buttons;  // first = default, e.g. {"OK", "Cancel"}
+    std::string title = {};            // the caption shown when it is not the name ("Serial Number Edit - UP 1")
 };
 
 struct DialogResult {
@@ -56,7 +74,7 @@ class Shell {
     // The status screen shown on the main window (0 About ... 8 dynamic locomotive data).
     virtual int CurrentScreen() const = 0;
     virtual void SetCurrentScreen(int screen) = 0;
-    // Shows a modal dialog and blocks until it is closed. Main thread only.
+    // Shows a modal dialog and blocks until one of its buttons is pressed. Main thread only.
     virtual DialogResult RunDialog(const DialogRequest& request) = 0;
 };
 

@@ -1,0 +1,301 @@
+#include "ui/qt/form_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/screens/screen_picture.h"
+
+namespace ui {
+
+namespace {
+
+using Kind = platform::DialogControl::Kind;
+
+constexpr int kTapHeight = 28;     // the smallest control a finger hits
+constexpr int kButtonsPerRow = 3;  // buttons share the 240-pixel width
+
+QString Qs(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+std::string Text(const QString& text) { return text.toLatin1().toStdString(); }
+
+}  // namespace
+
+FormDialog::FormDialog(const platform::DialogRequest& request, int scale, QWidget* parent)
+    : QDialog(parent), request_(request), scale_(std::max(1, scale)) {
+    setModal(true);
+    setObjectName(Qs(request.name));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2 * scale_, 2 * scale_, 2 * scale_, 2 * scale_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(scroll_);
+    setFixedWidth(kClientWidth * scale_);
+    Build();
+}
+
+void FormDialog::Build() {
+    setWindowTitle(Qs(request_.title.empty() ? request_.name : request_.title));
+    widgets_.clear();
+    content_ = new QWidget;
+    auto* column = new QVBoxLayout(content_);
+    column->setSpacing(3 * scale_);
+    const int tap = kTapHeight * scale_;
+    for (const platform::DialogControl& control : request_.controls) {
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+            case Kind::Text: {
+                column->addWidget(new QLabel(Qs(control.label)));
+                auto* edit = new QLineEdit;
+                if (control.maxLength > 0) edit->setMaxLength(control.maxLength);
+                if (control.password) edit->setEchoMode(QLineEdit::Password);
+                widget = edit;
+                break;
+            }
+            case Kind::Check:
+                widget = new QCheckBox(Qs(control.label));
+                break;
+            case Kind::List:
+                column->addWidget(new QLabel(Qs(control.label)));
+                if (control.multiSelect) {
+                    auto* list = new QListWidget;
+                    list->setSelectionMode(QAbstractItemView::MultiSelection);
+                    for (const std::string& choice : control.choices) list->addItem(Qs(choice));
+                    list->setMinimumHeight(3 * tap);
+                    widget = list;
+                } else {
+                    auto* combo = new QComboBox;
+                    combo->setEditable(control.editable);
+                    for (const std::string& choice : control.choices) combo->addItem(Qs(choice));
+                    widget = combo;
+                }
+                break;
+            case Kind::Radio: {
+                auto* group = new QWidget;
+                auto* buttons = new QVBoxLayout(group);
+                buttons->setContentsMargins(0, 0, 0, 0);
+                buttons->addWidget(new QLabel(Qs(control.label)));
+                auto* exclusive = new QButtonGroup(group);
+                for (const std::string& choice : control.choices) {
+                    auto* radio = new QRadioButton(Qs(choice));
+                    radio->setMinimumHeight(tap);
+                    exclusive->addButton(radio);
+                    buttons->addWidget(radio);
+                }
+                widget = group;
+                break;
+            }
+            case Kind::Label: {
+                auto* label = new QLabel;
+                label->setWordWrap(true);
+                widget = label;
+                break;
+            }
+        }
+        widget->setObjectName(Qs(control.label));
+        if (control.kind != Kind::Label && control.kind != Kind::Radio) widget->setMinimumHeight(tap);
+        widget->setEnabled(control.enabled);
+        SetValue(control, widget);
+        column->addWidget(widget);
+        widgets_.push_back(widget);
+    }
+    column->addStretch(1);
+    scroll_->setWidget(content_);  // deletes the previous content
+
+    delete buttonRow_;
+    buttonRow_ = new QWidget(this);
+    auto* grid = new QGridLayout(buttonRow_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    int i = 0;
+    for (const std::string& text : request_.buttons) {
+        auto* button = new QPushButton(Qs(text), buttonRow_);
+        button->setObjectName(Qs("button:" + text));
+        button->setMinimumHeight(tap);
+        button->setAutoDefault(false);
+        button->setDefault(i == 0);
+        connect(button, &QPushButton::clicked, this, [this, text] { Finish(text); });
+        grid->addWidget(button, i / kButtonsPerRow, i % kButtonsPerRow);
+        ++i;
+    }
+    layout()->addWidget(buttonRow_);
+    // As tall as the content needs, at most the handheld's screen (the content scrolls beyond it).
+    const int wanted = content_->sizeHint().height() + buttonRow_->sizeHint().height() + 12 * scale_;
+    resize(kClientWidth * scale_, std::min(wanted, kClientHeight * scale_));
+}
+
+bool FormDialog::SameLayout(const platform::DialogRequest& request) const {
+    if (request.buttons != request_.buttons || request.controls.size() != request_.controls.size()) return false;
+    for (std::size_t i = 0; i < request.controls.size(); ++i) {
+        const platform::DialogControl& a = request.controls[i];
+        const platform::DialogControl& b = request_.controls[i];
+        if (a.label != b.label || a.kind != b.kind || a.choices != b.choices || a.multiSelect != b.multiSelect ||
+            a.password != b.password || a.maxLength != b.maxLength || a.editable != b.editable) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void FormDialog::Update(const platform::DialogRequest& request) {
+    if (!SameLayout(request)) {
+        request_ = request;
+        Build();
+        return;
+    }
+    request_ = request;
+    setWindowTitle(Qs(request_.title.empty() ? request_.name : request_.title));
+    for (std::size_t i = 0; i < request_.controls.size(); ++i) {
+        widgets_[i]->setEnabled(request_.controls[i].enabled);
+        SetValue(request_.controls[i], widgets_[i]);
+    }
+}
+
+void FormDialog::SetValue(const platform::DialogControl& control, QWidget* widget) {
+    switch (control.kind) {
+        case Kind::Text:
+            static_cast<QLineEdit*>(widget)->setText(Qs(control.value));
+            break;
+        case Kind::Check:
+            static_cast<QCheckBox*>(widget)->setChecked(control.value == "1");
+            break;
+        case Kind::List:
+            if (control.multiSelect) {
+                auto* list = static_cast<QListWidget*>(widget);
+                const std::vector<std::string> chosen = platform::DialogControl::SplitChoices(control.value);
+                for (int row = 0; row < list->count(); ++row) {
+                    const std::string entry = Text(list->item(row)->text());
+                    list->item(row)->setSelected(std::find(chosen.begin(), chosen.end(), entry) != chosen.end());
+                }
+            } else {
+                auto* combo = static_cast<QComboBox*>(widget);
+                const int index = combo->findText(Qs(control.value), Qt::MatchExactly);
+                if (index >= 0) {
+                    combo->setCurrentIndex(index);
+                } else if (combo->isEditable()) {
+                    combo->setEditText(Qs(control.value));
+                } else {
+                    combo->setCurrentIndex(-1);
+                }
+            }
+            break;
+        case Kind::Radio:
+            for (QRadioButton* radio : widget->findChildren<QRadioButton*>()) {
+                radio->setChecked(Text(radio->text()) == control.value);
+            }
+            break;
+        case Kind::Label:
+            static_cast<QLabel*>(widget)->setText(Qs(control.value));
+            break;
+    }
+}
+
+std::string FormDialog::ValueOf(const platform::DialogControl& control, const QWidget* widget) const {
+    switch (control.kind) {
+        case Kind::Text:
+            return Text(static_cast<const QLineEdit*>(widget)->text());
+        case Kind::Check:
+            return static_cast<const QCheckBox*>(widget)->isChecked() ? "1" : "0";
+        case Kind::List:
+            if (control.multiSelect) {
+                const auto* list = static_cast<const QListWidget*>(widget);
+                std::vector<std::string> chosen;
+                for (int row = 0; row < list->count(); ++row) {
+                    if (list->item(row)->isSelected()) chosen.push_back(Text(list->item(row)->text()));
+                }
+                return platform::DialogControl::JoinChoices(chosen);
+            }
+            return Text(static_cast<const QComboBox*>(widget)->currentText());
+        case Kind::Radio:
+            for (const QRadioButton* radio : widget->findChildren<QRadioButton*>()) {
+                if (radio->isChecked()) return Text(radio->text());
+            }
+            return {};
+        case Kind::Label:
+            return control.value;
+    }
+    return {};
+}
+
+platform::DialogResult FormDialog::Run() {
+    pressed_.clear();
+    buttonRow_->setEnabled(true);
+    content_->setEnabled(true);
+    if (!isVisible()) show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec();
+    loop_ = nullptr;
+    // Until the logic shows it again or the command ends, the window waits without taking input.
+    buttonRow_->setEnabled(false);
+    content_->setEnabled(false);
+
+    platform::DialogResult result;
+    result.button = pressed_;
+    result.controls = request_.controls;
+    for (std::size_t i = 0; i < result.controls.size(); ++i) {
+        result.controls[i].value = ValueOf(result.controls[i], widgets_[i]);
+    }
+    return result;
+}
+
+void FormDialog::Finish(const std::string& button) {
+    if (!loop_) return;
+    pressed_ = button;
+    loop_->quit();
+}
+
+void FormDialog::reject() {
+    // Closing the window answers with the cancelling button: the last one, by the dialogs' convention.
+    if (loop_) Finish(request_.buttons.empty() ? std::string("Cancel") : request_.buttons.back());
+}
+
+void FormDialog::Close() {
+    if (loop_) Finish(request_.buttons.empty() ? std::string("Cancel") : request_.buttons.back());
+    hide();
+}
+
+bool FormDialog::Fill(const std::string& label, const std::string& value) {
+    for (std::size_t i = 0; i < request_.controls.size(); ++i) {
+        platform::DialogControl& control = request_.controls[i];
+        if (control.label != label) continue;
+        if (control.kind == Kind::Check && value != "0" && value != "1") return false;
+        if (control.kind == Kind::Label) return false;
+        if (control.kind == Kind::Radio &&
+            std::find(control.choices.begin(), control.choices.end(), value) == control.choices.end()) {
+            return false;
+        }
+        if (control.kind == Kind::List && !control.editable) {
+            for (const std::string& entry :
+                 control.multiSelect ? platform::DialogControl::SplitChoices(value) : std::vector<std::string>{value}) {
+                if (std::find(control.choices.begin(), control.choices.end(), entry) == control.choices.end()) {
+                    return false;
+                }
+            }
+        }
+        platform::DialogControl filled = control;
+        filled.value = value;
+        SetValue(filled, widgets_[i]);
+        return true;
+    }
+    return false;
+}
+
+bool FormDialog::Press(const std::string& button) {
+    if (std::find(request_.buttons.begin(), request_.buttons.end(), button) == request_.buttons.end()) return false;
+    Finish(button);
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QEventLoop>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/shell.h"
+
+class QAbstractButton;
+class QVBoxLayout;
+class QScrollArea;
+class QWidget;
+
+namespace ui {
+
+// A dialog drawn from its Qt-free description, laid out for the handheld's 240-pixel-wide screen: one
+// control under the other (labels above their fields), scrolling when taller than the screen, controls at
+// least 28 pixels high so that they can be tapped, the buttons below. A button press ends Run with the
+// controls' values; the window stays open until Close, so that the logic can show the same dialog again
+// with new values (Update) without the window closing and reopening. User-interface thread only.
+class FormDialog final : public QDialog {
+  public:
+    FormDialog(const platform::DialogRequest& request, int scale, QWidget* parent);
+
+    const std::string& Name() const { return request_.name; }
+    // Shows the new values: controls of the same labels and kinds are set in place, any other layout is
+    // built anew inside the same window.
+    void Update(const platform::DialogRequest& request);
+    // Modal until a button is pressed (or the window is closed: its last button, which by convention
+    // cancels, or its only one).
+    platform::DialogResult Run();
+    // Closes the window; a Run in progress ends as if closed by the user.
+    void Close();
+    bool Running() const { return loop_ != nullptr; }
+
+    // Automation: the control's value as a script gives it (text, "1"/"0", a choice, choices one per line);
+    // false when no control has that label or the value is no choice of it.
+    bool Fill(const std::string& label, const std::string& value);
+    // Presses the button with that text; false when there is none.
+    bool Press(const std::string& button);
+    std::vector<std::string> Buttons() const { return request_.buttons; }
+
+  protected:
+    void reject() override;  // the window's close button or Escape
+
+  private:
+    void Build();
+    bool SameLayout(const platform::DialogRequest& request) const;
+    void SetValue(const platform::DialogControl& control, QWidget* widget);
+    std::string ValueOf(const platform::DialogControl& control, const QWidget* widget) const;
+    void Finish(const std::string& button);
+
+    platform::DialogRequest request_;
+    int scale_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
+    QWidget* buttonRow_ = nullptr;
+    std::vector<QWidget*> widgets_;  // one per control, in order
+    QEventLoop* loop_ = nullptr;
+    std::string pressed_;
+};
+
+}  // namespace ui

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/queued_answer_shell.h"
+#include "platform/shell.h"
+
+class QMessageBox;
+class QWidget;
+
+namespace ui {
+
+class FormDialog;
+
+// The Shell port on the real window: message boxes with their captions, icons and buttons, modal to the
+// window; dialogs drawn from their descriptions (FormDialog); repaint requests; the current screen number.
+//
+// Threads: the object lives on the user-interface thread. MessageBox and Repaint may be called from any
+// thread: a worker's box is handed to the user-interface thread and the worker waits for the answer (or
+// gets the box's first button once the window is shutting down); RunDialog is for the user-interface thread.
+//
+// Dialogs shown again: after a button press a dialog's window stays up (greyed) until the logic shows a
+// dialog of the same name again, which updates that window in place, or until the command that opened it
+// ends (EndCommand), which closes it. Boxes open over the topmost such window.
+//
+// Automation (the control socket): answers and control values for the box or dialog open now, or queued for
+// the next ones in order, as the scripted shell takes them.
+class QtShell final : public QObject, public platform::Shell {
+  public:
+    // owner: the main window (boxes and dialogs are modal to it); scale: the window's drawing scale.
+    QtShell(QWidget* owner, int scale);
+    ~QtShell() override;
+
+    void SetRepaintCallback(std::function<void()> repaint) { repaint_ = std::move(repaint); }
+    void SetObserver(platform::QueuedAnswerShell::Observer observer);
+
+    platform::BoxResult MessageBox(std::string_view text, std::string_view caption, platform::BoxButtons buttons,
+                                   platform::BoxIcon icon) override;
+    void Repaint() override;
+    void BringToForeground() override;
+    int CurrentScreen() const override { return currentScreen_.load(); }
+    void SetCurrentScreen(int screen) override;
+    platform::DialogResult RunDialog(const platform::DialogRequest& request) override;
+
+    // The command that opened dialogs has ended: every dialog window still up closes.
+    void EndCommand();
+    // From now on a box asked from a worker thread is not shown: the worker gets the box's first button.
+    void ShutDown();
+
+    // ---- automation (user-interface thread) ----
+    // Presses that button of the open box or dialog, or queues it for the next one. False when the open box
+    // or dialog has no such button (nothing is pressed then).
+    bool Answer(const std::string& button);
+    // Sets the control of the open dialog, or queues the value for the next dialog. False when the open
+    // dialog has no such control or the value is not one of its choices.
+    bool Fill(const std::string& label, const std::string& value);
+    std::size_t PendingAnswers() const;
+    // What is open now: "box", "dialog" or "".
+    std::string OpenKind() const;
+    std::string OpenCaption() const;
+
+  private:
+    struct QueuedAnswer {
+        std::string button;
+        std::vector<std::pair<std::string, std::string>> fills;
+    };
+
+    platform::BoxResult ShowBox(const std::string& text, const std::string& caption, platform::BoxButtons buttons,
+                                platform::BoxIcon icon);
+    QWidget* TopWindow() const;
+    FormDialog* RunningDialog() const;
+
+    QWidget* owner_;
+    int scale_;
+    std::function<void()> repaint_;
+    std::atomic<bool> repaintPosted_{false};
+    std::atomic<int> currentScreen_{0};
+    std::atomic<bool> shuttingDown_{false};
+
+    mutable std::mutex mutex_;  // the observer, for boxes of worker threads
+    platform::QueuedAnswerShell::Observer observer_;
+
+    std::deque<QueuedAnswer> answers_;
+    std::vector<std::pair<std::string, std::string>> pendingFills_;
+    QPointer<QMessageBox> openBox_;
+    std::vector<QPointer<FormDialog>> dialogs_;  // the dialog windows up, oldest first
+};
+
+}  // namespace ui
