@@ -19,6 +19,7 @@ OptionsRecord DefaultOptionsRecord() {
     o.VehicleReaderCount = 1;
     o.YardsEnabled = 0;
     o.StampFileNames = 0;
+    o.BluetoothGps = 0;
     return o;
 }
 

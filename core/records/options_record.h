@@ -20,6 +20,7 @@ struct OptionsRecord {
     std::int32_t VehicleReaderCount;
     std::uint8_t YardsEnabled;
     std::uint8_t StampFileNames;
+    std::uint8_t BluetoothGps;  // 1 = the menus offer the GPS screen and a tap reaches it
 };
 
 // The generic edition's values.

@@ -55,6 +55,7 @@ constexpr Switch kSwitches[] = {
     {"VehicleReaderCount", nullptr, &OptionsRecord::VehicleReaderCount, 1, 2},
     {"YardsEnabled", &OptionsRecord::YardsEnabled, nullptr, 0, 1},
     {"StampFileNames", &OptionsRecord::StampFileNames, nullptr, 0, 1},
+    {"BluetoothGps", &OptionsRecord::BluetoothGps, nullptr, 0, 1},
 };
 
 bool Fail(std::string* error, std::string text) {

@@ -26,7 +26,7 @@ OptionsRecord OptionsForEdition(int customerCode);
 
 // Sets one switch from "Name=Value" (the names of the options record: TestReads, SampleSetup,
 // ShowDebugMessages, GenerateOemTagDataFile, OemTransmitEnabled, NoDeviceServices, ShortT94FileNames,
-// VehicleReaderCount, YardsEnabled, StampFileNames). On/off switches take 0 or 1, VehicleReaderCount 1
+// VehicleReaderCount, YardsEnabled, StampFileNames, BluetoothGps). On/off switches take 0 or 1, VehicleReaderCount 1
 // or 2 (there are two reader data entries). An unknown name or a bad value changes nothing, returns false
 // and describes the fault in error (when given).
 [[nodiscard]] bool ApplyOptionOverride(OptionsRecord& options, std::string_view nameEqualsValue, std::string* error);

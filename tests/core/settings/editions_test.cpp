@@ -26,6 +26,7 @@ TEST(EditionsTest, GenericEditionIsTheDefaultOptions) {
     EXPECT_EQ(o.VehicleReaderCount, 1);
     EXPECT_EQ(o.YardsEnabled, 0);
     EXPECT_EQ(o.StampFileNames, 0);
+    EXPECT_EQ(o.BluetoothGps, 0);
 }
 
 TEST(EditionsTest, EveryEditionHasItsCodeAndAShortUniqueName) {
@@ -65,7 +66,7 @@ TEST(EditionsTest, OptionOverridesSetEachSwitchWithinItsRange) {
     const char* accepted[] = {
         "TestReads=1",          "SampleSetup=1",      "ShowDebugMessages=1", "GenerateOemTagDataFile=0",
         "OemTransmitEnabled=0", "NoDeviceServices=1", "ShortT94FileNames=1", "VehicleReaderCount=2",
-        "YardsEnabled=1",       "StampFileNames=1"};
+        "YardsEnabled=1",       "StampFileNames=1",   "BluetoothGps=1"};
     for (const char* text : accepted) EXPECT_TRUE(ApplyOptionOverride(o, text, &error)) << text << ": " << error;
     EXPECT_EQ(o.TestReads, 1);
     EXPECT_EQ(o.SampleSetup, 1);
@@ -77,6 +78,7 @@ TEST(EditionsTest, OptionOverridesSetEachSwitchWithinItsRange) {
     EXPECT_EQ(o.VehicleReaderCount, 2);
     EXPECT_EQ(o.YardsEnabled, 1);
     EXPECT_EQ(o.StampFileNames, 1);
+    EXPECT_EQ(o.BluetoothGps, 1);
     EXPECT_EQ(o.CustomerCode, 9) << "the edition is not a switch";
 
     const std::string refusedTexts[] = {
