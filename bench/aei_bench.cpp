@@ -180,6 +180,37 @@ void BM_ProgramScriptRead(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramScriptRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Watches: a week of program time in one script wait (the longest one allowed) on the whole headless
+// program with nothing to do: the idle ticks are left out, while the housekeeping still runs every five
+// minutes of program time.
+void BM_ProgramWaitAWeek(benchmark::State& state) {
+    bench::TempDir dir;
+    app::ProgramConfig config;
+    config.dataDir = dir.Path() / "data";
+    config.options = core::DefaultOptionsRecord();
+    config.startTime = platform::LocalTime{2025, 3, 21, 9, 5, 3};
+    app::ProgramObserver observer;
+    observer.box = [](const testsupport::ScriptedShell::Box&) {};
+    observer.dialog = [](const testsupport::ScriptedShell::Dialog&) {};
+    observer.screen = [](int) {};
+    observer.sound = [](std::string_view) {};
+    app::Program program(config, std::move(observer));
+    if (!program.Start()) return state.SkipWithError("the program did not start");
+    std::ostringstream out;
+    app::Transcript transcript(out);
+    app::ScriptRunner runner(program, transcript);
+    int line = 1;
+    for (auto _ : state) {
+        if (!runner.RunLine("wait 604800", line++)) {
+            state.SkipWithError("the script ended");
+            break;
+        }
+    }
+    if (!out.str().empty()) state.SkipWithError(out.str().c_str());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProgramWaitAWeek)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A yard with a full table: 2000 vehicles on 20 tracks.
 void FillFullTable(bench::Yard& yard) {
     yard.StartTrack("A1");
