@@ -1,0 +1,226 @@
+#include "core/store/journal_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/store/crc32c.h"
+
+namespace core {
+
+namespace {
+
+template <typename T>
+T RecordAt(std::string_view bytes, std::size_t at) {
+    static_assert(kIsFileRecord<T>);
+    T record;
+    std::memcpy(static_cast<void*>(&record), bytes.data() + at, sizeof(T));
+    return record;
+}
+
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+std::string TailLine(std::size_t from, std::size_t length, const char* what, int groups) {
+    return std::string(kJournalFileName) + ": " + std::to_string(length) + " bytes from byte " + std::to_string(from) +
+           " are " + what + "; they are ignored and the " + std::to_string(groups) + " whole groups before them count";
+}
+
+constexpr const char* kCutShort = "a group cut short";
+
+}  // namespace
+
+std::string_view JournalEntryFileName(const JournalEntryHeader& header) {
+    const std::size_t n = ::strnlen(header.file, kJournalFileNameSize);
+    if (n == kJournalFileNameSize) return {};
+    return std::string_view(header.file, n);
+}
+
+bool JournalContent::ParseEntries(std::string_view bytes, std::size_t payloadAt, std::size_t payloadSize,
+                                  std::uint32_t entryCount, std::vector<Entry>& found) {
+    const std::size_t end = payloadAt + payloadSize;
+    std::size_t at = payloadAt;
+    for (std::uint32_t e = 0; e < entryCount; ++e) {
+        if (end - at < sizeof(JournalEntryHeader)) return false;
+        Entry entry;
+        entry.header = RecordAt<JournalEntryHeader>(bytes, at);
+        entry.at = at;
+        std::size_t next = at + sizeof(JournalEntryHeader);
+        const JournalEntryHeader& h = entry.header;
+        if (!IsPlainName(JournalEntryFileName(h)) || h.size > kJournaledFileLargest) return false;
+        if (h.type == kJournalIdentityEntry) {
+            if (h.present > 1 || (h.present == 0 && h.size != 0)) return false;
+        } else if (h.type == kJournalChangeEntry) {
+            for (std::uint32_t r = 0; r < h.value; ++r) {
+                if (end - next < sizeof(JournalRange)) return false;
+                const JournalRange range = RecordAt<JournalRange>(bytes, next);
+                next += sizeof(JournalRange);
+                if (std::uint64_t{range.offset} + range.length > h.size || end - next < range.length) return false;
+                next += range.length;
+            }
+        } else {
+            return false;
+        }
+        entry.size = next - at;
+        found.push_back(entry);
+        at = next;
+    }
+    return at == end;
+}
+
+JournalContent JournalContent::Scan(std::string bytes) {
+    JournalContent content;
+    content.bytes_ = std::move(bytes);
+    const std::string_view all = content.bytes_;
+    if (all.empty()) return content;
+    if (all.size() < sizeof(JournalFileHeader)) {
+        content.header_ = JournalHeaderState::NotAJournal;
+        return content;
+    }
+    const auto fileHeader = RecordAt<JournalFileHeader>(all, 0);
+    if (std::memcmp(fileHeader.magic, kJournalMagic, sizeof kJournalMagic) != 0) {
+        content.header_ = JournalHeaderState::NotAJournal;
+        return content;
+    }
+    if (fileHeader.version > kJournalVersion) {
+        content.header_ = JournalHeaderState::NewerVersion;
+        return content;
+    }
+    if (fileHeader.version != kJournalVersion) {
+        content.header_ = JournalHeaderState::NotAJournal;
+        return content;
+    }
+    content.header_ = JournalHeaderState::Sound;
+
+    std::size_t at = sizeof(JournalFileHeader);
+    const char* problem = nullptr;
+    while (at < all.size()) {
+        const std::size_t left = all.size() - at;
+        if (left < sizeof(JournalGroupHeader)) {
+            problem = kCutShort;
+            break;
+        }
+        const auto header = RecordAt<JournalGroupHeader>(all, at);
+        if (header.magic != kJournalGroupMagic) {
+            problem = "not a group";
+            break;
+        }
+        const std::size_t payloadAt = at + sizeof(JournalGroupHeader);
+        if (left - sizeof(JournalGroupHeader) < std::uint64_t{header.payloadSize} + kJournalCrcSize) {
+            problem = kCutShort;
+            break;
+        }
+        const std::size_t crcAt = payloadAt + header.payloadSize;
+        if (Crc32c(all.substr(at, crcAt - at)) != RecordAt<std::uint32_t>(all, crcAt)) {
+            problem = "a damaged group (its check sum does not match)";
+            break;
+        }
+        if (content.groups_ > 0 ? header.sequence != content.lastSequence_ + 1 : header.sequence == 0) {
+            problem = "a group out of sequence";
+            break;
+        }
+        std::vector<Entry> found;
+        if (!ParseEntries(all, payloadAt, header.payloadSize, header.entryCount, found)) {
+            problem = "a group whose entries do not add up";
+            break;
+        }
+        content.entries_.insert(content.entries_.end(), found.begin(), found.end());
+        content.lastSequence_ = header.sequence;
+        ++content.groups_;
+        at = crcAt + kJournalCrcSize;
+    }
+    content.goodLength_ = at;
+    if (problem) {
+        content.tailProblem_ = TailLine(at, all.size() - at, problem, content.groups_);
+        content.tailCutShort_ = problem == kCutShort;
+    }
+    return content;
+}
+
+std::string_view JournalContent::FileOf(const Entry& entry) const { return JournalEntryFileName(entry.header); }
+
+std::vector<std::string> JournalContent::MentionedFiles() const {
+    std::vector<std::string> files;
+    for (const Entry& entry : entries_) {
+        const std::string_view name = FileOf(entry);
+        if (std::find(files.begin(), files.end(), name) == files.end()) files.emplace_back(name);
+    }
+    return files;
+}
+
+bool JournalContent::Mentions(std::string_view file) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return FileOf(e) == file; });
+}
+
+namespace {
+
+FileIdentity IdentityIn(const JournalEntryHeader& h) { return FileIdentity{h.present == 1, h.size, h.value}; }
+
+}  // namespace
+
+JournalReplay JournalContent::Replay(std::string_view file, std::optional<std::string_view> disk) const {
+    JournalReplay replay;
+    if (disk) replay.image = std::string(*disk);
+    std::vector<const Entry*> mine;
+    for (const Entry& entry : entries_) {
+        if (FileOf(entry) == file) mine.push_back(&entry);
+    }
+    if (mine.empty()) return replay;
+
+    const FileIdentity onDisk = IdentityOf(disk);
+    std::optional<std::size_t> anchor;
+    for (std::size_t k = mine.size(); k-- > 0;) {
+        const JournalEntryHeader& h = mine[k]->header;
+        if (h.type == kJournalIdentityEntry && IdentityIn(h) == onDisk) {
+            anchor = k;
+            break;
+        }
+    }
+    const std::string name(file);
+    if (!anchor) {
+        replay.outcome = ReplayOutcome::NotMatching;
+        replay.problem = std::string(kJournalFileName) + ": " + name +
+                         " is not the file its journaled changes were made to (it was replaced or removed); they "
+                         "are not applied";
+        return replay;
+    }
+
+    replay.outcome = ReplayOutcome::Applied;
+    std::string image = replay.image ? std::move(*replay.image) : std::string();
+    bool present = disk.has_value();
+    for (std::size_t k = *anchor + 1; k < mine.size(); ++k) {
+        const Entry& entry = *mine[k];
+        const JournalEntryHeader& h = entry.header;
+        if (h.type == kJournalIdentityEntry) {
+            // A later identity of the same file is where it stood when it was about to be written whole: the
+            // changes so far must have led there, or the ones after it do not apply.
+            const auto now = present ? std::optional<std::string_view>(image) : std::nullopt;
+            if (!(IdentityOf(now) == IdentityIn(h))) {
+                replay.problem = std::string(kJournalFileName) + ": the changes to " + name +
+                                 " do not lead to the file the journal expected; the later changes are not applied";
+                break;
+            }
+            continue;
+        }
+        image.resize(h.size);
+        std::size_t at = entry.at + sizeof(JournalEntryHeader);
+        for (std::uint32_t r = 0; r < h.value; ++r) {
+            const JournalRange range = RecordAt<JournalRange>(bytes_, at);
+            at += sizeof(JournalRange);
+            std::memcpy(image.data() + range.offset, bytes_.data() + at, range.length);
+            at += range.length;
+        }
+        present = true;
+        ++replay.changesApplied;
+    }
+    replay.image = present ? std::optional<std::string>(std::move(image)) : std::nullopt;
+    return replay;
+}
+
+void JournalContent::CarryEntriesOf(std::string_view file, JournalGroupWriter& into) const {
+    for (const Entry& entry : entries_) {
+        if (FileOf(entry) == file) into.AddRawEntry(std::string_view(bytes_).substr(entry.at, entry.size));
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,118 @@
+#include "core/store/journal_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/store/journal_format.h"
+#include "platform/files.h"
+
+namespace core {
+
+namespace {
+
+constexpr mode_t kJournalMode = 0600;  // it holds pieces of the settings, passwords included
+
+}  // namespace
+
+JournalWriter::~JournalWriter() { Close(); }
+
+void JournalWriter::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool JournalWriter::OpenForAppend() {
+    Close();
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error_ = errno != 0 ? errno : EINVAL;
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+bool JournalWriter::Resume(std::uint64_t goodLength, std::uint64_t lastSequence) {
+    if (!OpenForAppend()) return false;
+    if (size_ < goodLength) {
+        // Not the file that was read: someone else wrote it meanwhile.
+        error_ = ESTALE;
+        Close();
+        return false;
+    }
+    if (size_ > goodLength) {
+        ++writes_.flushes;
+        if (::ftruncate(fd_, static_cast<off_t>(goodLength)) != 0 || ::fdatasync(fd_) != 0) {
+            error_ = errno;
+            Close();
+            return false;
+        }
+    }
+    size_ = goodLength;
+    lastSequence_ = lastSequence;
+    return true;
+}
+
+bool JournalWriter::StartFresh(const JournalGroupWriter* first, std::uint64_t lastSequence) {
+    Close();
+    std::string bytes = JournalFileHeaderBytes();
+    std::uint64_t sequence = lastSequence;
+    if (first && !first->Empty()) bytes += first->Finish(++sequence);
+    writes_.bytes += bytes.size();
+    writes_.flushes += 2;  // the file and its folder
+    ++writes_.wholeFiles;
+    if (!platform::WriteFileAtomically(path_, bytes, kJournalMode)) {
+        error_ = errno;
+        return false;
+    }
+    if (!OpenForAppend()) return false;
+    if (size_ != bytes.size()) {
+        error_ = ESTALE;
+        Close();
+        return false;
+    }
+    lastSequence_ = sequence;
+    return true;
+}
+
+bool JournalWriter::Append(const JournalGroupWriter& group) {
+    if (fd_ < 0) {
+        error_ = EBADF;
+        return false;
+    }
+    const std::string bytes = group.Finish(lastSequence_ + 1);
+    writes_.bytes += bytes.size();
+    ++writes_.flushes;
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(size_ + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (ok && ::fdatasync(fd_) != 0) ok = false;
+    if (!ok) {
+        error_ = errno;
+        if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) Close();
+        return false;
+    }
+    size_ += bytes.size();
+    ++lastSequence_;
+    return true;
+}
+
+}  // namespace core

@@ -1,0 +1,465 @@
+#include "core/store/journaled_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "core/store/image_diff.h"
+
+namespace core {
+
+namespace {
+
+// The data files hold the setup passwords and the FTP and e-mail accounts: only their owner may read them.
+constexpr mode_t kFileMode = 0600;
+// A checkpoint that failed is tried again after this long, not at every tick.
+constexpr std::uint64_t kCheckpointRetryMs = 60000;
+
+std::string Cause(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+std::optional<std::string_view> BytesOf(bool present, const std::string& image) {
+    return present ? std::optional<std::string_view>(image) : std::nullopt;
+}
+
+}  // namespace
+
+JournaledFiles::JournaledFiles(Diagnostics& diagnostics, const platform::DataFolder& folder,
+                               const platform::Clock& clock, JournalPolicy policy)
+    : diagnostics_(diagnostics),
+      folder_(folder),
+      clock_(clock),
+      policy_(policy),
+      method_(policy.method),
+      writer_(folder.PathOf(kJournalFileName)) {}
+
+std::string JournaledFiles::JournalPath() const { return folder_.PathOf(kJournalFileName); }
+
+JournaledFiles::FileState* JournaledFiles::FindState(std::string_view name) {
+    for (FileState& file : files_) {
+        if (file.name == name) return &file;
+    }
+    return nullptr;
+}
+
+JournaledFiles::FileState& JournaledFiles::StateOf(std::string_view name) {
+    if (FileState* file = FindState(name)) return *file;
+    files_.emplace_back();
+    files_.back().name = std::string(name);
+    files_.back().index = files_.size() - 1;
+    return files_.back();
+}
+
+// ---- the journal found at start ----
+
+void JournaledFiles::Open() {
+    if (state_ != JournalState::NotOpened) return;
+    platform::FileReadResult file = platform::ReadRegularFile(JournalPath(), policy_.journalLargest);
+    switch (file.status) {
+        case platform::FileReadStatus::Missing:
+            state_ = JournalState::Absent;
+            return;
+        case platform::FileReadStatus::NotRegular:
+            diagnostics_.WriteMaintLog(
+                "journal.ads: not a regular file (a folder, a FIFO or a device); it is left alone and the data files "
+                "are written whole");
+            state_ = JournalState::LeftAlone;
+            method_ = SaveMethod::WholeFile;
+            return;
+        case platform::FileReadStatus::Unreadable:
+            diagnostics_.WriteMaintLog("Could not read journal.ads (" + file.Cause() +
+                                       "); it is not loaded and not saved over, and no data file is saved meanwhile");
+            loadProblems_.push_back(
+                "The data file journal.ads cannot be read (" + file.Cause() +
+                "). It may hold the latest changes to the inventory, the settings and the message queue: they are not "
+                "loaded, and nothing is saved until the program is started with it readable, so that nothing in it "
+                "is lost.");
+            state_ = JournalState::Unreadable;
+            return;
+        case platform::FileReadStatus::Read:
+        case platform::FileReadStatus::TooLarge:
+            break;
+    }
+    const bool tooLarge = file.status == platform::FileReadStatus::TooLarge;
+    const std::uint64_t size = file.size;
+    found_ = JournalContent::Scan(std::move(file.bytes));
+    switch (found_.HeaderState()) {
+        case JournalHeaderState::NoJournal:
+            state_ = JournalState::Absent;  // an empty file: replaced by the first new journal
+            return;
+        case JournalHeaderState::NotAJournal:
+            SetAside("is not a journal of this program (its header is damaged, or it is another file)");
+            return;
+        case JournalHeaderState::NewerVersion:
+            SetAside("was written by a newer version of the program");
+            return;
+        case JournalHeaderState::Sound:
+            break;
+    }
+    if (!found_.TailProblem().empty()) diagnostics_.WriteMaintLog(found_.TailProblem());
+    if (tooLarge) {
+        // Cutting it back to its sound groups would lose what was not read.
+        SetAside("is larger than any journal (" + std::to_string(size) + " bytes); only its first " +
+                 std::to_string(policy_.journalLargest) + " bytes are read");
+    } else if (!found_.TailProblem().empty() && !found_.TailIsCutShort()) {
+        // Damage rather than a reset during an append: the bytes are kept for a person to look at.
+        SetAside("holds a damaged group");
+    } else {
+        state_ = JournalState::Found;
+        foundInPlace_ = found_.HasEntries();
+    }
+}
+
+void JournaledFiles::SetAside(std::string_view why) {
+    std::string name(kSetAsideJournalFileName);
+    for (int n = 2; n < 100; ++n) {
+        struct stat info {};
+        if (::lstat(folder_.PathOf(name).c_str(), &info) != 0 && errno == ENOENT) break;
+        char numbered[64];
+        std::snprintf(numbered, sizeof numbered, "journal-set-aside-%d.ads", n);
+        name = numbered;
+    }
+    if (std::rename(JournalPath().c_str(), folder_.PathOf(name).c_str()) != 0) {
+        diagnostics_.WriteMaintLog("journal.ads " + std::string(why) + "; it could not be set aside (" + Cause(errno) +
+                                   "), so it is left alone and the data files are written whole");
+        state_ = JournalState::LeftAlone;
+        method_ = SaveMethod::WholeFile;
+        return;
+    }
+    diagnostics_.WriteMaintLog("journal.ads " + std::string(why) + "; it is kept as " + name +
+                               " and a new journal is started");
+    // The changes read from it stand; the files they changed are written whole before the new journal begins.
+    state_ = found_.HasEntries() ? JournalState::NeedsFresh : JournalState::Absent;
+}
+
+// ---- reads ----
+
+platform::FileReadResult JournaledFiles::ImageOf(const FileState& file, std::size_t largest) const {
+    platform::FileReadResult result;
+    if (!file.present) return result;  // Missing
+    const std::string& image = file.staged ? file.stagedImage : file.committed;
+    result.size = image.size();
+    if (image.size() > largest) {
+        result.status = platform::FileReadStatus::TooLarge;
+        result.bytes = image.substr(0, largest);
+    } else {
+        result.status = platform::FileReadStatus::Read;
+        result.bytes = image;
+    }
+    return result;
+}
+
+platform::FileReadResult JournaledFiles::Read(std::string_view name, std::size_t largest) {
+    FileState& file = StateOf(name);
+    if (file.resolved) return ImageOf(file, largest);
+    Open();
+    platform::FileReadResult disk = platform::ReadRegularFile(folder_.PathOf(name), largest);
+    switch (disk.status) {
+        case platform::FileReadStatus::Unreadable:
+            file.refused = true;
+            return disk;
+        case platform::FileReadStatus::NotRegular:
+        case platform::FileReadStatus::TooLarge:
+            // Only a whole regular file can be the one the journal's changes were made to.
+            file.wholeNext = true;
+            return disk;
+        case platform::FileReadStatus::Read:
+        case platform::FileReadStatus::Missing:
+            break;
+    }
+    const bool onDisk = disk.status == platform::FileReadStatus::Read;
+    JournalReplay replay = found_.Replay(name, onDisk ? std::optional<std::string_view>(disk.bytes) : std::nullopt);
+    if (!replay.problem.empty()) diagnostics_.WriteMaintLog(replay.problem);
+    file.resolved = true;
+    file.refused = false;
+    file.wholeNext = false;
+    file.present = replay.image.has_value();
+    file.committed = file.present ? std::move(*replay.image) : std::string();
+    file.dirty = replay.changesApplied > 0;
+    file.anchored = replay.outcome == ReplayOutcome::Applied;
+    if (file.anchored && !replay.problem.empty()) {
+        // The journal's changes broke off before their end: the ones appended after them would never apply.
+        // The file is written whole by its next save (or the next checkpoint) and its changes start afresh.
+        file.anchored = false;
+        file.wholeNext = true;
+    }
+    return ImageOf(file, largest);
+}
+
+// ---- saves ----
+
+std::string JournaledFiles::TakeBuffer(std::string_view name) {
+    std::string buffer = std::move(StateOf(name).spare);
+    buffer.clear();
+    return buffer;
+}
+
+bool JournaledFiles::Write(std::string_view name, std::string image, std::string_view failureLine) {
+    FileState& file = StateOf(name);
+    file.failureLine = std::string(failureLine);
+    Open();
+    if (!file.resolved && !file.wholeNext && !file.refused && state_ != JournalState::Unreadable) {
+        (void)Read(name, kJournaledFileLargest);
+    }
+    if (state_ == JournalState::Unreadable || file.refused) {
+        if (!file.refusalLogged) {
+            file.refusalLogged = true;
+            diagnostics_.WriteMaintLog(file.name + " not saved: it is kept as it is while " +
+                                       (file.refused ? file.name : std::string(kJournalFileName)) + " cannot be read");
+        }
+        file.spare = std::move(image);
+        return false;
+    }
+    file.stagedImage.swap(image);
+    if (file.staged) {
+        file.spare = std::move(image);  // the image it replaces
+    } else {
+        file.staged = true;
+        stagedOrder_.push_back(file.index);
+    }
+    return true;
+}
+
+bool JournaledFiles::Commit() {
+    Open();
+    bool done = true;
+    if (state_ == JournalState::Unreadable) {
+        done = stagedOrder_.empty();
+    } else if (method_ == SaveMethod::WholeFile || state_ == JournalState::NeedsFresh ||
+               state_ == JournalState::LeftAlone) {
+        done = CommitWhole();
+    } else {
+        done = CommitToJournal();
+    }
+    CheckpointWhenDue();
+    return done;
+}
+
+bool JournaledFiles::CommitToJournal() {
+    if (stagedOrder_.empty()) return true;
+    if (state_ == JournalState::Found && !writer_.Resume(found_.GoodLength(), found_.LastSequence())) {
+        diagnostics_.WriteMaintLog("journal.ads cannot be appended to (" + Cause(writer_.LastError()) +
+                                   "); the data files are written whole and a new journal is started");
+        state_ = JournalState::NeedsFresh;
+        return CommitWhole();
+    }
+    if (state_ == JournalState::Found) state_ = JournalState::Open;
+    if (state_ == JournalState::Absent && !StartFreshJournal()) return false;
+
+    JournalGroupWriter group;
+    std::vector<std::size_t> changed;
+    std::vector<std::size_t> whole;
+    for (const std::size_t index : stagedOrder_) {
+        FileState& file = files_[index];
+        if (file.wholeNext) {
+            whole.push_back(index);
+            continue;
+        }
+        const std::string_view before = file.present ? std::string_view(file.committed) : std::string_view();
+        const std::vector<ByteRange> ranges = ChangedRanges(before, file.stagedImage);
+        if (file.present && ranges.empty() && file.committed.size() == file.stagedImage.size()) {
+            file.staged = false;
+            file.spare = std::move(file.stagedImage);
+            continue;
+        }
+        if (!file.anchored) group.AddIdentity(file.name, IdentityOf(BytesOf(file.present, file.committed)));
+        group.AddChange(file.name, file.stagedImage, ranges);
+        changed.push_back(index);
+    }
+
+    bool done = true;
+    // A file that was not a regular one (or longer than any) cannot be changed in place: it is written whole.
+    for (const std::size_t index : whole) {
+        FileState& file = files_[index];
+        if (!WriteWhole(file, file.stagedImage)) {
+            done = false;
+            continue;
+        }
+        file.committed.swap(file.stagedImage);
+        file.spare = std::move(file.stagedImage);
+        file.staged = false;
+        file.present = true;
+        file.resolved = true;
+        file.wholeNext = false;
+        file.anchored = false;
+        file.dirty = false;
+    }
+
+    if (!group.Empty()) {
+        if (writer_.Append(group)) {
+            for (const std::size_t index : changed) {
+                FileState& file = files_[index];
+                file.committed.swap(file.stagedImage);
+                file.spare = std::move(file.stagedImage);
+                file.staged = false;
+                file.present = true;
+                file.anchored = true;
+                file.dirty = true;
+            }
+            lastChangeMs_ = clock_.TickCountMs();
+            failureLogged_ = false;
+        } else {
+            LogJournalFailure("Could not write journal.ads (" + Cause(writer_.LastError()) +
+                              "); the changes are kept and written with the next save");
+            // Cut back or not, a journal that could not take the group is replaced by the next commit.
+            if (!writer_.IsOpen()) state_ = JournalState::NeedsFresh;
+            done = false;
+        }
+    }
+    std::erase_if(stagedOrder_, [this](std::size_t index) { return !files_[index].staged; });
+    return done;
+}
+
+bool JournaledFiles::WriteWhole(FileState& file, const std::string& image) {
+    wholeWrites_.bytes += image.size();
+    wholeWrites_.flushes += 2;  // the file and the folder
+    ++wholeWrites_.wholeFiles;
+    if (platform::WriteFileAtomically(folder_.PathOf(file.name), image, kFileMode)) return true;
+    diagnostics_.WriteMaintLog(file.failureLine.empty() ? "Could not write " + file.name : file.failureLine);
+    return false;
+}
+
+bool JournaledFiles::CommitWhole() {
+    bool done = true;
+    for (const std::size_t index : stagedOrder_) {
+        FileState& file = files_[index];
+        if (!WriteWhole(file, file.stagedImage)) {
+            done = false;
+            continue;
+        }
+        file.committed.swap(file.stagedImage);
+        file.spare = std::move(file.stagedImage);
+        file.staged = false;
+        file.present = true;
+        file.resolved = true;
+        file.wholeNext = false;
+        file.dirty = false;
+        file.anchored = false;
+    }
+    std::erase_if(stagedOrder_, [this](std::size_t index) { return !files_[index].staged; });
+    // What the journal found at start changed and no save has written since.
+    for (FileState& file : files_) {
+        if (!file.dirty) continue;
+        if (WriteWhole(file, file.committed)) {
+            file.dirty = false;
+            file.wholeNext = false;
+        } else {
+            done = false;
+        }
+    }
+    if (!done || state_ == JournalState::LeftAlone) return done;
+    if (method_ == SaveMethod::Journal) return state_ == JournalState::NeedsFresh ? StartFreshJournal() : true;
+
+    // Whole-file saves: the journal found at start is done with once its changes are in the files, except for
+    // the changes of files that could not be read, which it keeps.
+    if (state_ == JournalState::Found || state_ == JournalState::NeedsFresh) {
+        bool carried = false;
+        for (const std::string& name : found_.MentionedFiles()) {
+            const FileState* file = FindState(name);
+            carried = carried || file == nullptr || !file->resolved;
+        }
+        if (carried) return StartFreshJournal();
+        if (std::remove(JournalPath().c_str()) != 0 && errno != ENOENT) {
+            LogJournalFailure("Could not remove journal.ads (" + Cause(errno) + ")");
+            return false;
+        }
+        state_ = JournalState::Absent;
+    }
+    return true;
+}
+
+bool JournaledFiles::StartFreshJournal() {
+    // Changes to files this run has not taken over (unreadable, or not used by this edition) go on to the new
+    // journal as they are.
+    JournalGroupWriter carried;
+    for (const std::string& name : found_.MentionedFiles()) {
+        const FileState* file = FindState(name);
+        if (file == nullptr || !file->resolved) found_.CarryEntriesOf(name, carried);
+    }
+    const std::uint64_t sequence = std::max(writer_.LastSequence(), found_.LastSequence());
+    if (!writer_.StartFresh(&carried, sequence)) {
+        LogJournalFailure("Could not write journal.ads (" + Cause(writer_.LastError()) +
+                          "); the changes are kept and written with the next save");
+        return false;
+    }
+    for (FileState& file : files_) file.anchored = false;
+    state_ = JournalState::Open;
+    foundInPlace_ = false;
+    freshSize_ = writer_.Size();
+    failureLogged_ = false;
+    return true;
+}
+
+// ---- checkpoints ----
+
+bool JournaledFiles::AnyDirty() const {
+    return std::any_of(files_.begin(), files_.end(), [](const FileState& file) { return file.dirty; });
+}
+
+bool JournaledFiles::Checkpoint() {
+    if (!Commit()) return false;
+    return CheckpointNow();
+}
+
+bool JournaledFiles::CheckpointNow() {
+    if (method_ != SaveMethod::Journal) return true;
+    if (state_ == JournalState::Found) {
+        // The journal found at start, never appended to: its changes are in memory and go to the files now.
+        if (!AnyDirty() && !foundInPlace_) return true;
+        if (writer_.Resume(found_.GoodLength(), found_.LastSequence())) {
+            state_ = JournalState::Open;
+        } else {
+            state_ = JournalState::NeedsFresh;
+            return CommitWhole();
+        }
+    }
+    if (state_ != JournalState::Open) return true;
+    if (!AnyDirty() && writer_.Size() <= freshSize_ && !foundInPlace_) return true;
+
+    // Where each file will stand, so that a load after a reset among the writes below knows a file already
+    // written whole from one still waiting for the changes before it.
+    JournalGroupWriter intent;
+    for (const FileState& file : files_) {
+        if (file.dirty) intent.AddIdentity(file.name, IdentityOf(BytesOf(file.present, file.committed)));
+    }
+    if (!intent.Empty()) (void)writer_.Append(intent);
+    for (FileState& file : files_) {
+        if (!file.dirty) continue;
+        if (!WriteWhole(file, file.committed)) return false;
+        file.dirty = false;
+        file.wholeNext = false;
+    }
+    return StartFreshJournal();
+}
+
+void JournaledFiles::CheckpointWhenDue() {
+    if (method_ != SaveMethod::Journal || state_ != JournalState::Open) return;
+    const std::uint64_t now = clock_.TickCountMs();
+    if (now < checkpointRetryMs_) return;
+    const std::uint64_t size = writer_.Size();
+    const bool full = size >= policy_.checkpointSize;
+    const bool quiet =
+        now - lastChangeMs_ >= policy_.idleCheckpointMs && size >= policy_.idleCheckpointSize && AnyDirty();
+    if ((full || quiet) && !CheckpointNow()) checkpointRetryMs_ = now + kCheckpointRetryMs;
+}
+
+void JournaledFiles::LogJournalFailure(const std::string& what) {
+    if (failureLogged_) return;
+    failureLogged_ = true;
+    diagnostics_.WriteMaintLog(what);
+}
+
+DataFolderWrites JournaledFiles::Writes() const {
+    DataFolderWrites writes = wholeWrites_;
+    writes += writer_.Writes();
+    return writes;
+}
+
+std::uint64_t JournaledFiles::JournalSize() const {
+    if (writer_.IsOpen()) return writer_.Size();
+    return state_ == JournalState::Found ? found_.FileLength() : 0;
+}
+
+}  // namespace core

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/logs/diagnostics.h"
+#include "core/store/journal_reader.h"
+#include "core/store/journal_writer.h"
+#include "platform/clock.h"
+#include "platform/data_folder.h"
+#include "platform/files.h"
+
+namespace core {
+
+// How the data files are written.
+enum class SaveMethod {
+    Journal,    // the changed byte ranges go to the journal, and the files are written whole at checkpoints
+    WholeFile,  // every save writes its file whole (the way the device wrote before the journal, kept to
+                // compare the two)
+};
+
+struct JournalPolicy {
+    SaveMethod method = SaveMethod::Journal;
+    // A commit that leaves the journal at least this long is followed by a checkpoint.
+    std::uint64_t checkpointSize = 256 * 1024;
+    // A commit that finds no change for this long checkpoints a journal of at least idleCheckpointSize bytes.
+    // Smaller journals wait for the size above or the quit: writing the settings file whole (150 KB) for the
+    // clean-up's time stamp every five minutes is the very flash wear the journal is there to save.
+    std::uint64_t idleCheckpointMs = 10000;
+    std::uint64_t idleCheckpointSize = 32 * 1024;
+    // The most of a journal a start reads.
+    std::size_t journalLargest = 64u * 1024u * 1024u;
+};
+
+// The data files as the store's loads and saves see them, with the write-ahead journal "journal.ads"
+// beneath.
+//
+// A save hands over the file's whole new image (Write); nothing reaches the disk until Commit, which writes
+// the byte ranges that changed since the last commit of every file written meanwhile as one commit group of
+// the journal and makes it durable with one fdatasync (nothing at all when nothing changed). A checkpoint
+// writes each file the journal holds changes for whole (a temporary file, flushed, renamed over the file, the
+// folder flushed) and starts a new, empty journal: when the journal passes JournalPolicy::checkpointSize, at
+// Checkpoint (the quit), and after a quiet spell. A reset at any moment therefore leaves the files and the
+// journal of some commit, whole: never half a commit, never one older than the last commit that returned.
+//
+// A read gives the data file with the journal's changes applied: the sound groups in order, up to a group cut
+// short or damaged, which is ignored with one maintenance log line (and cut away, or set aside with what
+// follows it, before anything is appended). Changes apply only to the very file they were made to (size and
+// CRC-32C, recorded in the journal): a file replaced or removed while the program was stopped is taken as it
+// is, with one log line.
+//
+// The journal is only ever used as a regular file of its own: one that cannot be read is never replaced and
+// nothing is saved while it is there (it may hold the newest changes of every file; told as a load problem);
+// a folder, FIFO or device in its place is left alone and the files are written whole instead. A data file
+// that cannot be read is never written (its journaled changes are carried into every new journal until a
+// start can read it).
+//
+// User-interface thread only. The referenced objects must outlive this one.
+class JournaledFiles {
+  public:
+    JournaledFiles(Diagnostics& diagnostics, const platform::DataFolder& folder, const platform::Clock& clock,
+                   JournalPolicy policy = {});
+
+    JournaledFiles(const JournaledFiles&) = delete;
+    JournaledFiles& operator=(const JournaledFiles&) = delete;
+
+    // The data file as the journal leaves it, at most `largest` bytes. The status is that of the data file
+    // itself as platform::ReadRegularFile gives it, except that a file the journal creates reads as Read.
+    // Once a file has been read whole or written, its image in memory is what later reads give.
+    platform::FileReadResult Read(std::string_view name, std::size_t largest);
+
+    // A buffer to build the file's next image in: it keeps the capacity of an earlier image, so that a save
+    // does not allocate (and fault in) a megabyte afresh.
+    std::string TakeBuffer(std::string_view name);
+
+    // The file's new image, written by the next Commit. failureLine is the maintenance log line should the
+    // file itself fail to be written. False when the file's saves are refused (it, or the journal, cannot be
+    // read); the refusal is logged once per file.
+    bool Write(std::string_view name, std::string image, std::string_view failureLine);
+
+    // Makes everything written since the last commit durable as one unit (see above), then checkpoints when
+    // that is due. True when nothing written is left waiting: a failure keeps the images for the next
+    // commit, which writes them with whatever came after.
+    bool Commit();
+
+    // Commit, then the checkpoint: every file the journal holds changes for written whole and the journal
+    // emptied. For the quit. True when it was done.
+    bool Checkpoint();
+
+    SaveMethod Method() const { return method_; }
+    // What the user must be told about the journal (one text each), oldest first.
+    const std::vector<std::string>& LoadProblems() const { return loadProblems_; }
+    // Everything written to the data folder so far, the journal included.
+    DataFolderWrites Writes() const;
+    // The journal's length, 0 while there is none.
+    std::uint64_t JournalSize() const;
+
+  private:
+    struct FileState {
+        std::string name;
+        std::size_t index = 0;  // in files_
+        // `committed` is the file as the data file and the journal hold it.
+        bool resolved = false;
+        bool present = false;
+        std::string committed;
+        bool staged = false;
+        std::string stagedImage;  // the newest image, not yet committed
+        std::string spare;        // a buffer for the next image
+        std::string failureLine;
+        // The journal in use has an identity entry in force for the file: its changes may follow.
+        bool anchored = false;
+        // The journal holds changes that the data file lacks.
+        bool dirty = false;
+        // The data file could not be read: it is never written.
+        bool refused = false;
+        bool refusalLogged = false;
+        // Not a regular file, or longer than any valid file: its next save writes it whole.
+        bool wholeNext = false;
+    };
+    enum class JournalState {
+        NotOpened,
+        Absent,      // no journal: a new one is started when the first change comes
+        Found,       // a sound journal, appended to after its sound groups
+        NeedsFresh,  // the journal in place cannot be appended to: the next commit checkpoints
+        Open,        // appending
+        LeftAlone,   // not a regular file: never touched; the files are written whole
+        Unreadable,  // never touched; nothing is saved
+    };
+
+    void Open();
+    void SetAside(std::string_view why);
+    FileState& StateOf(std::string_view name);
+    FileState* FindState(std::string_view name);
+    platform::FileReadResult ImageOf(const FileState& file, std::size_t largest) const;
+    bool CommitToJournal();
+    // Writes every file waiting (and every one the journal holds changes for) whole; with a journal in use,
+    // then starts a new one. False when a file could not be written.
+    bool CommitWhole();
+    bool WriteWhole(FileState& file, const std::string& image);
+    bool StartFreshJournal();
+    bool CheckpointNow();
+    void CheckpointWhenDue();
+    bool AnyDirty() const;
+    void LogJournalFailure(const std::string& what);
+    std::string JournalPath() const;
+
+    Diagnostics& diagnostics_;
+    const platform::DataFolder& folder_;
+    const platform::Clock& clock_;
+    const JournalPolicy policy_;
+    SaveMethod method_;
+    JournalState state_ = JournalState::NotOpened;
+    JournalContent found_;
+    JournalWriter writer_;
+    std::deque<FileState> files_;  // references stay valid as files are added
+    std::vector<std::size_t> stagedOrder_;
+    std::vector<std::string> loadProblems_;
+    DataFolderWrites wholeWrites_;
+    // The journal file still holds the groups found at start as they were found.
+    bool foundInPlace_ = false;
+    // The journal's length when it was last started afresh: what lies beyond are this run's groups.
+    std::uint64_t freshSize_ = 0;
+    std::uint64_t lastChangeMs_ = 0;
+    std::uint64_t checkpointRetryMs_ = 0;
+    bool failureLogged_ = false;
+};
+
+}  // namespace core
