@@ -103,16 +103,17 @@ TEST(QtShellBoxTest, WorkerThreadBoxIsShownByTheWindowThread) {
     std::thread worker([&] {
         answer = static_cast<int>(f.shell.MessageBox("Host link failed", "Send", BoxButtons::OkCancel, BoxIcon::Error));
     });
-    // The box comes up through the window thread's event loop; answer it there.
-    for (int i = 0; i < 200 && answer == 0; ++i) {
-        QTimer::singleShot(0, [&] {
-            if (f.shell.OpenKind() == "box") {
-                shownOnWindowThread = QThread::currentThread() == f.app.thread();
-                f.shell.Answer("Cancel");
-            }
-        });
-        QTest::qWait(10);
-    }
+    // The box comes up through the window thread's event loop; a timer of that loop answers it there (it
+    // also runs inside the box's own loop).
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (f.shell.OpenKind() != "box") return;
+        shownOnWindowThread = QThread::currentThread() == f.app.thread();
+        f.shell.Answer("Cancel");
+    });
+    answerer.start(5);
+    for (int i = 0; i < 3000 && answer == 0; ++i) QTest::qWait(10);
+    answerer.stop();
     worker.join();
     EXPECT_TRUE(shownOnWindowThread);
     EXPECT_EQ(answer, static_cast<int>(BoxResult::Cancel));

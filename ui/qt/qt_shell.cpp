@@ -130,6 +130,7 @@ platform::BoxResult QtShell::ShowBox(const std::string& text, const std::string&
         answered = true;
         unmatched = wanted;
     }
+    if (opened_) opened_("box", caption, text);
     box.exec();
     openBox_ = nullptr;
 
@@ -151,24 +152,20 @@ platform::BoxResult QtShell::ShowBox(const std::string& text, const std::string&
 void QtShell::Repaint() {
     // Requests from several threads (and several within a tick) come down to one repaint.
     if (repaintPosted_.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
+    if (!mailbox_.Post([this] {
             repaintPosted_ = false;
             if (repaint_) repaint_();
-        },
-        Qt::QueuedConnection);
+        })) {
+        repaintPosted_ = false;
+    }
 }
 
 void QtShell::BringToForeground() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!owner_) return;
-            owner_->raise();
-            owner_->activateWindow();
-        },
-        Qt::QueuedConnection);
+    (void)mailbox_.Post([this] {
+        if (!owner_) return;
+        owner_->raise();
+        owner_->activateWindow();
+    });
 }
 
 void QtShell::SetCurrentScreen(int screen) {
@@ -220,6 +217,7 @@ platform::DialogResult QtShell::RunDialog(const platform::DialogRequest& request
                 target->Press(target->Buttons().empty() ? "OK" : target->Buttons().front());
         });
     }
+    if (opened_) opened_("dialog", request.name, "");
     const platform::DialogResult result = dialog->Run();
 
     platform::QueuedAnswerShell::Dialog shown{request, result, false};

@@ -13,6 +13,7 @@
 
 #include "platform/queued_answer_shell.h"
 #include "platform/shell.h"
+#include "ui/qt/thread_mailbox.h"
 
 class QMessageBox;
 class QWidget;
@@ -40,8 +41,15 @@ class QtShell final : public QObject, public platform::Shell {
     QtShell(QWidget* owner, int scale);
     ~QtShell() override;
 
+    // The window the boxes and dialogs belong to (set once the main window exists).
+    void SetOwner(QWidget* owner) { owner_ = owner; }
     void SetRepaintCallback(std::function<void()> repaint) { repaint_ = std::move(repaint); }
     void SetObserver(platform::QueuedAnswerShell::Observer observer);
+    // Told when a box ("box", caption, text) or a dialog ("dialog", name, "") opens, before it waits for its
+    // answer (user-interface thread).
+    using OpenedCallback =
+        std::function<void(const std::string& kind, const std::string& caption, const std::string& text)>;
+    void SetOpenedCallback(OpenedCallback opened) { opened_ = std::move(opened); }
 
     platform::BoxResult MessageBox(std::string_view text, std::string_view caption, platform::BoxButtons buttons,
                                    platform::BoxIcon icon) override;
@@ -82,6 +90,7 @@ class QtShell final : public QObject, public platform::Shell {
     QWidget* owner_;
     int scale_;
     std::function<void()> repaint_;
+    OpenedCallback opened_;
     std::atomic<bool> repaintPosted_{false};
     std::atomic<int> currentScreen_{0};
     std::atomic<bool> shuttingDown_{false};
@@ -93,6 +102,7 @@ class QtShell final : public QObject, public platform::Shell {
     std::vector<std::pair<std::string, std::string>> pendingFills_;
     QPointer<QMessageBox> openBox_;
     std::vector<QPointer<FormDialog>> dialogs_;  // the dialog windows up, oldest first
+    ThreadMailbox mailbox_;                      // what other threads hand to the window thread
 };
 
 }  // namespace ui
