@@ -434,8 +434,7 @@ void WriteRailVehicleRecord(JsonWriter& json, const core::RailVehicleRecord& r, 
         json.EndObject();
     }
     json.EndArray();
-    json.Int("reserved3", r.reserved3);
-    Area(json, "unset0", r.unset0);
+    Txt(json, "barcode", r.barcode);
     ByteNumbers(json, "flags", r.flags);
     Txt(json, "reserved4", r.reserved4);
     Txt(json, "reserved5", r.reserved5);

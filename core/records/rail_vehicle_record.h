@@ -63,8 +63,7 @@ struct RailVehicleRecord {
     std::int32_t comments;                     // offset in the comments pool, -1 = none
     std::int32_t spot;                         // spot index on the track, -1 = none
     TrackHistoryEntry history[kHistoryCount];  // newest first
-    std::uint8_t reserved3;
-    std::uint8_t unset0[20];
+    char barcode[kUserFieldSize];              // the last label scanned for the vehicle; empty at creation
     std::uint8_t flags[kVehicleFlagCount];
     char reserved4[11];
     char reserved5[11];
@@ -97,8 +96,7 @@ static_assert(offsetof(RailVehicleRecord, nextOnTrack) == 688);
 static_assert(offsetof(RailVehicleRecord, comments) == 692);
 static_assert(offsetof(RailVehicleRecord, spot) == 696);
 static_assert(offsetof(RailVehicleRecord, history) == 700);
-static_assert(offsetof(RailVehicleRecord, reserved3) == 860);
-static_assert(offsetof(RailVehicleRecord, unset0) == 861);
+static_assert(offsetof(RailVehicleRecord, barcode) == 860);
 static_assert(offsetof(RailVehicleRecord, flags) == 881);
 static_assert(offsetof(RailVehicleRecord, reserved4) == 886);
 static_assert(offsetof(RailVehicleRecord, reserved5) == 897);

@@ -56,7 +56,7 @@ void RailVehicles::InitRailCarRecord(RailVehicleRecord& record) {
     record.comments = -1;
     record.spot = -1;
     for (auto& entry : record.history) entry.used = 0;
-    record.reserved3 = 0;
+    record.barcode[0] = '\0';
     SetText(record.reserved4, "N");
     SetText(record.reserved5, "E");
     record.heading = -1;

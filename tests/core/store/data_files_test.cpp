@@ -136,7 +136,7 @@ void AddScrambledInventory(StoreFixture& f, std::mt19937& rng) {
         Scramble(r.tag, rng);
         for (auto& field : r.fields) Scramble(field, rng);
         Scramble(r.history, rng);
-        Scramble(r.unset0, rng);
+        Scramble(r.barcode, rng);
         Scramble(r.flags, rng);
         Scramble(r.reserved4, rng);
         Scramble(r.unset1, rng);

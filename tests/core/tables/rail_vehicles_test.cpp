@@ -22,7 +22,7 @@ TEST(RailVehicles, InitRailCarRecordGivesTheInitialValues) {
     std::memset(&r, 0xAB, sizeof r);
     RailVehicles::InitRailCarRecord(r);
     EXPECT_EQ(r.inUse, 0) << "the bytes the store does not set are written as zeros";
-    for (std::uint8_t byte : r.unset0) EXPECT_EQ(byte, 0);
+    for (char byte : r.barcode) EXPECT_EQ(byte, 0);
     for (std::uint8_t byte : r.unset1) EXPECT_EQ(byte, 0);
     EXPECT_EQ(r.tag.rawData[0], 0);
     EXPECT_EQ(r.tag.valid, 0);
