@@ -1,0 +1,585 @@
+#include "devices/vehicle_reader_link.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace devices {
+
+namespace {
+
+constexpr std::uint32_t kReadChunk = 999;
+constexpr platform::SerialReadTimeouts kReadTimeouts{10, static_cast<int>(kReadChunk) + 10};
+constexpr int kWriteTimeoutBaseMs = 200;  // plus 1 ms per byte
+constexpr std::uint32_t kPauseAfterLineMs = 200;
+constexpr std::uint32_t kReopenPauseMs = 2000;
+constexpr int kLinkAnswered = 5;
+constexpr int kLinkFailed = 4;
+constexpr int kSourceVehicleReader = 25;
+constexpr int kEncodingReportLine = 6;
+constexpr std::size_t kLineSlotChars = core::kReceiveDataSize - 1;
+constexpr int kAboutScreen = 0;
+constexpr std::uint32_t kReplyTicks = 50;
+constexpr std::uint32_t kSlowReplyTicks = 200;
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool IsDone(std::string_view text) { return StartsWith(text, "#Done"); }
+bool IsError(std::string_view text) { return StartsWith(text, "#Error"); }
+bool IsModel(std::string_view text) { return StartsWith(text, "#Mode"); }
+bool IsCopy(std::string_view text) { return StartsWith(text, "#Copy"); }
+bool IsPolling(int commandState) { return commandState == 4 || commandState == 5; }
+
+std::string Printed(const char* format, int a, int b, int c) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+}  // namespace
+
+VehicleReaderLink::VehicleReaderLink(Parts parts) : parts_(std::move(parts)) {}
+
+VehicleReaderLink::~VehicleReaderLink() {
+    stop_ = true;
+    enabled_ = false;
+    port_.Close();  // wakes a read in progress
+    parts_.clock.WakeWaiters();
+    if (thread_.joinable()) thread_.join();
+}
+
+// ---- status ----
+
+VehicleReaderStatus VehicleReaderLink::GetReaderStatus(int index) const {
+    if (index < 0 || index >= kVehicleReaderEntries) {
+        parts_.diagnostics.DataTrap("Message index error - GetReaderStatus", index, 0);
+        index = 0;
+    }
+    std::lock_guard lock(statusMutex_);
+    return status_[static_cast<std::size_t>(index)];
+}
+
+void VehicleReaderLink::UpdateReaderStatus(int index, const VehicleReaderStatus& status) {
+    if (index < 0 || index >= kVehicleReaderEntries) {
+        parts_.diagnostics.DataTrap("Message index error - UpdateReaderStatus", index, 0);
+        return;
+    }
+    int oldLink = 0;
+    {
+        std::lock_guard lock(statusMutex_);
+        VehicleReaderStatus& entry = status_[static_cast<std::size_t>(index)];
+        oldLink = entry.linkState;
+        const std::uint8_t portFailed = entry.portFailed;
+        entry = status;
+        entry.portFailed = portFailed;
+    }
+    if (oldLink == status.linkState) return;
+    if (status.linkState == kLinkFailed) parts_.shell.SetCurrentScreen(kAboutScreen);
+    parts_.shell.Repaint();
+}
+
+void VehicleReaderLink::SetPortFailed(std::uint8_t failed) {
+    std::uint8_t old = 0;
+    {
+        std::lock_guard lock(statusMutex_);
+        old = status_[0].portFailed;
+        status_[0].portFailed = failed;
+    }
+    if (old == failed) return;
+    if (failed == 1) parts_.shell.SetCurrentScreen(kAboutScreen);
+    parts_.shell.Repaint();
+}
+
+// ---- the port ----
+
+void VehicleReaderLink::StartVehicleReaderLink() {
+    enabled_ = true;
+    OpenVehicleReaderPort();
+    if (!thread_.joinable()) thread_ = std::thread([this] { VehicleReaderThread(); });
+    parts_.clock.WakeWaiters();  // a thread waiting to retry the port goes on at once
+    parts_.waker.WakeDevice();
+    parts_.shell.BringToForeground();
+    parts_.shell.Repaint();
+}
+
+void VehicleReaderLink::CloseVehicleReaderPort() {
+    enabled_ = false;
+    port_.Close();
+    parts_.clock.WakeWaiters();
+}
+
+void VehicleReaderLink::PortFailed(std::string_view text, bool closeHandle) {
+    parts_.diagnostics.WriteMaintLog(text);
+    if (closeHandle) port_.Close();
+    {
+        std::lock_guard lock(statusMutex_);
+        status_[0].linkState = kLinkFailed;
+        status_[0].commandState = 0;
+    }
+    SetPortFailed(1);
+}
+
+void VehicleReaderLink::OpenVehicleReaderPort() {
+    if (!port_.Open(parts_.devicePath).ok()) {
+        if (GetReaderStatus(0).portFailed == 1) return;  // reported when the series began
+        PortFailed("Could not activate BT Tessaro read line", false);
+        return;
+    }
+    port_.SetReadTimeouts(kReadTimeouts);
+    if (!port_.GetLineState().ok()) {
+        PortFailed("Could not get Bluetooth Tessaro read comm state", true);
+        return;
+    }
+    if (!port_.SetLineState(platform::SerialLineSettings{9600, false, false}).ok()) {
+        PortFailed("Could not set Bluetooth Tessaro read comm state", true);
+        return;
+    }
+    SetPortFailed(0);
+    parts_.diagnostics.WriteMaintLog("Bluetooth Tessaro comm port is active");
+    parts_.shell.Repaint();
+}
+
+void VehicleReaderLink::VehicleReaderThread() {
+    while (!stop_.load()) {
+        if (!enabled_.load()) {
+            // Switched off: the port stays closed until the link is started again (also when this thread
+            // had just reopened it as the switch went off).
+            activity_ = ReceiveActivity::Retrying;
+            port_.Close();
+            framer_.Clear();
+            (void)parts_.clock.WaitMs(kReopenPauseMs, [this] { return stop_.load() || enabled_.load(); });
+            continue;
+        }
+        if (GetReaderStatus(0).portFailed == 1) {
+            OpenVehicleReaderPort();
+            if (GetReaderStatus(0).portFailed == 0) {
+                parts_.waker.WakeDevice();
+                parts_.shell.BringToForeground();
+            } else {
+                activity_ = ReceiveActivity::Retrying;
+                (void)parts_.clock.WaitMs(kReopenPauseMs, [this] { return stop_.load() || !enabled_.load(); });
+                continue;
+            }
+        }
+        if (!ReceiveOnce() && !stop_.load() && enabled_.load()) {
+            framer_.Clear();
+            port_.Close();
+            OpenVehicleReaderPort();
+        }
+    }
+}
+
+bool VehicleReaderLink::ReceiveOnce() {
+    activity_ = ReceiveActivity::Reading;
+    const std::uint32_t readTime = platform::LocalStamp32(parts_.clock);
+    std::uint8_t chunk[kReadChunk];
+    const platform::SerialResult read = port_.Read(std::span(chunk, sizeof chunk));
+    activity_ = ReceiveActivity::Cutting;
+    bytesReceived_ += read.bytes;
+    if (const int cut = framer_.Add(std::span<const std::uint8_t>(chunk, read.bytes)); cut > 0) {
+        for (int i = 0; i < cut; ++i) {
+            parts_.diagnostics.WriteMaintLog(
+                "Vehicle reader line longer than 1000 characters without a line end - cut "
+                "and dropped up to its line end");
+        }
+    }
+    if (!read.ok()) return false;
+    while (const std::optional<std::string> line = framer_.NextLine()) {
+        if (stop_.load()) return true;
+        LogVehicleReaderLine(*line);
+        QueueLine(*line, readTime);
+        // At most five lines a second reach the machine.
+        activity_ = ReceiveActivity::Pausing;
+        (void)parts_.clock.WaitMs(kPauseAfterLineMs, [this] { return stop_.load(); });
+        activity_ = ReceiveActivity::Cutting;
+    }
+    return true;
+}
+
+void VehicleReaderLink::LogVehicleReaderLine(std::string_view text) {
+    if (IsDone(text) && IsPolling(GetReaderStatus(0).commandState)) return;
+    parts_.diagnostics.WriteCommLog(core::kCommVehicleReader, core::kCommReceived, text);
+}
+
+void VehicleReaderLink::QueueLine(const std::string& line, std::uint32_t readTime) {
+    core::ReceiveQueueEntry entry{};
+    entry.inUse = 1;
+    entry.source = kSourceVehicleReader;
+    entry.encoding = kEncodingReportLine;
+    entry.readTime = readTime;
+    const std::size_t n = std::min(line.size(), kLineSlotChars);
+    std::memcpy(entry.data, line.data(), n);
+    entry.data[n] = 0;
+    // A full queue drops the line.
+    (void)parts_.lines.AddVehicleReaderLine(entry);
+}
+
+void VehicleReaderLink::SendVehicleReaderCommand(std::string_view text) {
+    const platform::SerialResult written =
+        port_.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                    kWriteTimeoutBaseMs + static_cast<int>(text.size()));
+    bytesSent_ += written.bytes;
+    if (!written.ok()) {
+        parts_.diagnostics.WriteMaintLog("Bluetooth Tessaro write error, Code = " + std::to_string(written.error));
+        return;
+    }
+    if (IsPolling(GetReaderStatus(0).commandState)) return;
+    parts_.diagnostics.WriteCommLog(core::kCommVehicleReader, core::kCommSent, text);
+}
+
+// ---- the command/reply machine ----
+
+void VehicleReaderLink::VehicleReaderTick() {
+    const std::uint32_t now = platform::LocalStamp32(parts_.clock);
+    const int readers = std::clamp(parts_.options.VehicleReaderCount, 0, kVehicleReaderEntries);
+    for (int i = 0; i < readers; ++i) {
+        if (parts_.settings.GetReaderData(i).enabled == 0) continue;
+        VehicleReaderStatus status = GetReaderStatus(i);
+        if (status.commandState != 0) continue;
+        if (status.lastContactTime < now - 30) {
+            status.commandState = 1;
+        } else if (status.linkState == kLinkFailed) {
+            // The reader did not answer the last exchange: only the link check, 15 seconds after the
+            // failure, tries it again (another sequence would fail too and put the link check off).
+        } else if (status.lastConfigTime < now - 86400) {
+            status.lastConfigTime = now + 300;
+            status.commandState = 12;
+        } else if (status.lastClockSetTime < now - 300) {
+            status.commandState = 7;
+        } else if (status.lastPollTick < tickCount_ - 5) {
+            status.commandState = 4;
+        }
+        UpdateReaderStatus(i, status);
+    }
+    RunVehicleReaderCommands();
+}
+
+void VehicleReaderLink::RunVehicleReaderCommands() {
+    now_ = platform::LocalStamp32(parts_.clock);
+    localNow_ = parts_.clock.NowLocal();
+    ++tickCount_;
+    const int readers = std::clamp(parts_.options.VehicleReaderCount, 0, kVehicleReaderEntries);
+    for (int i = 0; i < readers; ++i) {
+        if (parts_.settings.GetReaderData(i).enabled == 0) continue;
+        VehicleReaderStatus status = GetReaderStatus(i);
+        if (status.portFailed != 0 || status.commandState == 0) continue;
+        HandleState(i, status);
+        UpdateReaderStatus(i, status);
+        return;
+    }
+}
+
+template <typename Accept>
+std::optional<VehicleReaderLink::Reply> VehicleReaderLink::TakeReply(Accept awaited) {
+    core::VehicleReaderLineQueue& lines = parts_.lines;
+    while (lines.CountVehicleReaderLines() > 0) {
+        const int slot = lines.FindNextVehicleReaderLine();
+        if (slot == -1) {
+            parts_.diagnostics.WriteMaintLog("Comm Exec could not find message count = " +
+                                             std::to_string(lines.CountVehicleReaderLines()));
+            return std::nullopt;
+        }
+        const core::ReceiveQueueEntry entry = lines.GetVehicleReaderLine(slot);
+        std::string text(core::DataText(entry));
+        if (awaited(std::string_view(text))) return Reply{slot, std::move(text), entry};
+        lines.RemoveVehicleReaderLine(slot);
+    }
+    return std::nullopt;
+}
+
+void VehicleReaderLink::Send(VehicleReaderStatus& status, std::string_view text, int nextState,
+                             std::uint32_t deadlineTicks) {
+    // Sent in the state it leaves: that state decides whether the text is logged.
+    SendVehicleReaderCommand(text);
+    status.commandState = nextState;
+    status.deadlineTick = tickCount_ + deadlineTicks;
+}
+
+void VehicleReaderLink::Fail(VehicleReaderStatus& status, bool sendClose) {
+    if (sendClose) SendVehicleReaderCommand("#00\r\n");
+    status.lastContactTime = now_ - 15;
+    status.commandState = 0;
+    status.linkState = kLinkFailed;
+}
+
+void VehicleReaderLink::Done(VehicleReaderStatus& status) {
+    status.commandState = 0;
+    status.linkState = kLinkAnswered;
+    parts_.lines.ClearVehicleReaderLines();
+}
+
+std::string VehicleReaderLink::FrequencyCommand(int index) {
+    const int frequency = parts_.settings.GetReaderData(index).frequencyIndex;
+    const core::FrequencyEntry entry = parts_.settings.GetFrequencyCommands(frequency);
+    return "#647" + std::string(core::TextOf(entry.command)) + "\r\n";
+}
+
+void VehicleReaderLink::FrequencyRetry(int index, VehicleReaderStatus& status) {
+    parts_.diagnostics.WriteCommLog(core::kCommVehicleReader, core::kCommSent, "Comm error");
+    Send(status, FrequencyCommand(index), 50);
+}
+
+void VehicleReaderLink::HandleState(int index, VehicleReaderStatus& status) {
+    core::VehicleReaderLineQueue& lines = parts_.lines;
+    const auto timedOut = [&] { return status.deadlineTick < tickCount_; };
+    // Most waiting states: one reply moves on with one command, a time-out fails the sequence.
+    const auto onDone = [&](std::string_view command, int next, std::uint32_t ticks = kReplyTicks) {
+        if (const auto reply = TakeReply(IsDone)) {
+            lines.RemoveVehicleReaderLine(reply->slot);
+            Send(status, command, next, ticks);
+        } else if (timedOut()) {
+            Fail(status, true);
+        }
+    };
+
+    switch (status.commandState) {
+        // ---- link check ----
+        case 1:
+            lines.ClearVehicleReaderLines();
+            Send(status, "#01\r\n", 2);
+            return;
+        case 2:
+            if (const auto reply = TakeReply([](std::string_view t) { return IsDone(t) || IsError(t); })) {
+                lines.RemoveVehicleReaderLine(reply->slot);
+                status.linkState = kLinkAnswered;
+                status.lastContactTime = now_;
+                Send(status, "#00\r\n", 3);
+            } else if (timedOut()) {
+                parts_.diagnostics.WriteCommLog(core::kCommVehicleReader, core::kCommSent, "Comm watchdog");
+                status.lastContactTime = now_ - 15;
+                status.commandState = 0;
+                status.linkState = kLinkFailed;
+            }
+            return;
+        case 3:
+        case 11:
+        case 29:
+            // The last reply of a sequence: "#Done" ends it, "#Error" asks for the frequency again.
+            if (const auto reply = TakeReply([](std::string_view t) { return IsDone(t) || IsError(t); })) {
+                lines.RemoveVehicleReaderLine(reply->slot);
+                if (IsError(reply->text)) {
+                    FrequencyRetry(index, status);
+                    return;
+                }
+                if (status.commandState == 3) status.lastContactTime = now_;
+                if (status.commandState == 11) status.lastClockSetTime = now_;
+                Done(status);
+            } else if (timedOut()) {
+                Fail(status, true);
+            }
+            return;
+
+        // ---- poll for tag reports ----
+        case 4:
+            lines.ClearVehicleReaderLines();
+            Send(status, "\x05", 5);
+            return;
+        case 5:
+            if (const auto reply = TakeReply([](std::string_view t) { return StartsWith(t, "#"); })) {
+                if (IsDone(reply->text)) {
+                    lines.ClearVehicleReaderLines();
+                    status.linkState = kLinkAnswered;
+                    status.lastPollTick = tickCount_;
+                    status.commandState = 0;
+                } else if (IsError(reply->text)) {
+                    lines.ClearVehicleReaderLines();
+                    status.lastPollTick = tickCount_;
+                    Send(status, "#01\r\n", 31);
+                } else {
+                    TagReport(index, *reply);
+                    lines.ClearVehicleReaderLines();
+                    status.lastPollTick = tickCount_;
+                    status.commandState = 0;
+                }
+            } else if (timedOut()) {
+                status.commandState = 1;
+                status.lastPollTick = tickCount_;
+            }
+            return;
+        case 31:
+            if (const auto reply = TakeReply(IsDone)) {
+                lines.RemoveVehicleReaderLine(reply->slot);
+                status.linkState = kLinkAnswered;
+                status.lastContactTime = now_;
+                Send(status, "#440\r\n", 32, kSlowReplyTicks);
+            } else if (timedOut()) {
+                Fail(status, false);
+            }
+            return;
+        case 32:
+            if (const auto reply = TakeReply([](std::string_view t) { return !IsDone(t); })) {
+                lines.RemoveVehicleReaderLine(reply->slot);
+                if (IsError(reply->text)) {
+                    FrequencyRetry(index, status);
+                    return;
+                }
+                status.linkState = kLinkAnswered;
+                status.lastContactTime = now_;
+                lines.ClearVehicleReaderLines();
+                Send(status, "#00\r\n", 11);
+            } else if (timedOut()) {
+                Fail(status, true);
+            }
+            return;
+
+        // ---- clock setting ----
+        case 7:
+            Send(status, "#01\r\n", 8);
+            lines.ClearVehicleReaderLines();
+            return;
+        case 8:
+            onDone(Printed("#20%02d:%02d:%02d\r\n", localNow_.hour, localNow_.minute, localNow_.second), 9);
+            return;
+        case 9:
+            onDone(Printed("#21%02d/%02d/%02d\r\n", localNow_.month, localNow_.day, localNow_.year % 100), 10);
+            return;
+        case 10:
+            if (const auto reply = TakeReply(IsDone)) {
+                lines.RemoveVehicleReaderLine(reply->slot);
+                status.linkState = kLinkAnswered;
+                status.lastClockSetTime = now_;
+                Send(status, "#00\r\n", 11);
+            } else if (timedOut()) {
+                Fail(status, true);
+            }
+            return;
+
+        // ---- daily configuration ----
+        case 12:
+            lines.ClearVehicleReaderLines();
+            Send(status, "#01\r\n", 13);
+            return;
+        case 13:
+            if (const auto reply = TakeReply(IsDone)) {
+                lines.RemoveVehicleReaderLine(reply->slot);
+                status.linkState = kLinkAnswered;
+                Send(status, "#505\r\n", 14);
+            } else if (timedOut()) {
+                Fail(status, true);
+            }
+            return;
+        case 14:
+            if (const auto reply = TakeReply(IsModel)) {
+                lines.RemoveVehicleReaderLine(reply->slot);
+                ModelReplyReceived(index, reply->text);
+                Send(status, "#613\r\n", 15);
+            } else if (timedOut()) {
+                Fail(status, true);
+            }
+            return;
+        case 15:
+            if (const auto reply = TakeReply([](std::string_view t) { return IsDone(t) || IsError(t); })) {
+                lines.RemoveVehicleReaderLine(reply->slot);
+                Send(status, FrequencyCommand(index), 16);
+            } else if (timedOut()) {
+                Fail(status, true);
+            }
+            return;
+        case 16: {
+            char command[32];
+            std::snprintf(command, sizeof command, "#644%02x\r\n",
+                          static_cast<unsigned>(parts_.settings.GetReaderData(index).value644));
+            for (char* c = command; *c != '\0'; ++c)
+                *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+            onDone(command, 18);
+            return;
+        }
+        case 18:
+            onDone("#452\r\n", 20);
+            return;
+        case 20:
+            onDone("#302\r\n", 21);
+            return;
+        case 21:
+            onDone("#311\r\n", 22);
+            return;
+        case 22:
+            onDone("#6170\r\n", 23);
+            return;
+        case 23:
+            onDone("#6401\r\n", 24);
+            return;
+        case 24:
+            if (const auto reply = TakeReply([](std::string_view t) { return IsDone(t) || IsError(t); })) {
+                lines.RemoveVehicleReaderLine(reply->slot);
+                if (IsDone(reply->text)) {
+                    Send(status, "#621\r\n", 25);
+                    return;
+                }
+                Send(status, "#63\r\n", 0);
+                status.lastContactTime = now_ - 15;
+                status.linkState = kLinkFailed;
+            } else if (timedOut()) {
+                Fail(status, true);
+            }
+            return;
+        case 25:
+            if (const auto reply = TakeReply(IsDone)) {
+                lines.RemoveVehicleReaderLine(reply->slot);
+                status.lastConfigTime = now_;
+                Send(status, "#67F\r\n", 26, kSlowReplyTicks);
+            } else if (timedOut()) {
+                Fail(status, true);
+            }
+            return;
+        case 26:
+            onDone("#442\r\n", 27);
+            return;
+        case 27:
+            onDone("#63\r\n", 28);
+            return;
+        case 28:
+            // Only "#Copy" answers "#63"; a "#Done" in its place is ignored and the sequence times out.
+            if (const auto reply = TakeReply(IsCopy)) {
+                lines.RemoveVehicleReaderLine(reply->slot);
+                Send(status, "#00\r\n", 29);
+            } else if (timedOut()) {
+                Fail(status, true);
+            }
+            return;
+        case 50:
+            if (const auto reply = TakeReply(IsDone)) {
+                lines.RemoveVehicleReaderLine(reply->slot);
+                status.linkState = kLinkAnswered;
+                status.lastContactTime = now_;
+                Send(status, "#505\r\n", 14);
+            } else if (timedOut()) {
+                Fail(status, false);
+            }
+            return;
+        default:
+            // A state no sequence has: the machine goes back to idle.
+            parts_.diagnostics.DataTrap("Vehicle reader state error - RunVehicleReaderCommands", status.commandState,
+                                        0);
+            status.commandState = 0;
+            return;
+    }
+}
+
+void VehicleReaderLink::ModelReplyReceived(int index, const std::string& line) {
+    const ModelReply reply = ParseModelReply(line);
+    core::ReaderDataRecord data = parts_.settings.GetReaderData(index);
+    if (reply.versionCutShort) {
+        std::string shown = line;
+        while (!shown.empty() && (shown.back() == '\r' || shown.back() == '\n')) shown.pop_back();
+        parts_.diagnostics.WriteMaintLog("Vehicle reader model reply too short for its version: \"" + shown + "\"");
+    }
+    if (reply.version) {
+        core::SetText(data.version, reply.version->c_str());
+        if (reply.versionNumber) {
+            data.versionNumber = *reply.versionNumber;
+            parts_.settings.UpdateReaderData(index, data, true);
+        }
+    }
+    if (reply.serial) {
+        core::SetText(data.serial, reply.serial->c_str());
+        parts_.settings.UpdateReaderData(index, data, true);
+    }
+}
+
+void VehicleReaderLink::TagReport(int index, const Reply& reply) {
+    parts_.reports.HandleVehicleReaderReport(reply.entry, index);
+}
+
+}  // namespace devices

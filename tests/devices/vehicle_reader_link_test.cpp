@@ -1,0 +1,347 @@
+#include "devices/vehicle_reader_link.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/housekeeping/device_waker.h"
+#include "core/queues/line_queues.h"
+#include "tests/devices/device_test_support.h"
+#include "tests/support/recording_power.h"
+#include "tests/support/store_fixture.h"
+#include "tools/reader_simulator_host.h"
+
+namespace devices {
+namespace {
+
+struct ReportedLine {
+    std::string text;
+    int readerIndex;
+    core::ReceiveQueueEntry entry;
+};
+
+class RecordingReports final : public inventory::VehicleReaderReportHandler {
+  public:
+    void HandleVehicleReaderReport(const core::ReceiveQueueEntry& line, int readerIndex) override {
+        lines.push_back({std::string(core::DataText(line)), readerIndex, line});
+    }
+    std::vector<ReportedLine> lines;
+};
+
+class VehicleReaderLinkTest : public ::testing::Test {
+  protected:
+    VehicleReaderLinkTest()
+        : store(std::make_unique<testsupport::StoreFixture>()),
+          lines(store->diag),
+          sim(tools::ReaderSimulatorOptions{}),
+          devicePath(store->dir.File("rfcomm2")) {
+        EXPECT_EQ(sim.OpenPty(), 0);
+        // The port is reached through a name that outlives the device, as a Bluetooth serial device is.
+        std::filesystem::create_symlink(sim.DevicePath(), devicePath);
+        link = std::make_unique<VehicleReaderLink>(VehicleReaderLink::Parts{
+            lines, store->diag, store->Settings(), store->clock, waker, store->shell, options, reports, devicePath});
+    }
+    ~VehicleReaderLinkTest() override {
+        link.reset();
+        if (HasFailure())
+            std::cerr << "comm log:\n" << store->Read("comm log.txt") << "maint log:\n" << store->Read("maint log.txt");
+    }
+
+    // Until the reader has answered every command on the wire and the receive thread has cut every answer
+    // into lines, or waits for a later time of the program's clock.
+    void Settle() {
+        ASSERT_TRUE(devicetest::Settle(
+            store->clock,
+            [&] {
+                if (sim.BytesRead() + sentLost != link->BytesSent()) return false;
+                const ReceiveActivity activity = link->Activity();
+                if (activity == ReceiveActivity::Pausing || activity == ReceiveActivity::Retrying) {
+                    const auto end = store->clock.FirstWaitEndMs();
+                    return end && *end > store->clock.TickCountMs();
+                }
+                return activity == ReceiveActivity::Reading &&
+                       link->BytesReceived() + receivedLost == sim.BytesWritten();
+            },
+            [] { return false; }));
+    }
+    // After the port was closed under bytes on the wire (and before new commands): what was lost then is
+    // not waited for.
+    void ForgetLostBytes() {
+        sentLost = link->BytesSent() - sim.BytesRead();
+        receivedLost = sim.BytesWritten() - link->BytesReceived();
+    }
+    // One 100 ms timer tick with the link switched off: the scheduler does not run the link.
+    void TickSwitchedOff() {
+        Settle();
+        store->clock.AdvanceMs(100);
+    }
+    // One 100 ms timer tick with the link switched on.
+    void Tick() {
+        Settle();
+        std::cerr << "tick " << link->TickCount() << " state " << link->GetReaderStatus(0).commandState << " sent "
+                  << link->BytesSent() << "/" << sim.BytesRead() << " recv " << link->BytesReceived() << "/"
+                  << sim.BytesWritten() << " act " << int(link->Activity()) << " q " << lines.CountVehicleReaderLines()
+                  << "\n";
+        link->VehicleReaderTick();
+        store->clock.AdvanceMs(100);
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) Tick();
+    }
+    // Ticks until the reader has received `count` commands (at most `limit` ticks).
+    bool TickUntilCommands(std::size_t count, int limit = 2000) {
+        for (int i = 0; i < limit && Commands().size() < count; ++i) Tick();
+        Settle();
+        return Commands().size() >= count;
+    }
+    // What the reader has received, once it has read everything sent.
+    std::vector<std::string> Commands() {
+        Settle();
+        return sim.Reader().Commands();
+    }
+    std::vector<std::string> SentLog() const {
+        return devicetest::LogLines(store->dir, "comm log.txt", " T (Bexlor) ");
+    }
+    std::vector<std::string> ReceivedLog() const {
+        return devicetest::LogLines(store->dir, "comm log.txt", " R (Bexlor) ");
+    }
+    // The link as if every sequence had just run: the next tick polls.
+    void SkipToPolling() {
+        // Past the first ticks, in which the unsigned poll test is always true.
+        for (int i = 0; i < 10; ++i) link->RunVehicleReaderCommands();
+        const std::uint32_t now = platform::LocalStamp32(store->clock);
+        VehicleReaderStatus status = link->GetReaderStatus(0);
+        status.lastContactTime = now;
+        status.lastConfigTime = now;
+        status.lastClockSetTime = now;
+        link->UpdateReaderStatus(0, status);
+    }
+    std::string FrequencyCommand() {
+        const int index = store->Settings().GetReaderData(0).frequencyIndex;
+        return "#647" + std::string(core::TextOf(store->Settings().GetFrequencyCommands(index).command));
+    }
+
+    std::unique_ptr<testsupport::StoreFixture> store;
+    core::OptionsRecord options = core::DefaultOptionsRecord();
+    testsupport::RecordingPower power;
+    core::DeviceWaker waker{power, options};
+    core::VehicleReaderLineQueue lines;
+    RecordingReports reports;
+    tools::ReaderSimulatorHost sim;
+    std::string devicePath;
+    std::unique_ptr<VehicleReaderLink> link;
+    std::uint64_t sentLost = 0;
+    std::uint64_t receivedLost = 0;
+};
+
+TEST_F(VehicleReaderLinkTest, StartUpRunsLinkCheckDailyConfigurationClockSettingThenPolls) {
+    store->clock.Set(platform::LocalTime{2025, 3, 21, 9, 5, 3});
+    link->StartVehicleReaderLink();
+    EXPECT_EQ(link->GetReaderStatus(0).portFailed, 0);
+    EXPECT_TRUE(store->LogHas("Bluetooth Tessaro comm port is active"));
+    ASSERT_TRUE(TickUntilCommands(24));
+
+    char value644[16];
+    std::snprintf(value644, sizeof value644, "#644%02X", store->Settings().GetReaderData(0).value644);
+    const std::vector<std::string> expected = {
+        "#01",    "#00",  // link check
+        "#01",    "#505",  "#613", FrequencyCommand(),
+        value644, "#452",  "#302", "#311",  // daily configuration
+        "#6170",  "#6401", "#621", "#67F",
+        "#442",   "#63",   "#00",  //
+        "#01",                     // clock setting
+    };
+    const std::vector<std::string> commands = Commands();
+    ASSERT_GE(commands.size(), expected.size() + 3);
+    EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + expected.size()), expected);
+    // The time and date go out as the handheld's clock shows them when they are sent.
+    const std::string time = commands[expected.size()];
+    const std::string date = commands[expected.size() + 1];
+    EXPECT_EQ(time.substr(0, 3), "#20");
+    EXPECT_EQ(time.size(), 11u);
+    EXPECT_EQ(time.substr(3, 3), "09:");
+    EXPECT_EQ(date, "#2103/21/25");
+    EXPECT_EQ(commands[expected.size() + 2], "#00");
+    for (std::size_t i = expected.size() + 3; i < commands.size(); ++i) EXPECT_EQ(commands[i], "\x05");
+
+    const core::ReaderDataRecord data = store->Settings().GetReaderData(0);
+    EXPECT_EQ(core::TextOf(data.version), "2.15");
+    EXPECT_EQ(data.versionNumber, 215);
+    EXPECT_EQ(core::TextOf(data.serial), "SN 1234\r\n");
+    EXPECT_EQ(link->GetReaderStatus(0).linkState, 5);
+
+    // Polls follow about every 0.6 s and are not logged; the link check comes back every 30 seconds.
+    const std::size_t before = Commands().size();
+    Ticks(60);
+    Settle();
+    const std::vector<std::string> later = Commands();
+    const auto polls = std::count(later.begin() + static_cast<std::ptrdiff_t>(before), later.end(), "\x05");
+    EXPECT_GE(polls, 6);
+    EXPECT_LE(polls, 10);
+    const std::vector<std::string> sent = SentLog();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "\x05"), 0) << "polls are not logged";
+    const std::vector<std::string> received = ReceivedLog();
+    EXPECT_EQ(std::count(received.begin(), received.end(), "#Done"), 19) << "the polls' #Done are not logged";
+    Ticks(300);
+    Settle();
+    const std::vector<std::string> all = Commands();
+    EXPECT_GE(std::count(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(), "#01"), 1);
+}
+
+TEST_F(VehicleReaderLinkTest, ReaderThatNeverAnswersIsNoCommAndTriedAgainFifteenSecondsLater) {
+    sim.Reader().SetSilent(true);
+    link->StartVehicleReaderLink();
+    store->shell.SetCurrentScreen(4);
+    Tick();
+    ASSERT_EQ(Commands(), std::vector<std::string>{"#01"});
+    Ticks(50);
+    EXPECT_EQ(link->GetReaderStatus(0).linkState, 0) << "the reply may come until the 50th tick";
+    Tick();
+    EXPECT_EQ(link->GetReaderStatus(0).linkState, 4);
+    EXPECT_EQ(link->GetReaderStatus(0).commandState, 0);
+    EXPECT_EQ(store->shell.CurrentScreen(), 0) << "the About screen shows VEH Reader: No Comm";
+    const std::vector<std::string> sent = SentLog();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "Comm watchdog");
+    EXPECT_EQ(Commands(), std::vector<std::string>{"#01"}) << "no #00 after a link check without an answer";
+
+    // While the reader does not answer, no other sequence starts: the link check comes back 15 seconds later.
+    const std::uint32_t failedAt = platform::LocalStamp32(store->clock);
+    while (Commands().size() < 2 && platform::LocalStamp32(store->clock) < failedAt + 60) Tick();
+    const std::uint32_t retriedAt = platform::LocalStamp32(store->clock);
+    EXPECT_GE(retriedAt - failedAt, 15u);
+    EXPECT_LE(retriedAt - failedAt, 17u);
+    EXPECT_EQ(link->GetReaderStatus(0).commandState, 2);
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"#01", "#01"}));
+}
+
+TEST_F(VehicleReaderLinkTest, PollAnsweredByATagLineHandsItOnAndFlushesTheDone) {
+    link->StartVehicleReaderLink();
+    SkipToPolling();
+    const std::string tag = tools::TagReportLine("ABCDEFGHIJKLMNOPQRST", "2025-03-21 09:05:03.250", "12-34-1F-5");
+    sim.Reader().AddTagLine(tag);
+    for (int i = 0; i < 20 && reports.lines.empty(); ++i) Tick();
+    ASSERT_EQ(reports.lines.size(), 1u);
+    EXPECT_EQ(reports.lines[0].text, tag);
+    EXPECT_EQ(reports.lines[0].readerIndex, 0);
+    EXPECT_EQ(reports.lines[0].entry.source, 25);
+    EXPECT_EQ(reports.lines[0].entry.encoding, 6);
+    EXPECT_EQ(link->GetReaderStatus(0).commandState, 0);
+
+    // The next poll about 0.6 s later; the "#Done" after the tag line never reaches the machine as a reply.
+    const std::size_t polls = Commands().size();
+    Ticks(4);
+    EXPECT_EQ(Commands().size(), polls);
+    Ticks(4);
+    Settle();
+    EXPECT_EQ(Commands().size(), polls + 1);
+    EXPECT_EQ(reports.lines.size(), 1u);
+    const std::vector<std::string> received = ReceivedLog();
+    EXPECT_EQ(std::count(received.begin(), received.end(), tag.substr(0, tag.size() - 2)), 1);
+}
+
+TEST_F(VehicleReaderLinkTest, LongTagLineIsKeptCutToItsSlot) {
+    link->StartVehicleReaderLink();
+    SkipToPolling();
+    const std::string tag = "#" + std::string(199, 'A') + "\r\n";
+    sim.Reader().AddTagLine(tag);
+    for (int i = 0; i < 20 && reports.lines.empty(); ++i) Tick();
+    ASSERT_EQ(reports.lines.size(), 1u);
+    EXPECT_EQ(reports.lines[0].text, tag.substr(0, 151));
+}
+
+TEST_F(VehicleReaderLinkTest, DoneInPlaceOfCopyIsIgnoredAndTheConfigurationTimesOut) {
+    sim.Reader().OverrideReply("#63", "#Done\r\n");
+    link->StartVehicleReaderLink();
+    ASSERT_TRUE(TickUntilCommands(16));  // up to the "#63" of the daily configuration
+    ASSERT_EQ(Commands().back(), "#63");
+    ASSERT_EQ(link->GetReaderStatus(0).commandState, 28);
+    // The "#Done" has come and gone; the wait lasts to the deadline, 50 ticks after "#63".
+    const std::uint32_t deadline = link->GetReaderStatus(0).deadlineTick;
+    while (link->TickCount() < deadline) Tick();
+    EXPECT_EQ(link->GetReaderStatus(0).commandState, 28) << "still waiting for #Copy";
+    Tick();
+    Settle();
+    EXPECT_EQ(Commands().back(), "#00") << "the failed sequence closes with #00";
+    EXPECT_EQ(link->GetReaderStatus(0).linkState, 4);
+    EXPECT_EQ(link->GetReaderStatus(0).commandState, 0);
+    EXPECT_EQ(link->GetReaderStatus(0).lastContactTime, platform::LocalStamp32(store->clock) - 15);
+}
+
+TEST_F(VehicleReaderLinkTest, ErrorAtTheEndOfTheLinkCheckSendsTheFrequencyAndRunsTheConfigurationFromTheModel) {
+    sim.Reader().OverrideReply("#00", "#Error\r\n");
+    link->StartVehicleReaderLink();
+    ASSERT_TRUE(TickUntilCommands(5));
+    const std::vector<std::string> commands = Commands();
+    EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 5),
+              (std::vector<std::string>{"#01", "#00", FrequencyCommand(), "#505", "#613"}));
+    const std::vector<std::string> sent = SentLog();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "Comm error"), sent.end());
+}
+
+TEST_F(VehicleReaderLinkTest, PortThatDisappearsIsRetriedUntilItComesBack) {
+    link->StartVehicleReaderLink();
+    ASSERT_TRUE(TickUntilCommands(2));
+    Ticks(3);
+    ASSERT_EQ(link->GetReaderStatus(0).linkState, 5);
+    store->shell.SetCurrentScreen(1);
+
+    sim.CloseDevice();  // the Bluetooth link drops: the device node goes with it
+    ASSERT_TRUE(devicetest::Settle(
+        store->clock, [&] { return link->GetReaderStatus(0).portFailed == 1; }, [] { return true; }));
+    ForgetLostBytes();
+    EXPECT_EQ(link->GetReaderStatus(0).linkState, 4);
+    EXPECT_EQ(store->shell.CurrentScreen(), 0) << "the About screen shows VEH Reader: No Bluetooth";
+    EXPECT_TRUE(store->LogHas("Could not activate BT Tessaro read line"));
+    const std::size_t sentBefore = Commands().size();
+    Ticks(30);  // three retries, two seconds apart
+    EXPECT_EQ(Commands().size(), sentBefore) << "nothing is sent while the port is gone";
+    const auto lines = store->MaintLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Could not activate BT Tessaro read line"), 1)
+        << "logged once for the whole series";
+
+    ASSERT_EQ(sim.OpenPty(), 0);
+    std::filesystem::remove(devicePath);
+    std::filesystem::create_symlink(sim.DevicePath(), devicePath);
+    for (int i = 0; i < 40 && link->GetReaderStatus(0).portFailed == 1; ++i) Tick();
+    EXPECT_EQ(link->GetReaderStatus(0).portFailed, 0);
+    ForgetLostBytes();
+    const auto after = store->MaintLines();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "Bluetooth Tessaro comm port is active"), 2);
+    // The link check after the failure reaches the reader on the new device.
+    for (int i = 0; i < 400 && link->GetReaderStatus(0).linkState != 5; ++i) Tick();
+    EXPECT_EQ(link->GetReaderStatus(0).linkState, 5);
+}
+
+TEST_F(VehicleReaderLinkTest, SwitchedOffLinkLetsGoOfThePortUntilStartedAgain) {
+    link->StartVehicleReaderLink();
+    ASSERT_TRUE(TickUntilCommands(2));
+    link->CloseVehicleReaderPort();
+    // The thread does not take the port back: another program can open it now.
+    for (int i = 0; i < 30; ++i) TickSwitchedOff();
+    platform::SerialPort other;
+    EXPECT_TRUE(other.Open(devicePath).ok());
+    other.Close();
+
+    link->SendVehicleReaderCommand("#01\r\n");
+    EXPECT_TRUE(store->LogHasPart("Bluetooth Tessaro write error, Code = "));
+
+    link->StartVehicleReaderLink();
+    EXPECT_EQ(link->GetReaderStatus(0).portFailed, 0);
+    ForgetLostBytes();
+    const std::size_t before = Commands().size();
+    Ticks(400);  // the next link check is due 30 seconds after the last contact
+    EXPECT_GT(Commands().size(), before);
+}
+
+}  // namespace
+}  // namespace devices
