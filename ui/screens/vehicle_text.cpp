@@ -9,15 +9,6 @@
 
 namespace ui::screens {
 
-namespace {
-
-// The barcode field occupies the record's bytes from the one after the track history up to the flags.
-constexpr std::size_t kBarcodeOffset = offsetof(core::RailVehicleRecord, reserved3);
-constexpr std::size_t kBarcodeSize = 21;
-static_assert(offsetof(core::RailVehicleRecord, flags) - kBarcodeOffset == kBarcodeSize);
-
-}  // namespace
-
 tags::TagFormat FormatOfRecord(const ScreenSources& s, const core::RailVehicleRecord& record) {
     int slot = record.tag.kind;
     if (slot >= tags::kFormatSlots) slot = s.formats.FindTagFormat(record.tag.formatCode, record.tag.equipmentGroup);
@@ -40,8 +31,7 @@ std::string VehicleId(const ScreenSources& s, const core::RailVehicleRecord& rec
 }
 
 std::string VehicleBarcode(const core::RailVehicleRecord& record) {
-    const auto* bytes = reinterpret_cast<const char*>(&record) + kBarcodeOffset;
-    return std::string(bytes, strnlen(bytes, kBarcodeSize - 1));
+    return std::string(record.barcode, strnlen(record.barcode, sizeof record.barcode - 1));
 }
 
 int TrackOfRecord(const ScreenSources& s, const core::RailVehicleRecord& record) {
