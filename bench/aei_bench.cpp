@@ -54,8 +54,8 @@ void DecodeLoop(benchmark::State& state, const bench::Bytes& tag) {
     core::DecodedTagRecord record{};
     const long before = Allocations();
     for (auto _ : state) {
-        const int kind =
-            yard.decoder.DecodeTagData(tag.data(), record, tags::kEncodingSixBitBytes, static_cast<int>(tag.size()));
+        const int kind = yard.Device().Decoder().DecodeTagData(tag.data(), record, tags::kEncodingSixBitBytes,
+                                                               static_cast<int>(tag.size()));
         benchmark::DoNotOptimize(kind);
         benchmark::DoNotOptimize(record);
     }
@@ -70,18 +70,18 @@ void DecodeLoop(benchmark::State& state, const bench::Bytes& tag) {
 // Watches: a railcar read (encoding 4) decodes in microseconds without allocating.
 void BM_DecodeRailcarRead(benchmark::State& state) {
     bench::Yard parts;
-    DecodeLoop(state, bench::RailcarTag(parts.formats, "UP  ", 12345));
+    DecodeLoop(state, bench::RailcarTag(parts.Formats(), "UP  ", 12345));
 }
 BENCHMARK(BM_DecodeRailcarRead);
 
 // Watches: a dynamic locomotive read (format code 37, two frames) decodes in microseconds without allocating.
 void BM_DecodeDynamicLocomotiveRead(benchmark::State& state) {
     bench::Yard parts;
-    const int slot = parts.formats.FindFormatByName("Locomotive Dynamic");
+    const int slot = parts.Formats().FindFormatByName("Locomotive Dynamic");
     if (slot < 0) return state.SkipWithError("no \"Locomotive Dynamic\" format");
     DecodeLoop(state,
                bench::EncodedTag(
-                   parts.formats, slot,
+                   parts.Formats(), slot,
                    {{"Equipment Initial", "BNSF"}, {"Locomotive Number", "4721"}, {tags::kFrameFieldName, "1"}}));
 }
 BENCHMARK(BM_DecodeDynamicLocomotiveRead);
@@ -95,7 +95,7 @@ void BM_VehicleReadNearlyFullTable(benchmark::State& state) {
     yard.StartTrack("A1");
     bench::FillTracks(yard, 1980, 20, "A1");
     {
-        const core::SaveBatch batch(yard.store->GetStoreFiles());
+        const core::SaveBatch batch(yard.Store().GetStoreFiles());
         for (int i = 0; i < 10; ++i) yard.AddVehicle(200000 + i, "A1", 3600);
     }
     if (yard.InUseCount() != 1990) return state.SkipWithError("the table was not filled");
@@ -106,7 +106,7 @@ void BM_VehicleReadNearlyFullTable(benchmark::State& state) {
         state.PauseTiming();
         const int index = yard.LowestFreeIndex();
         yard.clock.AdvanceMs(3000);
-        const bench::Bytes tag = bench::RailcarTag(yard.formats, "BNCH", number++);
+        const bench::Bytes tag = bench::RailcarTag(yard.Formats(), "BNCH", number++);
         const long before = Allocations();
         state.ResumeTiming();
 
@@ -114,14 +114,14 @@ void BM_VehicleReadNearlyFullTable(benchmark::State& state) {
 
         state.PauseTiming();
         allocations += Allocations() - before;
-        const core::RailVehicleRecord added = yard.store->GetVehicles().GetRailCarData(index);
+        const core::RailVehicleRecord added = yard.Store().GetVehicles().GetRailCarData(index);
         if (index < 0 || added.inUse != 1 || core::TextOf(added.track) != "A1") {
             state.SkipWithError("the read did not add a vehicle to the active track");
             break;
         }
         {
-            const core::SaveBatch batch(yard.store->GetStoreFiles());
-            (void)yard.store->GetVehicles().DeleteRailCarData(index, true);
+            const core::SaveBatch batch(yard.Store().GetStoreFiles());
+            (void)yard.Store().GetVehicles().DeleteRailCarData(index, true);
         }
         state.ResumeTiming();
     }
@@ -136,7 +136,7 @@ BENCHMARK(BM_VehicleReadNearlyFullTable)->Unit(benchmark::kMillisecond)->UseReal
 // reader's thread, the window timer's ticks with their save batch). The table grows to full and then the
 // oldest vehicle makes room for each new one. Also shows the process's resident memory with a program up.
 void BM_ProgramScriptRead(benchmark::State& state) {
-    bench::TempDir dir;
+    testsupport::TempFolder dir;
     bench::TagTexts texts;
     app::ProgramConfig config;
     config.dataDir = dir.Path() / "data";
@@ -223,7 +223,7 @@ void BM_SaveRailCarFile(benchmark::State& state) {
     bench::Yard yard;
     FillFullTable(yard);
     if (yard.InUseCount() != core::kRailVehicleCount) return state.SkipWithError("the table was not filled");
-    for (auto _ : state) yard.store->GetDataFiles().SaveRailCarFile();
+    for (auto _ : state) yard.Store().GetDataFiles().SaveRailCarFile();
     const std::uintmax_t size = yard.FileSize("railcar.ads");
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
     state.counters["railcar_ads_bytes"] = static_cast<double>(size);
@@ -234,8 +234,8 @@ BENCHMARK(BM_SaveRailCarFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SaveOptionFile(benchmark::State& state) {
     bench::Yard yard;
     FillFullTable(yard);
-    const std::string name(yard.store->GetDataFiles().OptionFileName());
-    for (auto _ : state) yard.store->GetDataFiles().SaveOptionFile();
+    const std::string name(yard.Store().GetDataFiles().OptionFileName());
+    for (auto _ : state) yard.Store().GetDataFiles().SaveOptionFile();
     const std::uintmax_t size = yard.FileSize(name);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
     state.counters["option_file_bytes"] = static_cast<double>(size);
@@ -246,8 +246,8 @@ BENCHMARK(BM_SaveOptionFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LoadRailCarFile(benchmark::State& state) {
     bench::Yard yard;
     FillFullTable(yard);
-    yard.store->GetDataFiles().SaveRailCarFile();
-    for (auto _ : state) yard.store->GetDataFiles().LoadRailCarFile();
+    yard.Store().GetDataFiles().SaveRailCarFile();
+    for (auto _ : state) yard.Store().GetDataFiles().LoadRailCarFile();
     if (yard.InUseCount() != core::kRailVehicleCount) return state.SkipWithError("the load lost vehicles");
     const std::uintmax_t size = yard.FileSize("railcar.ads");
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
@@ -256,15 +256,13 @@ void BM_LoadRailCarFile(benchmark::State& state) {
 BENCHMARK(BM_LoadRailCarFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Watches: a housekeeping run on a full table of which a third ages out (on tracks 31 days old, off tracks 4
-// days old). Each delete asks for a vehicle file save: with batched = 0 every one is written at once (the
-// cost of the per-delete saves); with batched = 1 the run sits in a save batch as the program's tick puts it,
-// and the file is written once. The table is restored from its file outside the timing.
+// days old), as the program's tick runs it: each delete asks for a vehicle file save, and the run's save
+// batch writes the file once. The table is restored from its file outside the timing.
 void BM_CleanUp(benchmark::State& state) {
-    const bool batched = state.range(0) == 1;
     bench::Yard yard;
     yard.StartTrack("A1");
     {
-        const core::SaveBatch batch(yard.store->GetStoreFiles());
+        const core::SaveBatch batch(yard.Store().GetStoreFiles());
         for (int t = 1; t <= 20; ++t) {
             char name[8];
             std::snprintf(name, sizeof name, "T%02d", t);
@@ -292,8 +290,7 @@ void BM_CleanUp(benchmark::State& state) {
     if (yard.InUseCount() != core::kRailVehicleCount) return state.SkipWithError("the table was not filled");
     const std::filesystem::path file = yard.dir.Path() / "railcar.ads";
     const std::string image = ReadBytes(file);
-    core::Housekeeping housekeeping(yard.diag, yard.folder, yard.clock, yard.store->GetSettings(),
-                                    yard.store->GetOutputQueue(), yard.store->GetVehicles());
+    core::Housekeeping& housekeeping = yard.Device().Housekeeping();
 
     long deleted = 0;
     for (auto _ : state) {
@@ -302,14 +299,12 @@ void BM_CleanUp(benchmark::State& state) {
             state.SkipWithError("cannot restore the vehicle file");
             break;
         }
-        yard.store->GetDataFiles().LoadRailCarFile();
+        yard.Store().GetDataFiles().LoadRailCarFile();
         yard.clock.AdvanceMs(61000);  // past the once-a-minute gate
         state.ResumeTiming();
 
-        if (batched) {
-            const core::SaveBatch batch(yard.store->GetStoreFiles());
-            housekeeping.CleanUp();
-        } else {
+        {
+            const core::SaveBatch batch(yard.Store().GetStoreFiles());
             housekeeping.CleanUp();
         }
 
@@ -321,7 +316,7 @@ void BM_CleanUp(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(deleted), benchmark::Counter::kAvgIterations);
     if (state.iterations() > 0 && deleted == 0) state.SkipWithError("no vehicle aged out");
 }
-BENCHMARK(BM_CleanUp)->ArgName("batched")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CleanUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 # Layers point downwards only. Nothing below ui/ may link Qt, each library may link only the libraries
 # of the layers beneath it, and no part of the product links the testing library. A boundary the build
 # enforces stays a boundary.
-set(AEI_LAYER_ORDER aei_platform aei_core aei_tags aei_inventory aei_reports aei_comm aei_devices aei_sites aei_ui_logic aei_ui)
+set(AEI_LAYER_ORDER aei_platform aei_core aei_tags aei_inventory aei_reports aei_comm aei_devices aei_sites aei_program
+                    aei_ui_logic aei_ui)
 get_property(aei_libs GLOBAL PROPERTY AEI_LIBRARIES)
 foreach(lib IN LISTS aei_libs)
     list(FIND AEI_LAYER_ORDER ${lib} lib_rank)

@@ -11,9 +11,11 @@
 
 #include "app/common/json_text.h"
 #include "app/reader/headless_shell.h"
+#include "comm/tick_runner.h"
 #include "core/records/options_record.h"
 #include "platform/clock.h"
 #include "platform/queued_answer_shell.h"
+#include "program/device.h"
 
 namespace app {
 
@@ -39,10 +41,10 @@ struct ReadOutcome {
     bool handled = false;  // every queued read was handled within the ticks allowed
 };
 
-// The composition root of the headless program: owns every subsystem (data folder, clock, shell, sound,
-// power, diagnostics, store, tag formats, decoder, raw-read queue, intake, inventory, compass, the simulated
-// handheld reader), builds them in the start-up order and wires their ports. Tests build their own program on
-// a temp folder.
+// The headless program: the program's Device on the headless environment (its own clock, the script's
+// shell, sounds and screens reported to the observer, no power states, this machine's unit id and host
+// identity, the simulated compass), with the window timer stepped by the script (comm::TickRunner). Tests build their
+// own program on a temp folder.
 //
 // A headless program keeps its own clock: time passes only through Wait and the ticks of Read, so a whole
 // day's script runs in seconds. Every operation is for the main thread.
@@ -54,17 +56,15 @@ class Program {
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // The start-up sequence: the data folder is created, the store loaded, the tag format table built for the
-    // customer code and "Start of program" written to the maintenance log (the devices start at the third
-    // tick). False when the data folder cannot be created (then nothing else is done).
+    // The start-up sequence: the data folder is created, the Device built on it and started (see
+    // program::Device::Start; the devices start at the third tick). False when the data folder cannot be
+    // created (then nothing else is done).
     [[nodiscard]] bool Start();
 
-    // What the start found that the user must be told, one text each (a data file that exists but cannot
-    // be read, and is therefore neither loaded nor saved over). The window shows a box for each, a headless
-    // run an error event. Empty before Start.
+    // What the start found that the user must be told (program::Device::StartUpProblems). Empty before Start.
     std::vector<std::string> StartUpProblems() const;
 
-    // One 100 ms tick of the window timer: the scheduler's TimerExec.
+    // One 100 ms tick of the window timer (program::Device::Tick: the scheduler's TimerExec).
     void Tick();
 
     // Lets that much of the program's time pass, running a tick at every 100 ms boundary (the first tick
@@ -99,10 +99,14 @@ class Program {
     JsonObject State();
 
     HeadlessShell& Shell();
+    // The program's wiring; only after a successful Start.
+    program::Device& Device() { return *device_; }
 
   private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    struct Environment;
+    std::unique_ptr<Environment> environment_;
+    std::unique_ptr<program::Device> device_;
+    std::unique_ptr<comm::TickRunner> timer_;
     bool started_ = false;
     bool ended_ = false;
 };

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/reader/program.h"
-#include "app/reader/simulated_handheld_reader.h"
 #include "core/housekeeping/device_waker.h"
 #include "core/logs/diagnostics.h"
 #include "core/settings/editions.h"
 #include "platform/data_folder.h"
 #include "platform/manual_clock.h"
 #include "platform/power.h"
+#include "program/simulated_handheld_reader.h"
 #include "tags/raw_read_queue.h"
 #include "tests/app/json_reader.h"
 #include "tests/app/reader_test_support.h"
@@ -53,7 +53,7 @@ std::vector<tags::RawTagRead> Drain(tags::RawReadQueue& queue) {
 
 TEST(ReaderSimulatedReaderTest, APullQueuesOneReadPerTagWithTheCyclesTime) {
     ReaderRig rig;
-    app::SimulatedHandheldReader reader(rig.queue, rig.diagnostics, rig.clock, rig.waker);
+    program::SimulatedHandheldReader reader(rig.queue, rig.diagnostics, rig.clock, rig.waker);
     const std::vector<std::uint8_t> first = Bytes(20, 1);
     const std::vector<std::uint8_t> second = Bytes(20, 40);
     const std::vector<std::uint8_t> tooLong = Bytes(200, 7);
@@ -97,7 +97,7 @@ TEST(ReaderSimulatedReaderTest, APullQueuesOneReadPerTagWithTheCyclesTime) {
 
 TEST(ReaderSimulatedReaderTest, AFullQueueDropsTheRestAndAClosedReaderReadsNothing) {
     ReaderRig rig;
-    app::SimulatedHandheldReader reader(rig.queue, rig.diagnostics, rig.clock, rig.waker);
+    program::SimulatedHandheldReader reader(rig.queue, rig.diagnostics, rig.clock, rig.waker);
     std::vector<std::vector<std::uint8_t>> tags(105, Bytes(20, 3));
     EXPECT_EQ(reader.Pull(tags), 100);
     EXPECT_EQ(rig.queue.Count(), 100);

@@ -1,49 +1,31 @@
 #pragma once
 
-// A program's inventory wired to real parts: the store over a temp data folder (real data files and
-// logs), the tag format table, decoder, raw-read queue and intake, a fake clock, a scripted shell, a
-// recording sound and the simulated compass behind the device layer's compass. Tags are pushed into the
-// raw-read queue as the RF reader delivers them (one six-bit value per byte) and handled by CommExec.
+// The inventory tests' view of the program: the Device on the test environment (testsupport::DeviceFixture),
+// tags made as the RF reader delivers them (one six-bit value per byte) and handled by the program's tick.
 
-#include <algorithm>
+#include <gtest/gtest.h>
+
 #include <cstdint>
-#include <cstring>
-#include <memory>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/housekeeping/device_waker.h"
-#include "core/logs/diagnostics.h"
 #include "core/records/options_record.h"
 #include "core/records/record_layout.h"
-#include "core/settings/maker_accounts.h"
 #include "core/store/store.h"
-#include "devices/compass.h"
 #include "inventory/inventory.h"
-#include "platform/data_folder.h"
-#include "platform/manual_clock.h"
-#include "platform/power.h"
-#include "platform/simulated_compass.h"
-#include "platform/sound.h"
-#include "platform/unit_id.h"
-#include "tags/intake.h"
-#include "tags/raw_read_queue.h"
-#include "tags/tag_decoder.h"
 #include "tags/tag_encoder.h"
 #include "tags/tag_format.h"
-#include "tests/support/recording_power.h"
-#include "tests/support/recording_sound.h"
-#include "tests/support/scripted_shell.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/device_fixture.h"
 
 namespace inventorytest {
 
-class NoForwarders final : public tags::TagForwarders {
-  public:
-    void ForwardBluetoothTag(const core::DecodedTagRecord&) override {}
-    void ForwardNetworkTag(const core::DecodedTagRecord&) override {}
-};
+// The refusal a transmission with a window shows for a track sent by e-mail while no e-mail reply address is
+// set up (the tests set up none); a transmission without a window refuses without a box.
+inline constexpr const char* kNoEmailSetup =
+    "The handheld reader is not setup to send information via email.  Go to the Setup/Email Setup menu item and "
+    "enter an email reply address.";
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -72,25 +54,9 @@ inline Bytes SpotTagBytes(const std::string& track, const std::string& spot) {
     return TextTag("SPOT" + padded + text);
 }
 
-struct Fixture {
-    explicit Fixture(core::OptionsRecord options = core::DefaultOptionsRecord())
-        : folder(dir.Path()),
-          diag(folder, clock, shell),
-          formats(diag),
-          decoder(formats, diag),
-          queue(diag),
-          compass(compassDevice, diag) {
-        store = std::make_unique<core::Store>(options, diag, folder, shell, clock, core::MakerAccounts{}, unitId);
-        store->LoadAtStart();
-        formats.BuildTagFormats(options.CustomerCode);
-        waker = std::make_unique<core::DeviceWaker>(power, store->GetSettings().GetOptionsRecord());
-        inventory = std::make_unique<inventory::Inventory>(*store, formats, diag, clock, shell, sound, compass);
-        intake = std::make_unique<tags::Intake>(queue, formats, decoder, diag, clock,
-                                                store->GetSettings().GetOptionsRecord(), *waker, inventory->Handlers(),
-                                                forwarders);
-        inventory->AttachIntake(*intake);
-        inventory->ApplyStartValues();
-    }
+// The program's Device on the test environment (testsupport::DeviceFixture), with the inventory's view of it.
+struct Fixture : testsupport::DeviceFixture {
+    explicit Fixture(const core::OptionsRecord& options = core::DefaultOptionsRecord()) : DeviceFixture(options) {}
 
     static core::OptionsRecord YardOptions() {
         core::OptionsRecord options = core::DefaultOptionsRecord();
@@ -103,24 +69,16 @@ struct Fixture {
         return options;
     }
 
-    // One read handled by the intake, a few seconds after the previous one (a vehicle's earlier record is
-    // one read at an earlier second).
+    // One read handled by one tick of the program, a few seconds after the previous one (a vehicle's earlier
+    // record is one read at an earlier second).
     void Read(const Bytes& bytes) {
         clock.AdvanceMs(3000);
-        tags::RawTagRead read{};
-        read.inUse = 1;
-        read.source = 12;
-        read.encoding = tags::kEncodingSixBitBytes;
-        read.readTime = platform::LocalStamp32(clock);
-        std::memcpy(read.data, bytes.data(), std::min<std::size_t>(bytes.size(), tags::kRawReadDataSize - 1));
-        read.length = static_cast<std::int32_t>(bytes.size());
-        EXPECT_NE(queue.AddMessageRFComm(read), -1);
-        intake->CommExec();
+        EXPECT_TRUE(ReadAndTick(bytes)) << "the raw-read queue is full";
     }
 
     // A tag of a format slot built by the encoder from field values; a failed build fails the test.
     Bytes Encoded(int slot, const std::vector<tags::FieldValue>& fields) const {
-        const tags::EncodeResult result = tags::EncodeTagData(formats.GetTagFormatData(slot), fields);
+        const tags::EncodeResult result = tags::EncodeTagData(Device().Formats().GetTagFormatData(slot), fields);
         EXPECT_TRUE(result.ok) << result.error;
         return Bytes(result.tag.values.begin(), result.tag.values.end());
     }
@@ -128,14 +86,21 @@ struct Fixture {
         return Encoded(0, {{"Equipment Initial", initial}, {"Car Number", std::to_string(number)}});
     }
 
-    core::RailVehicles& Vehicles() { return store->GetVehicles(); }
-    core::TrackTables& Tracks() { return store->GetTracks(); }
-    core::Settings& Settings() { return store->GetSettings(); }
-    inventory::ActiveTracks Active() const { return inventory->GetActiveTracks(); }
-    std::string SlotName(int slot) const { return std::string(core::TextOf(Active().trackName[slot])); }
+    core::Store& Store() { return Device().Store(); }
+    core::RailVehicles& Vehicles() { return Store().GetVehicles(); }
+    core::TrackTables& Tracks() { return Store().GetTracks(); }
+    core::Settings& Settings() { return Store().GetSettings(); }
+    inventory::Inventory& Inventory() { return Device().Inventory(); }
+    inventory::ActiveTracks Active() { return Inventory().GetActiveTracks(); }
+    std::string SlotName(int slot) { return std::string(core::TextOf(Active().trackName[slot])); }
 
-    int TrackIndex(const std::string& name) const { return store->GetTracks().FindTrackIndex(name); }
-    core::TrackRecord Track(const std::string& name) const { return store->GetTracks().GetTrackData(TrackIndex(name)); }
+    int TrackIndex(const std::string& name) { return Tracks().FindTrackIndex(name); }
+    core::TrackRecord Track(const std::string& name) { return Tracks().GetTrackData(TrackIndex(name)); }
+
+    // The T94 reports written for a track. Every track the inventory creates sends T94, so each transmission
+    // the inventory asks for writes one: this counts the transmissions of the track.
+    int T94Written(int track) { return Tracks().GetTrackStatus(track).t94Counter; }
+    int T94Written(const std::string& name) { return T94Written(TrackIndex(name)); }
 
     // The vehicles of a track, first to last.
     std::vector<int> OnTrack(const std::string& name) {
@@ -187,25 +152,6 @@ struct Fixture {
         for (const auto& box : shell.Boxes()) texts.push_back(box.text);
         return texts;
     }
-
-    testsupport::TempFolder dir;
-    platform::DataFolder folder;
-    platform::ManualClock clock;
-    testsupport::ScriptedShell shell;
-    testsupport::RecordingSound sound;
-    testsupport::RecordingPower power;
-    platform::FixedUnitId unitId;
-    core::Diagnostics diag;
-    tags::TagFormatTable formats;
-    tags::TagDecoder decoder;
-    tags::RawReadQueue queue;
-    platform::SimulatedCompass compassDevice;
-    devices::Compass compass;
-    NoForwarders forwarders;
-    std::unique_ptr<core::Store> store;
-    std::unique_ptr<core::DeviceWaker> waker;
-    std::unique_ptr<inventory::Inventory> inventory;
-    std::unique_ptr<tags::Intake> intake;
 };
 
 }  // namespace inventorytest

@@ -12,7 +12,7 @@ TEST(ActiveTracksTest, StartValuesTakeTheSetupsDefaultOrientation) {
     core::SetupRecord setup = f.Settings().GetSetupRecord();
     core::SetText(setup.DefaultOrientation, "South - North");
     f.Settings().UpdateSetupRecord(setup);
-    f.inventory->ApplyStartValues();
+    f.Inventory().ApplyStartValues();
     inventory::ActiveTracks active = f.Active();
     for (int slot = 0; slot < inventory::kSlotCount; ++slot) {
         EXPECT_EQ(active.orientation[slot], core::kSouthNorth);
@@ -24,7 +24,7 @@ TEST(ActiveTracksTest, StartValuesTakeTheSetupsDefaultOrientation) {
 
     core::SetText(setup.DefaultOrientation, "");
     f.Settings().UpdateSetupRecord(setup);
-    f.inventory->ApplyStartValues();
+    f.Inventory().ApplyStartValues();
     EXPECT_EQ(f.Active().orientation[0], core::kWestEast) << "3 when the setup names none";
 }
 
@@ -42,7 +42,7 @@ TEST(ActiveTracksTest, TrackTagWithSlot2NoneStartsInSlot1WithoutCompass) {
     Fixture f;
     inventory::ActiveTracks active = f.Active();
     core::SetText(active.trackName[1], "none");
-    f.inventory->SetActiveTracks(active);
+    f.Inventory().SetActiveTracks(active);
     f.Read(TrackTagBytes('N', 1, "A"));
     EXPECT_EQ(f.SlotName(0), "A");
     EXPECT_EQ(f.Active().lastTrackUsed, 0);
@@ -61,7 +61,8 @@ TEST(InventoryTest, SiteEditionReadsFallBackToTheGenericHandlers) {
 
 TEST(InventoryTest, HandlerWithoutIntakeReportsAndDoesNothing) {
     Fixture f;
-    inventory::Inventory lone(*f.store, f.formats, f.diag, f.clock, f.shell, f.sound, f.compass);
+    inventory::Inventory lone(f.Store(), f.Device().Formats(), f.Device().Diagnostics(), f.clock, f.shell, f.sound,
+                              f.Device().Compass());
     lone.Handlers().NewCarTagRead();
     EXPECT_EQ(f.LinesWith("maint log.txt", "No tag intake attached - NewCarTagRead").size(), 1u);
     EXPECT_EQ(f.InUseCount(), 0);
@@ -70,21 +71,21 @@ TEST(InventoryTest, HandlerWithoutIntakeReportsAndDoesNothing) {
 TEST(InventoryTest, TransmissionPortReplacesTheRecording) {
     Fixture f;
     inventory::RecordedTransmission reports;
-    f.inventory->SetTransmission(&reports);
+    f.Inventory().SetTransmission(&reports);
     f.Read(TrackTagBytes('N', 1, "A1"));
     core::TrackRecord track = f.Track("A1");
     track.autoSend = 1;
     f.Tracks().UpdateTrackData(f.TrackIndex("A1"), track, true);
     f.Read(TrackTagBytes('N', 2, "A1"));
     EXPECT_EQ(reports.Requests().size(), 1u);
-    EXPECT_TRUE(f.inventory->RecordedRequests().Requests().empty());
+    EXPECT_TRUE(f.Inventory().RecordedRequests().Requests().empty());
 }
 
 TEST(InventoryTest, TransponderReadLeavesTheInventoryAlone) {
     Fixture f(Fixture::EditionOptions(7));
     f.shell.QueueFill(inventory::start_dialog::kTrack1, "A1");
     f.shell.QueueAnswer("OK");
-    f.inventory->StartTrack();
+    f.Inventory().StartTrack();
     f.Read(f.Railcar("ABC ", 1));
     const inventory::ActiveTracks before = f.Active();
     const std::vector<int> onTrack = f.OnTrack("A1");

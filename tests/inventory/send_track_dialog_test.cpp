@@ -8,7 +8,6 @@ namespace inventorytest {
 namespace {
 
 namespace s = inventory::send_dialog;
-using Request = inventory::RecordedTransmission::Request;
 
 int DefineTrack(Fixture& f, const std::string& name, bool email) {
     core::TrackRecord t{};
@@ -35,7 +34,7 @@ TEST(SendTrackDialogTest, OpensOnTheTrackWithItsSettingsAndSends) {
     f.shell.QueueFill(s::kOrientation, "South - North");
     f.shell.QueueFill(s::kDeleteAfterSending, "1");
     f.shell.QueueAnswer("Send");
-    const inventory::SendDialogOutcome outcome = f.inventory->SendTrackInventoryDialog(track);
+    const inventory::SendDialogOutcome outcome = f.Inventory().SendTrackInventoryDialog(track);
 
     EXPECT_TRUE(outcome.sent);
     EXPECT_EQ(outcome.sendTrack, track);
@@ -51,7 +50,8 @@ TEST(SendTrackDialogTest, OpensOnTheTrackWithItsSettingsAndSends) {
 
     EXPECT_EQ(f.Tracks().GetTrackData(track).orientation, core::kSouthNorth);
     EXPECT_EQ(f.Tracks().GetTrackData(track).deleteAfterSending, 1);
-    EXPECT_EQ(f.inventory->RecordedRequests().Requests(), (std::vector<Request>{{track, true, true}}));
+    EXPECT_EQ(f.T94Written(track), 1) << "transmitted once";
+    EXPECT_EQ(f.BoxTexts(), std::vector<std::string>{kNoEmailSetup}) << "with the dialog's window";
 }
 
 TEST(SendTrackDialogTest, SendWithoutAWayOfSendingIsRefused) {
@@ -61,21 +61,25 @@ TEST(SendTrackDialogTest, SendWithoutAWayOfSendingIsRefused) {
     f.shell.QueueAnswer("OK");  // the refusal
     f.shell.QueueFill(s::kSendHost, "1");
     f.shell.QueueAnswer("Send");
-    EXPECT_TRUE(f.inventory->SendTrackInventoryDialog(track).sent);
+    EXPECT_TRUE(f.Inventory().SendTrackInventoryDialog(track).sent);
 
-    ASSERT_EQ(f.BoxTexts(), std::vector<std::string>{"You must check a method for sending the track consist."});
+    // The refusal, then the transmission's own with the dialog's window: no host link is set up.
+    ASSERT_EQ(f.BoxTexts(), (std::vector<std::string>{
+                                "You must check a method for sending the track consist.",
+                                "The handheld reader is not setup to send information to the Corvane Program.  Go to "
+                                "the Setup/Corvane TCP/IP Setup menu item and enter the IP address."}));
     EXPECT_EQ(f.shell.Boxes()[0].caption, "Request Transmission");
     EXPECT_EQ(f.shell.Dialogs().size(), 2u) << "the dialog stays open";
     EXPECT_EQ(f.Tracks().GetTrackData(track).sendHost, 1);
-    EXPECT_EQ(f.inventory->RecordedRequests().Requests().size(), 1u);
+    EXPECT_EQ(f.T94Written(track), 1) << "transmitted once";
 }
 
 TEST(SendTrackDialogTest, RefusedEndlesslyClosesWithoutSending) {
     Fixture f;
     const int track = DefineTrack(f, "K9", false);
-    EXPECT_FALSE(f.inventory->SendTrackInventoryDialog(track).sent);
+    EXPECT_FALSE(f.Inventory().SendTrackInventoryDialog(track).sent);
     EXPECT_LE(f.shell.Dialogs().size(), 5u);
-    EXPECT_TRUE(f.inventory->RecordedRequests().Requests().empty());
+    EXPECT_EQ(f.T94Written(track), 0) << "nothing transmitted";
     EXPECT_EQ(f.Tracks().GetTrackData(track).sendT94, 1) << "a refused Send stores nothing";
 }
 
@@ -84,9 +88,9 @@ TEST(SendTrackDialogTest, CancelStoresNothing) {
     const int track = DefineTrack(f, "K9", true);
     f.shell.QueueFill(s::kSendEmail, "0");
     f.shell.QueueAnswer("Cancel");
-    EXPECT_FALSE(f.inventory->SendTrackInventoryDialog(track).sent);
+    EXPECT_FALSE(f.Inventory().SendTrackInventoryDialog(track).sent);
     EXPECT_EQ(f.Tracks().GetTrackData(track).sendEmail, 1);
-    EXPECT_TRUE(f.inventory->RecordedRequests().Requests().empty());
+    EXPECT_EQ(f.T94Written(track), 0) << "nothing transmitted";
 }
 
 TEST(SendTrackDialogTest, ChoosingAnotherTrackShowsItsSettings) {
@@ -100,7 +104,7 @@ TEST(SendTrackDialogTest, ChoosingAnotherTrackShowsItsSettings) {
     f.shell.QueueFill(s::kTrack, "ZZ");
     f.shell.QueueFill(s::kSendMakerFtp, "1");
     f.shell.QueueAnswer("Send");
-    const inventory::SendDialogOutcome outcome = f.inventory->SendTrackInventoryDialog(-1);
+    const inventory::SendDialogOutcome outcome = f.Inventory().SendTrackInventoryDialog(-1);
     EXPECT_TRUE(outcome.sent);
     EXPECT_EQ(outcome.sendTrack, other);
     EXPECT_EQ(ControlValue(f.shell.Dialogs()[0].request, s::kTrack), "AA") << "-1 shows the first listed track";
@@ -109,18 +113,19 @@ TEST(SendTrackDialogTest, ChoosingAnotherTrackShowsItsSettings) {
     EXPECT_EQ(stored.sendFtp, 1);
     EXPECT_EQ(stored.sendMakerFtp, 1);
     EXPECT_EQ(f.Tracks().GetTrackData(first).sendMakerFtp, 0);
-    EXPECT_EQ(f.inventory->RecordedRequests().Requests(), (std::vector<Request>{{other, true, true}}));
+    EXPECT_EQ(f.T94Written(other), 1) << "the chosen track is transmitted";
+    EXPECT_EQ(f.T94Written(first), 0);
 }
 
 TEST(SendTrackDialogTest, AllTracksChoiceOfEdition17AsksAndCloses) {
     Fixture f(Fixture::EditionOptions(17));
     DefineTrack(f, "K9", true);
     int offered = 0;
-    f.inventory->SetOfferSendAll([&] { ++offered; });
+    f.Inventory().SetOfferSendAll([&] { ++offered; });
     f.shell.QueueFill(s::kTrack, "All");
     f.shell.QueueAnswer("Send");
     f.shell.QueueAnswer(platform::BoxResult::Yes);
-    EXPECT_FALSE(f.inventory->SendTrackInventoryDialog(-1).sent);
+    EXPECT_FALSE(f.Inventory().SendTrackInventoryDialog(-1).sent);
     EXPECT_EQ(f.BoxTexts(), std::vector<std::string>{"Do you want to send all tracks?"});
     EXPECT_EQ(offered, 1);
     const auto choices = f.shell.Dialogs()[0].request.controls[0].choices;

@@ -20,11 +20,11 @@ TEST(SpotTagTest, NamedSpotBecomesPendingAndTheSlotsNextSpot) {
     f.Read(TrackTagBytes('N', 1, "B1"));
     inventory::ActiveTracks active = f.Active();
     active.nextSpot[0] = 7;
-    f.inventory->SetActiveTracks(active);
+    f.Inventory().SetActiveTracks(active);
     ASSERT_EQ(f.Track("B1").useSpots, 0);
 
     f.Read(SpotTagBytes("B1", "010"));
-    const inventory::PendingSpot pending = f.inventory->GetPendingSpot();
+    const inventory::PendingSpot pending = f.Inventory().GetPendingSpot();
     EXPECT_EQ(pending.pending, 1);
     EXPECT_STREQ(pending.trackName, "B1");
     EXPECT_STREQ(pending.spotText, "010  ");
@@ -45,7 +45,7 @@ TEST(SpotTagTest, NumberFollowedByBlanksIsTheSpotIndex) {
     Fixture f;
     f.Read(TrackTagBytes('N', 1, "A1"));
     f.Read(SpotTagBytes("A1", "12   "));
-    const inventory::PendingSpot pending = f.inventory->GetPendingSpot();
+    const inventory::PendingSpot pending = f.Inventory().GetPendingSpot();
     EXPECT_EQ(pending.pending, 1);
     EXPECT_EQ(pending.spotIndex, 12);
     EXPECT_STREQ(pending.spotText, "12");
@@ -57,7 +57,7 @@ TEST(SpotTagTest, SecondSpotTagWins) {
     f.Read(TrackTagBytes('N', 1, "A1"));
     f.Read(SpotTagBytes("A1", "003"));
     f.Read(SpotTagBytes("A1", "020"));
-    EXPECT_EQ(f.inventory->GetPendingSpot().spotIndex, 19);
+    EXPECT_EQ(f.Inventory().GetPendingSpot().spotIndex, 19);
     EXPECT_EQ(f.Active().nextSpot[0], 19);
 }
 
@@ -75,7 +75,7 @@ TEST_P(RefusedSpotTagTest, LeavesEverythingAsItWas) {
     Fixture f;
     f.Read(TrackTagBytes('N', 1, "A1"));
     f.Read(SpotTagBytes("A1", "004"));
-    const inventory::PendingSpot before = f.inventory->GetPendingSpot();
+    const inventory::PendingSpot before = f.Inventory().GetPendingSpot();
     const inventory::ActiveTracks activeBefore = f.Active();
     core::TrackRecord track = f.Track("A1");
     track.useSpots = 0;
@@ -87,7 +87,7 @@ TEST_P(RefusedSpotTagTest, LeavesEverythingAsItWas) {
     EXPECT_EQ(box->text, c.message);
     EXPECT_EQ(box->caption, "Spot Tag Read");
     EXPECT_EQ(box->icon, platform::BoxIcon::Error);
-    const inventory::PendingSpot after = f.inventory->GetPendingSpot();
+    const inventory::PendingSpot after = f.Inventory().GetPendingSpot();
     EXPECT_EQ(after.spotIndex, before.spotIndex);
     EXPECT_STREQ(after.trackName, before.trackName);
     EXPECT_EQ(f.Active().nextSpot[0], activeBefore.nextSpot[0]);
@@ -106,10 +106,10 @@ TEST(SpotTagTest, ActiveTrackMissingFromTheTableStopsQuietly) {
     Fixture f;
     inventory::ActiveTracks active = f.Active();
     core::SetText(active.trackName[0], "GONE");
-    f.inventory->SetActiveTracks(active);
+    f.Inventory().SetActiveTracks(active);
     f.Read(SpotTagBytes("GONE", "001"));
     EXPECT_TRUE(f.shell.Boxes().empty());
-    EXPECT_EQ(f.inventory->GetPendingSpot().pending, 0);
+    EXPECT_EQ(f.Inventory().GetPendingSpot().pending, 0);
     EXPECT_TRUE(f.LinesWith("tag data.txt", "SPOT,").empty());
 }
 

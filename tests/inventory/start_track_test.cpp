@@ -40,7 +40,7 @@ TEST(StartTrackTest, OkStartsANewTrackInSlot1) {
     f.shell.QueueFill(d::kTrack1Orientation, "East - West");
     f.shell.QueueFill(d::kTrack1UseSpots, "1");
     f.shell.QueueAnswer("OK");
-    f.inventory->StartTrack();
+    f.Inventory().StartTrack();
 
     const auto dialogs = f.shell.Dialogs();
     ASSERT_EQ(dialogs.size(), 1u);
@@ -63,7 +63,7 @@ TEST(StartTrackTest, CancelChangesNothing) {
     Fixture f;
     f.shell.QueueFill(d::kTrack1, "Y1");
     f.shell.QueueAnswer("Cancel");
-    f.inventory->StartTrack();
+    f.Inventory().StartTrack();
     EXPECT_EQ(f.TrackIndex("Y1"), -1);
     EXPECT_EQ(f.SlotName(0), "");
 }
@@ -73,7 +73,7 @@ TEST(StartTrackTest, TwoTracksSwitchTheCompassOnAndCutTheListText) {
     f.shell.QueueFill(d::kTrack1, "A1 - Main yard");
     f.shell.QueueFill(d::kTrack2, "B2");
     f.shell.QueueAnswer("OK");
-    f.inventory->StartTrack();
+    f.Inventory().StartTrack();
     EXPECT_EQ(f.SlotName(0), "A1");
     EXPECT_EQ(f.SlotName(1), "B2");
     EXPECT_EQ(f.Active().lastTrackUsed, 1);
@@ -89,7 +89,7 @@ TEST(StartTrackTest, RefusalsKeepTheDialogOpen) {
     f.shell.QueueAnswer("OK");  // the message box
     f.shell.QueueFill(d::kTrack2, "none");
     f.shell.QueueAnswer("OK");
-    f.inventory->StartTrack();
+    f.Inventory().StartTrack();
 
     ASSERT_EQ(f.BoxTexts(), std::vector<std::string>{"Track 1 and Track 2 fields cannot have the same name."});
     EXPECT_EQ(f.shell.Boxes()[0].caption, "Start Track Inventory");
@@ -108,7 +108,7 @@ TEST(StartTrackTest, RefusalsKeepTheDialogOpen) {
 TEST(StartTrackTest, EndlessRefusalsEndTheDialog) {
     Fixture f;
     // No answers at all: every showing comes back with "none" in track 1 and OK.
-    f.inventory->StartTrack();
+    f.Inventory().StartTrack();
     const auto boxes = f.BoxTexts();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0], "Valid name was not entered in track 1 field");
@@ -138,7 +138,7 @@ TEST_P(StartTrackVehiclesTest, VehiclesAlreadyOnTheTrack) {
     f.shell.QueueFill(d::kTrack1, "A1");
     f.shell.QueueAnswer("OK");
     for (const BoxResult answer : c.answers) f.shell.QueueAnswer(answer);
-    f.inventory->StartTrack();
+    f.Inventory().StartTrack();
 
     EXPECT_EQ(f.BoxTexts(), c.expectedBoxes);
     for (const auto& box : f.shell.Boxes()) EXPECT_EQ(box.caption, "Start Track Inventory");
@@ -185,7 +185,7 @@ TEST(StartTrackTest, RunningSlotStaysAndOnlyTheNewTrackIsAsked) {
     f.shell.QueueFill(d::kTrack2, "B2");
     f.shell.QueueAnswer("OK");
     f.shell.QueueAnswer(BoxResult::Yes);
-    f.inventory->StartTrack();
+    f.Inventory().StartTrack();
 
     ASSERT_EQ(f.shell.Dialogs().size(), 1u);
     const auto shown = f.shell.Dialogs()[0].request.controls;
@@ -217,7 +217,7 @@ TEST(StartTrackTest, YardVariantRefusesAYardChangeWhileATrackRuns) {
     f.shell.QueueAnswer("OK");
     f.shell.QueueAnswer("OK");  // the refusal
     f.shell.QueueAnswer("Cancel");
-    f.inventory->StartTrack();
+    f.Inventory().StartTrack();
     EXPECT_EQ(f.BoxTexts(), std::vector<std::string>{"You cannot change the yardd if there is an active track."});
     ASSERT_EQ(f.shell.Dialogs().size(), 2u);
     const auto controls = f.shell.Dialogs()[0].request.controls;

@@ -42,7 +42,7 @@ TEST_P(TrackOrientationTest, StartAndEndTagsGiveTheOrientation) {
     ASSERT_EQ(f.shell.Boxes().size(), 1u);
     EXPECT_EQ(f.shell.Boxes()[0].text, "Do you want to transmit A1 track's inventory?");
     EXPECT_EQ(f.shell.Boxes()[0].caption, "End Track Inventory");
-    EXPECT_TRUE(f.inventory->RecordedRequests().Requests().empty());
+    EXPECT_EQ(f.T94Written("A1"), 0) << "nothing transmitted";
     EXPECT_EQ(f.LinesWith("tag data.txt", "TRK,").size(), 2u);
 }
 
@@ -129,13 +129,12 @@ TEST(TrackTagTest, AutoSendTransmitsAtOnceWithoutOwner) {
     f.Read(TrackTagBytes('W', 1, "A1"));
     core::TrackRecord track = f.Track("A1");
     track.autoSend = 1;
+    track.sendEmail = 1;  // refused, as no e-mail is set up: with a window that would show a box
     f.Tracks().UpdateTrackData(f.TrackIndex("A1"), track, true);
 
     f.Read(TrackTagBytes('W', 2, "A1"));
-    EXPECT_TRUE(f.shell.Boxes().empty());
-    const auto& requests = f.inventory->RecordedRequests().Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0], (inventory::RecordedTransmission::Request{f.TrackIndex("A1"), false, true}));
+    EXPECT_EQ(f.T94Written("A1"), 1) << "transmitted once";
+    EXPECT_TRUE(f.shell.Boxes().empty()) << "without a window: no question and no refusal of the e-mail send";
 }
 
 TEST(TrackTagTest, EndAnsweredYesOpensTheSendDialog) {
@@ -150,9 +149,8 @@ TEST(TrackTagTest, EndAnsweredYesOpensTheSendDialog) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].request.name, "Send Track Inventory");
     EXPECT_EQ(dialogs[0].request.controls[0].value, "A1");
-    const auto& requests = f.inventory->RecordedRequests().Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0], (inventory::RecordedTransmission::Request{f.TrackIndex("A1"), true, true}));
+    EXPECT_EQ(f.T94Written("A1"), 1) << "transmitted once";
+    EXPECT_EQ(f.BoxTexts().back(), kNoEmailSetup) << "with the dialog's window";
     EXPECT_EQ(f.Track("A1").sendEmail, 1) << "the dialog stores the settings it sends with";
 }
 
@@ -160,12 +158,12 @@ TEST(TrackTagTest, EndByTagClearsThePendingSpotAndKeepsStoredSpotUse) {
     Fixture f;
     f.Read(TrackTagBytes('W', 1, "A1"));
     f.Read(SpotTagBytes("A1", "005"));
-    ASSERT_EQ(f.inventory->GetPendingSpot().pending, 1);
+    ASSERT_EQ(f.Inventory().GetPendingSpot().pending, 1);
     EXPECT_EQ(f.Track("A1").useSpots, 1);
 
     f.shell.QueueAnswer(BoxResult::No);
     f.Read(TrackTagBytes('W', 2, "A1"));  // the end tag says no spots
-    EXPECT_EQ(f.inventory->GetPendingSpot().pending, 0);
+    EXPECT_EQ(f.Inventory().GetPendingSpot().pending, 0);
     EXPECT_EQ(f.Track("A1").useSpots, 1) << "the end tag's spot switch is not applied";
 }
 
@@ -181,7 +179,7 @@ TEST(TrackTagTest, StartOfAStoredTrackTakesTheTagsLetter) {
     f.Read(TrackTagBytes('N', 55, "A1"));
     EXPECT_EQ(f.Track("A1").orientation, core::kNorthSouth);
     EXPECT_EQ(f.Active().orientation[0], core::kSouthNorth) << "the running inventory takes the reversed code";
-    f.inventory->EndTrackInventory(0);
+    f.Inventory().EndTrackInventory(0);
     EXPECT_EQ(f.SlotName(0), "");
     EXPECT_EQ(f.Track("A1").orientation, core::kNorthSouth);
 }
@@ -189,7 +187,7 @@ TEST(TrackTagTest, StartOfAStoredTrackTakesTheTagsLetter) {
 TEST(EndTrackInventoryTest, MenuEndOffersOnlyTracksWithVehiclesOrSendEmpty) {
     Fixture f;
     f.Read(TrackTagBytes('N', 5, "A1"));
-    f.inventory->EndTrackInventory(0);
+    f.Inventory().EndTrackInventory(0);
     EXPECT_TRUE(f.shell.Boxes().empty()) << "an empty track is not offered";
     EXPECT_EQ(f.SlotName(0), "");
     EXPECT_EQ(f.Track("A1").orientation, core::kNorthSouth);
@@ -198,11 +196,11 @@ TEST(EndTrackInventoryTest, MenuEndOffersOnlyTracksWithVehiclesOrSendEmpty) {
     f.Read(f.Railcar("ABC ", 1));
     f.Read(SpotTagBytes("A1", "003"));
     f.shell.QueueAnswer(BoxResult::No);
-    f.inventory->EndTrackInventory(0);
+    f.Inventory().EndTrackInventory(0);
     ASSERT_EQ(f.shell.Boxes().size(), 1u);
     EXPECT_EQ(f.shell.Boxes()[0].text, "Do you want to transmit A1 track's inventory?");
     EXPECT_EQ(f.Track("A1").orientation, core::kNorthSouth) << "the menu end leaves the orientation";
-    EXPECT_EQ(f.inventory->GetPendingSpot().pending, 1) << "and the pending spot";
+    EXPECT_EQ(f.Inventory().GetPendingSpot().pending, 1) << "and the pending spot";
 }
 
 TEST(EndTrackInventoryTest, MenuEndWithAutoSendUsesTheMainWindow) {
@@ -212,15 +210,16 @@ TEST(EndTrackInventoryTest, MenuEndWithAutoSendUsesTheMainWindow) {
     core::TrackRecord track = f.Track("B1");
     track.autoSend = 1;
     track.sendEmptyTrack = 1;
+    track.sendEmail = 1;  // refused, as no e-mail is set up: the window's box shows it
     f.Tracks().UpdateTrackData(f.TrackIndex("B1"), track, true);
 
-    f.inventory->EndTrackInventory(1);
+    f.Inventory().EndTrackInventory(1);
     EXPECT_EQ(f.SlotName(1), "");
     EXPECT_EQ(f.Active().lastTrackUsed, 0);
     EXPECT_FALSE(f.compassDevice.IsOpen());
-    const auto& requests = f.inventory->RecordedRequests().Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0], (inventory::RecordedTransmission::Request{f.TrackIndex("B1"), true, true}));
+    EXPECT_EQ(f.T94Written("B1"), 1) << "transmitted once";
+    EXPECT_EQ(f.T94Written("A1"), 0);
+    EXPECT_EQ(f.BoxTexts(), std::vector<std::string>{kNoEmailSetup}) << "with the main window";
 }
 
 TEST(TrackTagParseTest, ReadsTheTwentyCharacters) {

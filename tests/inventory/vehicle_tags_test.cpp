@@ -133,7 +133,7 @@ TEST(NewCarTagReadTest, DynamicLocomotiveFramesAreMerged) {
 
     ASSERT_EQ(f.OnTrack("A1").size(), 1u);
     const core::RailVehicleRecord r = f.Vehicles().GetRailCarData(f.OnTrack("A1").front());
-    const tags::TagFormat format = f.formats.GetTagFormatData(kDynamicSlot);
+    const tags::TagFormat format = f.Device().Formats().GetTagFormatData(kDynamicSlot);
     auto field = [&](const char* name) {
         for (int i = 0; i < tags::kFormatFields; ++i) {
             if (tags::FieldNameOf(format, i) == name) return std::string(core::TextOf(r.tag.fieldText[i]));
@@ -190,7 +190,7 @@ TEST_P(CompassPlacementTest, HeadingChoosesTheTrack) {
     active.heading[0] = c.heading1;
     active.heading[1] = c.heading2;
     active.lastTrackUsed = c.lastTrackUsed;
-    f.inventory->SetActiveTracks(active);
+    f.Inventory().SetActiveTracks(active);
     f.compassDevice.SetHeading(c.reading);
 
     f.Read(f.Railcar("ABC ", 11));
@@ -290,7 +290,7 @@ TEST(SpotPlacementTest, PendingSpotServesTheNextVehicleOnly) {
     ASSERT_EQ(f.NumbersOn("B"), (std::vector<std::string>{"1"})) << "the spot tag's track";
     const core::RailVehicleRecord spotted = f.Vehicles().GetRailCarData(f.OnTrack("B").front());
     EXPECT_EQ(spotted.spot, 4) << "spot \"005\" is the fifth of the track";
-    EXPECT_EQ(f.inventory->GetPendingSpot().pending, 0);
+    EXPECT_EQ(f.Inventory().GetPendingSpot().pending, 0);
     EXPECT_EQ(f.Active().nextSpot[1], -1);
 
     f.Read(f.Railcar("AAA ", 2));
@@ -308,7 +308,7 @@ TEST(SpotPlacementTest, TrackUsingSpotsGivesTheNextFreeSpot) {
     EXPECT_EQ(f.Vehicles().GetRailCarData(on[0]).spot, 0);
     EXPECT_EQ(f.Vehicles().GetRailCarData(on[1]).spot, 1);
 
-    f.inventory->AssignNextSpot();  // "Skip Spot" on the displayed (last) vehicle
+    f.Inventory().AssignNextSpot();  // "Skip Spot" on the displayed (last) vehicle
     EXPECT_EQ(f.Vehicles().GetRailCarData(on[1]).spot, 2);
     EXPECT_EQ(f.Vehicles().GetDisplayedVehicle().spot, 2);
 }
@@ -320,14 +320,14 @@ TEST(MoveToOtherActiveTrackTest, SwitchesTheDisplayedVehicle) {
     f.Read(f.Railcar("AAA ", 1));
     ASSERT_EQ(f.NumbersOn("A"), (std::vector<std::string>{"1"}));
 
-    f.inventory->MoveToOtherActiveTrack();
+    f.Inventory().MoveToOtherActiveTrack();
     EXPECT_TRUE(f.NumbersOn("A").empty());
     EXPECT_EQ(f.NumbersOn("B"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(f.InUseCount(), 1);
     EXPECT_EQ(f.Active().lastTrackUsed, 1);
     EXPECT_EQ(f.Vehicles().GetDisplayedVehicle().ownIndex, f.OnTrack("B").front());
 
-    f.inventory->MoveToOtherActiveTrack();
+    f.Inventory().MoveToOtherActiveTrack();
     EXPECT_EQ(f.NumbersOn("A"), (std::vector<std::string>{"1"}));
 }
 
@@ -336,7 +336,7 @@ TEST(MoveToOtherActiveTrackTest, NothingHappensWithOneTrack) {
     f.Read(TrackTagBytes('N', 1, "A"));
     f.Read(f.Railcar("AAA ", 1));
     const int index = f.OnTrack("A").front();
-    f.inventory->MoveToOtherActiveTrack();
+    f.Inventory().MoveToOtherActiveTrack();
     EXPECT_EQ(f.OnTrack("A"), std::vector<int>{index});
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The status screens over a real inventory (store on a temp folder, format table, intake): tags are read
-// through the intake as the RF reader delivers them, and a screen is composed from the store as the main
-// window paints it.
+// The status screens over the program (its Device on the test environment): tags are read as the RF reader
+// delivers them and handled by the program's tick, and a screen is composed from the store as the main window
+// paints it.
 
 #include <string>
 #include <vector>
@@ -18,11 +18,12 @@ struct ScreenFixture : inventorytest::Fixture {
 
     // The sources of a paint of that screen; the inventory's state is copied as the window copies it.
     ui::ScreenSources Sources(int screen) {
-        ui::ScreenSources s(store->GetSettings().GetOptionsRecord(), store->GetSettings(), store->GetTracks(),
-                            store->GetVehicles(), formats, diag, store->GetSerialRecords(),
-                            inventory->PromptSettings());
-        s.activeTracks = inventory->GetActiveTracks();
-        s.pendingSpot = inventory->GetPendingSpot();
+        core::Store& store = Store();
+        ui::ScreenSources s(store.GetSettings().GetOptionsRecord(), store.GetSettings(), store.GetTracks(),
+                            store.GetVehicles(), Device().Formats(), Device().Diagnostics(), store.GetSerialRecords(),
+                            Inventory().PromptSettings());
+        s.activeTracks = Inventory().GetActiveTracks();
+        s.pendingSpot = Inventory().GetPendingSpot();
         s.currentScreen = screen;
         s.now = platform::LocalStamp32(clock);
         return s;

@@ -26,11 +26,11 @@ struct ScreenCase {
 };
 
 void PutSerial(ScreenFixture& f, int vehicle, int slot, const char* text) {
-    core::SerialFileRecord record = f.store->GetSerialRecords().GetSerialFileRecord(vehicle);
+    core::SerialFileRecord record = f.Store().GetSerialRecords().GetSerialFileRecord(vehicle);
     record.bytes[reports::kSerialTypesOffset + slot] = reports::kSerialSlotBarcode;
     std::strncpy(reinterpret_cast<char*>(record.bytes + reports::kSerialTextsOffset + slot * reports::kSerialTextSize),
                  text, reports::kSerialTextSize - 1);
-    f.store->GetSerialRecords().UpdateSerialFileRecord(vehicle, record);
+    f.Store().GetSerialRecords().UpdateSerialFileRecord(vehicle, record);
 }
 
 devices::GpsStatus FixAt(std::uint32_t now) {

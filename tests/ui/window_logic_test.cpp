@@ -119,17 +119,17 @@ TEST(PopupMenuTest, TrackItemsFollowTheActiveTracks) {
     EXPECT_EQ(one[2].text, "End Track A1's Inventory");
 
     f.StartTracks("", "B2");
-    inventory::ActiveTracks active = f.inventory->GetActiveTracks();
+    inventory::ActiveTracks active = f.Inventory().GetActiveTracks();
     core::SetText(active.trackName[1], "B2");
-    f.inventory->SetActiveTracks(active);
+    f.Inventory().SetActiveTracks(active);
     const std::vector<ui::PopupItem> two = ui::PopupMenuItems(f.Sources(ui::kActiveTracksScreen));
     EXPECT_EQ(Ids(two), (std::vector<int>{1001, 1009, 0, 1002, 0, 1011, 1013, 1014})) << "two tracks";
     EXPECT_EQ(two[1].text, "End Track B2's Inventory");
 
-    active = f.inventory->GetActiveTracks();
+    active = f.Inventory().GetActiveTracks();
     core::SetText(active.trackName[0], "-Serial #-");
     std::memset(active.trackName[1], 0, sizeof active.trackName[1]);
-    f.inventory->SetActiveTracks(active);
+    f.Inventory().SetActiveTracks(active);
     EXPECT_EQ(PopupIds(f, ui::kAboutScreen), (std::vector<int>{1027, 0, 1002})) << "serial numbers collected";
     EXPECT_EQ(PopupIds(f, ui::kActiveTracksScreen), (std::vector<int>{1000, 0, 1001, 0, 1002, 0, 1011, 1013, 1014}))
         << "the active tracks screen treats the marker as a track";

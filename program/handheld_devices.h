@@ -2,22 +2,22 @@
 
 #include <memory>
 
-#include "app/reader/simulated_handheld_reader.h"
 #include "comm/scheduler_ports.h"
 #include "core/housekeeping/device_waker.h"
 #include "core/logs/diagnostics.h"
 #include "platform/clock.h"
+#include "program/simulated_handheld_reader.h"
 #include "tags/raw_read_queue.h"
 
-namespace app {
+namespace program {
 
-// The devices of the headless program as the scheduler drives them: the simulated handheld RF reader, whose
+// The devices of the program as the scheduler drives them: for now the simulated handheld RF reader, whose
 // thread is started at the third tick as the device's reader is. The reader has nothing to do on its ticks
 // (it reads only when the trigger is pulled); the vehicle reader link and the scanner are not part of this
 // program yet, so their starts and ticks find nothing to run. Main thread; the parts must outlive it.
-class HeadlessDevices final : public comm::DevicePort {
+class HandheldDevices final : public comm::DevicePort {
   public:
-    HeadlessDevices(tags::RawReadQueue& rawReads, core::Diagnostics& diagnostics, const platform::Clock& clock,
+    HandheldDevices(tags::RawReadQueue& rawReads, core::Diagnostics& diagnostics, const platform::Clock& clock,
                     core::DeviceWaker& waker)
         : rawReads_(rawReads), diagnostics_(diagnostics), clock_(clock), waker_(waker) {}
 
@@ -45,4 +45,4 @@ class HeadlessDevices final : public comm::DevicePort {
     std::unique_ptr<SimulatedHandheldReader> reader_;
 };
 
-}  // namespace app
+}  // namespace program

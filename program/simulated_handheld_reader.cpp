@@ -1,4 +1,4 @@
-#include "app/reader/simulated_handheld_reader.h"
+#include "program/simulated_handheld_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "tags/tag_decoder.h"
 
-namespace app {
+namespace program {
 
 namespace {
 
@@ -95,4 +95,4 @@ int SimulatedHandheldReader::ReadCycle(const std::vector<std::vector<std::uint8_
     return queued;
 }
 
-}  // namespace app
+}  // namespace program

@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "tags/raw_read_queue.h"
 
-namespace app {
+namespace program {
 
 // The handheld's RF reader as a simulator: a reader thread that, for each trigger pull, does what the
 // device's reader thread does with the tags that answered one inventory: one hexadecimal line per tag to the
@@ -58,4 +58,4 @@ class SimulatedHandheldReader {
     std::thread thread_;  // last: starts once everything above is set
 };
 
-}  // namespace app
+}  // namespace program

@@ -1,0 +1,168 @@
+#include "program/device.h"
+
+#include "core/settings/maker_accounts.h"
+#include "core/store/store_files.h"
+#include "inventory/inventory_context.h"
+
+namespace program {
+
+// The start-up steps of the layers above the store.
+class Device::StartUpHooks final : public core::StoreStartUpHooks {
+  public:
+    StartUpHooks(tags::TagFormatTable& formats, int customerCode) : formats_(formats), customerCode_(customerCode) {}
+
+    void LoadBuiltInSiteLists() override {}  // the site editions' lists come with the site editions
+    // The raw-read queue is new at every start; the Bluetooth and vehicle reader queues do not exist yet.
+    void EmptyRunTimeQueues() override {}
+    void BuildTagFormatTable() override { formats_.BuildTagFormats(customerCode_); }
+
+  private:
+    tags::TagFormatTable& formats_;
+    const int customerCode_;
+};
+
+Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
+    : environment_(environment),
+      options_(config.options),
+      folder_(config.dataDir),
+      diagnostics_(folder_, environment_.clock, environment_.shell),
+      waker_(environment_.power, options_),
+      rawReads_(diagnostics_),
+      formats_(diagnostics_),
+      decoder_(formats_, diagnostics_),
+      compass_(environment_.compass, diagnostics_),
+      startUpHooks_(std::make_unique<StartUpHooks>(formats_, options_.CustomerCode)) {
+    // The maker's accounts file is read from the data folder, so the folder must exist by now.
+    store_ = std::make_unique<core::Store>(options_, diagnostics_, folder_, environment_.shell, environment_.clock,
+                                           core::LoadMakerAccounts(folder_, &diagnostics_), environment_.unitId);
+    store_->SetStartUpHooks(startUpHooks_.get());
+    // The end of a track inventory asks the report layer for its transmission; the intake offers every AEI
+    // tag to the tag forwarding and dispatches every read to the inventory's handlers.
+    transmission_ = std::make_unique<reports::TransmissionRequests>(reports::TransmissionRequests::Parts{
+        diagnostics_, folder_, environment_.clock, environment_.shell, store_->GetSettings(), store_->GetTracks(),
+        store_->GetVehicles(), store_->GetOutputQueue(), formats_, store_->GetSerialRecords()});
+    inventory_ = std::make_unique<inventory::Inventory>(*store_, formats_, diagnostics_, environment_.clock,
+                                                        environment_.shell, environment_.sound, compass_);
+    inventory_->SetTransmission(transmission_.get());
+    forwarders_ = std::make_unique<comm::TagForwarding>(
+        comm::TagForwarding::Parts{diagnostics_, folder_, environment_.clock, environment_.shell, store_->GetSettings(),
+                                   store_->GetStoreFiles(), store_->GetOutputQueue(), formats_});
+    intake_ = std::make_unique<tags::Intake>(rawReads_, formats_, decoder_, diagnostics_, environment_.clock,
+                                             store_->GetSettings().GetOptionsRecord(), waker_, inventory_->Handlers(),
+                                             *forwarders_);
+    inventory_->AttachIntake(*intake_);
+    housekeeping_ =
+        std::make_unique<core::Housekeeping>(diagnostics_, folder_, environment_.clock, store_->GetSettings(),
+                                             store_->GetOutputQueue(), store_->GetVehicles());
+    housekeeping_->SetSaveBatching(&store_->GetStoreFiles());
+    devices_ = std::make_unique<HandheldDevices>(rawReads_, diagnostics_, environment_.clock, waker_);
+    scheduler_ = std::make_unique<comm::Scheduler>(
+        comm::SchedulerParts{diagnostics_, environment_.clock, folder_, store_->GetSettings(), store_->GetOutputQueue(),
+                             store_->GetStoreFiles(), *intake_, rawReads_, *housekeeping_, environment_.hostIdentity});
+    scheduler_->SetDevices(devices_.get());
+}
+
+Device::~Device() {
+    // The worker and reader threads stop before the queue and the logs they write to go.
+    scheduler_->Shutdown();
+    scheduler_.reset();
+    devices_->Close();
+}
+
+void Device::Start() {
+    if (started_) return;
+    store_->LoadAtStart();  // builds the tag format table through the start-up hooks
+    inventory_->ApplyStartValues();
+    diagnostics_.WriteMaintLog("Start of program\r\n");
+    started_ = true;
+}
+
+std::vector<std::string> Device::StartUpProblems() const {
+    if (!started_) return {};
+    return store_->GetDataFiles().LoadProblems();
+}
+
+void Device::Tick() {
+    if (!started_ || ended_) return;
+    scheduler_->TimerExec();
+}
+
+bool Device::RunMenuCommand(int id) {
+    if (!started_ || ended_) return false;
+    platform::Shell& shell = environment_.shell;
+    switch (id) {
+        case 1000:
+            inventory_->StartTrack();
+            return true;
+        case 1001:
+        case 1009:
+            inventory_->EndTrackInventory(id == 1001 ? 0 : 1);
+            return true;
+        case 1011:
+            inventory::ShowScreen(shell, 1);
+            return true;
+        case 1012:
+            inventory::ShowScreen(shell, 4);
+            return true;
+        case 1013:
+            inventory::ShowScreen(shell, 5);
+            return true;
+        case 1014:
+            inventory::ShowScreen(shell, 6);
+            return true;
+        case 1015:
+            inventory::ShowScreen(shell, 0);
+            return true;
+        case 1016:
+            inventory::ShowScreen(shell, 8);
+            return true;
+        case 1017:
+            inventory::ShowScreen(shell, 7);
+            return true;
+        case 1028:
+        case 1029: {
+            // "Send Tag via Bluetooth" / "Send Tag via Network": the vehicle on the screen, without the question.
+            const core::RailVehicleRecord shown = store_->GetVehicles().GetDisplayedVehicle();
+            if (shown.inUse != 1 || shown.tag.valid != 1) return true;
+            if (id == 1028) {
+                forwarders_->ForwardTagBluetooth(shown.tag, 1);
+            } else {
+                forwarders_->ForwardTagNetwork(shown.tag, 1);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool Device::QuitCommand() {
+    if (!started_ || ended_) return ended_;
+    const platform::BoxResult answer =
+        environment_.shell.MessageBox("Are you sure you want to exit the program?", "Quit Request",
+                                      platform::BoxButtons::YesNo, platform::BoxIcon::Question);
+    if (answer != platform::BoxResult::Yes) return false;
+    Quit();
+    return true;
+}
+
+void Device::Quit() {
+    if (!started_ || ended_) return;
+    store_->GetDataFiles().SaveAllFiles();
+    diagnostics_.WriteMaintLog("Program closed");
+    compass_.CompassOff();
+    devices_->Close();
+    // The senders' connections are shut down here; their threads close them and end.
+    scheduler_->Shutdown();
+    core::TrackTables& tracks = store_->GetTracks();
+    if (options_.YardsEnabled == 1) {
+        const int yard = tracks.CurrentYardIndex();
+        if (yard >= 0) {
+            tracks.StoreYardTracks(yard);
+            store_->GetDataFiles().SaveYardFiles();
+        }
+    }
+    ended_ = true;
+}
+
+}  // namespace program

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/scheduler.h"
+#include "comm/tag_forwarding.h"
+#include "core/housekeeping/device_waker.h"
+#include "core/housekeeping/housekeeping.h"
+#include "core/logs/diagnostics.h"
+#include "core/records/options_record.h"
+#include "core/store/store.h"
+#include "devices/compass.h"
+#include "inventory/inventory.h"
+#include "platform/clock.h"
+#include "platform/data_folder.h"
+#include "platform/shell.h"
+#include "program/device_environment.h"
+#include "program/handheld_devices.h"
+#include "reports/transmission_requests.h"
+#include "tags/intake.h"
+#include "tags/raw_read_queue.h"
+#include "tags/tag_decoder.h"
+#include "tags/tag_format.h"
+
+namespace program {
+
+// The program: every subsystem built in the start-up order and wired to the others, on the platform
+// services and device interfaces of a DeviceEnvironment. This is the one composition of the program; the
+// headless program, the window, the test fixtures and the benchmark all build it, and differ only in the
+// environment they give it.
+//
+// Lifecycle: construct (every part exists, nothing is loaded), Start (the start-up load), then Tick from
+// the front end's 100 ms timer and menu commands as the user gives them, until Quit. Every operation is for
+// the main (user-interface) thread; the accessors hand out the parts for the front ends and for the
+// subsystems plugged in later, with the threading rules of each part's own header.
+class Device {
+  public:
+    Device(const DeviceEnvironment& environment, const DeviceConfig& config);
+    ~Device();
+
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // The start-up sequence: the store loaded from the data folder (which builds the tag format table of
+    // the customer code), the track inventories' start values, "Start of program" in the maintenance log.
+    // Once; later calls do nothing.
+    void Start();
+    bool Started() const { return started_; }
+    // What the start found that the user must be told, one text each (a data file that exists but cannot be
+    // read, and is therefore neither loaded nor saved over). The window shows a box for each, a headless run
+    // an error event. Empty before Start.
+    std::vector<std::string> StartUpProblems() const;
+
+    // One 100 ms tick of the window timer: the scheduler's TimerExec (the tag intake and the devices every
+    // tick, the senders, clock requests, OEM folder and housekeeping at their periods; the devices start on
+    // the third tick). Everything one tick changes reaches each data file with one write, the vehicle file
+    // first. Does nothing before Start or after Quit.
+    void Tick();
+
+    // A command of the main window by its id. False for a command this program does not have yet (and
+    // before Start or after Quit).
+    bool RunMenuCommand(int id);
+
+    // The Quit command: asks "Are you sure you want to exit the program?"; on Yes runs Quit. True when the
+    // program has ended.
+    bool QuitCommand();
+    // The quit sequence: every data file saved at once, "Program closed", the compass and the devices
+    // closed, the senders' connections shut down, the current yard's tracks stored and saved. Never inside a
+    // tick. Once; later calls do nothing.
+    void Quit();
+    bool Ended() const { return ended_; }
+
+    // ---- the parts ----
+    const DeviceEnvironment& Environment() const { return environment_; }
+    const core::OptionsRecord& Options() const { return options_; }
+    const platform::DataFolder& Folder() const { return folder_; }
+    platform::Clock& Clock() { return environment_.clock; }
+    platform::Shell& Shell() { return environment_.shell; }
+    core::Diagnostics& Diagnostics() { return diagnostics_; }
+    core::DeviceWaker& Waker() { return waker_; }
+    // The raw-read queue the RF reader fills (from its own thread) and the intake empties on the tick.
+    tags::RawReadQueue& RawReads() { return rawReads_; }
+    const tags::TagFormatTable& Formats() const { return formats_; }
+    const tags::TagDecoder& Decoder() const { return decoder_; }
+    devices::Compass& Compass() { return compass_; }
+    core::Store& Store() { return *store_; }
+    inventory::Inventory& Inventory() { return *inventory_; }
+    tags::Intake& Intake() { return *intake_; }
+    reports::TransmissionRequests& Transmission() { return *transmission_; }
+    comm::TagForwarding& TagForwarding() { return *forwarders_; }
+    core::Housekeeping& Housekeeping() { return *housekeeping_; }
+    // The scheduler behind Tick: its ports for the senders are plugged in here.
+    comm::Scheduler& Scheduler() { return *scheduler_; }
+    // The devices the scheduler starts and ticks (the RF reader runs from the third tick).
+    HandheldDevices& Devices() { return *devices_; }
+
+  private:
+    class StartUpHooks;
+
+    const DeviceEnvironment environment_;
+    const core::OptionsRecord options_;
+    const platform::DataFolder folder_;
+    core::Diagnostics diagnostics_;
+    core::DeviceWaker waker_;
+    tags::RawReadQueue rawReads_;
+    tags::TagFormatTable formats_;
+    tags::TagDecoder decoder_;
+    devices::Compass compass_;
+    std::unique_ptr<StartUpHooks> startUpHooks_;
+    std::unique_ptr<core::Store> store_;
+    std::unique_ptr<reports::TransmissionRequests> transmission_;
+    std::unique_ptr<inventory::Inventory> inventory_;
+    std::unique_ptr<comm::TagForwarding> forwarders_;
+    std::unique_ptr<tags::Intake> intake_;
+    std::unique_ptr<core::Housekeeping> housekeeping_;
+    std::unique_ptr<HandheldDevices> devices_;
+    std::unique_ptr<comm::Scheduler> scheduler_;  // its workers end before what they use goes
+    bool started_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace program
