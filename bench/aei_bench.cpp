@@ -223,7 +223,7 @@ void BM_SaveRailCarFile(benchmark::State& state) {
     bench::Yard yard;
     FillFullTable(yard);
     if (yard.InUseCount() != core::kRailVehicleCount) return state.SkipWithError("the table was not filled");
-    for (auto _ : state) yard.Store().GetDataFiles().SaveRailCarFile();
+    for (auto _ : state) yard.Store().GetStoreFiles().SaveRailCarFile();
     const std::uintmax_t size = yard.FileSize("railcar.ads");
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
     state.counters["railcar_ads_bytes"] = static_cast<double>(size);
@@ -234,8 +234,8 @@ BENCHMARK(BM_SaveRailCarFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SaveOptionFile(benchmark::State& state) {
     bench::Yard yard;
     FillFullTable(yard);
-    const std::string name(yard.Store().GetDataFiles().OptionFileName());
-    for (auto _ : state) yard.Store().GetDataFiles().SaveOptionFile();
+    const std::string name(yard.Store().OptionFileName());
+    for (auto _ : state) yard.Store().GetStoreFiles().SaveOptionFile();
     const std::uintmax_t size = yard.FileSize(name);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
     state.counters["option_file_bytes"] = static_cast<double>(size);
@@ -246,8 +246,8 @@ BENCHMARK(BM_SaveOptionFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LoadRailCarFile(benchmark::State& state) {
     bench::Yard yard;
     FillFullTable(yard);
-    yard.Store().GetDataFiles().SaveRailCarFile();
-    for (auto _ : state) yard.Store().GetDataFiles().LoadRailCarFile();
+    yard.Store().GetStoreFiles().SaveRailCarFile();
+    for (auto _ : state) yard.Loads().LoadRailCarFile();
     if (yard.InUseCount() != core::kRailVehicleCount) return state.SkipWithError("the load lost vehicles");
     const std::uintmax_t size = yard.FileSize("railcar.ads");
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
@@ -299,7 +299,7 @@ void BM_CleanUp(benchmark::State& state) {
             state.SkipWithError("cannot restore the vehicle file");
             break;
         }
-        yard.Store().GetDataFiles().LoadRailCarFile();
+        yard.Loads().LoadRailCarFile();
         yard.clock.AdvanceMs(61000);  // past the once-a-minute gate
         state.ResumeTiming();
 

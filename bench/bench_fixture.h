@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/logs/diagnostics.h"
 #include "core/records/options_record.h"
 #include "core/records/record_layout.h"
+#include "core/store/data_files.h"
 #include "core/store/store.h"
 #include "core/store/store_files.h"
 #include "core/tables/rail_vehicles.h"
@@ -81,6 +83,18 @@ struct Yard : testsupport::DeviceFixture {
     core::Store& Store() { return Device().Store(); }
     const tags::TagFormatTable& Formats() const { return Device().Formats(); }
 
+    // The loads of the data files on the program's own tables, for the benchmarks of the start-up load (the
+    // program itself loads only inside Store::LoadAtStart).
+    core::DataFiles& Loads() {
+        if (!loads_) {
+            core::Store& store = Store();
+            loads_ = std::make_unique<core::DataFiles>(Device().Diagnostics(), Device().Folder(), store.GetSettings(),
+                                                       store.GetTracks(), store.GetVehicles(),
+                                                       store.GetSerialRecords(), store.GetSetupExchange());
+        }
+        return *loads_;
+    }
+
     // One read queued as the RF reader delivers it and handled by one timer tick of the program.
     void Read(const Bytes& bytes) { (void)ReadAndTick(bytes); }
 
@@ -136,6 +150,9 @@ struct Yard : testsupport::DeviceFixture {
         const std::uintmax_t size = std::filesystem::file_size(dir.Path() / name, error);
         return error ? 0 : size;
     }
+
+  private:
+    std::unique_ptr<core::DataFiles> loads_;
 };
 
 // Fills the table with `count` vehicles spread over `trackCount` tracks named "T01"... (each a copy of the

@@ -47,7 +47,7 @@ Inventory::Inventory(core::Store& store, const tags::TagFormatTable& formats, co
                store.GetSettings(),
                store.GetTracks(),
                store.GetVehicles(),
-               store.GetDataFiles(),
+               store.GetStoreFiles(),
                formats,
                clock,
                shell,

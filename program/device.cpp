@@ -79,7 +79,7 @@ void Device::Start() {
 
 std::vector<std::string> Device::StartUpProblems() const {
     if (!started_) return {};
-    return store_->GetDataFiles().LoadProblems();
+    return store_->LoadProblems();
 }
 
 void Device::Tick() {
@@ -148,7 +148,7 @@ bool Device::QuitCommand() {
 
 void Device::Quit() {
     if (!started_ || ended_) return;
-    store_->GetDataFiles().SaveAllFiles();
+    store_->SaveAllFilesNow();
     diagnostics_.WriteMaintLog("Program closed");
     compass_.CompassOff();
     devices_->Close();
@@ -159,7 +159,7 @@ void Device::Quit() {
         const int yard = tracks.CurrentYardIndex();
         if (yard >= 0) {
             tracks.StoreYardTracks(yard);
-            store_->GetDataFiles().SaveYardFiles();
+            store_->GetStoreFiles().SaveYardFiles();  // outside a tick: written at once
         }
     }
     ended_ = true;

@@ -168,7 +168,7 @@ std::optional<int> BuildReport(ToolIo& io, const ReportRequest& request, const S
         std::size_t largest;
     };
     const std::vector<DataFile> files = {
-        {std::string(store->GetDataFiles().OptionFileName()), true, true, core::kOptionFileLargest},
+        {std::string(store->OptionFileName()), true, true, core::kOptionFileLargest},
         {std::string(core::kRailCarFileName), true, true, core::kRailCarFileLargest},
         {std::string(core::kSerialFileName), false, true, core::kSerialFileLargest},
         {std::string(core::kYardTrackFileName), false, false, core::kYardTrackFileLargest},

@@ -165,12 +165,6 @@ void DataFiles::SaveSerialFile() {
     WriteFile(kSerialFileName, BuildSerialImage(n, serials_.Table()), "Could not open serialdata.ads file");
 }
 
-void DataFiles::SaveAllFiles() {
-    SaveOptionFile();
-    SaveRailCarFile();
-    SaveYardFiles();
-}
-
 // ---- loads ----
 
 void DataFiles::LoadOptionFile() {

@@ -68,8 +68,6 @@ class DataFiles final : public StoreFiles {
     // was not saved together).
     void SaveYardFiles() override;
     void SaveSerialFile() override;
-    // SaveOptionFile, SaveRailCarFile, SaveYardFiles.
-    void SaveAllFiles();
 
     // The first-start defaults, then the settings file over them with the conversions of older versions and
     // the fix-ups. A missing file leaves the defaults (and the setup not locked). The track statuses are not

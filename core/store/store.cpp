@@ -28,6 +28,16 @@ void StoreFilesRelay::EndSaveBatch() {
     if (option) target_->SaveOptionFile();
 }
 
+void StoreFilesRelay::SaveAllFilesNow() {
+    pendingOption_ = false;
+    pendingRailCar_ = false;
+    pendingYard_ = false;
+    if (!target_) return;
+    target_->SaveOptionFile();
+    target_->SaveRailCarFile();
+    target_->SaveYardFiles();
+}
+
 // The message destinations, read from the settings for every message queued.
 class Store::Destinations final : public MessageDestinationSource {
   public:

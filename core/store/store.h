@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/logs/diagnostics.h"
 #include "core/queues/message_destination.h"
@@ -42,12 +45,17 @@ class StoreStartUpHooks {
 class StoreFilesRelay final : public StoreFiles {
   public:
     void SetTarget(StoreFiles* target) { target_ = target; }
+    StoreFiles* Target() const { return target_; }
     void SaveOptionFile() override { Save(pendingOption_, &StoreFiles::SaveOptionFile); }
     void SaveRailCarFile() override { Save(pendingRailCar_, &StoreFiles::SaveRailCarFile); }
     void SaveYardFiles() override { Save(pendingYard_, &StoreFiles::SaveYardFiles); }
     void SaveSerialFile() override { Save(pendingSerial_, &StoreFiles::SaveSerialFile); }
     void BeginSaveBatch() override { ++batchDepth_; }
     void EndSaveBatch() override;
+
+    // Writes the settings file, the vehicle file and the yard files at once, inside a batch too; the saves
+    // of those files that a batch held back are thereby done.
+    void SaveAllFilesNow();
 
   private:
     void Save(bool& pending, void (StoreFiles::*save)());
@@ -98,9 +106,17 @@ class Store {
     const OutputQueue& GetOutputQueue() const { return *queue_; }
     SerialFileRecords& GetSerialRecords() { return *serials_; }
     const SerialFileRecords& GetSerialRecords() const { return *serials_; }
-    DataFiles& GetDataFiles() { return *dataFiles_; }
-    // The saves port of the tables (with save batches).
+    // The one way to the data files: the tables' saves port. Outside a save batch each save is written at
+    // once; inside one (the program's tick) each file asked for is written once when the batch ends, the
+    // vehicle file first.
     StoreFiles& GetStoreFiles() { return relay_; }
+    // Saves everything now (the quit, the tools): the settings file with its export, the vehicle file and the
+    // yard files, in that order, written at once even inside a batch.
+    void SaveAllFilesNow() { relay_.SaveAllFilesNow(); }
+    // What the last start-up load found that the user must be told (DataFiles::LoadProblems).
+    const std::vector<std::string>& LoadProblems() const { return dataFiles_->LoadProblems(); }
+    // The settings file's name of this edition ("option.ads", or "dorvikoption.ads" for customer code 15).
+    std::string_view OptionFileName() const { return dataFiles_->OptionFileName(); }
     SetupExchange& GetSetupExchange() { return *exchange_; }
 
   private:

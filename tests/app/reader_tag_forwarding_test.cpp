@@ -37,7 +37,7 @@ void PrepareForwarding(const std::filesystem::path& dataDir, bool bluetoothAutom
     network.enabled = 1;
     network.automaticTransmission = 0;
     store.GetSettings().UpdateNetworkTagSetup(network);
-    store.GetDataFiles().SaveAllFiles();
+    store.SaveAllFilesNow();
 }
 
 struct ForwardingRun {

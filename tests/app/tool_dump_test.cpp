@@ -45,7 +45,7 @@ std::unique_ptr<StoreFixture> DeviceFolder() {
     serial.bytes[0] = 0xAB;
     serial.bytes[1] = 0x01;
     f->store->GetSerialRecords().UpdateSerialFileRecord(1, serial);
-    f->Files().SaveAllFiles();
+    f->store->SaveAllFilesNow();
     f->Files().SaveSerialFile();
     return f;
 }

@@ -23,7 +23,7 @@ std::unique_ptr<StoreFixture> Device() {
     core::FtpSetupRecord ftp = f->Settings().GetFTPSetupData(0);
     core::SetText(ftp.password, "s3cret");
     f->Settings().UpdateFTPSetupData(0, ftp);
-    f->Files().SaveAllFiles();
+    f->store->SaveAllFilesNow();
     return f;
 }
 

@@ -61,7 +61,7 @@ class TagForwardingTest : public ::testing::Test {
 TEST_F(TagForwardingTest, EachChannelWritesItsMessageFileQueuesItAndSavesItsCounter) {
     Bluetooth([](core::BluetoothTagSetup& s) { s.messageCounter = 7; });
     Network([](core::NetworkTagSetup& s) { s.messageCounter = 41; });
-    world->store->GetDataFiles().SaveAllFiles();
+    world->store->SaveAllFilesNow();
     {
         TagForwarding forwarding = Forwarding();
         tags::TagForwarders& intakePort = forwarding;

@@ -34,10 +34,11 @@ class CountingWrites final : public core::StoreFiles {
 
 struct RunnerWorld : commtest::SchedulerWorld {
     RunnerWorld() { Relay().SetTarget(&writes); }
-    ~RunnerWorld() { Relay().SetTarget(&store->Files()); }
+    ~RunnerWorld() { Relay().SetTarget(dataFiles); }
     core::StoreFilesRelay& Relay() { return dynamic_cast<core::StoreFilesRelay&>(store->store->GetStoreFiles()); }
 
-    CountingWrites writes{store->Files()};
+    core::StoreFiles* dataFiles = Relay().Target();
+    CountingWrites writes{*dataFiles};
     TickRunner runner{*scheduler, store->clock, store->store->GetStoreFiles()};
 };
 

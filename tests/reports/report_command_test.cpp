@@ -54,8 +54,8 @@ class ReportCommand : public ::testing::Test {
         testsupport::SetT94Location(t, s, "Three vehicles, case Kept");
         store->GetTracks().UpdateTrackData(0, t, true);
         store->GetTracks().UpdateTrackStatus(0, s, true);
-        store->GetDataFiles().SaveAllFiles();
-        store->GetDataFiles().SaveSerialFile();
+        store->SaveAllFilesNow();
+        store->GetStoreFiles().SaveSerialFile();
     }
 
     std::string Out(const std::string& name) const { return (outDir.Path() / name).string(); }

@@ -56,7 +56,8 @@ class StoreFixture {
     core::Settings& Settings() { return store->GetSettings(); }
     core::TrackTables& Tracks() { return store->GetTracks(); }
     core::RailVehicles& Vehicles() { return store->GetVehicles(); }
-    core::DataFiles& Files() { return store->GetDataFiles(); }
+    // The store's saves: outside a save batch each is written at once.
+    core::StoreFiles& Files() { return store->GetStoreFiles(); }
 
     // The maintenance log lines without their time stamps and line ends.
     std::vector<std::string> MaintLines() const {

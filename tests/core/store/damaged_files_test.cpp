@@ -30,7 +30,7 @@ std::unique_ptr<StoreFixture> DeviceWithThreeVehicles(
     f->DefineTrack(0, "201");
     for (int i = 0; i < 3; ++i) f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S", 1000 + i), true);
     EXPECT_EQ(f->Vehicles().SetCarComments(1, "bad wheel"), 1);
-    f->Files().SaveAllFiles();
+    f->store->SaveAllFilesNow();
     f->ClearLog();
     return f;
 }
@@ -64,7 +64,7 @@ void ExerciseInventory(StoreFixture& f) {
     for (int i = 0; i < 2000; i += 97) {
         if (f.Vehicles().RailCarTable()[i].inUse == 1) (void)f.Vehicles().DeleteRailCarData(i, true);
     }
-    f.Files().SaveAllFiles();
+    f.store->SaveAllFilesNow();
 }
 
 TEST(DamagedFilesTest, CountsAboveTheirTablesAreClampedAndLogged) {

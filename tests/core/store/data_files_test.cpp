@@ -326,7 +326,7 @@ TEST(YardFilesTest, WithoutAYardTheFilesHoldOneYardBlock) {
 TEST(YardFilesTest, WithoutYardsNothingIsWrittenOrRead) {
     auto f = std::make_unique<StoreFixture>();
     f->Files().SaveYardFiles();
-    f->Files().SaveAllFiles();
+    f->store->SaveAllFilesNow();
     EXPECT_FALSE(f->Exists("yardtrk.ads"));
     EXPECT_FALSE(f->Exists("yardstatus.ads"));
     EXPECT_TRUE(f->Exists("option.ads"));
@@ -385,7 +385,7 @@ TEST(DataFilesTest, NewerVersionsAreNotRead) {
         core::SerialFileRecord serial{};
         serial.bytes[0] = 9;
         f->store->GetSerialRecords().UpdateSerialFileRecord(0, serial);
-        f->Files().SaveAllFiles();
+        f->store->SaveAllFilesNow();
         f->Files().SaveSerialFile();
         std::string bytes = f->Read(c.file);
         PutInt32(bytes, 0, c.version);
@@ -406,7 +406,7 @@ TEST(DataFilesTest, EveryFileIsCreatedForItsOwnerOnly) {
     auto f = std::make_unique<StoreFixture>(YardOptions());
     // An older file with wider permissions is replaced by one for the owner only.
     ASSERT_TRUE(platform::WriteFileAtomically(f->dir.File("railcar.ads"), "old", 0644));
-    f->Files().SaveAllFiles();
+    f->store->SaveAllFilesNow();
     f->Files().SaveSerialFile();
     for (const char* name :
          {"option.ads", "importsetup.ads", "railcar.ads", "yardtrk.ads", "yardstatus.ads", "serialdata.ads"}) {
@@ -427,7 +427,7 @@ TEST(DataFilesTest, FailedSavesAreLoggedWithTheirFilesLines) {
         SCOPED_TRACE(c.file);
         auto f = std::make_unique<StoreFixture>(YardOptions());
         std::filesystem::create_directory(f->dir.File(c.file));
-        f->Files().SaveAllFiles();
+        f->store->SaveAllFilesNow();
         f->Files().SaveSerialFile();
         EXPECT_TRUE(f->LogHas(c.line));
     }
@@ -438,7 +438,10 @@ TEST(DataFilesTest, AReloadOfTheSettingsKeepsTheVehicleListsInMemory) {
     f->DefineTrack(0, "201");
     f->Files().SaveOptionFile();
     for (int i = 0; i < 3; ++i) f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S"), true);
-    f->Files().LoadOptionFile();
+    // The reload a bad setup import makes (inside the store's start-up load), on the store's own tables.
+    core::DataFiles files(f->diag, f->folder, f->Settings(), f->Tracks(), f->Vehicles(), f->store->GetSerialRecords(),
+                          f->store->GetSetupExchange());
+    files.LoadOptionFile();
     EXPECT_EQ(f->Tracks().GetTrackStatus(0).firstVehicle, 0);
     EXPECT_EQ(f->Tracks().GetTrackStatus(0).lastVehicle, 2);
     EXPECT_EQ(f->Vehicles().GetTrackCarCount(0), 3);

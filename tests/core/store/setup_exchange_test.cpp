@@ -358,7 +358,7 @@ TEST(SetupImportTest, YardListsStayAtStartAndGoWithTheVehiclesWhileRunning) {
     const int car = f->Vehicles().AddRailCarData(StoreFixture::Vehicle("S1", "S"), true);
     ASSERT_EQ(f->Tracks().SelectYard(kNorth), 0);
     f->DefineTrack(0, "N1");
-    f->Files().SaveAllFiles();
+    f->store->SaveAllFilesNow();
     ASSERT_EQ(f->Tracks().GetYardTrackStatus(kSouth, 0).firstVehicle, car);
 
     auto southHoldsTheCar = [&] {
@@ -372,7 +372,7 @@ TEST(SetupImportTest, YardListsStayAtStartAndGoWithTheVehiclesWhileRunning) {
     ASSERT_TRUE(f->LogHas("Setup file from PC loaded"));
     ASSERT_EQ(f->Tracks().CurrentYardIndex(), kNorth);
     southHoldsTheCar();
-    f->Files().SaveAllFiles();  // the quit
+    f->store->SaveAllFilesNow();  // the quit
     f->Restart();
     southHoldsTheCar();
 

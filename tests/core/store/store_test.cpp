@@ -37,7 +37,7 @@ TEST(StoreTest, TheStartUpLoadRunsInItsOrder) {
     auto f = std::make_unique<StoreFixture>();
     f->DefineTrack(0, "201");
     f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S"), true);
-    f->Files().SaveAllFiles();
+    f->store->SaveAllFilesNow();
     core::OutputMessage m = core::EmptyOutputMessage();
     m.messageType = core::kMessageEmail;
 
@@ -91,7 +91,7 @@ TEST(StoreTest, TheCurrentYardsTracksAreLoadedAtStart) {
     f->DefineTrack(4, "N4");
     ASSERT_EQ(f->Tracks().SelectYard(0), 0);
     f->DefineTrack(6, "N6");
-    f->Files().SaveAllFiles();
+    f->store->SaveAllFilesNow();
 
     f->Restart();
     EXPECT_EQ(f->Tracks().CurrentYardIndex(), 0);
@@ -157,6 +157,17 @@ TEST(StoreFilesRelayTest, ABatchWritesEachFileOnceVehiclesFirst) {
     files.order.clear();
     { const core::SaveBatch empty(relay); }
     EXPECT_EQ(files.order, "");
+
+    // Saving everything now writes at once inside a batch too, and takes the batch's held-back saves of
+    // those files as done; a held-back serial save is still written at the end.
+    {
+        const core::SaveBatch batch(relay);
+        relay.SaveOptionFile();
+        relay.SaveSerialFile();
+        relay.SaveAllFilesNow();
+        EXPECT_EQ(files.order, "ORY");
+    }
+    EXPECT_EQ(files.order, "ORYS");
 }
 
 }  // namespace

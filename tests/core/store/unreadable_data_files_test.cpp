@@ -38,7 +38,7 @@ std::unique_ptr<StoreFixture> DeviceWithEveryFile() {
     core::SetText(yard.name, "East");
     f->Tracks().UpdateYardData(0, yard, false);
     for (int i = 0; i < 3; ++i) f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S", 1000 + i), true);
-    f->Files().SaveAllFiles();
+    f->store->SaveAllFilesNow();
     f->Files().SaveSerialFile();
     for (const std::string& name : kEveryFile) EXPECT_TRUE(f->Exists(name)) << name;
     f->ClearLog();
@@ -91,8 +91,8 @@ TEST(UnreadableDataFilesTest, AFileThatCannotBeReadIsNeitherLoadedNorSavedOverNo
         EXPECT_EQ(LogLinesWith(
                       *f, "Could not read " + c.unreadable + " (" + cause + "); it is not loaded and not saved over"),
                   1);
-        ASSERT_EQ(f->Files().LoadProblems().size(), 1u);
-        const std::string& problem = f->Files().LoadProblems()[0];
+        ASSERT_EQ(f->store->LoadProblems().size(), 1u);
+        const std::string& problem = f->store->LoadProblems()[0];
         EXPECT_EQ(problem.rfind("The data file " + c.unreadable + " cannot be read (" + cause + "). The " + c.contents +
                                     " in it are not loaded",
                                 0),
@@ -115,7 +115,7 @@ TEST(UnreadableDataFilesTest, AFileThatCannotBeReadIsNeitherLoadedNorSavedOverNo
         }
         for (int round = 0; round < 2; ++round) {
             f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "new", 2000 + round), true);
-            f->Files().SaveAllFiles();
+            f->store->SaveAllFilesNow();
             f->Files().SaveSerialFile();
         }
         EXPECT_TRUE(fs::is_symlink(f->dir.File(c.unreadable)));
@@ -139,12 +139,12 @@ TEST(UnreadableDataFilesTest, AFileThatCannotBeReadIsNeitherLoadedNorSavedOverNo
         MakeOpenableAgain(*f, c.unreadable);
         EXPECT_EQ(f->Read(c.unreadable), before[c.unreadable]);
         f->Restart();
-        EXPECT_TRUE(f->Files().LoadProblems().empty());
+        EXPECT_TRUE(f->store->LoadProblems().empty());
         if (c.unreadable == "railcar.ads") {
             EXPECT_EQ(VehiclesInUse(*f), 3);
         }
         fs::remove(f->dir.File(c.unreadable));
-        f->Files().SaveAllFiles();
+        f->store->SaveAllFilesNow();
         f->Files().SaveSerialFile();
         EXPECT_TRUE(f->Exists(c.unreadable));
     }
@@ -176,12 +176,12 @@ TEST(UnreadableDataFilesTest, AFifoADeviceOrAFolderInPlaceOfADataFileIsNotReadAn
             intruder.make(f->dir.File(file.name));
             f->Restart();  // a FIFO must not block the start, nor /dev/zero fill the memory
             EXPECT_TRUE(f->LogHas(file.name + ": not a regular file (a folder, a FIFO or a device); not read"));
-            EXPECT_TRUE(f->Files().LoadProblems().empty());
+            EXPECT_TRUE(f->store->LoadProblems().empty());
             if (file.name == "railcar.ads") {
                 EXPECT_EQ(VehiclesInUse(*f), 0);
             }
 
-            f->Files().SaveAllFiles();
+            f->store->SaveAllFilesNow();
             f->Files().SaveSerialFile();
             if (intruder.saveReplacesIt) {
                 EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f->dir.File(file.name))));
@@ -204,7 +204,7 @@ TEST(UnreadableDataFilesTest, OfAFileLongerThanAnyValidOneOnlyTheLargestIsRead) 
     EXPECT_TRUE(f->LogHas("railcar.ads: larger than any valid file (" +
                           std::to_string(image.size() + core::kRailCarFileLargest) + " bytes); only its first " +
                           std::to_string(core::kRailCarFileLargest) + " bytes read"));
-    EXPECT_TRUE(f->Files().LoadProblems().empty());
+    EXPECT_TRUE(f->store->LoadProblems().empty());
 }
 
 TEST(UnreadableDataFilesTest, TheFullestFilesOfEveryKindAreReadWhole) {

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     core::TrackTables& tracks = store->GetTracks();
     core::RailVehicles& vehicles = store->GetVehicles();
     core::Settings& settings = store->GetSettings();
-    core::DataFiles& files = store->GetDataFiles();
+    core::StoreFiles& files = store->GetStoreFiles();  // no batch: every save is written at once
     if (tracks.FindTrackIndex("201") != 0) {
         core::TrackRecord track = tracks.GetTrackData(0);
         track.inUse = 1;
