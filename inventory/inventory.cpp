@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tags/intake.h"
+
 namespace inventory {
 
 // The intake's handler port. The site editions are not part of this program yet: their reads are logged
@@ -10,27 +12,27 @@ class Inventory::HandlerPort final : public tags::TagHandlers {
   public:
     HandlerPort(Inventory& inventory, const core::Settings& settings) : inventory_(inventory), settings_(settings) {}
 
-    void NewCarTagRead() override { inventory_.NewCarTagRead(); }
-    void NewNotCarTagRead() override { inventory_.NewNotCarTagRead(); }
-    void NewTTCTagRead() override { inventory_.NewTTCTagRead(); }
-    void SiteVehicleTagRead(int customerCode, const core::DecodedTagRecord& tag, const tags::RawTagRead&) override {
-        Generic(customerCode, tag, "vehicle");
+    void NewCarTagRead(const tags::TagRead& read) override { inventory_.NewCarTagRead(read); }
+    void NewNotCarTagRead(const tags::TagRead& read) override { inventory_.NewNotCarTagRead(read); }
+    core::DecodedTagRecord NewTTCTagRead(const tags::TagRead& read) override { return inventory_.NewTTCTagRead(read); }
+    void SiteVehicleTagRead(int customerCode, const tags::TagRead& read) override {
+        Generic(customerCode, read, "vehicle");
     }
-    void SiteOtherTagRead(int customerCode, const core::DecodedTagRecord& tag, const tags::RawTagRead&) override {
-        Generic(customerCode, tag, "other");
+    void SiteOtherTagRead(int customerCode, const tags::TagRead& read) override {
+        Generic(customerCode, read, "other");
     }
 
   private:
-    void Generic(int customerCode, const core::DecodedTagRecord& tag, const char* kind) {
+    void Generic(int customerCode, const tags::TagRead& read, const char* kind) {
         char line[96];
         std::snprintf(line, sizeof line, "Site edition %d: %s tag handled by the generic handlers", customerCode, kind);
         inventory_.diagnostics_.WriteMaintLog(line);
-        if (tag.kind == core::kKindTrackTag || tag.kind == core::kKindSpotTag) {
-            inventory_.NewNotCarTagRead();
-        } else if (tags::IsVehicleTag(tag, settings_.GetOptionsRecord().CustomerCode)) {
-            inventory_.NewCarTagRead();
+        if (read.tag.kind == core::kKindTrackTag || read.tag.kind == core::kKindSpotTag) {
+            inventory_.NewNotCarTagRead(read);
+        } else if (tags::IsVehicleTag(read.tag, settings_.GetOptionsRecord().CustomerCode)) {
+            inventory_.NewCarTagRead(read);
         } else {
-            inventory_.NewNotCarTagRead();
+            inventory_.NewNotCarTagRead(read);
         }
     }
 
@@ -39,9 +41,9 @@ class Inventory::HandlerPort final : public tags::TagHandlers {
 };
 
 Inventory::Inventory(core::Store& store, const tags::TagFormatTable& formats, core::Diagnostics& diagnostics,
-                     platform::Clock& clock, platform::Shell& shell, platform::Sound& sound, CompassPort& compass)
+                     platform::Clock& clock, platform::Shell& shell, platform::Sound& sound, CompassPort& compass,
+                     TrackTransmission& transmission)
     : diagnostics_(diagnostics),
-      relay_(recorded_),
       state_(store.GetSettings()),
       context_{diagnostics,
                store.GetSettings(),
@@ -53,7 +55,7 @@ Inventory::Inventory(core::Store& store, const tags::TagFormatTable& formats, co
                shell,
                sound,
                compass,
-               relay_,
+               transmission,
                state_},
       prompts_(context_),
       sendDialog_(context_),
@@ -67,32 +69,5 @@ Inventory::Inventory(core::Store& store, const tags::TagFormatTable& formats, co
 Inventory::~Inventory() = default;
 
 tags::TagHandlers& Inventory::Handlers() { return *handlers_; }
-
-void Inventory::AttachIntake(tags::Intake& intake) { intake_ = &intake; }
-
-void Inventory::SetTransmission(TrackTransmission* transmission) { relay_.SetTarget(transmission); }
-
-bool Inventory::CurrentRead(const char* handler) {
-    if (intake_ != nullptr) return true;
-    diagnostics_.DataTrap(std::string("No tag intake attached - ") + handler, 0, 0);
-    return false;
-}
-
-TagRead Inventory::ReadOfIntake() const {
-    return TagRead{intake_->CurrentRawRead(), intake_->CurrentTag(), intake_->TagReadTime(), intake_->CurrentResult()};
-}
-
-void Inventory::NewCarTagRead() {
-    if (CurrentRead("NewCarTagRead")) vehicleTags_.NewCarTagRead(ReadOfIntake());
-}
-
-void Inventory::NewNotCarTagRead() {
-    if (CurrentRead("NewNotCarTagRead")) vehicleTags_.NewNotCarTagRead(ReadOfIntake());
-}
-
-void Inventory::NewTTCTagRead() {
-    if (CurrentRead("NewTTCTagRead"))
-        transponder_.NewTTCTagRead(intake_->MutableCurrentTag(), intake_->CurrentRawRead());
-}
 
 }  // namespace inventory

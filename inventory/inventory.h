@@ -9,7 +9,6 @@
 #include "inventory/after_read_prompts.h"
 #include "inventory/compass_port.h"
 #include "inventory/inventory_context.h"
-#include "inventory/recorded_transmission.h"
 #include "inventory/send_track_dialog.h"
 #include "inventory/spot_tags.h"
 #include "inventory/start_track.h"
@@ -19,7 +18,6 @@
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
-#include "tags/intake.h"
 #include "tags/intake_ports.h"
 #include "tags/tag_format.h"
 #include "tags/transponder_tags.h"
@@ -29,19 +27,14 @@ namespace inventory {
 // The inventory logic of the program: the running track inventories, the tag handlers the intake
 // dispatches to, the menu and screen commands of the track inventories and the dialogs they open.
 //
-// Wiring (the program's composition root, user-interface thread):
-//   inventory::Inventory inventory(store, formats, diagnostics, clock, shell, sound, compass);
-//   tags::Intake intake(queue, formats, decoder, diagnostics, clock, options, waker,
-//                       inventory.Handlers(), forwarders);
-//   inventory.AttachIntake(intake);
-//   inventory.SetTransmission(&reportRequests);  // until then the requests are only recorded
-//   ... after store.LoadAtStart(): inventory.ApplyStartValues();
-// Every reference must outlive the object. The intake and the transmission port may be attached later;
-// a handler called before an intake is attached reports a Data Trap and does nothing.
+// Built by the program's wiring (program::Device) on the user-interface thread, which hands Handlers() to the
+// tag intake and calls ApplyStartValues after the store's start-up load. Every reference must outlive the
+// object.
 class Inventory {
   public:
     Inventory(core::Store& store, const tags::TagFormatTable& formats, core::Diagnostics& diagnostics,
-              platform::Clock& clock, platform::Shell& shell, platform::Sound& sound, CompassPort& compass);
+              platform::Clock& clock, platform::Shell& shell, platform::Sound& sound, CompassPort& compass,
+              TrackTransmission& transmission);
     ~Inventory();
 
     Inventory(const Inventory&) = delete;
@@ -49,12 +42,8 @@ class Inventory {
 
     // ---- wiring ----
 
+    // The intake's handler port: each read goes to the handlers below.
     tags::TagHandlers& Handlers();
-    void AttachIntake(tags::Intake& intake);
-    // null: back to the recording stand-in.
-    void SetTransmission(TrackTransmission* transmission);
-    // The requests made while no transmission port is set.
-    RecordedTransmission& RecordedRequests() { return recorded_; }
     // The "All" choice of the send dialog (customer code 17).
     void SetOfferSendAll(std::function<void()> offer) { sendDialog_.SetOfferSendAll(std::move(offer)); }
 
@@ -79,34 +68,19 @@ class Inventory {
     }
     void RunAfterReadPrompts() { prompts_.RunAfterReadPrompts(); }
 
-    // ---- the handlers, on the intake's current read ----
+    // ---- the handlers, each with the read it handles ----
 
-    void NewCarTagRead();
-    void NewNotCarTagRead();
-    void NewTTCTagRead();
+    void NewCarTagRead(const tags::TagRead& read) { vehicleTags_.NewCarTagRead(read); }
+    void NewNotCarTagRead(const tags::TagRead& read) { vehicleTags_.NewNotCarTagRead(read); }
+    // Returns the tag as the transponder display rewrote it.
+    core::DecodedTagRecord NewTTCTagRead(const tags::TagRead& read) {
+        return transponder_.NewTTCTagRead(read.tag, read.raw);
+    }
 
   private:
     class HandlerPort;
-    class TransmissionRelay final : public TrackTransmission {
-      public:
-        explicit TransmissionRelay(TrackTransmission& fallback) : fallback_(fallback) {}
-        void SetTarget(TrackTransmission* target) { target_ = target; }
-        void SendTrackInventory(int trackIndex, bool hasOwnerWindow, bool allowDelete) override {
-            (target_ ? *target_ : fallback_).SendTrackInventory(trackIndex, hasOwnerWindow, allowDelete);
-        }
-
-      private:
-        TrackTransmission& fallback_;
-        TrackTransmission* target_ = nullptr;
-    };
-
-    // The intake's current read; false (with a Data Trap) when no intake is attached.
-    bool CurrentRead(const char* handler);
-    TagRead ReadOfIntake() const;
 
     core::Diagnostics& diagnostics_;
-    RecordedTransmission recorded_;
-    TransmissionRelay relay_;
     TrackInventoryState state_;
     InventoryContext context_;
     AfterReadPrompts prompts_;
@@ -117,7 +91,6 @@ class Inventory {
     StartTrackDialog startTrack_;
     tags::TransponderTags transponder_;
     std::unique_ptr<HandlerPort> handlers_;
-    tags::Intake* intake_ = nullptr;
 };
 
 }  // namespace inventory

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <algorithm>
-#include <cstdint>
-#include <span>
-
 #include "core/logs/diagnostics.h"
 #include "core/records/decoded_tag_record.h"
 #include "core/settings/settings.h"
@@ -20,22 +16,6 @@
 #include "tags/tag_format.h"
 
 namespace inventory {
-
-// The read a tag handler works on: the intake's current raw read, its decoded tag, the time stamp of the
-// intake call and the decoder's result (format slot 0-39, 200 track, 202 spot, 203 transponder).
-struct TagRead {
-    const tags::RawTagRead& raw;
-    const core::DecodedTagRecord& tag;
-    std::uint32_t tagReadTime;
-    int result;
-
-    // The read's data bytes, its length clamped to what a raw read holds. Raw data are six-bit values in
-    // which 0 is common: they are always handled with their length, never as a zero-terminated text.
-    std::span<const std::uint8_t> RawBytes() const {
-        const int length = std::clamp<int>(raw.length, 0, tags::kRawReadDataSize - 1);
-        return {raw.data, static_cast<std::size_t>(length)};
-    }
-};
 
 // Everything the inventory logic works with. Every reference must outlive the objects that hold the context.
 struct InventoryContext {

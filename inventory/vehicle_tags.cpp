@@ -95,7 +95,7 @@ int VehicleTags::StoreAndShow(const core::RailVehicleRecord& record) {
     return index;
 }
 
-void VehicleTags::NewCarTagRead(const TagRead& read) {
+void VehicleTags::NewCarTagRead(const tags::TagRead& read) {
     core::FunctionTrace trace(context_.diagnostics, "NewCarTagRead");
     context_.sound.PlaySync(platform::kReadSound);
 
@@ -204,7 +204,7 @@ void VehicleTags::NewCarTagRead(const TagRead& read) {
     if (!(repeat && twoTracks)) prompts_.RunAfterReadPrompts();
 }
 
-void VehicleTags::NewNotCarTagRead(const TagRead& read) {
+void VehicleTags::NewNotCarTagRead(const tags::TagRead& read) {
     core::FunctionTrace trace(context_.diagnostics, "NewNotCarTagRead");
     if (BeginsWith(read.tag.fieldText[0], "TRK")) {
         context_.vehicles.LastVehicleId().Clear();

@@ -4,6 +4,7 @@
 #include "inventory/inventory_context.h"
 #include "inventory/spot_tags.h"
 #include "inventory/track_tags.h"
+#include "tags/intake_ports.h"
 
 namespace inventory {
 
@@ -22,9 +23,9 @@ class VehicleTags {
     // A vehicle tag: the vehicle is stored as the newest read at the end of the active track (chosen by the
     // compass in two-track mode), keeping the user data of an earlier record of it. A repeat of the last
     // tag outside two-track mode only shows the vehicle again.
-    void NewCarTagRead(const TagRead& read);
+    void NewCarTagRead(const tags::TagRead& read);
     // Track and spot tags go to their handlers; any other tag is stored as a record on no track.
-    void NewNotCarTagRead(const TagRead& read);
+    void NewNotCarTagRead(const tags::TagRead& read);
     // The displayed vehicle moves to the other active track ("Switch Track").
     void MoveToOtherActiveTrack();
     // The displayed vehicle takes the next spot of its track ("Skip Spot").

@@ -40,14 +40,8 @@ std::size_t QueuedAnswerShell::PendingAnswers() const {
     return answers_.size();
 }
 
-void QueuedAnswerShell::SetObserver(Observer observer) {
-    std::lock_guard lock(mutex_);
-    observer_ = std::move(observer);
-}
-
 BoxResult QueuedAnswerShell::MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons,
                                         BoxIcon icon) {
-    std::function<void(const Box&)> notify;
     Box box;
     {
         std::lock_guard lock(mutex_);
@@ -65,33 +59,21 @@ BoxResult QueuedAnswerShell::MessageBox(std::string_view text, std::string_view 
                 }
             }
         }
-        notify = observer_.box;
     }
-    if (notify) notify(box);
+    if (observer_.box) observer_.box(box);
     return box.answer;
 }
 
 void QueuedAnswerShell::Repaint() {
-    std::function<void()> notify;
-    {
-        std::lock_guard lock(mutex_);
-        notify = observer_.repaint;
-    }
-    if (notify) notify();
+    if (observer_.repaint) observer_.repaint();
 }
 
 void QueuedAnswerShell::SetCurrentScreen(int screen) {
     const int old = currentScreen_.exchange(screen);
-    std::function<void(int)> notify;
-    {
-        std::lock_guard lock(mutex_);
-        notify = observer_.screen;
-    }
-    if (notify && old != screen) notify(screen);
+    if (observer_.screen && old != screen) observer_.screen(screen);
 }
 
 DialogResult QueuedAnswerShell::RunDialog(const DialogRequest& request) {
-    std::function<void(const Dialog&)> notify;
     Dialog dialog{request, DialogResult{request.buttons.empty() ? "OK" : request.buttons.front(), request.controls},
                   true};
     {
@@ -114,9 +96,8 @@ DialogResult QueuedAnswerShell::RunDialog(const DialogRequest& request) {
                 if (control.label == label) control.value = value;
             }
         }
-        notify = observer_.dialog;
     }
-    if (notify) notify(dialog);
+    if (observer_.dialog) observer_.dialog(dialog);
     return dialog.result;
 }
 

@@ -18,7 +18,7 @@ namespace platform {
 // before an answer set the controls of the dialog that answer closes. A box or dialog with no queued answer
 // takes its first button and is marked as defaulted; an answer that names no button of the box is used up
 // and the first button taken (marked defaulted, with the answer kept in `unmatched`). Safe to use from
-// several threads; the observer is called outside the lock.
+// several threads; the observer, fixed at construction, is called outside the lock.
 class QueuedAnswerShell final : public Shell {
   public:
     struct Box {
@@ -44,12 +44,14 @@ class QueuedAnswerShell final : public Shell {
         std::function<void()> repaint;
     };
 
+    QueuedAnswerShell() = default;
+    explicit QueuedAnswerShell(Observer observer) : observer_(std::move(observer)) {}
+
     void QueueAnswer(BoxResult answer);
     void QueueAnswer(std::string button);
     // A control value for the dialog closed by the next queued answer (or the next dialog that opens).
     void QueueFill(std::string label, std::string value);
     std::size_t PendingAnswers() const;
-    void SetObserver(Observer observer);
 
     BoxResult MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) override;
     void Repaint() override;
@@ -63,10 +65,10 @@ class QueuedAnswerShell final : public Shell {
         std::vector<std::pair<std::string, std::string>> fills;
     };
 
+    const Observer observer_;
     mutable std::mutex mutex_;
     std::deque<Answer> answers_;
     std::vector<std::pair<std::string, std::string>> pendingFills_;
-    Observer observer_;
     std::atomic<int> currentScreen_{0};
 };
 

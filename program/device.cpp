@@ -34,27 +34,25 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
       startUpHooks_(std::make_unique<StartUpHooks>(formats_, options_.CustomerCode)) {
     // The maker's accounts file is read from the data folder, so the folder must exist by now.
     store_ = std::make_unique<core::Store>(options_, diagnostics_, folder_, environment_.shell, environment_.clock,
-                                           core::LoadMakerAccounts(folder_, &diagnostics_), environment_.unitId);
-    store_->SetStartUpHooks(startUpHooks_.get());
+                                           core::LoadMakerAccounts(folder_, &diagnostics_), environment_.unitId,
+                                           startUpHooks_.get());
     // The end of a track inventory asks the report layer for its transmission; the intake offers every AEI
     // tag to the tag forwarding and dispatches every read to the inventory's handlers.
     transmission_ = std::make_unique<reports::TransmissionRequests>(reports::TransmissionRequests::Parts{
         diagnostics_, folder_, environment_.clock, environment_.shell, store_->GetSettings(), store_->GetTracks(),
         store_->GetVehicles(), store_->GetOutputQueue(), formats_, store_->GetSerialRecords()});
-    inventory_ = std::make_unique<inventory::Inventory>(*store_, formats_, diagnostics_, environment_.clock,
-                                                        environment_.shell, environment_.sound, compass_);
-    inventory_->SetTransmission(transmission_.get());
+    inventory_ =
+        std::make_unique<inventory::Inventory>(*store_, formats_, diagnostics_, environment_.clock, environment_.shell,
+                                               environment_.sound, compass_, *transmission_);
     forwarders_ = std::make_unique<comm::TagForwarding>(
         comm::TagForwarding::Parts{diagnostics_, folder_, environment_.clock, environment_.shell, store_->GetSettings(),
                                    store_->GetStoreFiles(), store_->GetOutputQueue(), formats_});
     intake_ = std::make_unique<tags::Intake>(rawReads_, formats_, decoder_, diagnostics_, environment_.clock,
                                              store_->GetSettings().GetOptionsRecord(), waker_, inventory_->Handlers(),
                                              *forwarders_);
-    inventory_->AttachIntake(*intake_);
     housekeeping_ =
         std::make_unique<core::Housekeeping>(diagnostics_, folder_, environment_.clock, store_->GetSettings(),
                                              store_->GetOutputQueue(), store_->GetVehicles());
-    housekeeping_->SetSaveBatching(&store_->GetStoreFiles());
     devices_ = std::make_unique<HandheldDevices>(rawReads_, diagnostics_, environment_.clock, waker_);
     scheduler_ = std::make_unique<comm::Scheduler>(
         comm::SchedulerParts{diagnostics_, environment_.clock, folder_, store_->GetSettings(), store_->GetOutputQueue(),

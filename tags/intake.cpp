@@ -49,64 +49,64 @@ void Intake::CommExec() {
     core::FunctionTrace trace(diagnostics_, "CommExec");
     if (queue_.Empty()) return;  // the every-tick path: no clock read, no log line, no wake-up
 
-    tagReadTime_ = platform::LocalStamp32(clock_);
+    const std::uint32_t tagReadTime = platform::LocalStamp32(clock_);
     const int customerCode = options_.CustomerCode;
 
     for (int handled = 0; handled < kRawReadSlots; ++handled) {
         const int slot = queue_.FindNextMessageRFComm();
         if (slot == -1) break;
-        HandleRead(slot, customerCode);
+        HandleRead(slot, customerCode, tagReadTime);
         queue_.RemoveMessageRFComm(slot);
     }
 }
 
-void Intake::HandleRead(int slot, int customerCode) {
-    currentRawRead_ = queue_.GetMessageQueRFComm(slot);
+void Intake::HandleRead(int slot, int customerCode, std::uint32_t tagReadTime) {
+    RawTagRead raw = queue_.GetMessageQueRFComm(slot);
     // The data is followed by a zero byte; the handlers read it as text, so a reader that filled all 152
     // bytes must not send them reading past the record.
-    currentRawRead_.data[kRawReadDataSize - 1] = 0;
+    raw.data[kRawReadDataSize - 1] = 0;
 
     // A reader may report any length; the decoder must never look past the read's data.
-    const int length = std::clamp<int>(currentRawRead_.length, 0, kRawReadDataSize);
+    const int length = std::clamp<int>(raw.length, 0, kRawReadDataSize);
     // A track or spot tag recognised from its raw text need not come back with the record filled: start
     // from a clean record so that nothing of the previous read is ever taken for this one.
-    currentTag_ = core::DecodedTagRecord{};
-    const int result = decoder_.DecodeTagData(currentRawRead_.data, currentTag_, currentRawRead_.encoding, length);
-    currentResult_ = result;
-    std::memcpy(currentTag_.rawData, currentRawRead_.data, core::kTagRawDataSize);
+    core::DecodedTagRecord tag{};
+    const int result = decoder_.DecodeTagData(raw.data, tag, raw.encoding, length);
+    std::memcpy(tag.rawData, raw.data, core::kTagRawDataSize);
 
     if (result < core::kKindTrackTag) {
-        diagnostics_.WriteTagDataLog(BuildRailLine(formats_, currentTag_));
-        forwarders_.ForwardBluetoothTag(currentTag_);
-        forwarders_.ForwardNetworkTag(currentTag_);
+        diagnostics_.WriteTagDataLog(BuildRailLine(formats_, tag));
+        forwarders_.ForwardBluetoothTag(tag);
+        forwarders_.ForwardNetworkTag(tag);
     }
 
     waker_.WakeDevice();
-    Dispatch(result, customerCode);
+    Dispatch(TagRead{raw, tag, tagReadTime, result}, customerCode);
 }
 
-void Intake::Dispatch(int result, int customerCode) {
+void Intake::Dispatch(const TagRead& read, int customerCode) {
     switch (customerCode) {
         case kValveEdition:
         case kLoadingBayEdition:
         case kStationEdition:
-            if (currentTag_.formatCode == kFormatCodeStandard) {
-                handlers_.SiteVehicleTagRead(customerCode, currentTag_, currentRawRead_);
+            if (read.tag.formatCode == kFormatCodeStandard) {
+                handlers_.SiteVehicleTagRead(customerCode, read);
             } else {
-                handlers_.SiteOtherTagRead(customerCode, currentTag_, currentRawRead_);
+                handlers_.SiteOtherTagRead(customerCode, read);
             }
             return;
         default:
             break;
     }
-    if (result == core::kKindTrackTag || result == core::kKindSpotTag) {
-        handlers_.NewNotCarTagRead();
-    } else if (result == core::kKindTransponderTag) {
-        handlers_.NewTTCTagRead();
-    } else if (IsVehicleTag(currentTag_, customerCode)) {
-        handlers_.NewCarTagRead();
+    if (read.result == core::kKindTrackTag || read.result == core::kKindSpotTag) {
+        handlers_.NewNotCarTagRead(read);
+    } else if (read.result == core::kKindTransponderTag) {
+        // The rewritten tag is the transponder display's; nothing after the dispatch reads the tag.
+        handlers_.NewTTCTagRead(read);
+    } else if (IsVehicleTag(read.tag, customerCode)) {
+        handlers_.NewCarTagRead(read);
     } else {
-        handlers_.NewNotCarTagRead();
+        handlers_.NewNotCarTagRead(read);
     }
 }
 

@@ -15,9 +15,7 @@
 namespace tags {
 
 // The tag intake: empties the raw-read queue on every timer tick, oldest read first, and hands each read
-// to exactly one handler. Main thread only; every reference must outlive the object.
-//
-// While a handler runs, CurrentRawRead, CurrentTag and TagReadTime describe the read being dispatched.
+// to exactly one handler, with the read (TagRead). Main thread only; every reference must outlive the object.
 class Intake {
   public:
     Intake(RawReadQueue& queue, const TagFormatTable& formats, const TagDecoder& decoder,
@@ -31,20 +29,9 @@ class Intake {
     // the call runs wait for the next tick instead of keeping the timer from ever returning.
     void CommExec();
 
-    const RawTagRead& CurrentRawRead() const { return currentRawRead_; }
-    const core::DecodedTagRecord& CurrentTag() const { return currentTag_; }
-    // The transponder handler rewrites some field texts of the current tag.
-    core::DecodedTagRecord& MutableCurrentTag() { return currentTag_; }
-    // The local time stamp taken when the current CommExec call began handling reads; the handlers stamp
-    // new vehicle records with it.
-    std::uint32_t TagReadTime() const { return tagReadTime_; }
-    // The decoder's result for the current read: a format slot 0-39, 200 track, 202 spot, 203 transponder.
-    // The handlers store it as the tag kind of the records they create.
-    int CurrentResult() const { return currentResult_; }
-
   private:
-    void HandleRead(int slot, int customerCode);
-    void Dispatch(int result, int customerCode);
+    void HandleRead(int slot, int customerCode, std::uint32_t tagReadTime);
+    void Dispatch(const TagRead& read, int customerCode);
 
     RawReadQueue& queue_;
     const TagFormatTable& formats_;
@@ -55,11 +42,6 @@ class Intake {
     core::DeviceWaker& waker_;
     TagHandlers& handlers_;
     TagForwarders& forwarders_;
-
-    RawTagRead currentRawRead_{};
-    core::DecodedTagRecord currentTag_{};
-    std::uint32_t tagReadTime_ = 0;
-    int currentResult_ = -1;
 };
 
 // The vehicle-tag rule: format code 51, 36 or 37 with equipment group 5 or 19; equipment group 14; or,

@@ -120,8 +120,9 @@ TransponderTags::TransponderTags(core::Diagnostics& diagnostics, core::RailVehic
                                  platform::Sound& sound)
     : diagnostics_(diagnostics), vehicles_(vehicles), shell_(shell), sound_(sound) {}
 
-void TransponderTags::NewTTCTagRead(core::DecodedTagRecord& tag, const RawTagRead& read) {
+core::DecodedTagRecord TransponderTags::NewTTCTagRead(const core::DecodedTagRecord& decoded, const RawTagRead& read) {
     core::FunctionTrace trace(diagnostics_, "NewTTCTagRead");
+    core::DecodedTagRecord tag = decoded;
     sound_.PlaySync(platform::kReadSound);
     const char* status = "Ok";
 
@@ -145,6 +146,7 @@ void TransponderTags::NewTTCTagRead(core::DecodedTagRecord& tag, const RawTagRea
     vehicles_.SetDisplayedVehicle(shown, true);
     shell_.SetCurrentScreen(kTagScreen);
     shell_.Repaint();
+    return tag;
 }
 
 }  // namespace tags

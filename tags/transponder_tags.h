@@ -40,10 +40,10 @@ class TransponderTags {
     TransponderTags(core::Diagnostics& diagnostics, core::RailVehicles& vehicles, platform::Shell& shell,
                     platform::Sound& sound);
 
-    // Rewrites field texts 2 to 5 of the current tag (raw "Tag ID", tag CRC and computed CRC as two
-    // upper-case hexadecimal digits, "Ok" or "Not Ok"), writes the "TTC" line and shows the tag as the
-    // displayed vehicle's tag data.
-    void NewTTCTagRead(core::DecodedTagRecord& currentTag, const RawTagRead& currentRawRead);
+    // The read's tag with field texts 2 to 5 rewritten (raw "Tag ID", tag CRC and computed CRC as two
+    // upper-case hexadecimal digits, "Ok" or "Not Ok"); writes the "TTC" line and shows that tag as the
+    // displayed vehicle's tag data. Returns the rewritten tag.
+    core::DecodedTagRecord NewTTCTagRead(const core::DecodedTagRecord& tag, const RawTagRead& read);
 
   private:
     core::Diagnostics& diagnostics_;

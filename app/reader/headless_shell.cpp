@@ -24,14 +24,6 @@ bool IsButtonOf(platform::BoxButtons buttons, platform::BoxResult answer) {
 
 }  // namespace
 
-void HeadlessShell::SetObserver(platform::QueuedAnswerShell::Observer observer) {
-    {
-        std::lock_guard lock(mutex_);
-        observer_ = observer;
-    }
-    script_.SetObserver(std::move(observer));
-}
-
 void HeadlessShell::AnswerNextBoxWith(platform::BoxResult answer) {
     std::lock_guard lock(mutex_);
     nextAnswer_ = answer;
@@ -40,17 +32,15 @@ void HeadlessShell::AnswerNextBoxWith(platform::BoxResult answer) {
 platform::BoxResult HeadlessShell::MessageBox(std::string_view text, std::string_view caption,
                                               platform::BoxButtons buttons, platform::BoxIcon icon) {
     std::optional<platform::BoxResult> forced;
-    std::function<void(const platform::QueuedAnswerShell::Box&)> notify;
     {
         std::lock_guard lock(mutex_);
         forced = nextAnswer_;
         nextAnswer_.reset();
-        notify = observer_.box;
     }
     if (!forced || !IsButtonOf(buttons, *forced)) return script_.MessageBox(text, caption, buttons, icon);
     const platform::QueuedAnswerShell::Box box{
         std::string(text), std::string(caption), buttons, icon, *forced, false, {}};
-    if (notify) notify(box);
+    if (observer_.box) observer_.box(box);
     return *forced;
 }
 

@@ -16,9 +16,11 @@ namespace app {
 // answers). Every box, dialog and screen change goes to the observer. Safe to use from several threads.
 class HeadlessShell final : public platform::Shell {
   public:
+    explicit HeadlessShell(platform::QueuedAnswerShell::Observer observer)
+        : script_(observer), observer_(std::move(observer)) {}
+
     platform::QueuedAnswerShell& Script() { return script_; }
     const platform::QueuedAnswerShell& Script() const { return script_; }
-    void SetObserver(platform::QueuedAnswerShell::Observer observer);
 
     // The next message box takes this answer (when it is one of its buttons) instead of a queued one.
     void AnswerNextBoxWith(platform::BoxResult answer);
@@ -34,9 +36,9 @@ class HeadlessShell final : public platform::Shell {
 
   private:
     platform::QueuedAnswerShell script_;
+    const platform::QueuedAnswerShell::Observer observer_;
     mutable std::mutex mutex_;
     std::optional<platform::BoxResult> nextAnswer_;
-    platform::QueuedAnswerShell::Observer observer_;
 };
 
 // The sound of a headless run: nothing plays, each sound is reported to the callback.

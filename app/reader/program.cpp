@@ -20,16 +20,15 @@ constexpr int kMostTicksPerRead = 100;
 
 // The headless environment of the Device.
 struct Program::Environment {
-    Environment(const ProgramConfig& config, ProgramObserver observer)
-        : dataDir(config.dataDir), options(config.options), clock(config.startTime), sound(observer.sound) {
+    Environment(const ProgramConfig& config, const ProgramObserver& observer)
+        : dataDir(config.dataDir),
+          options(config.options),
+          clock(config.startTime),
+          shell(platform::QueuedAnswerShell::Observer{observer.box, observer.dialog, observer.screen, {}}),
+          sound(observer.sound) {
         // The program keeps its own clock, in the machine's time zone.
         const platform::RealClock machine;
         clock.SetTimeZone(machine.TimeZoneBiasMinutes(), machine.DaylightBiasMinutes(), machine.IsDaylightTime());
-        platform::QueuedAnswerShell::Observer shellObserver;
-        shellObserver.box = std::move(observer.box);
-        shellObserver.dialog = std::move(observer.dialog);
-        shellObserver.screen = std::move(observer.screen);
-        shell.SetObserver(std::move(shellObserver));
     }
 
     program::DeviceEnvironment Devices() {
@@ -48,7 +47,7 @@ struct Program::Environment {
 };
 
 Program::Program(const ProgramConfig& config, ProgramObserver observer)
-    : environment_(std::make_unique<Environment>(config, std::move(observer))) {}
+    : environment_(std::make_unique<Environment>(config, observer)) {}
 
 Program::~Program() = default;
 

@@ -155,10 +155,9 @@ std::optional<int> BuildReport(ToolIo& io, const ReportRequest& request, const S
     core::Diagnostics diagnostics(copyFolder, request.clock, shell);
     tags::TagFormatTable formats(diagnostics);
     const platform::FixedUnitId noUnitId;
-    auto store = std::make_unique<core::Store>(request.options, diagnostics, copyFolder, shell, request.clock,
-                                               core::MakerAccounts{}, noUnitId);
     ReportStartUp startUp(formats, request.customerCode);
-    store->SetStartUpHooks(&startUp);
+    auto store = std::make_unique<core::Store>(request.options, diagnostics, copyFolder, shell, request.clock,
+                                               core::MakerAccounts{}, noUnitId, &startUp);
 
     // The data files are copied first; the store loads (and may fix up and save) only the copies.
     struct DataFile {

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -69,8 +68,6 @@ void Housekeeping::CleanUp() {
     const FunctionTrace trace(diagnostics_, "CleanUp");
     const std::uint32_t now = platform::LocalStamp32(clock_);
     if (!ClaimRun(now)) return;
-    std::optional<SaveBatch> batch;
-    if (saveBatching_) batch.emplace(*saveBatching_);
     DeleteUnneededMessageFiles();
     DeleteLeftoverTempFiles();
     CutLogs();

@@ -5,7 +5,6 @@
 #include "core/logs/diagnostics.h"
 #include "core/queues/output_queue.h"
 #include "core/settings/settings.h"
-#include "core/store/store_files.h"
 #include "core/tables/rail_vehicles.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
@@ -30,13 +29,10 @@ class Housekeeping {
     // clock was set back before it, never while the clock reads a year before 1900. A run saves the new
     // LastCleanUpTime first and then does every step; a step that fails leaves its files as they were and
     // the others still run. For the user-interface thread (the scheduler); the worker threads may write
-    // the logs meanwhile and lose no line: each log is cut while its writers are held off.
+    // the logs meanwhile and lose no line: each log is cut while its writers are held off. The program's
+    // tick runs it inside its save batch, so that aging out hundreds of vehicles writes the vehicle file
+    // once, not once per vehicle.
     void CleanUp();
-
-    // The saves port of the tables: a run then holds its saves back and writes each data file once at its
-    // end (aging out hundreds of vehicles would otherwise rewrite the vehicle file once per vehicle). Must
-    // outlive this object; null (the default): every save is written as it is asked for.
-    void SetSaveBatching(StoreFiles* files) { saveBatching_ = files; }
 
   private:
     // The once-a-minute gate; on true the run is recorded in the setup record.
@@ -46,7 +42,6 @@ class Housekeeping {
     void CutLogs();
     void DeleteOldVehicles(std::uint32_t now);
 
-    StoreFiles* saveBatching_ = nullptr;
     Diagnostics& diagnostics_;
     const platform::DataFolder& folder_;
     const platform::Clock& clock_;

@@ -63,8 +63,8 @@ class Store::Destinations final : public MessageDestinationSource {
 
 Store::Store(const OptionsRecord& options, Diagnostics& diagnostics, const platform::DataFolder& folder,
              platform::Shell& shell, const platform::Clock& clock, MakerAccounts accounts,
-             const platform::UnitIdSource& unitId)
-    : diagnostics_(diagnostics) {
+             const platform::UnitIdSource& unitId, StoreStartUpHooks* hooks)
+    : diagnostics_(diagnostics), hooks_(hooks) {
     settings_ = std::make_unique<Settings>(options, diagnostics, shell, relay_, std::move(accounts), unitId);
     tracks_ = std::make_unique<TrackTables>(diagnostics, *settings_, relay_);
     vehicles_ = std::make_unique<RailVehicles>(diagnostics, *settings_, *tracks_, relay_, shell, clock);

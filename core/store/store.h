@@ -76,19 +76,17 @@ class StoreFilesRelay final : public StoreFiles {
 //
 // Built and used on the user-interface thread (the output queue and the settings getters may be used from
 // worker threads as their own headers say). The referenced diagnostics, folder, shell, clock and unit id
-// must outlive the store. The store is large: hold it on the heap.
+// must outlive the store, and so must the start-up hooks (null: those steps of the load are skipped). The
+// store is large: hold it on the heap.
 class Store {
   public:
     Store(const OptionsRecord& options, Diagnostics& diagnostics, const platform::DataFolder& folder,
           platform::Shell& shell, const platform::Clock& clock, MakerAccounts accounts,
-          const platform::UnitIdSource& unitId);
+          const platform::UnitIdSource& unitId, StoreStartUpHooks* hooks = nullptr);
     ~Store();
 
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
-
-    // Must outlive the store; null: those steps are skipped.
-    void SetStartUpHooks(StoreStartUpHooks* hooks) { hooks_ = hooks; }
 
     // The start-up load: the built-in site lists, LoadOptionFile, LoadYardFiles, the setup import from the
     // PC (a bad file makes the settings file be read again), the run-time queues emptied, the tag format

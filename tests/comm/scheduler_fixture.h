@@ -32,11 +32,14 @@ namespace commtest {
 
 class CountingHandlers final : public tags::TagHandlers {
   public:
-    void NewCarTagRead() override { ++vehicles; }
-    void NewNotCarTagRead() override { ++others; }
-    void NewTTCTagRead() override { ++others; }
-    void SiteVehicleTagRead(int, const core::DecodedTagRecord&, const tags::RawTagRead&) override { ++others; }
-    void SiteOtherTagRead(int, const core::DecodedTagRecord&, const tags::RawTagRead&) override { ++others; }
+    void NewCarTagRead(const tags::TagRead&) override { ++vehicles; }
+    void NewNotCarTagRead(const tags::TagRead&) override { ++others; }
+    core::DecodedTagRecord NewTTCTagRead(const tags::TagRead& read) override {
+        ++others;
+        return read.tag;
+    }
+    void SiteVehicleTagRead(int, const tags::TagRead&) override { ++others; }
+    void SiteOtherTagRead(int, const tags::TagRead&) override { ++others; }
     int vehicles = 0;
     int others = 0;
 };

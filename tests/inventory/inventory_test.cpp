@@ -59,28 +59,6 @@ TEST(InventoryTest, SiteEditionReadsFallBackToTheGenericHandlers) {
     EXPECT_EQ(f.LinesWith("maint log.txt", "Site edition 12: other tag handled by the generic handlers").size(), 1u);
 }
 
-TEST(InventoryTest, HandlerWithoutIntakeReportsAndDoesNothing) {
-    Fixture f;
-    inventory::Inventory lone(f.Store(), f.Device().Formats(), f.Device().Diagnostics(), f.clock, f.shell, f.sound,
-                              f.Device().Compass());
-    lone.Handlers().NewCarTagRead();
-    EXPECT_EQ(f.LinesWith("maint log.txt", "No tag intake attached - NewCarTagRead").size(), 1u);
-    EXPECT_EQ(f.InUseCount(), 0);
-}
-
-TEST(InventoryTest, TransmissionPortReplacesTheRecording) {
-    Fixture f;
-    inventory::RecordedTransmission reports;
-    f.Inventory().SetTransmission(&reports);
-    f.Read(TrackTagBytes('N', 1, "A1"));
-    core::TrackRecord track = f.Track("A1");
-    track.autoSend = 1;
-    f.Tracks().UpdateTrackData(f.TrackIndex("A1"), track, true);
-    f.Read(TrackTagBytes('N', 2, "A1"));
-    EXPECT_EQ(reports.Requests().size(), 1u);
-    EXPECT_TRUE(f.Inventory().RecordedRequests().Requests().empty());
-}
-
 TEST(InventoryTest, TransponderReadLeavesTheInventoryAlone) {
     Fixture f(Fixture::EditionOptions(7));
     f.shell.QueueFill(inventory::start_dialog::kTrack1, "A1");

@@ -29,9 +29,8 @@ struct Seen {
 };
 
 TEST(QueuedAnswerShell, AnswersBoxesAndDialogsInQueueOrder) {
-    QueuedAnswerShell shell;
     Seen seen;
-    shell.SetObserver(seen.Observer());
+    QueuedAnswerShell shell(seen.Observer());
     shell.QueueAnswer(BoxResult::No);
     shell.QueueFill("Track 1", "201");
     shell.QueueFill("Use track spots", "1");
@@ -55,9 +54,8 @@ TEST(QueuedAnswerShell, AnswersBoxesAndDialogsInQueueOrder) {
 }
 
 TEST(QueuedAnswerShell, UnansweredAndUnmatchedTakeTheFirstButton) {
-    QueuedAnswerShell shell;
     Seen seen;
-    shell.SetObserver(seen.Observer());
+    QueuedAnswerShell shell(seen.Observer());
     EXPECT_EQ(shell.MessageBox("x", "c", BoxButtons::YesNo, BoxIcon::Question), BoxResult::Yes);
     EXPECT_TRUE(seen.boxes.back().defaulted);
 
@@ -73,9 +71,8 @@ TEST(QueuedAnswerShell, UnansweredAndUnmatchedTakeTheFirstButton) {
 }
 
 TEST(QueuedAnswerShell, ObserverSeesEventsAsTheyHappen) {
-    QueuedAnswerShell shell;
     Seen seen;
-    shell.SetObserver(seen.Observer());
+    QueuedAnswerShell shell(seen.Observer());
     shell.SetCurrentScreen(4);
     shell.SetCurrentScreen(4);
     shell.Repaint();

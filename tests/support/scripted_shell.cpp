@@ -4,7 +4,9 @@
 
 namespace testsupport {
 
-ScriptedShell::ScriptedShell() {
+ScriptedShell::ScriptedShell() = default;
+
+ScriptedShell::Observer ScriptedShell::Recorder() {
     Observer record;
     record.box = [this](const Box& box) {
         {
@@ -27,7 +29,7 @@ ScriptedShell::ScriptedShell() {
         repaints_.fetch_add(1);
         if (const Observer told = Observed(); told.repaint) told.repaint();
     };
-    answers_.SetObserver(std::move(record));
+    return record;
 }
 
 void ScriptedShell::SetObserver(Observer observer) {

@@ -47,14 +47,15 @@ class ScriptedShell final : public platform::Shell {
     }
 
   private:
+    Observer Recorder();
     Observer Observed() const;
 
-    platform::QueuedAnswerShell answers_;
     mutable std::mutex mutex_;
     std::vector<Box> boxes_;
     std::vector<Dialog> dialogs_;
     Observer observer_;
     std::atomic<int> repaints_{0};
+    platform::QueuedAnswerShell answers_{Recorder()};  // last: its observer records into the members above
 };
 
 }  // namespace testsupport

@@ -46,10 +46,11 @@ class StoreFixture {
         return options;
     }
 
-    // A new store over the same files; with load, the start-up load runs.
-    void Restart(bool load = true) {
+    // A new store over the same files, with the start-up hooks given (null: none); with load, the start-up
+    // load runs.
+    void Restart(bool load = true, core::StoreStartUpHooks* hooks = nullptr) {
         store.reset();
-        Build();
+        Build(hooks);
         if (load) store->LoadAtStart();
     }
 
@@ -114,7 +115,9 @@ class StoreFixture {
     }
 
   private:
-    void Build() { store = std::make_unique<core::Store>(options_, diag, folder, shell, clock, accounts, unitId); }
+    void Build(core::StoreStartUpHooks* hooks = nullptr) {
+        store = std::make_unique<core::Store>(options_, diag, folder, shell, clock, accounts, unitId, hooks);
+    }
 
     core::OptionsRecord options_;
 

@@ -24,29 +24,31 @@ using intaketest::VehicleBits;
 class CountingHandlers final : public TagHandlers {
   public:
     explicit CountingHandlers(int reads) : seen(reads, 0) {}
-    void NewCarTagRead() override { Count(); }
-    void NewNotCarTagRead() override { Count(); }
-    void NewTTCTagRead() override { Count(); }
-    void SiteVehicleTagRead(int, const core::DecodedTagRecord&, const RawTagRead&) override { Count(); }
-    void SiteOtherTagRead(int, const core::DecodedTagRecord&, const RawTagRead&) override { Count(); }
+    void NewCarTagRead(const TagRead& read) override { Count(read); }
+    void NewNotCarTagRead(const TagRead& read) override { Count(read); }
+    core::DecodedTagRecord NewTTCTagRead(const TagRead& read) override {
+        Count(read);
+        return read.tag;
+    }
+    void SiteVehicleTagRead(int, const TagRead& read) override { Count(read); }
+    void SiteOtherTagRead(int, const TagRead& read) override { Count(read); }
 
-    Intake* intake = nullptr;
     std::vector<int> seen;
     int cars = 0;
     int torn = 0;
 
   private:
-    void Count() {
-        const RawTagRead& read = intake->CurrentRawRead();
+    void Count(const TagRead& tagRead) {
+        const RawTagRead& read = tagRead.raw;
         int id = -1;
         std::memcpy(&id, read.data + 20, sizeof id);
         if (id < 0 || id >= static_cast<int>(seen.size()) || read.readTime != static_cast<std::uint32_t>(id) ||
-            core::TextOf(intake->CurrentTag().fieldText[1]) != std::to_string(id)) {
+            core::TextOf(tagRead.tag.fieldText[1]) != std::to_string(id)) {
             ++torn;
             return;
         }
         ++seen[id];
-        if (intake->CurrentResult() == 0) ++cars;
+        if (tagRead.result == 0) ++cars;
     }
 };
 
@@ -85,7 +87,6 @@ TEST(IntakeStress, EveryReadIsHandledOnceOrDroppedOnlyWhenTheQueueIsFull) {
     CountingHandlers handlers(kReads);
     NoForwarders forwarders;
     Intake intake(queue, formats, decoder, diagnostics, clock, options, waker, handlers, forwarders);
-    handlers.intake = &intake;
 
     std::vector<char> accepted(kReads, 0);
     std::atomic<int> politeDrops{0};

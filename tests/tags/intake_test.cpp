@@ -117,8 +117,6 @@ TEST(IntakeDispatch, EachReadReachesExactlyOneHandlerAfterItsLineForwardingAndWa
         EXPECT_EQ(call.trace[0], "CommExec");
         if (c.handler == Handler::SiteVehicle || c.handler == Handler::SiteOther) {
             EXPECT_EQ(call.customerCode, c.customerCode);
-            EXPECT_EQ(std::memcmp(&call.argumentTag, &call.tag, sizeof call.tag), 0) << "the tag is CurrentTag";
-            EXPECT_EQ(std::memcmp(&call.argumentRead, &call.read, sizeof call.read), 0) << "the read is CurrentRawRead";
         }
 
         const std::string log = rig.TagDataLog();
@@ -255,7 +253,7 @@ TEST(Intake, ReadsArrivingDuringTheCallAreTakenButAnEndlessStreamCannotHoldTheTi
     }
 }
 
-TEST(Intake, CurrentTagHoldsTheFirst150BytesOfTheRead) {
+TEST(Intake, TheHandlersTagHoldsTheFirst150BytesOfTheRead) {
     IntakeRig rig;
     RawTagRead read = MakeRead(RailcarBytes());
     for (int i = 20; i < kRawReadDataSize; ++i) read.data[i] = static_cast<std::uint8_t>(0x30 + i % 40);
@@ -328,16 +326,6 @@ TEST(Intake, NoDeviceServicesSkipsTheWakeUpButNotTheRead) {
     rig.intake.CommExec();
     ASSERT_EQ(rig.handlers.calls.size(), 2u);
     EXPECT_EQ(rig.power.Requests(), 0);
-}
-
-TEST(Intake, TheTransponderHandlerMayChangeTheCurrentTag) {
-    IntakeRig rig({.customerCode = 7});
-    ASSERT_EQ(rig.queue.AddMessageRFComm(MakeRead(TransponderBytes())), 0);
-    rig.handlers.during = [&] { core::SetText(rig.intake.MutableCurrentTag().fieldText[4], "Ok"); };
-    rig.intake.CommExec();
-    ASSERT_EQ(rig.handlers.calls.size(), 1u);
-    EXPECT_EQ(rig.handlers.calls[0].handler, Handler::Ttc);
-    EXPECT_EQ(core::TextOf(rig.intake.CurrentTag().fieldText[4]), "Ok");
 }
 
 }  // namespace

@@ -100,14 +100,12 @@ inline const char* HandlerName(Handler h) {
     return "?";
 }
 
-// What a handler saw when it was called.
+// What a handler was given (copies of its read) and what it saw when it was called.
 struct HandlerCall {
     Handler handler;
     int customerCode = 0;  // site handlers only
     core::DecodedTagRecord tag{};
     RawTagRead read{};
-    core::DecodedTagRecord argumentTag{};  // site handlers only: the arguments
-    RawTagRead argumentRead{};
     std::uint32_t tagReadTime = 0;
     int result = -1;
     int powerRequests = 0;
@@ -121,14 +119,17 @@ struct IntakeRig;
 class RecordingHandlers final : public TagHandlers {
   public:
     explicit RecordingHandlers(IntakeRig& rig) : rig_(rig) {}
-    void NewCarTagRead() override { Record(Handler::Car); }
-    void NewNotCarTagRead() override { Record(Handler::NotCar); }
-    void NewTTCTagRead() override { Record(Handler::Ttc); }
-    void SiteVehicleTagRead(int customerCode, const core::DecodedTagRecord& tag, const RawTagRead& read) override {
-        Record(Handler::SiteVehicle, customerCode, &tag, &read);
+    void NewCarTagRead(const tags::TagRead& read) override { Record(Handler::Car, read); }
+    void NewNotCarTagRead(const tags::TagRead& read) override { Record(Handler::NotCar, read); }
+    core::DecodedTagRecord NewTTCTagRead(const tags::TagRead& read) override {
+        Record(Handler::Ttc, read);
+        return read.tag;
     }
-    void SiteOtherTagRead(int customerCode, const core::DecodedTagRecord& tag, const RawTagRead& read) override {
-        Record(Handler::SiteOther, customerCode, &tag, &read);
+    void SiteVehicleTagRead(int customerCode, const tags::TagRead& read) override {
+        Record(Handler::SiteVehicle, read, customerCode);
+    }
+    void SiteOtherTagRead(int customerCode, const tags::TagRead& read) override {
+        Record(Handler::SiteOther, read, customerCode);
     }
 
     std::vector<HandlerCall> calls;
@@ -136,8 +137,7 @@ class RecordingHandlers final : public TagHandlers {
     std::function<void()> during;
 
   private:
-    void Record(Handler h, int customerCode = 0, const core::DecodedTagRecord* tag = nullptr,
-                const RawTagRead* read = nullptr);
+    void Record(Handler h, const tags::TagRead& read, int customerCode = 0);
     IntakeRig& rig_;
 };
 
@@ -189,17 +189,14 @@ struct IntakeRig {
     Intake intake{queue, formats, decoder, diagnostics, clock, options, waker, handlers, forwarders};
 };
 
-inline void RecordingHandlers::Record(Handler h, int customerCode, const core::DecodedTagRecord* tag,
-                                      const RawTagRead* read) {
+inline void RecordingHandlers::Record(Handler h, const tags::TagRead& read, int customerCode) {
     HandlerCall call;
     call.handler = h;
     call.customerCode = customerCode;
-    call.tag = rig_.intake.CurrentTag();
-    call.read = rig_.intake.CurrentRawRead();
-    if (tag) call.argumentTag = *tag;
-    if (read) call.argumentRead = *read;
-    call.tagReadTime = rig_.intake.TagReadTime();
-    call.result = rig_.intake.CurrentResult();
+    call.tag = read.tag;
+    call.read = read.raw;
+    call.tagReadTime = read.tagReadTime;
+    call.result = read.result;
     call.powerRequests = rig_.power.Requests();
     call.forwards = static_cast<int>(rig_.forwarders.forwards.size());
     call.tagDataLog = rig_.TagDataLog();

@@ -133,7 +133,7 @@ class TransponderReadTest : public ::testing::Test {
         ASSERT_EQ(decoder.DecodeTagData(read.data, tag, read.encoding, read.length), core::kKindTransponderTag);
         std::copy(read.data, read.data + core::kTagRawDataSize, tag.rawData);
         TransponderTags handler(store->diag, *store->vehicles, store->shell, sound);
-        handler.NewTTCTagRead(tag, read);
+        tag = handler.NewTTCTagRead(tag, read);
     }
     int MessageCrc() {
         const auto bytes = intaketest::TagBits().Set(0, 2, 1).Set(2, 3, 3).Set(5, 14, 100).SixBitBytes();
@@ -198,7 +198,7 @@ TEST_F(TransponderReadTest, ZeroTagIdShowsZero) {
     ASSERT_EQ(decoder.DecodeTagData(read.data, tag, read.encoding, read.length), core::kKindTransponderTag);
     ASSERT_EQ(Field(2), "1") << "the decoder adds 1";
     TransponderTags handler(store->diag, *store->vehicles, store->shell, sound);
-    handler.NewTTCTagRead(tag, read);
+    tag = handler.NewTTCTagRead(tag, read);
     EXPECT_EQ(Field(2), "0");
     EXPECT_EQ(Field(5), "Ok") << "an all-zero message has CRC 0";
 }

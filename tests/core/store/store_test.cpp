@@ -41,9 +41,8 @@ TEST(StoreTest, TheStartUpLoadRunsInItsOrder) {
     core::OutputMessage m = core::EmptyOutputMessage();
     m.messageType = core::kMessageEmail;
 
-    f->Restart(false);
     RecordingHooks hooks(*f);
-    f->store->SetStartUpHooks(&hooks);
+    f->Restart(false, &hooks);
     ASSERT_GE(f->store->GetOutputQueue().AddOutMessage(m), 0);
     f->store->LoadAtStart();
 
