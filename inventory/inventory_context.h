@@ -10,6 +10,7 @@
 #include "inventory/compass_port.h"
 #include "inventory/transmission_port.h"
 #include "platform/clock.h"
+#include "platform/screens.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
 #include "tags/raw_read_queue.h"
@@ -34,9 +35,9 @@ struct InventoryContext {
 };
 
 // Main-screen status screens the inventory switches to.
-inline constexpr int kTagScreen = 1;
-inline constexpr int kActiveTracksScreen = 4;
-inline constexpr int kSpotScreen = 5;
+using platform::kActiveTracksScreen;
+using platform::kSpotScreen;
+using platform::kTagScreen;
 
 // ShowScreen: the main window shows that status screen and is repainted.
 inline void ShowScreen(platform::Shell& shell, int screen) {

@@ -71,7 +71,7 @@ class Shell {
     // Asks for the main window to come to the front (posted; returns at once). Any thread. A front end
     // without windows has nothing to raise.
     virtual void BringToForeground() {}
-    // The status screen shown on the main window (0 About ... 8 dynamic locomotive data).
+    // The status screen shown on the main window (platform/screens.h: 0 About ... 8 dynamic locomotive data).
     virtual int CurrentScreen() const = 0;
     virtual void SetCurrentScreen(int screen) = 0;
     // Shows a modal dialog and blocks until one of its buttons is pressed. Main thread only.

@@ -3,6 +3,8 @@
 #include "core/settings/maker_accounts.h"
 #include "core/store/store_files.h"
 #include "inventory/inventory_context.h"
+#include "platform/screens.h"
+#include "program/menu_commands.h"
 
 namespace program {
 
@@ -89,40 +91,42 @@ bool Device::RunMenuCommand(int id) {
     if (!started_ || ended_) return false;
     platform::Shell& shell = environment_.shell;
     switch (id) {
-        case 1000:
+        case menu::kStartTrackInventory:
             inventory_->StartTrack();
             return true;
-        case 1001:
-        case 1009:
-            inventory_->EndTrackInventory(id == 1001 ? 0 : 1);
+        case menu::kEndTrack1Inventory:
+            inventory_->EndTrackInventory(0);
             return true;
-        case 1011:
-            inventory::ShowScreen(shell, 1);
+        case menu::kEndTrack2Inventory:
+            inventory_->EndTrackInventory(1);
             return true;
-        case 1012:
-            inventory::ShowScreen(shell, 4);
+        case menu::kDisplayLastVehicleTag:
+            inventory::ShowScreen(shell, platform::kTagScreen);
             return true;
-        case 1013:
-            inventory::ShowScreen(shell, 5);
+        case menu::kDisplayCurrentActiveTrack:
+            inventory::ShowScreen(shell, platform::kActiveTracksScreen);
             return true;
-        case 1014:
-            inventory::ShowScreen(shell, 6);
+        case menu::kDisplayLastSpotTag:
+            inventory::ShowScreen(shell, platform::kSpotScreen);
             return true;
-        case 1015:
-            inventory::ShowScreen(shell, 0);
+        case menu::kDisplayLastBarcode:
+            inventory::ShowScreen(shell, platform::kBarcodeScreen);
             return true;
-        case 1016:
-            inventory::ShowScreen(shell, 8);
+        case menu::kDisplayAbout:
+            inventory::ShowScreen(shell, platform::kAboutScreen);
             return true;
-        case 1017:
-            inventory::ShowScreen(shell, 7);
+        case menu::kDisplayAllDynamicTagData:
+            inventory::ShowScreen(shell, platform::kLocoDynamicScreen);
             return true;
-        case 1028:
-        case 1029: {
+        case menu::kDisplayGpsCoordinates:
+            inventory::ShowScreen(shell, platform::kGpsScreen);
+            return true;
+        case menu::kSendTagViaBluetooth:
+        case menu::kSendTagViaNetwork: {
             // "Send Tag via Bluetooth" / "Send Tag via Network": the vehicle on the screen, without the question.
             const core::RailVehicleRecord shown = store_->GetVehicles().GetDisplayedVehicle();
             if (shown.inUse != 1 || shown.tag.valid != 1) return true;
-            if (id == 1028) {
+            if (id == menu::kSendTagViaBluetooth) {
                 forwarders_->ForwardTagBluetooth(shown.tag, 1);
             } else {
                 forwarders_->ForwardTagNetwork(shown.tag, 1);

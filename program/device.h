@@ -60,8 +60,8 @@ class Device {
     // first. Does nothing before Start or after Quit.
     void Tick();
 
-    // A command of the main window by its id. False for a command this program does not have yet (and
-    // before Start or after Quit).
+    // A command of the main window by its id (program/menu_commands.h). False for a command this program does
+    // not have yet (and before Start or after Quit); the Quit command is QuitCommand.
     bool RunMenuCommand(int id);
 
     // The Quit command: asks "Are you sure you want to exit the program?"; on Yes runs Quit. True when the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/records/record_layout.h"
+#include "platform/screens.h"
 #include "tags/tag_decoder.h"
 
 namespace tags {
@@ -14,7 +15,6 @@ namespace {
 constexpr std::uint8_t kPolynomial = 0x85;
 constexpr int kMessageDigits = 13;  // 52 bits
 constexpr int kAsciiDigits = 15;    // 60 bits
-constexpr int kTagScreen = 1;
 
 constexpr std::array<std::uint8_t, 256> BuildTable() {
     std::array<std::uint8_t, 256> table{};
@@ -144,7 +144,7 @@ core::DecodedTagRecord TransponderTags::NewTTCTagRead(const core::DecodedTagReco
     core::RailVehicleRecord shown = vehicles_.GetDisplayedVehicle();
     shown.tag = tag;
     vehicles_.SetDisplayedVehicle(shown, true);
-    shell_.SetCurrentScreen(kTagScreen);
+    shell_.SetCurrentScreen(platform::kTagScreen);
     shell_.Repaint();
     return tag;
 }

@@ -7,6 +7,7 @@
 #include "app/reader/program.h"
 #include "app/reader/script_numbers.h"
 #include "app/reader/tag_argument.h"
+#include "program/menu_commands.h"
 
 namespace app {
 
@@ -154,7 +155,7 @@ void ScriptRunner::Menu(const std::vector<ScriptToken>& words) {
     const std::optional<int> parsed = words.size() == 2 ? ParseScriptInt(words[1].text) : std::nullopt;
     if (!parsed) return Error("menu needs a command ID (a number)");
     const int id = *parsed;
-    if (id == 40015) {
+    if (id == program::menu::kQuit) {
         // Quit from the menu asks its question like any other box: the script answers it.
         if (program_.QuitCommand(false)) quitted_ = true;
         return;

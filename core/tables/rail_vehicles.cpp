@@ -7,6 +7,7 @@
 
 #include "core/records/record_layout.h"
 #include "core/text/ascii_text.h"
+#include "platform/screens.h"
 
 namespace core {
 
@@ -164,7 +165,7 @@ void RailVehicles::UpdateRailCarData(int index, const RailVehicleRecord& record)
     const std::string newTrack(TextOf(record.track));
     const bool trackChanged = !newTrack.empty() && newTrack != TextOf(stored.track);
     if (fieldsChanged) {
-        shell_.SetCurrentScreen(2);
+        shell_.SetCurrentScreen(platform::kTagFieldsScreen);
         shell_.Repaint();
     }
     records_[index] = record;
@@ -642,7 +643,10 @@ void RailVehicles::ClearRailCarTable() {
 void RailVehicles::SetDisplayedVehicle(const RailVehicleRecord& record, bool repaint) {
     displayed_ = record;
     const int screen = shell_.CurrentScreen();
-    if (screen != 1 && screen != 2 && screen != 8) shell_.SetCurrentScreen(1);
+    if (screen != platform::kTagScreen && screen != platform::kTagFieldsScreen &&
+        screen != platform::kLocoDynamicScreen) {
+        shell_.SetCurrentScreen(platform::kTagScreen);
+    }
     if (repaint) shell_.Repaint();
 }
 

@@ -12,20 +12,21 @@
 #include "devices/gps_status.h"
 #include "inventory/active_tracks.h"
 #include "inventory/after_read_prompts.h"
+#include "platform/screens.h"
 #include "tags/tag_format.h"
 
 namespace ui {
 
-// The status screen numbers of the main window.
-inline constexpr int kAboutScreen = 0;
-inline constexpr int kTagScreen = 1;
-inline constexpr int kTagFieldsScreen = 2;
-inline constexpr int kSerialScreen = 3;
-inline constexpr int kActiveTracksScreen = 4;
-inline constexpr int kSpotScreen = 5;
-inline constexpr int kBarcodeScreen = 6;
-inline constexpr int kGpsScreen = 7;
-inline constexpr int kLocoDynamicScreen = 8;
+// The status screen numbers of the main window (platform/screens.h).
+using platform::kAboutScreen;
+using platform::kActiveTracksScreen;
+using platform::kBarcodeScreen;
+using platform::kGpsScreen;
+using platform::kLocoDynamicScreen;
+using platform::kSerialScreen;
+using platform::kSpotScreen;
+using platform::kTagFieldsScreen;
+using platform::kTagScreen;
 
 // What the handheld RF reader's read state asks the screens to show in place of the chosen screen.
 enum class ReadDisplay : std::uint8_t {

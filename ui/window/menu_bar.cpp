@@ -2,6 +2,8 @@
 
 namespace ui {
 
+namespace commands = program::menu;
+
 namespace {
 
 constexpr int kTagLogEdition = 4;
@@ -12,40 +14,40 @@ std::vector<MenuBarMenu> MenuBarMenus(int customerCode, bool lockItemEnabled) {
     std::vector<MenuBarMenu> menus = {
         {"File",
          {{kQuitCommand, "Quit"},
-          {40048, "About"},
-          {40044, "Send Communication Log to Vantrel"},
-          {40045, "Send Maintenance Log to Vantrel"},
-          {40087, "Send Test Corvane Message"},
-          {40088, "Send Test Email"},
-          {40089, "Send Test FTP File"}}},
+          {commands::kAbout, "About"},
+          {commands::kSendCommLog, "Send Communication Log to Vantrel"},
+          {commands::kSendMaintLog, "Send Maintenance Log to Vantrel"},
+          {commands::kSendTestHostMessage, "Send Test Corvane Message"},
+          {commands::kSendTestEmail, "Send Test Email"},
+          {commands::kSendTestFtpFile, "Send Test FTP File"}}},
         {"Setup",
-         {{40041, "Track Setup"},
-          {40069, "Communications Setup"},
-          {40043, "Contact Information"},
-          {40026, "Defaul Values"},  // the device's own spelling
-          {40100, "Enable Vehicle Reader"},
-          {40042, "Memorized Data Maintenance"},
-          {40064, "Portable Reader Identifier"},
-          {40025, "User Field Names Setup"},
-          {40057, "Barcode Setup"},
-          {40058, "Barcode Text Translation"},
+         {{commands::kTrackSetup, "Track Setup"},
+          {commands::kCommunicationsSetup, "Communications Setup"},
+          {commands::kContactInformation, "Contact Information"},
+          {commands::kDefaultValues, "Defaul Values"},  // the device's own spelling
+          {commands::kEnableVehicleReader, "Enable Vehicle Reader"},
+          {commands::kMemorizedDataMaintenance, "Memorized Data Maintenance"},
+          {commands::kPortableReaderIdentifier, "Portable Reader Identifier"},
+          {commands::kUserFieldNamesSetup, "User Field Names Setup"},
+          {commands::kBarcodeSetup, "Barcode Setup"},
+          {commands::kBarcodeTextTranslation, "Barcode Text Translation"},
           {kLockSetupCommand, "Lock Setup Parameters", lockItemEnabled},
-          {40071, "Setup Password"},
-          {40052, "OEM Folder Setup"}}},
+          {commands::kSetupPassword, "Setup Password"},
+          {commands::kOemFolderSetup, "OEM Folder Setup"}}},
         {"Inventory",
-         {{40032, "View Track Inventory"},
-          {40051, "Move Track Inventory"},
-          {40040, "Send Track Inventory"},
-          {40080, "Send All Track Inventory (Excel File)"},
+         {{commands::kViewTrackInventory, "View Track Inventory"},
+          {commands::kMoveTrackInventory, "Move Track Inventory"},
+          {commands::kSendTrackInventory, "Send Track Inventory"},
+          {commands::kSendAllTrackInventory, "Send All Track Inventory (Excel File)"},
           {kSendDwqxTagLogCommand, "Send DWQX Tag Log"},
-          {40047, "Find Rail Vehicle"},
-          {40035, "Delete All Track Inventory"}}},
+          {commands::kFindRailVehicle, "Find Rail Vehicle"},
+          {commands::kDeleteAllTrackInventory, "Delete All Track Inventory"}}},
         {"View",
-         {{40046, "Last Tag Read"},
-          {40050, "Message Status"},
-          {40078, "Delete Pending Messages"},
-          {40023, "Communication Log"},
-          {40024, "Maintenance Log"}}},
+         {{commands::kLastTagRead, "Last Tag Read"},
+          {commands::kMessageStatus, "Message Status"},
+          {commands::kDeletePendingMessages, "Delete Pending Messages"},
+          {commands::kViewCommLog, "Communication Log"},
+          {commands::kViewMaintLog, "Maintenance Log"}}},
     };
     if (customerCode != kTagLogEdition) {
         std::vector<MenuBarItem>& inventory = menus[2].items;

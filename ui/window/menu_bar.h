@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "program/menu_commands.h"
+
 namespace ui {
 
 // The main window's menu bar (at the bottom of the screen): its four menus, their items and command ids.
@@ -17,9 +19,9 @@ struct MenuBarMenu {
     std::vector<MenuBarItem> items;
 };
 
-inline constexpr int kQuitCommand = 40015;
-inline constexpr int kLockSetupCommand = 40074;
-inline constexpr int kSendDwqxTagLogCommand = 40082;
+inline constexpr int kQuitCommand = program::menu::kQuit;
+inline constexpr int kLockSetupCommand = program::menu::kLockSetupParameters;
+inline constexpr int kSendDwqxTagLogCommand = program::menu::kSendDwqxTagLog;
 
 // The menus as the window starts with them: "Send DWQX Tag Log" only in the tag-log edition (customer code
 // 4); "Lock Setup Parameters" greyed while no setup password is set or the setup is locked.

@@ -2,11 +2,14 @@
 
 #include "core/records/record_layout.h"
 #include "inventory/active_tracks.h"
+#include "program/menu_commands.h"
 #include "tags/tag_bits.h"
 #include "ui/screens/status_screens.h"
 #include "ui/window/tap_handling.h"
 
 namespace ui {
+
+namespace commands = program::menu;
 
 namespace {
 
@@ -36,16 +39,17 @@ void TrackItems(const inventory::ActiveTracks& active, bool serialConditions, Me
     const bool serial = serialConditions && t1 == kSerialCollectionTrack;
     auto named = [](std::string_view t) { return !t.empty() && t != inventory::kNoTrackName; };
     if ((t1.empty() || t2.empty()) && !serial) {
-        menu.Item(1000, "Start Track Inventory");
-        if (serialConditions && t1.empty() && t2.empty()) menu.Item(1026, "Start Collecting Serial #s");
+        menu.Item(commands::kStartTrackInventory, "Start Track Inventory");
+        if (serialConditions && t1.empty() && t2.empty())
+            menu.Item(commands::kStartCollectingSerials, "Start Collecting Serial #s");
     }
     if (!t1.empty() || !t2.empty()) menu.Separator();
-    if (named(t1) && !serial) menu.Item(1001, EndTrackText(t1));
-    if (named(t2) && !serial) menu.Item(1009, EndTrackText(t2));
-    if (serial) menu.Item(1027, "End Serial Number Collecting");
+    if (named(t1) && !serial) menu.Item(commands::kEndTrack1Inventory, EndTrackText(t1));
+    if (named(t2) && !serial) menu.Item(commands::kEndTrack2Inventory, EndTrackText(t2));
+    if (serial) menu.Item(commands::kEndSerialCollecting, "End Serial Number Collecting");
     if (named(t1) || named(t2)) menu.Separator();
     if (!t1.empty() || !t2.empty()) {
-        menu.Item(1002, "Manually Enter Tag Info");
+        menu.Item(commands::kManuallyEnterTagInfo, "Manually Enter Tag Info");
         menu.Separator();
     }
 }
@@ -60,29 +64,30 @@ void VehicleItems(const ScreenSources& s, MenuBuilder& menu) {
         stored = s.vehicles.GetRailCarData(shown.ownIndex);
     const bool previous = stored.prevAdded != -1;
     const bool next = stored.nextAdded != -1;
-    if (previous) menu.Item(1003, "Display Previous Tag");
-    if (next) menu.Item(1004, "Display Next Tag");
+    if (previous) menu.Item(commands::kDisplayPreviousTag, "Display Previous Tag");
+    if (next) menu.Item(commands::kDisplayNextTag, "Display Next Tag");
     if (previous || next) menu.Separator();
     if (stored.flags[core::kFlagFromTagRead] != 0) {
         const std::string_view trackName = core::TextOf(stored.track);
         const int track = trackName.empty() ? -1 : s.tracks.FindTrackIndex(trackName);
         if (track >= 0 && s.tracks.GetTrackData(track).useSpots != 0) {
-            menu.Item(1010, "Assign to Spot");
+            menu.Item(commands::kAssignToSpot, "Assign to Spot");
             menu.Separator();
         }
-        menu.Item(1008, "Comments");
-        menu.Item(1023, "Serial Numbers");
-        menu.Item(1006, "System / Maint Fields");
-        menu.Item(1005, "User Fields");
+        menu.Item(commands::kComments, "Comments");
+        menu.Item(commands::kSerialNumbers, "Serial Numbers");
+        menu.Item(commands::kSystemMaintFields, "System / Maint Fields");
+        menu.Item(commands::kUserFields, "User Fields");
         menu.Separator();
     }
-    menu.Item(1007, "Delete Tag Data");
+    menu.Item(commands::kDeleteTagData, "Delete Tag Data");
     const bool bluetooth = s.settings.GetBluetoothTagSetup().enabled == 1;
     const bool network = s.settings.GetNetworkTagSetup().enabled == 1;
     if (bluetooth || network) {
         menu.Separator();
-        if (bluetooth) menu.Item(1028, "Send Tag via Bluet0 oth");  // the device's own spelling
-        if (network) menu.Item(1029, "Send Tag via Network");
+        if (bluetooth)
+            menu.Item(commands::kSendTagViaBluetooth, "Send Tag via Bluet0 oth");  // the device's own spelling
+        if (network) menu.Item(commands::kSendTagViaNetwork, "Send Tag via Network");
     }
 }
 
@@ -96,37 +101,37 @@ std::vector<PopupItem> PopupMenuItems(const ScreenSources& s) {
             break;
         case kActiveTracksScreen:
             TrackItems(s.activeTracks, false, menu);
-            menu.Item(1011, "Display Last Vehicle Tag");
-            menu.Item(1013, "Display Last Spot Tag");
-            menu.Item(1014, "Display Last Barcode");
-            if (gps) menu.Item(1017, "Display GPS Coordinates");
+            menu.Item(commands::kDisplayLastVehicleTag, "Display Last Vehicle Tag");
+            menu.Item(commands::kDisplayLastSpotTag, "Display Last Spot Tag");
+            menu.Item(commands::kDisplayLastBarcode, "Display Last Barcode");
+            if (gps) menu.Item(commands::kDisplayGpsCoordinates, "Display GPS Coordinates");
             break;
         case kSpotScreen:
-            menu.Item(1011, "Display Last Vehicle Tag");
-            menu.Item(1012, "Display Current Active Track");
-            menu.Item(1014, "Display Last Barcode");
-            if (gps) menu.Item(1017, "Display GPS Coordinates");
+            menu.Item(commands::kDisplayLastVehicleTag, "Display Last Vehicle Tag");
+            menu.Item(commands::kDisplayCurrentActiveTrack, "Display Current Active Track");
+            menu.Item(commands::kDisplayLastBarcode, "Display Last Barcode");
+            if (gps) menu.Item(commands::kDisplayGpsCoordinates, "Display GPS Coordinates");
             break;
         case kBarcodeScreen:
-            menu.Item(1011, "Display Last Vehicle Tag");
-            menu.Item(1012, "Display Current Active Track");
-            menu.Item(1013, "Display Last Spot Tag");
-            if (gps) menu.Item(1017, "Display GPS Coordinates");
+            menu.Item(commands::kDisplayLastVehicleTag, "Display Last Vehicle Tag");
+            menu.Item(commands::kDisplayCurrentActiveTrack, "Display Current Active Track");
+            menu.Item(commands::kDisplayLastSpotTag, "Display Last Spot Tag");
+            if (gps) menu.Item(commands::kDisplayGpsCoordinates, "Display GPS Coordinates");
             break;
         case kGpsScreen:
-            menu.Item(1011, "Display Last Vehicle Tag");
-            menu.Item(1012, "Display Current Active Track");
-            menu.Item(1013, "Display Last Spot Tag");
-            menu.Item(1014, "Display Last Barcode");
+            menu.Item(commands::kDisplayLastVehicleTag, "Display Last Vehicle Tag");
+            menu.Item(commands::kDisplayCurrentActiveTrack, "Display Current Active Track");
+            menu.Item(commands::kDisplayLastSpotTag, "Display Last Spot Tag");
+            menu.Item(commands::kDisplayLastBarcode, "Display Last Barcode");
             break;
         default: {  // About, the vehicle screens and the dynamic locomotive data
             const bool vehicle = HasDisplayedVehicle(s);
             const core::RailVehicleRecord shown = s.vehicles.GetDisplayedVehicle();
             if (vehicle && tags::IsTwoFrameFormatCode(shown.tag.formatCode)) {
                 if (s.currentScreen == kTagScreen || s.currentScreen == kTagFieldsScreen) {
-                    menu.Item(1016, "Display All Dynamic Tag Data");
+                    menu.Item(commands::kDisplayAllDynamicTagData, "Display All Dynamic Tag Data");
                 } else {
-                    menu.Item(1011, "Display Last Vehicle Tag");
+                    menu.Item(commands::kDisplayLastVehicleTag, "Display Last Vehicle Tag");
                 }
             }
             TrackItems(s.activeTracks, true, menu);
