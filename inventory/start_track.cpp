@@ -162,7 +162,7 @@ void StartTrackDialog::StartTrack() {
                     continue;
                 }
                 const int index = context_.tracks.FindYardIndex(yard);
-                if (index != -1) (void)context_.tracks.SelectYard(index);
+                if (index != -1) (void)context_.tracks.SelectYard(index);  // an existing yard: always 0
             }
         }
 
@@ -253,6 +253,8 @@ void StartTrackDialog::AskAboutVehicles(int track, const std::string& name) {
             context_.vehicles.DeleteRailCarFromTrack(vehicle);
             context_.vehicles.MoveToPhantomTrack(vehicle);
         } else {
+            // A vehicle whose delete is refused (a damaged track list, reported) stays on the track: nothing
+            // is lost, and the list is mended at the next start.
             (void)context_.vehicles.DeleteRailCarData(vehicle, true);
         }
     }

@@ -213,6 +213,7 @@ void TrackTags::OfferTransmission(int trackIndex, bool hasOwnerWindow) {
                   std::string(core::TextOf(track.name)).c_str());
     const platform::BoxResult answer = context_.shell.MessageBox(
         question, "End Track Inventory", platform::BoxButtons::YesNo, platform::BoxIcon::Question);
+    // Whether the dialog sent is for the menu's caller; the end of the inventory is done either way.
     if (answer == platform::BoxResult::Yes) (void)sendDialog_.SendTrackInventoryDialog(trackIndex);
 }
 

@@ -147,6 +147,8 @@ void VehicleTags::NewCarTagRead(const tags::TagRead& read) {
     if (earlier != -1) {
         // The vehicle keeps its user fields, comments, history and yard; its old record goes.
         work = context_.vehicles.GetRailCarData(earlier);
+        // A refused delete (a damaged track list, reported) keeps the old record as well: the read is still
+        // stored, as losing it would lose the vehicle, and the list is mended at the next start.
         (void)context_.vehicles.DeleteRailCarData(earlier, false);
         if (tags::IsTwoFrameFormatCode(read.tag.formatCode) && read.tag.kind < tags::kFormatSlots) {
             MergeDynamicTag(work.tag, read.tag, context_.formats);

@@ -44,6 +44,7 @@ void TransmissionRequests::WriteFtpTestFile() {
         diagnostics_.WriteMaintLog(Printf("Could not open FTP Test File \"%s\"", fileName.c_str()));
         return;
     }
+    // With the main window as owner a refusal shows its own box (a full queue writes its log line).
     (void)RequestFtpTransmission(Owner::Window, core::kMessageFtpNoTrack, -1, fileName, 1);
 }
 

@@ -28,6 +28,8 @@ int WaysOfSending(const core::TrackRecord& t) {
 }  // namespace
 
 void TransmissionRequests::SendTrackInventory(int trackIndex, bool hasOwnerWindow, bool allowDelete) {
+    // A failed report writer has written its maintenance log line; nothing was queued and the track keeps its
+    // vehicles (delete-after-sending follows only a queued send), so no inventory is lost.
     (void)SendTrackInventory(hasOwnerWindow ? Owner::Window : Owner::None, trackIndex, allowDelete ? 1 : 0);
 }
 
@@ -126,6 +128,7 @@ int TransmissionRequests::SendTrackInventory(Owner owner, int track, int allowDe
 
 int TransmissionRequests::SendAllTrackInventory(Owner owner, int confirm) {
     core::FunctionTrace trace(diagnostics_, "SendAllTrackInventory");
+    // A site file that could not be written is in the maintenance log; the all-tracks file still goes.
     if (settings_.GetOptionsRecord().CustomerCode == kSiteEditionCode) (void)SendSiteTrackFiles();
 
     const core::TrackRecord all = tracks_.GetAllTracksData();
@@ -177,7 +180,7 @@ int TransmissionRequests::SendSiteTrackFiles() {
             core::OutputMessage entry = NewEntry(core::kMessageFtpSite, -1, FtpCopyName(fileName), fileName);
             entry.ftpServerNumber = kSiteFtpSetup;
             entry.transferMode = kTransferModeT94;
-            (void)Queue(entry);
+            (void)Queue(entry);  // a full queue writes its maintenance log line; the inventory stays in the store
         }
     }
     return 0;

@@ -64,13 +64,13 @@ std::optional<std::string> TagBuilder::Build(const std::vector<FieldValue>& fiel
         const int group = format_.equipmentGroup;
         // A group of more than 5 bits (99, the site formats) is not carried by the tag itself.
         if (group >= 0 && group < (1 << kEquipmentGroupBits)) {
-            (void)Claim(kHeaderBit, kEquipmentGroupPosition, kEquipmentGroupBits);
+            (void)Claim(kHeaderBit, kEquipmentGroupPosition, kEquipmentGroupBits);  // the first claim: it cannot clash
             for (int k = 0; k < kEquipmentGroupBits; ++k) {
                 bits_[kEquipmentGroupPosition + k] =
                     static_cast<std::uint8_t>((group >> (kEquipmentGroupBits - 1 - k)) & 1);
             }
         }
-        (void)Claim(kHeaderBit, kFormatCodePosition, kFormatCodeBits);
+        (void)Claim(kHeaderBit, kFormatCodePosition, kFormatCodeBits);  // apart from the group's bits: no clash
         for (int k = 0; k < kFormatCodeBits; ++k) {
             bits_[kFormatCodePosition + k] = static_cast<std::uint8_t>((formatCode >> (kFormatCodeBits - 1 - k)) & 1);
         }

@@ -101,7 +101,7 @@ int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io) {
 
     if (!batch) {
         if (auto error = ParseTagInput(parsed.positionals[0], encoding, input)) return Fail(io, *error);
-        (void)decoder.DecodeTagData(input.data.data(), tag, encoding, input.length);
+        (void)decoder.DecodeTagData(input.data.data(), tag, encoding, input.length);  // the record holds the kind
         io.out << DecodedTagJson(env.formats, env.diagnostics, tag) << "\n";
         return kExitOk;
     }
@@ -120,7 +120,7 @@ int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io) {
                 continue;
             }
             tag = core::DecodedTagRecord{};
-            (void)decoder.DecodeTagData(input.data.data(), tag, encoding, input.length);
+            (void)decoder.DecodeTagData(input.data.data(), tag, encoding, input.length);  // the record holds the kind
             io.out << DecodedTagJson(env.formats, env.diagnostics, tag) << "\n";
         }
     } catch (const std::ios_base::failure&) {

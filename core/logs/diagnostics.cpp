@@ -167,7 +167,7 @@ void Diagnostics::WriteMaintLog(std::string_view text) {
     std::string line = Format("%02d/%02d/%02d %02d:%02d:%02d  ", t.month, t.day, t.year, t.hour, t.minute, t.second);
     line += CutText(text);
     if (!HasLineEnd(line)) line += "\r\n";
-    (void)Append(LogFile::Maint, LogPath(LogFile::Maint), line);
+    (void)Append(LogFile::Maint, LogPath(LogFile::Maint), line);  // a lost line is told on standard error
 }
 
 void Diagnostics::WriteCommLog(int device, int direction, std::string_view text) {
@@ -212,7 +212,7 @@ void Diagnostics::WriteOemStatusLog(std::string_view text) {
     std::string line = Format("%02d/%02d/%02d %02d:%02d  ", t.month, t.day, t.year, t.hour, t.minute);
     line += CutText(text);
     if (!HasLineEnd(line)) line += "\r\n";
-    (void)Append(LogFile::OemStatus, path, line);
+    (void)Append(LogFile::OemStatus, path, line);  // a lost line is told on standard error
 }
 
 }  // namespace core

@@ -258,6 +258,7 @@ void OutputQueue::DeleteFileUnlessSharedLocked(int index) {
         if (j == index || other.inUse != 1) continue;
         if (TextOf(other.fileToSend) == name || TextOf(other.sourceFileName) == name) return;
     }
+    // A file left behind (a bare name, or one that cannot be removed) is the housekeeping's to delete later.
     (void)DeleteStoredMessageFile(name);
 }
 

@@ -194,7 +194,7 @@ int RailVehicles::AddRailCarData(const RailVehicleRecord& record, bool assignToT
         }
         diagnostics_.DataTrap("Rail car table full - AddRailCarData", oldest, 0);
         DetachEverywhere(oldest);
-        (void)DeleteCarComments(oldest);
+        (void)DeleteCarComments(oldest);  // its result only tells whether there were any
         records_[oldest].inUse = 0;
         slot = oldest;
     }
@@ -227,6 +227,8 @@ void RailVehicles::RemoveOldestRailCar() {
         if (records_[i].inUse != 1) continue;
         if (oldest == -1 || records_[i].recordTime < records_[oldest].recordTime) oldest = i;
     }
+    // A refused delete (a damaged track list, reported) leaves the table full; AddRailCarData then takes the
+    // oldest vehicle out of every list by force.
     if (oldest != -1) (void)DeleteRailCarData(oldest, true);
 }
 
@@ -240,7 +242,7 @@ void RailVehicles::UpdateLastTrackData(int index) {
     const int t = tracks_.FindTrackIndex(track);
     if (t == -1) return;
     const StatusRef ref{-1, t};
-    (void)CheckedStatusEnd(ref, true, "UpdateLastTrackData");
+    (void)CheckedStatusEnd(ref, true, "UpdateLastTrackData");  // checked and mended; the first is not needed
     const int last = CheckedStatusEnd(ref, false, "UpdateLastTrackData");
     if (last != index) {  // a vehicle already last stays where it is rather than linking to itself
         r.prevOnTrack = last;
@@ -366,7 +368,7 @@ int RailVehicles::DeleteRailCarData(int index, bool deleteComments) {
     records_[index].inUse = 0;
     storeFiles_.SaveRailCarFile();
     if (found && ref.yard != -1) storeFiles_.SaveYardFiles();
-    if (deleteComments) (void)DeleteCarComments(index);
+    if (deleteComments) (void)DeleteCarComments(index);  // its result only tells whether there were any
     return 0;
 }
 
@@ -382,6 +384,7 @@ void RailVehicles::DeleteRailCarFromTrack(int index) {
     RailVehicleRecord r = records_[index];
     StatusRef ref;
     ref.track = tracks_.FindTrackIndex(TextOf(r.track));
+    // A damaged list is reported by the unlink; the vehicle leaves its track all the same.
     (void)UnlinkFromTrack(index, r, ref.track != -1 ? &ref : nullptr, "DeleteRailCarFromTrack",
                           "First car in track not correct - DeleteRailCarFromTrack",
                           "Last car in track not correct - DeleteRailCarData", false);
@@ -398,7 +401,7 @@ void RailVehicles::MoveToPhantomTrack(int index) {
     }
     const TrackRecord phantom = tracks_.GetTrackData(kPhantomTrack);
     const StatusRef ref{-1, kPhantomTrack};
-    (void)CheckedStatusEnd(ref, true, "MoveToPhantomTrack");
+    (void)CheckedStatusEnd(ref, true, "MoveToPhantomTrack");  // checked and mended; the first is not needed
     const int last = CheckedStatusEnd(ref, false, "MoveToPhantomTrack");
 
     RailVehicleRecord r = records_[index];
