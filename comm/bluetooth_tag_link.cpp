@@ -186,14 +186,7 @@ void BluetoothTagLink::SendBluetoothTagFile() {
     if (parts_.clock.TickCountMs() - awaited_->writtenMs > kAcknowledgementWaitMs) awaited_.reset();
 }
 
-bool BluetoothTagLink::Idle() const {
-    if (awaited_) return false;
-    for (int i = 0; i < core::kOutputQueueSize; ++i) {
-        const core::OutputMessage message = parts_.queue.GetMessageOutQue(i);
-        if (message.inUse == 1 && message.messageType == core::kMessageBluetoothTag) return false;
-    }
-    return true;
-}
+bool BluetoothTagLink::Idle() const { return !awaited_ && parts_.queue.CountMessages(core::kMessageBluetoothTag) == 0; }
 
 void BluetoothTagLink::Shutdown() {
     stopping_.store(true, std::memory_order_release);

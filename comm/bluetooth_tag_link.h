@@ -6,6 +6,7 @@
 #include <string_view>
 #include <thread>
 
+#include "comm/scheduler_ports.h"
 #include "core/logs/diagnostics.h"
 #include "core/queues/line_queues.h"
 #include "core/queues/output_queue.h"
@@ -27,7 +28,7 @@ namespace comm {
 // thread reopens a failed port itself and fills the receive queue, which the sender empties. The pauses of
 // the reader (2 s between attempts to reopen, 200 ms after each line) and the 10-second wait run on the
 // program's clock. Everything referenced must outlive the link; the destructor ends the reader thread.
-class BluetoothTagLink {
+class BluetoothTagLink final : public BluetoothTagPort {
   public:
     struct Parts {
         core::Diagnostics& diagnostics;
@@ -40,25 +41,25 @@ class BluetoothTagLink {
     };
 
     explicit BluetoothTagLink(const Parts& parts);
-    ~BluetoothTagLink();
+    ~BluetoothTagLink() override;
     BluetoothTagLink(const BluetoothTagLink&) = delete;
     BluetoothTagLink& operator=(const BluetoothTagLink&) = delete;
 
     // The third tick: when Bluetooth tag transmit is enabled, opens the port and starts the reader thread
     // (which keeps trying a port that could not be opened). A port not enabled is never touched: its number
     // may be another device's.
-    void OpenBluetoothTagPort();
+    void OpenBluetoothTagPort() override;
 
     // Every second: writes the oldest Bluetooth tag message to the port (at most its first 101 bytes) and
     // either finishes it at once or, with acknowledgements, waits for the device's "ACK,%04d" of its number.
     // An acknowledgement that does not come within 10 seconds leaves the message queued; it is written again.
     // Does nothing while the port is not active.
-    void SendBluetoothTagFile();
+    void SendBluetoothTagFile() override;
 
     // True while the sender has nothing to do: no message written and waiting, none of type 10 queued.
-    bool Idle() const;
+    bool Idle() const override;
     // Program end: the reader thread ends and the port is closed.
-    void Shutdown();
+    void Shutdown() override;
 
     // The replies received from the paired device (for the sender; open for the program's state).
     core::BluetoothReceiveQueue& ReceiveQueue() { return received_; }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "comm/host_connect.h"
+#include "comm/send_result.h"
 #include "comm/time_replies.h"
 #include "core/records/record_layout.h"
 #include "reports/report_text.h"
@@ -15,69 +17,55 @@ namespace {
 
 using reports::Printf;
 
-// How long a connect may wait for the peer to answer.
-constexpr std::chrono::milliseconds kConnectTimeout{20 * 1000};
 // Each reply is read with one receive of at most this many bytes.
 constexpr std::size_t kReplyBytes = 200;
 // The communication log keeps a daytime reply to this many characters.
 constexpr std::size_t kLoggedDaytimeChars = 199;
 
-// The texts of one kind of clock request.
-struct ClockTexts {
-    const char* noHostInformation;  // the server's name gave no address
-    int noHostInformationResult;
-    const char* noSocket;
-    const char* notBound;
-    const char* noConnection;
+// What a clock request writes when its reply is no use, and where the reply is logged when used.
+struct ReplyTexts {
     const char* readFailed;  // with the error code
     const char* badData;     // with the form number and the text shown
     const char* systemTime;  // with the text shown
     int commDevice;
 };
 
-constexpr ClockTexts kHostTexts{
-    "Report internet time error",  // the host is an address: a name that resolves to none is no connection
-    kClockNoConnection,
-    "Could not create Corvane time socket",
-    "Could not bind Corvane time socket",
-    "Report internet time error",
+constexpr ConnectFailureTexts kHostConnectTexts{
+    "Could not create Corvane time socket", "Could not bind Corvane time socket", "Report internet time error", false};
+constexpr ReplyTexts kHostTexts{
     "Could not read Corvane time data, Code = %d ",
     "Bad Corvane time data %d \"%s\"",
     "Bad Corvane time SystemTime error \"%s\"",
     core::kCommHostClock,
 };
-
-constexpr ClockTexts kNistTexts{
-    "Could not get internet time host information",
-    kClockNoHostInformation,
-    "Could not create internet time socket",
-    "Could not bind internet time socket",
-    "Report internet time error",
+constexpr ReplyTexts kNistTexts{
     "Could not read internet time data, Code = %d ",
     "Bad internet time data %d \"%s\"",
     "Bad Internet time SystemTime error \"%s\"",
     core::kCommNistTime,
 };
 
-int Connect(platform::TcpClient& client, std::string_view host, int port, const ClockTexts& texts,
-            core::Diagnostics& diagnostics) {
-    const platform::TcpStatus status = client.Connect(host, port, kConnectTimeout);
+// The internet time server is a name: a name without an address is a failure of its own.
+int ConnectToTimeServer(platform::TcpClient& client, const core::MakerAccounts& accounts,
+                        core::Diagnostics& diagnostics) {
+    const platform::TcpStatus status =
+        client.Connect(accounts.nistTimeHost, accounts.nistTimePort, std::chrono::milliseconds(kConnectTimeoutMs));
     switch (status.failedStep) {
         case platform::TcpStep::kNone:
             return kClockSet;
         case platform::TcpStep::kResolve:
-            diagnostics.WriteMaintLog(texts.noHostInformation);
-            return texts.noHostInformationResult;
+            diagnostics.WriteMaintLog("Could not get internet time host information");
+            return kClockNoHostInformation;
         case platform::TcpStep::kCreate:
-            diagnostics.WriteMaintLog(texts.noSocket);
+            diagnostics.WriteMaintLog("Could not create internet time socket");
             return kClockNoSocket;
         case platform::TcpStep::kBind:
-            diagnostics.WriteMaintLog(texts.notBound);
+            diagnostics.WriteMaintLog("Could not bind internet time socket");
             return kClockNotBound;
         case platform::TcpStep::kConnect:
             break;
     }
-    diagnostics.WriteMaintLog(texts.noConnection);
+    diagnostics.WriteMaintLog("Report internet time error");
     return kClockNoConnection;
 }
 
@@ -85,7 +73,7 @@ int Connect(platform::TcpClient& client, std::string_view host, int port, const 
 std::string TextOfReply(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
 
 // One receive, parsed; sets the clock. `parse` is the reply's form.
-int ReceiveAndSetClock(platform::TcpClient& client, const ClockTexts& texts, TimeReply (*parse)(std::string_view),
+int ReceiveAndSetClock(platform::TcpClient& client, const ReplyTexts& texts, TimeReply (*parse)(std::string_view),
                        std::size_t loggedChars, const ClockRequestParts& parts) {
     const platform::TcpReceived received = client.Receive(kReplyBytes);
     if (received.error != 0 || received.bytes.empty()) {
@@ -123,8 +111,9 @@ int ReceiveAndSetClock(platform::TcpClient& client, const ClockTexts& texts, Tim
 int RequestHostTime(platform::TcpClient& client, const ClockRequestParts& parts) {
     const core::HostSetupRecord host = parts.settings.GetHostSetupData();
     const std::string address(core::TextOf(host.serverIpAddress));
-    if (const int connected = Connect(client, address, host.serverPort, kHostTexts, parts.diagnostics);
-        connected != kClockSet) {
+    // The connect results are those of the host link (2, 3, 4), with this request's texts.
+    if (const int connected = ConnectToPeer(client, address, host.serverPort, kHostConnectTexts, parts.diagnostics);
+        connected != kSendOk) {
         return connected;
     }
     const core::SetupRecord setup = parts.settings.GetSetupRecord();
@@ -138,9 +127,7 @@ int RequestHostTime(platform::TcpClient& client, const ClockRequestParts& parts)
 
 int RequestNistTime(platform::TcpClient& client, const ClockRequestParts& parts) {
     const core::MakerAccounts& accounts = parts.accounts;
-    if (const int connected =
-            Connect(client, accounts.nistTimeHost, accounts.nistTimePort, kNistTexts, parts.diagnostics);
-        connected != kClockSet) {
+    if (const int connected = ConnectToTimeServer(client, accounts, parts.diagnostics); connected != kClockSet) {
         return connected;
     }
     return ReceiveAndSetClock(client, kNistTexts, ParseDaytimeReply, kLoggedDaytimeChars, parts);

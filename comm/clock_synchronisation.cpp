@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "comm/host_connect.h"
 #include "core/records/record_layout.h"
 
 namespace comm {
@@ -12,8 +13,6 @@ constexpr std::uint8_t kClockFromHost = 1;
 constexpr std::uint8_t kClockFromNist = 2;
 constexpr std::uint64_t kRequestEveryMs = 900 * 1000;
 constexpr std::uint64_t kRequestLimitMs = 60 * 1000;
-
-bool IsHostAddressSet(std::string_view address) { return !address.empty() && address != "000.000.000.000"; }
 
 }  // namespace
 

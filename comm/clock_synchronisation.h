@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "comm/clock_requests.h"
+#include "comm/scheduler_ports.h"
 #include "comm/worker_thread.h"
 #include "core/logs/diagnostics.h"
 #include "core/settings/settings.h"
@@ -25,24 +26,24 @@ namespace comm {
 // Every member is for the main thread; each request runs on a worker thread of its own with a connection
 // of its own, so an abandoned thread never shares a socket with the next one. Everything referenced must
 // outlive the object.
-class ClockSynchronisation {
+class ClockSynchronisation final : public ClockRequestPort {
   public:
     // accounts: the internet time server (the settings' maker accounts in the program).
     ClockSynchronisation(core::Diagnostics& diagnostics, platform::Clock& clock, core::Settings& settings,
                          const core::MakerAccounts& accounts);
     // Ends the requests' blocked calls and joins their threads.
-    ~ClockSynchronisation();
+    ~ClockSynchronisation() override;
     ClockSynchronisation(const ClockSynchronisation&) = delete;
     ClockSynchronisation& operator=(const ClockSynchronisation&) = delete;
 
-    void StartHostClockRequest();
-    void StartNistClockRequest();
+    void StartHostClockRequest() override;
+    void StartNistClockRequest() override;
     // True while a request's thread is watched (started and not yet ended or abandoned).
-    bool Busy() const;
+    bool Busy() const override;
     // True while no request can start: no source chosen (or the host without an address) and none running.
-    bool Idle() const;
+    bool Idle() const override;
     // Program end: no request starts any more and the running ones are ended.
-    void Shutdown();
+    void Shutdown() override;
 
   private:
     struct Request {
