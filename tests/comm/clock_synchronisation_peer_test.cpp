@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -106,32 +107,52 @@ TEST_F(ClockSynchronisationTest, OnlyTheChosenSourceIsAsked) {
 
 TEST_F(ClockSynchronisationTest, ARequestLeftUnansweredIsCutOffAtTheFirstOfferAMinuteAfterItsStart) {
     LoopbackTimeServer silent(Mode::kSilent, "");
-    Choose(2, "000.000.000.000", 0, silent.port());
+    Choose(1, "127.0.0.1", silent.port(), 0);
     world->clock.AdvanceMs(12'000);
-    sync.StartNistClockRequest();  // starts at 12 s
-    ASSERT_TRUE(Eventually([&] { return silent.Connections() == 1; }));
+    sync.StartHostClockRequest();  // starts at 12 s
+    ASSERT_TRUE(Eventually([&] { return silent.Requests().size() == 1; })) << "the request waits for its reply";
     for (int t = 24; t <= 72; t += 12) {
         world->clock.AdvanceMs(12'000);
-        sync.StartNistClockRequest();
+        sync.StartHostClockRequest();
         EXPECT_TRUE(sync.Busy()) << "still waiting for the reply at " << t << " s";
     }
-    EXPECT_FALSE(world->LogHasPart("Could not read internet time data"));
+    EXPECT_FALSE(world->LogHasPart("Could not read Corvane time data"));
 
     world->clock.AdvanceMs(12'000);
-    sync.StartNistClockRequest();  // 84 s: 72 s after the start
+    sync.StartHostClockRequest();  // 84 s: 72 s after the start
     EXPECT_FALSE(sync.Busy()) << "the request is abandoned";
-    EXPECT_TRUE(Eventually([&] { return world->LogHas("Could not read internet time data, Code = 125 "); }))
+    EXPECT_TRUE(Eventually([&] { return world->LogHas("Could not read Corvane time data, Code = 125 "); }))
         << "its connection was shut down and the blocked receive failed";
 
     // The cut-off counts as the last start: nothing before 84 + 900 s.
     for (int t = 96; t <= 984; t += 12) {
         world->clock.AdvanceMs(12'000);
-        sync.StartNistClockRequest();
+        sync.StartHostClockRequest();
     }
     EXPECT_EQ(silent.Connections(), 1);
     world->clock.AdvanceMs(12'000);
-    sync.StartNistClockRequest();  // 996 s
+    sync.StartHostClockRequest();  // 996 s
     EXPECT_TRUE(Eventually([&] { return silent.Connections() == 2; }));
+}
+
+TEST_F(ClockSynchronisationTest, AnAbandonedNistRequestEndsTooAndSavesTheSetup) {
+    LoopbackTimeServer silent(Mode::kSilent, "");
+    Choose(2, "000.000.000.000", 0, silent.port());
+    world->clock.AdvanceMs(12'000);
+    sync.StartNistClockRequest();
+    ASSERT_TRUE(Eventually([&] { return silent.Connections() == 1; }));
+    std::filesystem::remove(world->dir.File("option.ads"));
+    for (int t = 24; t <= 84; t += 12) {
+        world->clock.AdvanceMs(12'000);
+        sync.StartNistClockRequest();
+    }
+    EXPECT_FALSE(sync.Busy());
+    EXPECT_TRUE(world->Exists("option.ads")) << "the setup record is saved as the request's end would have";
+    // Cut off while connecting or while waiting for the line: the thread ends either way.
+    EXPECT_TRUE(Eventually([&] {
+        return world->LogHas("Could not read internet time data, Code = 125 ") ||
+               world->LogHas("Report internet time error");
+    }));
 }
 
 TEST_F(ClockSynchronisationTest, ShutdownEndsABlockedRequestAndStartsNoMore) {
@@ -140,7 +161,7 @@ TEST_F(ClockSynchronisationTest, ShutdownEndsABlockedRequestAndStartsNoMore) {
     Choose(1, "127.0.0.1", silent.port(), 0);
     world->clock.AdvanceMs(12'000);
     sync.StartHostClockRequest();
-    ASSERT_TRUE(Eventually([&] { return silent.Connections() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return silent.Requests().size() == 1; }));
     EXPECT_FALSE(sync.Idle());
     sync.Shutdown();
     EXPECT_TRUE(Eventually([&] { return !sync.Busy(); }));

@@ -16,8 +16,8 @@ namespace commtest {
 
 // A time server on 127.0.0.1 with an ephemeral port, on a thread of its own. Each connection gets the
 // reply: at once (a daytime server) or after the request line ending in "\r\n" (the host software); then
-// the server closes it. A silent server accepts and never answers, keeping every connection open until it
-// goes.
+// the server closes it. A silent server takes the request line and never answers, keeping every connection
+// open until it goes (the request's arrival tells a test that the client now waits for the reply).
 class LoopbackTimeServer {
   public:
     enum class Mode { kAnswerAtOnce, kAnswerAfterRequest, kSilent };
@@ -46,11 +46,7 @@ class LoopbackTimeServer {
             const int fd = listener_.Accept(20);
             if (fd < 0) continue;
             ++connections_;
-            if (mode_ == Mode::kSilent) {
-                open_.push_back(fd);
-                continue;
-            }
-            if (mode_ == Mode::kAnswerAfterRequest) {
+            if (mode_ != Mode::kAnswerAtOnce) {
                 std::string request;
                 char c = 0;
                 while (request.size() < 200 && !request.ends_with("\r\n")) {
@@ -60,6 +56,10 @@ class LoopbackTimeServer {
                 }
                 std::lock_guard lock(mutex_);
                 requests_.push_back(request);
+            }
+            if (mode_ == Mode::kSilent) {
+                open_.push_back(fd);
+                continue;
             }
             (void)!::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
             ::close(fd);
