@@ -11,6 +11,7 @@
 #include <fstream>
 #include <mutex>
 #include <regex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -140,6 +141,34 @@ TEST(HostReceiver, TwoHandheldsSendingAtOnceBothArriveWhole) {
         EXPECT_NE(event.find(isA ? "\"serial\":\"1111\"" : "\"serial\":\"2222\""), std::string::npos) << event;
     }
     EXPECT_EQ(received, 2);
+}
+
+TEST(HostReceiver, A2500ByteFileArrivesWholeFromItsPieces) {
+    RunningReceiver receiver;
+    Handheld handheld("RDR7", "4146384932", receiver.port());
+    const std::string bytes = Letters(2500, 'A');
+    ASSERT_EQ(handheld.SendFile(bytes), comm::kSendOk);
+    const auto files = receiver.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Read(files[0]), bytes);
+
+    // The handheld's communication log: PORTABLE, the pieces of its three blocks, FIN with the count.
+    std::vector<std::size_t> pieces;
+    std::string fin;
+    std::istringstream log(handheld.world.dir.Read("comm log.txt"));
+    for (std::string line; std::getline(log, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t at = line.find(" T (TCP/IP) ");
+        if (at == std::string::npos) continue;
+        const std::string text = line.substr(at + 12);
+        if (text.starts_with("FIN,")) {
+            fin = text;
+        } else if (!text.starts_with("PORTABLE,")) {
+            pieces.push_back(text.size());
+        }
+    }
+    EXPECT_EQ(pieces, (std::vector<std::size_t>{350, 350, 300, 350, 350, 300, 350, 150}));
+    EXPECT_EQ(fin, "FIN,\"02500\"");
 }
 
 TEST(HostReceiver, NothingIsOverwrittenAndNamesKeepToSafeCharacters) {
