@@ -184,7 +184,7 @@ BENCHMARK(BM_ProgramScriptRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 // program with nothing to do: the idle ticks are left out, while the housekeeping still runs every five
 // minutes of program time.
 void BM_ProgramWaitAWeek(benchmark::State& state) {
-    bench::TempDir dir;
+    testsupport::TempFolder dir;
     app::ProgramConfig config;
     config.dataDir = dir.Path() / "data";
     config.options = core::DefaultOptionsRecord();
