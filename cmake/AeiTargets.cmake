@@ -14,8 +14,16 @@ if(AEI_SANITIZE STREQUAL "address")
 elseif(AEI_SANITIZE STREQUAL "thread")
     target_compile_options(aei_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(aei_warnings INTERFACE -fsanitize=thread)
+elseif(AEI_SANITIZE STREQUAL "fuzzer")
+    # The libraries get the fuzzer's coverage; only the fuzzer programs link its driver (fuzz/).
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "AEI_SANITIZE=fuzzer needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    target_compile_options(aei_warnings INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                  -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(aei_warnings INTERFACE -fsanitize=address,undefined)
 elseif(NOT AEI_SANITIZE STREQUAL "")
-    message(FATAL_ERROR "AEI_SANITIZE must be empty, address or thread")
+    message(FATAL_ERROR "AEI_SANITIZE must be empty, address, thread or fuzzer")
 endif()
 
 # aei_add_library(NAME SOURCES... [DEPS targets...])

@@ -65,7 +65,7 @@ class QueuedAnswerShell final : public Shell {
         std::vector<std::pair<std::string, std::string>> fills;
     };
 
-    const Observer observer_;
+    const Observer observer_{};
     mutable std::mutex mutex_;
     std::deque<Answer> answers_;
     std::vector<std::pair<std::string, std::string>> pendingFills_;

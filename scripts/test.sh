@@ -32,3 +32,15 @@ for build in ${AEI_BUILDS:-release asan tsan}; do
         *) echo "unknown build ${build}" >&2; exit 2 ;;
     esac
 done
+
+# The fuzz harnesses, a few seconds each, when clang is there (AEI_FUZZ_SECONDS; 0 skips them). Longer runs:
+# scripts/fuzz.sh.
+fuzzSeconds=${AEI_FUZZ_SECONDS:-3}
+if [ "${fuzzSeconds}" -gt 0 ]; then
+    if command -v clang++ >/dev/null; then
+        echo "=== fuzz (${fuzzSeconds} s each) ==="
+        AEI_JOBS=${jobs} scripts/fuzz.sh "${fuzzSeconds}"
+    else
+        echo "=== fuzz skipped: clang++ is not installed ==="
+    fi
+fi
