@@ -14,6 +14,8 @@
 #include <ctime>
 #include <vector>
 
+#include "app/tool/tool_args.h"
+
 namespace tool {
 
 namespace {
@@ -182,7 +184,7 @@ std::optional<std::string> HostReceiver::Listen(const std::string& addressAndPor
     for (const char c : port) {
         if (c < '0' || c > '9') return "the port must be a number: \"" + port + "\"";
     }
-    if (port.size() > 5 || std::stoi(port) > 65535) return "the port must be 0 to 65535: \"" + port + "\"";
+    if (!ParseIntInRange(port, 0, 65535)) return "the port must be 0 to 65535: \"" + port + "\"";
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

@@ -256,6 +256,25 @@ TEST(FinLine, IsFoundOnlyAsTheLastLineAndTellsWhetherTheCountAgrees) {
     EXPECT_FALSE(FindFinLine("abcFIN,\"\"\r\n"));
 }
 
+TEST(HostReceiver, AListenAddressWithoutAUsablePortIsRefused) {
+    testsupport::TempFolder dir;
+    HostReceiver receiver(dir.Path(), nullptr);
+    const struct {
+        const char* address;
+        const char* fault;
+    } cases[] = {
+        {"127.0.0.1:65536", "the port must be 0 to 65535"},
+        {"127.0.0.1:99999999999999999999", "the port must be 0 to 65535"},
+        {"127.0.0.1:-1", "the port must be a number"},
+        {"127.0.0.1:", "--listen needs ADDRESS:PORT"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> error = receiver.Listen(c.address);
+        ASSERT_TRUE(error) << c.address;
+        EXPECT_EQ(error->rfind(c.fault, 0), 0u) << *error;
+    }
+}
+
 TEST(HostReceiverCommand, ListensPrintsItsPortAndEndsCleanlyOnSigterm) {
     testsupport::TempFolder dir;
     testsupport::HostReceiverProcess process(AEI_BINARY_DIR "/app/aei-tool", dir.Path().string());
