@@ -17,8 +17,13 @@ constexpr std::uint64_t kRequestLimitMs = 60 * 1000;
 }  // namespace
 
 ClockSynchronisation::ClockSynchronisation(core::Diagnostics& diagnostics, platform::Clock& clock,
-                                           core::Settings& settings, const core::MakerAccounts& accounts)
-    : diagnostics_(diagnostics), clock_(clock), settings_(settings), accounts_(accounts) {}
+                                           core::Settings& settings, const core::MakerAccounts& accounts,
+                                           bool defaultTimeServer)
+    : diagnostics_(diagnostics),
+      clock_(clock),
+      settings_(settings),
+      accounts_(accounts),
+      defaultTimeServer_(defaultTimeServer) {}
 
 ClockSynchronisation::~ClockSynchronisation() { Shutdown(); }
 
@@ -27,12 +32,16 @@ bool ClockSynchronisation::HostChosen(const core::SetupRecord& setup) const {
            IsHostAddressSet(core::TextOf(settings_.GetHostSetupData().serverIpAddress));
 }
 
+bool ClockSynchronisation::NistChosen(const core::SetupRecord& setup) const {
+    return setup.ClockSource == kClockFromNist && (defaultTimeServer_ || accounts_.nistTimeServerNamed);
+}
+
 void ClockSynchronisation::StartHostClockRequest() {
     Offer(host_, HostChosen(settings_.GetSetupRecord()), RequestHostTime, false);
 }
 
 void ClockSynchronisation::StartNistClockRequest() {
-    Offer(nist_, settings_.GetSetupRecord().ClockSource == kClockFromNist, RequestNistTime, true);
+    Offer(nist_, NistChosen(settings_.GetSetupRecord()), RequestNistTime, true);
 }
 
 void ClockSynchronisation::Offer(Request& request, bool chosen, RequestBody body, bool saveSetupWhenAbandoned) {
@@ -66,7 +75,7 @@ bool ClockSynchronisation::Busy() const { return host_.worker.Busy() || nist_.wo
 bool ClockSynchronisation::Idle() const {
     if (Busy()) return false;
     const core::SetupRecord setup = settings_.GetSetupRecord();
-    return !HostChosen(setup) && setup.ClockSource != kClockFromNist;
+    return !HostChosen(setup) && !NistChosen(setup);
 }
 
 void ClockSynchronisation::Shutdown() {

@@ -15,7 +15,8 @@
 namespace comm {
 
 // The automatic clock update: every 12 seconds the scheduler offers each request a start; only the source
-// the setup chooses is asked (1 the host software, when its address is set; 2 the internet time service).
+// the setup chooses is asked (1 the host software, when its address is set; 2 the internet time service,
+// when it has a server).
 // A request starts at most once every 900 seconds, whether it succeeds or not. A request still running a
 // minute after its start is abandoned: its connection is shut down (the blocked call fails and the thread
 // ends on its own), and that moment counts as its last start.
@@ -28,9 +29,12 @@ namespace comm {
 // outlive the object.
 class ClockSynchronisation final : public ClockRequestPort {
   public:
-    // accounts: the internet time server (the settings' maker accounts in the program).
+    // accounts: the internet time server (the settings' maker accounts in the program). defaultTimeServer:
+    // whether the internet time service is asked at its default server when the accounts name none (a
+    // handheld in the field); without it only a server the accounts name is asked, so that a headless run or a
+    // test reaches nothing off the machine unless told.
     ClockSynchronisation(core::Diagnostics& diagnostics, platform::Clock& clock, core::Settings& settings,
-                         const core::MakerAccounts& accounts);
+                         const core::MakerAccounts& accounts, bool defaultTimeServer);
     // Ends the requests' blocked calls and joins their threads.
     ~ClockSynchronisation() override;
     ClockSynchronisation(const ClockSynchronisation&) = delete;
@@ -57,11 +61,13 @@ class ClockSynchronisation final : public ClockRequestPort {
     // The scheduling rules of one request. A NIST request given up saves the setup record as its end would have.
     void Offer(Request& request, bool chosen, RequestBody body, bool saveSetupWhenAbandoned);
     bool HostChosen(const core::SetupRecord& setup) const;
+    bool NistChosen(const core::SetupRecord& setup) const;
 
     core::Diagnostics& diagnostics_;
     platform::Clock& clock_;
     core::Settings& settings_;
     const core::MakerAccounts& accounts_;
+    const bool defaultTimeServer_;
     bool shutDown_ = false;
     // Last: their threads are joined before anything they use goes.
     Request host_{"host clock request", diagnostics_};

@@ -14,7 +14,7 @@ class Device::StartUpHooks final : public core::StoreStartUpHooks {
     StartUpHooks(tags::TagFormatTable& formats, int customerCode) : formats_(formats), customerCode_(customerCode) {}
 
     void LoadBuiltInSiteLists() override {}  // the site editions' lists come with the site editions
-    // The raw-read queue is new at every start; the Bluetooth and vehicle reader queues do not exist yet.
+    // The raw-read queue and the Bluetooth link's receive queue are new at every start.
     void EmptyRunTimeQueues() override {}
     void BuildTagFormatTable() override { formats_.BuildTagFormats(customerCode_); }
 
@@ -60,6 +60,17 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
         comm::SchedulerParts{diagnostics_, environment_.clock, folder_, store_->GetSettings(), store_->GetOutputQueue(),
                              store_->GetStoreFiles(), *intake_, rawReads_, *housekeeping_, environment_.hostIdentity});
     scheduler_->SetDevices(devices_.get());
+    // The clock requests, the Bluetooth tag link and the network tag transmit run from the scheduler.
+    core::Settings& settings = store_->GetSettings();
+    clockRequests_ = std::make_unique<comm::ClockSynchronisation>(
+        diagnostics_, environment_.clock, settings, settings.GetMakerAccounts(), config.internetTimeByDefault);
+    bluetoothTags_ = std::make_unique<comm::BluetoothTagLink>(
+        comm::BluetoothTagLink::Parts{diagnostics_, environment_.clock, environment_.shell, settings,
+                                      settings.GetMakerAccounts(), store_->GetOutputQueue(), folder_});
+    networkTags_ = std::make_unique<comm::NetworkTagSender>(diagnostics_, folder_, settings);
+    scheduler_->SetClockRequests(clockRequests_.get());
+    scheduler_->SetBluetoothTagPort(bluetoothTags_.get());
+    scheduler_->SetNetworkTagTransmit(networkTags_.get());
 }
 
 Device::~Device() {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "comm/bluetooth_tag_link.h"
+#include "comm/clock_synchronisation.h"
+#include "comm/network_tag_sender.h"
 #include "comm/scheduler.h"
 #include "comm/tag_forwarding.h"
 #include "core/housekeeping/device_waker.h"
@@ -91,6 +94,10 @@ class Device {
     tags::Intake& Intake() { return *intake_; }
     reports::TransmissionRequests& Transmission() { return *transmission_; }
     comm::TagForwarding& TagForwarding() { return *forwarders_; }
+    // The Bluetooth side of tag forwarding (its port state and received lines) and the clock requests, which
+    // the scheduler runs.
+    comm::BluetoothTagLink& BluetoothTags() { return *bluetoothTags_; }
+    comm::ClockSynchronisation& ClockRequests() { return *clockRequests_; }
     core::Housekeeping& Housekeeping() { return *housekeeping_; }
     // The scheduler behind Tick: its ports for the senders are plugged in here.
     comm::Scheduler& Scheduler() { return *scheduler_; }
@@ -117,6 +124,9 @@ class Device {
     std::unique_ptr<tags::Intake> intake_;
     std::unique_ptr<core::Housekeeping> housekeeping_;
     std::unique_ptr<HandheldDevices> devices_;
+    std::unique_ptr<comm::ClockSynchronisation> clockRequests_;
+    std::unique_ptr<comm::BluetoothTagLink> bluetoothTags_;
+    std::unique_ptr<comm::NetworkTagSender> networkTags_;
     std::unique_ptr<comm::Scheduler> scheduler_;  // its workers end before what they use goes
     bool started_ = false;
     bool ended_ = false;

@@ -38,6 +38,11 @@ struct DeviceConfig {
     std::filesystem::path dataDir;
     // The edition with its switches, fixed for the run.
     core::OptionsRecord options = core::DefaultOptionsRecord();
+    // Whether the automatic clock update may ask the internet time service at its default server
+    // (time.nist.gov) when "maker accounts.conf" names none: true for the handheld in the field (the window).
+    // Headless runs, tests and the benchmark leave it false, so that nothing reaches off the machine unless
+    // the accounts file names a server.
+    bool internetTimeByDefault = false;
 };
 
 }  // namespace program

@@ -126,7 +126,9 @@ MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics
                 Note(diagnostics, lineNumber, "maker_smtp_port must be 1-65535 - ignored");
             }
         } else if (key == "nist_time_server") {
-            if (!ParseHostAndPort(value, accounts.nistTimeHost, accounts.nistTimePort)) {
+            if (ParseHostAndPort(value, accounts.nistTimeHost, accounts.nistTimePort)) {
+                accounts.nistTimeServerNamed = true;
+            } else {
                 Note(diagnostics, lineNumber, "nist_time_server must be host or host:port (port 1-65535) - ignored");
             }
         } else if (key == "service_code") {

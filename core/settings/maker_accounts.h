@@ -36,6 +36,7 @@ struct MakerAccounts {
     // address in brackets when a port follows it.
     std::string nistTimeHost = "time.nist.gov";
     int nistTimePort = 13;
+    bool nistTimeServerNamed = false;  // the file names the server (else the default above stands)
     // A certificate authority file (PEM) trusted for the mail server's TLS certificate beside the system's
     // trust store: a site's own mail server. Empty: the system's trust store only.
     std::string smtpCaFile;

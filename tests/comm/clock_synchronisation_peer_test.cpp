@@ -33,7 +33,7 @@ bool Eventually(Condition condition) {
 
 class ClockSynchronisationTest : public ::testing::Test {
   protected:
-    void Choose(int source, const char* hostAddress, int hostPort, int nistPort) {
+    void Choose(int source, const char* hostAddress, int hostPort, int nistPort, bool nistNamed = true) {
         core::SetupRecord setup = world->Settings().GetSetupRecord();
         setup.ClockSource = static_cast<std::uint8_t>(source);
         world->Settings().UpdateSetupRecord(setup);
@@ -43,6 +43,7 @@ class ClockSynchronisationTest : public ::testing::Test {
         world->Settings().UpdateHostSetupData(host);
         accounts.nistTimeHost = "127.0.0.1";
         accounts.nistTimePort = nistPort;
+        accounts.nistTimeServerNamed = nistNamed;
     }
 
     // The scheduler's 12-second offers for that many seconds of the program's time, each followed by the end
@@ -58,14 +59,14 @@ class ClockSynchronisationTest : public ::testing::Test {
 
     std::unique_ptr<commtest::CommFixture> world = std::make_unique<commtest::CommFixture>();
     core::MakerAccounts accounts;
-    ClockSynchronisation sync{world->diag, world->clock, world->Settings(), accounts};
+    ClockSynchronisation sync{world->diag, world->clock, world->Settings(), accounts, false};
 };
 
 TEST_F(ClockSynchronisationTest, ARequestStartsAtMostOnceEvery900SecondsHoweverItEnds) {
     for (const char* reply : {kDaytimeLine, "garbage\n"}) {
         LoopbackTimeServer nist(Mode::kAnswerAtOnce, reply);
         Choose(2, "000.000.000.000", 0, nist.port());
-        ClockSynchronisation fresh(world->diag, world->clock, world->Settings(), accounts);
+        ClockSynchronisation fresh(world->diag, world->clock, world->Settings(), accounts, false);
         // Offers at 12, 24, ... seconds: starts at 12 s, then at the first offer more than 900 s later (924 s),
         // and again at 1836 s. Setting the clock (the good reply) does not move the intervals.
         for (int t = 12; t <= 2000; t += 12) {
@@ -82,26 +83,36 @@ TEST_F(ClockSynchronisationTest, OnlyTheChosenSourceIsAsked) {
     const struct {
         int source;
         const char* hostAddress;
+        bool nistNamed;          // maker accounts.conf names the time server
+        bool defaultTimeServer;  // the default server may be asked
         int hostRequests;
         int nistRequests;
     } cases[] = {
-        {0, "127.0.0.1", 0, 0}, {1, "127.0.0.1", 1, 0}, {1, "000.000.000.000", 0, 0},  // the host without an address
-        {1, "", 0, 0},          {2, "127.0.0.1", 0, 1}, {3, "127.0.0.1", 0, 0},
+        {0, "127.0.0.1", true, true, 0, 0},
+        {1, "127.0.0.1", true, true, 1, 0},
+        {1, "000.000.000.000", true, true, 0, 0},  // the host without an address
+        {1, "", true, true, 0, 0},
+        {2, "127.0.0.1", true, false, 0, 1},
+        {2, "127.0.0.1", false, true, 0, 1},
+        {2, "127.0.0.1", false, false, 0, 0},  // a headless run: no server named, none asked
+        {3, "127.0.0.1", true, true, 0, 0},
     };
     for (const auto& c : cases) {
         LoopbackTimeServer host(Mode::kAnswerAfterRequest, kHostReply);
         LoopbackTimeServer nist(Mode::kAnswerAtOnce, kDaytimeLine);
-        Choose(c.source, c.hostAddress, host.port(), nist.port());
-        ClockSynchronisation fresh(world->diag, world->clock, world->Settings(), accounts);
-        EXPECT_EQ(fresh.Idle(), c.hostRequests + c.nistRequests == 0) << c.source << " " << c.hostAddress;
+        Choose(c.source, c.hostAddress, host.port(), nist.port(), c.nistNamed);
+        ClockSynchronisation fresh(world->diag, world->clock, world->Settings(), accounts, c.defaultTimeServer);
+        const std::string what = std::to_string(c.source) + " " + c.hostAddress + " " + std::to_string(c.nistNamed) +
+                                 std::to_string(c.defaultTimeServer);
+        EXPECT_EQ(fresh.Idle(), c.hostRequests + c.nistRequests == 0) << what;
         for (int t = 0; t < 120; t += 12) {
             world->clock.AdvanceMs(12'000);
             fresh.StartHostClockRequest();
             fresh.StartNistClockRequest();
             ASSERT_TRUE(Eventually([&] { return !fresh.Busy(); }));
         }
-        EXPECT_EQ(host.Connections(), c.hostRequests) << c.source << " " << c.hostAddress;
-        EXPECT_EQ(nist.Connections(), c.nistRequests) << c.source << " " << c.hostAddress;
+        EXPECT_EQ(host.Connections(), c.hostRequests) << what;
+        EXPECT_EQ(nist.Connections(), c.nistRequests) << what;
     }
 }
 

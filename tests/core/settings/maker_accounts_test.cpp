@@ -38,6 +38,7 @@ TEST_F(MakerAccountsTest, MissingFileGivesEmptyAccounts) {
     EXPECT_EQ(a.makerKey, "");
     EXPECT_EQ(a.nistTimeHost, "time.nist.gov");
     EXPECT_EQ(a.nistTimePort, 13);
+    EXPECT_FALSE(a.nistTimeServerNamed);
     EXPECT_EQ(dir.Read("maint log.txt"), "");
 }
 
@@ -196,6 +197,7 @@ TEST_F(MakerAccountsTest, TimeServerTakesAHostAndAnOptionalPort) {
         const MakerAccounts a = ParseMakerAccounts(std::string("nist_time_server=") + c.value + "\n", &log);
         EXPECT_EQ(a.nistTimeHost, c.host) << c.value;
         EXPECT_EQ(a.nistTimePort, c.port) << c.value;
+        EXPECT_EQ(a.nistTimeServerNamed, !c.logged) << c.value;
         EXPECT_EQ(logDir.Read("maint log.txt").find("nist_time_server must be") != std::string::npos, c.logged)
             << c.value;
     }
