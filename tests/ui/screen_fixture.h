@@ -1,14 +1,15 @@
 #pragma once
 
-// The status screens over the program (its Device on the test environment): tags are read as the RF reader
-// delivers them and handled by the program's tick, and a screen is composed from the store as the main window
-// paints it.
+// The status screens over a real inventory (store on a temp folder, format table, intake): tags are read
+// through the intake as the RF reader delivers them, and a screen is composed from the store as the main
+// window paints it.
 
 #include <string>
 #include <vector>
 
 #include "tests/inventory/inventory_fixture.h"
 #include "ui/screens/status_screens.h"
+#include "ui/window/device_screen_sources.h"
 
 namespace uitest {
 
@@ -16,17 +17,10 @@ struct ScreenFixture : inventorytest::Fixture {
     explicit ScreenFixture(core::OptionsRecord options = core::DefaultOptionsRecord())
         : inventorytest::Fixture(options) {}
 
-    // The sources of a paint of that screen; the inventory's state is copied as the window copies it.
+    // The sources of a paint of that screen, taken from the program as the window takes them.
     ui::ScreenSources Sources(int screen) {
-        core::Store& store = Store();
-        ui::ScreenSources s(store.GetSettings().GetOptionsRecord(), store.GetSettings(), store.GetTracks(),
-                            store.GetVehicles(), Device().Formats(), Device().Diagnostics(), store.GetSerialRecords(),
-                            Inventory().PromptSettings());
-        s.activeTracks = Inventory().GetActiveTracks();
-        s.pendingSpot = Inventory().GetPendingSpot();
-        s.currentScreen = screen;
-        s.now = platform::LocalStamp32(clock);
-        return s;
+        shell.SetCurrentScreen(screen);
+        return ui::DeviceScreenSources(Device());
     }
     ui::ScreenPicture Compose(int screen) { return ui::ComposeStatusScreen(Sources(screen)); }
 
