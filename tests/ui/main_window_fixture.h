@@ -1,0 +1,84 @@
+#pragma once
+
+// The real main window on the program's Device: a temp data folder, the manual clock, the Qt shell, and a
+// handheld whose read display and trigger the test sets (the handheld's RF reader itself is tested with its
+// own simulator in the device tests).
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/manual_clock.h"
+#include "platform/simulated_compass.h"
+#include "platform/unit_id.h"
+#include "program/device.h"
+#include "tests/support/recording_power.h"
+#include "tests/support/recording_sound.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/qt_application.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/qt_shell.h"
+
+namespace uitest {
+
+// A handheld whose trigger presses are counted and whose read display the test sets; a tap ends it.
+class TestHandheld final : public ui::HandheldInputs {
+  public:
+    void TriggerDown() override { ++triggerDowns; }
+    void TriggerUp() override { ++triggerUps; }
+    void ScannerDown() override { ++scannerDowns; }
+    void ScannerUp() override {}
+    ui::ReadDisplay ReadState() const override { return readDisplay; }
+    void EndReadDisplay() override { readDisplay = ui::ReadDisplay::None; }
+    bool ScannerOpen() const override { return scannerOpen; }
+    ui::BarcodeView LastBarcode() const override { return {}; }
+    ui::VehicleReaderView VehicleReader() const override { return {}; }
+    devices::GpsStatus Gps() const override { return devices::GpsState().GetGpsStatus(); }
+
+    ui::ReadDisplay readDisplay = ui::ReadDisplay::None;
+    bool scannerOpen = false;
+    int triggerDowns = 0;
+    int triggerUps = 0;
+    int scannerDowns = 0;
+};
+
+struct WindowFixture {
+    explicit WindowFixture(const core::OptionsRecord& options = core::DefaultOptionsRecord(), int scale = 2)
+        : app(QtApplication()), clock(platform::LocalTime{2025, 3, 21, 9, 5, 3}), shell(nullptr, scale) {
+        device = std::make_unique<program::Device>(
+            program::DeviceEnvironment{clock, shell, sound, power, unitId, compassDevice},
+            program::DeviceConfig{dir.Path(), options});
+        device->Start();
+        window = std::make_unique<ui::MainWindow>(*device, handheld, shell, scale, [this] { device->Tick(); });
+        shell.SetOwner(window.get());
+        window->show();
+        // Taps answer the buttons of the last paint: the window must have been painted once.
+        (void)QTest::qWaitForWindowExposed(window.get());
+    }
+    ~WindowFixture() {
+        shell.ShutDown();
+        shell.EndCommand();
+        window.reset();
+    }
+
+    // A tap at client pixel (x, y), through the real widget at the window's scale.
+    void TapAt(int x, int y);
+    int Screen() const { return device->Shell().CurrentScreen(); }
+    std::vector<std::string> ScreenTexts() { return window->Logic().Paint().Texts(); }
+
+    QApplication& app;
+    testsupport::TempFolder dir;
+    platform::ManualClock clock;
+    ui::QtShell shell;
+    testsupport::RecordingSound sound;
+    testsupport::RecordingPower power;
+    platform::FixedUnitId unitId{platform::UnitId{1, 2, 3, 4, 5, 6, 7, 8}};
+    platform::SimulatedCompass compassDevice;
+    TestHandheld handheld;
+    std::unique_ptr<program::Device> device;
+    std::unique_ptr<ui::MainWindow> window;
+};
+
+}  // namespace uitest

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/records/record_layout.h"
+#include "tests/inventory/inventory_fixture.h"
+#include "tests/ui/main_window_fixture.h"
+#include "ui/window/popup_menus.h"
+
+namespace {
+
+using uitest::WindowFixture;
+
+constexpr int kBodyX = 120;
+constexpr int kBodyY = 150;
+constexpr int kMenuX = 119;
+constexpr int kMenuY = 245;
+
+void WhenOpen(std::function<void()> step) { QTimer::singleShot(0, std::move(step)); }
+
+// Runs the step once the pop-up menu is up (the test's events are delivered before the menu's loop runs).
+void WhenPopupOpen(WindowFixture& f, std::function<void(QMenu&)> step) {
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, &f, step] {
+        QMenu* menu = f.window->OpenPopup();
+        if (!menu && ++*tries < 400) return;
+        poll->stop();
+        poll->deleteLater();
+        if (menu) step(*menu);
+    });
+    poll->start(5);
+}
+
+struct Shown {
+    std::string text;
+    bool enabled;
+    bool operator==(const Shown&) const = default;
+};
+
+// The pop-up menu the Menu button opens, as shown, closed again without a choice.
+std::vector<Shown> PopupAfterMenuTap(WindowFixture& f) {
+    std::vector<Shown> shown;
+    bool opened = false;
+    WhenPopupOpen(f, [&](QMenu& menu) {
+        opened = true;
+        for (QAction* action : menu.actions()) {
+            if (!action->isSeparator()) shown.push_back({action->text().toStdString(), action->isEnabled()});
+        }
+        menu.close();
+    });
+    f.TapAt(kMenuX, kMenuY);
+    EXPECT_TRUE(opened) << "the Menu button opens the pop-up menu";
+    return shown;
+}
+
+TEST(MainWindowTapTest, WithoutAVehicleTapsGoFromAboutToActiveTracksAndBack) {
+    WindowFixture f;
+    ASSERT_EQ(f.Screen(), 0);
+    EXPECT_EQ(f.window->Screen().width(), 480) << "drawn at scale 2";
+    f.TapAt(kBodyX, kBodyY);
+    EXPECT_EQ(f.Screen(), 4);
+    EXPECT_EQ(f.ScreenTexts().front(), "Active Track 1");
+    f.TapAt(kBodyX, kBodyY);
+    EXPECT_EQ(f.Screen(), 0);
+    EXPECT_EQ(f.ScreenTexts().front(), "Vantrel");
+}
+
+TEST(MainWindowTapTest, NoTagReadIsDismissedByOneTapAndTheNextChangesTheScreen) {
+    WindowFixture f;
+    f.TapAt(kBodyX, kBodyY);
+    ASSERT_EQ(f.Screen(), 4);
+    f.handheld.readDisplay = ui::ReadDisplay::NoTag;
+    EXPECT_EQ(f.ScreenTexts(), std::vector<std::string>{"No Tag Read"});
+    f.TapAt(kBodyX, kBodyY);
+    EXPECT_EQ(f.handheld.readDisplay, ui::ReadDisplay::None);
+    EXPECT_EQ(f.Screen(), 4) << "the tap only ended the read display";
+    EXPECT_EQ(f.ScreenTexts().front(), "Active Track 1");
+    f.TapAt(kBodyX, kBodyY);
+    EXPECT_EQ(f.Screen(), 0);
+}
+
+TEST(MainWindowPopupTest, MenuButtonShowsTheScreensMenuAndRunsTheChoice) {
+    WindowFixture f;
+    // No track: the serial-number collection is not built into this program yet, so its item is greyed.
+    EXPECT_EQ(PopupAfterMenuTap(f),
+              (std::vector<Shown>{{"Start Track Inventory", true}, {"Start Collecting Serial #s", false}}));
+
+    f.TapAt(kBodyX, kBodyY);
+    ASSERT_EQ(f.Screen(), 4);
+    bool chosen = false;
+    WhenPopupOpen(f, [&](QMenu& menu) {
+        QAction* spot = menu.findChild<QAction*>("command:1013");
+        ASSERT_NE(spot, nullptr);
+        EXPECT_EQ(spot->text(), "Display Last Spot Tag");
+        chosen = true;
+        menu.setActiveAction(spot);
+        QTest::keyClick(&menu, Qt::Key_Return);
+    });
+    f.TapAt(kMenuX, kMenuY);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(f.Screen(), 5) << "the chosen command ran";
+}
+
+// The pop-up menus as the program's state changes them, as the window shows them: the model's items, in
+// order, greyed where this program cannot run the command yet.
+TEST(MainWindowPopupTest, MenusFollowTheState) {
+    WindowFixture f;
+    auto expected = [&]() {
+        std::vector<Shown> shown;
+        for (const ui::PopupItem& item : ui::PopupMenuItems(f.window->Logic().Sources())) {
+            if (!item.IsSeparator()) shown.push_back({item.text, f.window->Logic().CommandAvailable(item.id)});
+        }
+        return shown;
+    };
+    auto readTag = [&](const std::vector<std::uint8_t>& bytes) {
+        f.clock.AdvanceMs(3000);
+        tags::RawTagRead read{};
+        read.inUse = 1;
+        read.source = 12;
+        read.encoding = 4;
+        read.readTime = platform::LocalStamp32(f.clock);
+        std::copy(bytes.begin(), bytes.end(), read.data);
+        read.length = static_cast<std::int32_t>(bytes.size());
+        ASSERT_NE(f.device->RawReads().AddMessageRFComm(read), -1);
+        f.device->Tick();
+    };
+    const std::vector<Shown> none = PopupAfterMenuTap(f);
+    EXPECT_EQ(none, expected());
+
+    readTag(inventorytest::TrackTagBytes('N', 1, "A1"));
+    const std::vector<Shown> one = PopupAfterMenuTap(f);
+    EXPECT_EQ(one, expected());
+    EXPECT_NE(std::find(one.begin(), one.end(), Shown{"End Track A1's Inventory", true}), one.end());
+
+    readTag(inventorytest::TrackTagBytes('N', 2, "B2"));
+    const std::vector<Shown> two = PopupAfterMenuTap(f);
+    EXPECT_EQ(two, expected());
+    EXPECT_NE(std::find(two.begin(), two.end(), Shown{"End Track B2's Inventory", true}), two.end());
+    EXPECT_EQ(std::find(two.begin(), two.end(), Shown{"Start Track Inventory", true}), two.end());
+
+    const tags::EncodeResult car = tags::EncodeTagData(f.device->Formats().GetTagFormatData(0),
+                                                       {{"Equipment Initial", "UP"}, {"Car Number", "1"}});
+    ASSERT_TRUE(car.ok);
+    readTag({car.tag.values.begin(), car.tag.values.end()});
+    core::RailVehicleRecord shown = f.device->Store().GetVehicles().GetDisplayedVehicle();
+    shown.tag.formatCode = 37;  // a dynamic locomotive's data
+    f.device->Store().GetVehicles().SetDisplayedVehicle(shown, false);
+    core::BluetoothTagSetup bluetooth = f.device->Store().GetSettings().GetBluetoothTagSetup();
+    bluetooth.enabled = 1;
+    f.device->Store().GetSettings().UpdateBluetoothTagSetup(bluetooth);
+    core::NetworkTagSetup network = f.device->Store().GetSettings().GetNetworkTagSetup();
+    network.enabled = 1;
+    f.device->Store().GetSettings().UpdateNetworkTagSetup(network);
+    const std::vector<Shown> vehicle = PopupAfterMenuTap(f);
+    EXPECT_EQ(vehicle, expected());
+    ASSERT_FALSE(vehicle.empty());
+    EXPECT_EQ(vehicle.front(), (Shown{"Display All Dynamic Tag Data", true}));
+    EXPECT_EQ(vehicle.back(), (Shown{"Send Tag via Network", true}));
+
+    inventory::ActiveTracks active = f.device->Inventory().GetActiveTracks();
+    core::SetText(active.trackName[0], "-Serial #-");
+    std::memset(active.trackName[1], 0, sizeof active.trackName[1]);
+    f.device->Inventory().SetActiveTracks(active);
+    const std::vector<Shown> serial = PopupAfterMenuTap(f);
+    EXPECT_EQ(serial, expected());
+    EXPECT_NE(std::find(serial.begin(), serial.end(), Shown{"End Serial Number Collecting", false}), serial.end());
+}
+
+QAction* MenuBarAction(WindowFixture& f, int id) {
+    return f.window->Bar().findChild<QAction*>(QStringLiteral("command:%1").arg(id));
+}
+
+TEST(MainWindowMenuBarTest, TagLogEditionHasItsItemAndTheLockItemNeedsAPassword) {
+    WindowFixture generic;
+    EXPECT_EQ(MenuBarAction(generic, 40082), nullptr);
+    ASSERT_NE(MenuBarAction(generic, 40074), nullptr);
+    EXPECT_FALSE(MenuBarAction(generic, 40074)->isEnabled()) << "no setup password";
+    QStringList titles;
+    for (QAction* menu : generic.window->Bar().actions()) titles << menu->text();
+    EXPECT_EQ(titles, (QStringList{"File", "Setup", "Inventory", "View"}));
+    EXPECT_GT(generic.window->Bar().y(), generic.window->Screen().y()) << "the menu bar is at the bottom";
+
+    WindowFixture tagLog(inventorytest::Fixture::EditionOptions(4));
+    QAction* dwqx = MenuBarAction(tagLog, 40082);
+    ASSERT_NE(dwqx, nullptr);
+    EXPECT_EQ(dwqx->text(), "Send DWQX Tag Log");
+    EXPECT_TRUE(dwqx->isEnabled());
+}
+
+TEST(MainWindowQuitTest, AnsweredNoLeavesEverythingRunningAndYesEndsTheProgram) {
+    WindowFixture f;
+    WhenOpen([&] {
+        EXPECT_EQ(f.shell.OpenCaption(), "Quit Request");
+        f.shell.Answer("No");
+    });
+    MenuBarAction(f, 40015)->trigger();
+    EXPECT_FALSE(f.device->Ended());
+    EXPECT_FALSE(f.window->Ended());
+    EXPECT_EQ(f.dir.Read("maint log.txt").find("Program closed"), std::string::npos);
+
+    WhenOpen([&] { f.shell.Answer("Yes"); });
+    MenuBarAction(f, 40015)->trigger();
+    EXPECT_TRUE(f.device->Ended());
+    EXPECT_TRUE(f.window->Ended());
+    EXPECT_NE(f.dir.Read("maint log.txt").find("Program closed"), std::string::npos);
+}
+
+TEST(MainWindowKeyTest, TriggerAndScannerKeys) {
+    WindowFixture f;
+    for (const Qt::Key key : {Qt::Key_F13, Qt::Key_F15, Qt::Key_Space}) {
+        QTest::keyPress(f.window.get(), key);
+        QTest::keyRelease(f.window.get(), key);
+    }
+    EXPECT_EQ(f.handheld.triggerDowns, 3);
+    EXPECT_EQ(f.handheld.triggerUps, 3);
+    QTest::keyPress(f.window.get(), Qt::Key_Return);
+    EXPECT_EQ(f.handheld.scannerDowns, 1);
+    QTest::keyPress(f.window.get(), Qt::Key_F13, Qt::NoModifier);
+    QTest::keyPress(f.window.get(), Qt::Key_F13, Qt::NoModifier);  // held: the repeat is one press
+    EXPECT_EQ(f.handheld.triggerDowns, 5) << "two presses sent";
+}
+
+}  // namespace

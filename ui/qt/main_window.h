@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "program/device.h"
+#include "ui/qt/qt_shell.h"
+#include "ui/qt/screen_widget.h"
+#include "ui/window/window_logic.h"
+
+namespace ui {
+
+// The handheld's one window: the status screen over the menu bar ("File", "Setup", "Inventory", "View") at
+// the bottom, drawn at a whole scale. It turns taps, keys and menu commands into the window logic's
+// operations, and its single-shot timer drives the program: the first tick comes 10 ms after StartTimer,
+// and every tick arms the next 100 ms after its own end, so ticks never overlap (a modal box or dialog
+// opened in a tick holds the next one back). Every user action ends by closing the dialog windows it left
+// up and repainting. User-interface thread only; the device, the inputs and the shell must outlive it.
+class MainWindow final : public QWidget, public WindowPorts {
+  public:
+    static constexpr int kFirstTickMs = 10;
+    static constexpr int kTickMs = 100;
+
+    // tick: one 100 ms tick of the program.
+    MainWindow(program::Device& device, HandheldInputs& inputs, QtShell& shell, int scale, std::function<void()> tick);
+    ~MainWindow() override;
+
+    void StartTimer();
+    WindowLogic& Logic() { return logic_; }
+    ScreenWidget& Screen() { return *screen_; }
+    QMenuBar& Bar() { return *menuBar_; }
+    int Scale() const { return scale_; }
+    bool Ended() const { return ended_; }
+    // The whole window (status screen and menu bar) at scale 1.
+    QImage Screenshot();
+
+    // ---- the user's actions, as the widgets and the control socket give them ----
+    void Tap(int x, int y);
+    bool Key(const QString& name, bool down);
+    bool Command(int id);
+    // The pop-up menu open now, or null.
+    QMenu* OpenPopup() const { return popup_; }
+
+    // ---- WindowPorts ----
+    int ShowPopupMenu(const std::vector<PopupItem>& items, const std::vector<bool>& available) override;
+    bool OpenWithViewer(const std::filesystem::path& file, std::string& code, std::string& text) override;
+    void ProgramEnded() override;
+    void EnableLockItem(bool enabled) override;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void OnTimer();
+    // Runs a user action, then closes the dialog windows it left up and repaints.
+    template <typename Action>
+    auto UserAction(Action&& action);
+
+    program::Device& device_;
+    QtShell& shell_;
+    int scale_;
+    std::function<void()> tick_;
+    WindowLogic logic_;
+    ScreenWidget* screen_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    std::map<int, QAction*> actions_;
+    QTimer timer_;
+    QPointer<QMenu> popup_;
+    bool ended_ = false;
+};
+
+// The name the window logic gives a key of the keyboard, or "" for a key the handheld does not have.
+QString HandheldKeyName(int qtKey);
+
+}  // namespace ui

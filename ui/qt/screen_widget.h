@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "ui/qt/screen_painter.h"
+#include "ui/screens/screen_picture.h"
+
+namespace ui {
+
+// The main window's client area: the status screen drawn at a whole scale of the handheld's 240 x 268
+// pixels, with a tap at window pixel (x, y) handed on as client pixel (x / scale, y / scale).
+// User-interface thread only.
+class ScreenWidget final : public QWidget {
+  public:
+    ScreenWidget(int scale, std::function<ScreenPicture()> compose, std::function<void(int, int)> tapped,
+                 QWidget* parent);
+
+    int Scale() const { return scale_; }
+    // The screen as it would be painted now, at scale 1.
+    QImage RenderAtScaleOne();
+    const ScreenPicture& LastPicture() const { return last_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+  private:
+    int scale_;
+    std::function<ScreenPicture()> compose_;
+    std::function<void(int, int)> tapped_;
+    ScreenPainter painter_;
+    ScreenPicture last_;
+};
+
+}  // namespace ui

@@ -1,0 +1,240 @@
+#include "ui/window/window_logic.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/records/output_message.h"
+#include "core/records/record_layout.h"
+#include "inventory/inventory_context.h"
+#include "reports/transmission_requests.h"
+#include "ui/screens/status_screens.h"
+#include "ui/window/device_screen_sources.h"
+#include "ui/window/popup_menus.h"
+#include "ui/window/tap_handling.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kCloseCommand = 1;
+// The commands the program's Device runs itself (program::Device::RunMenuCommand).
+constexpr std::array kDeviceCommands = {1000, 1001, 1009, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 1028, 1029};
+// The commands of the window itself.
+constexpr std::array kWindowCommands = {kCloseCommand, kQuitCommand, 40023, 40024, 40040, 40044, 40045, 40046,
+                                        40048, kLockSetupCommand, kSendDwqxTagLogCommand, 40087, 40088, 40089};
+
+template <std::size_t N>
+bool Contains(const std::array<int, N>& ids, int id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+constexpr const char* kMakerQuestionCaption = "Request Data Transmission";
+
+}  // namespace
+
+WindowLogic::WindowLogic(program::Device& device, HandheldInputs& inputs, WindowPorts& ports)
+    : device_(device), inputs_(inputs), ports_(ports) {}
+
+ScreenSources WindowLogic::Sources() {
+    ScreenSources s = DeviceScreenSources(device_);
+    s.readDisplay = inputs_.ReadState();
+    const bool enabled = s.vehicleReader.enabled;
+    s.vehicleReader = inputs_.VehicleReader();
+    s.vehicleReader.enabled = enabled;
+    s.barcode = inputs_.LastBarcode();
+    s.gps = inputs_.Gps();
+    return s;
+}
+
+ScreenPicture WindowLogic::Paint() {
+    ScreenPicture picture = ComposeStatusScreen(Sources());
+    shown_ = picture.shown;
+    return picture;
+}
+
+void WindowLogic::Tap(int x, int y) {
+    const ScreenSources s = Sources();
+    TapState state;
+    state.customerCode = s.options.CustomerCode;
+    state.currentScreen = s.currentScreen;
+    state.readIdle = s.readDisplay == ReadDisplay::None;
+    state.shown = shown_;
+    state.activeTracks = s.activeTracks;
+    state.barcodeFeature = inputs_.ScannerOpen();
+    state.gpsSwitch = s.options.BluetoothGps == 1;
+    state.hasDisplayedVehicle = HasDisplayedVehicle(s);
+    const TapOutcome outcome = DecideTap(x, y, state);
+    if (outcome.action == TapAction::SiteEdition || outcome.action == TapAction::None) return;
+    // A tap ends a "Reading Tag" or "No Tag Read" display whatever it does next.
+    inputs_.EndReadDisplay();
+    platform::Shell& shell = device_.Shell();
+    switch (outcome.action) {
+        case TapAction::SkipSpot:
+            device_.Inventory().AssignNextSpot();
+            break;
+        case TapAction::SwitchTrack:
+            device_.Inventory().MoveToOtherActiveTrack();
+            break;
+        case TapAction::SerialEdit:
+            // The serial number edit dialog comes with the serial-number collection.
+            break;
+        case TapAction::PopupMenu: {
+            ScreenSources menuSources = Sources();
+            const std::vector<PopupItem> items = PopupMenuItems(menuSources);
+            if (items.empty()) break;
+            std::vector<bool> available;
+            for (const PopupItem& item : items) available.push_back(item.IsSeparator() || CommandAvailable(item.id));
+            const int chosen = ports_.ShowPopupMenu(items, available);
+            if (chosen != 0) Command(chosen);
+            break;
+        }
+        case TapAction::ChangeScreen:
+            inventory::ShowScreen(shell, outcome.screen);
+            break;
+        case TapAction::SiteEdition:
+        case TapAction::None:
+            break;
+    }
+    shell.Repaint();
+}
+
+bool WindowLogic::Key(std::string_view name, bool down) {
+    if (name == "Enter") {
+        down ? inputs_.ScannerDown() : inputs_.ScannerUp();
+        return true;
+    }
+    if (name == "F13" || name == "F15" || name == "Space") {
+        down ? inputs_.TriggerDown() : inputs_.TriggerUp();
+        return true;
+    }
+    return false;
+}
+
+bool WindowLogic::CommandAvailable(int id) const {
+    if (id == 40040) return device_.Options().YardsEnabled == 0;  // the yard form comes with the yard dialogs
+    if (id == kSendDwqxTagLogCommand) return device_.Options().CustomerCode == 4;
+    return Contains(kDeviceCommands, id) || Contains(kWindowCommands, id);
+}
+
+bool WindowLogic::Command(int id) {
+    if (!device_.Started() || device_.Ended() || !CommandAvailable(id)) return false;
+    if (Contains(kDeviceCommands, id)) return device_.RunMenuCommand(id);
+    return WindowCommand(id);
+}
+
+bool WindowLogic::WindowCommand(int id) {
+    reports::TransmissionRequests& requests = device_.Transmission();
+    using reports::Owner;
+    switch (id) {
+        case kCloseCommand:  // Ctrl+Q closes the window without the quit sequence
+            ports_.ProgramEnded();
+            return true;
+        case kQuitCommand:
+            if (device_.QuitCommand()) ports_.ProgramEnded();
+            return true;
+        case 40048:
+            About();
+            return true;
+        case 40044:
+            SendLogToMaker("Are you sure you want to email the communication log to Vantrel?", "comm log.txt",
+                           core::kEmailCommLog);
+            return true;
+        case 40045:
+            SendLogToMaker("Are you sure you want to email the maintenance log to Vantrel?", "maint log.txt",
+                           core::kEmailMaintLog);
+            return true;
+        case 40087:
+            (void)requests.RequestHostTransmission(Owner::Window, core::kMessageHostTest, -1, "");
+            return true;
+        case 40088:
+            (void)requests.RequestEmailTransmission(Owner::Window, core::kMessageEmail, core::kEmailTestMessage, 0, "",
+                                                    1);
+            return true;
+        case 40089:
+            requests.WriteFtpTestFile();
+            return true;
+        case kSendDwqxTagLogCommand:
+            requests.SendDwqxTagLog();
+            return true;
+        case 40040:
+            (void)device_.Inventory().SendTrackInventoryDialog(-1);
+            return true;
+        case kLockSetupCommand:
+            device_.Store().GetSettings().LockSetup();
+            ports_.EnableLockItem(false);
+            return true;
+        case 40046:
+            LastTagRead();
+            return true;
+        case 40023:
+            OpenLog("comm log.txt");
+            return true;
+        case 40024:
+            OpenLog("maint log.txt");
+            return true;
+        default:
+            return false;
+    }
+}
+
+void WindowLogic::SendLogToMaker(const char* question, const char* file, int emailKind) {
+    const platform::BoxResult answer = device_.Shell().MessageBox(question, kMakerQuestionCaption,
+                                                                  platform::BoxButtons::YesNo,
+                                                                  platform::BoxIcon::Question);
+    if (answer != platform::BoxResult::Yes) return;
+    (void)device_.Transmission().RequestEmailTransmission(reports::Owner::Window, core::kMessageEmail, emailKind, -1,
+                                                          file, 1);
+}
+
+void WindowLogic::LastTagRead() {
+    core::Store& store = device_.Store();
+    const int last = store.GetSettings().GetSetupRecord().LastVehicleIndex;
+    if (last >= 0 && last < core::kRailVehicleCount) {
+        const core::RailVehicleRecord record = store.GetVehicles().GetRailCarData(last);
+        if (record.inUse == 1) {
+            store.GetVehicles().SetDisplayedVehicle(record, true);
+            return;
+        }
+    }
+    device_.Shell().MessageBox("There is no last tag read.", "Request Last Tag", platform::BoxButtons::Ok,
+                               platform::BoxIcon::Information);
+}
+
+void WindowLogic::OpenLog(const char* name) {
+    std::string code;
+    std::string text;
+    if (ports_.OpenWithViewer(device_.Folder().PathOf(name), code, text)) return;
+    device_.Diagnostics().WriteMaintLog("Could view \"" + std::string(name) + "\" file, Code = " + code + " \"" +
+                                        text + "\"");
+}
+
+void WindowLogic::About() {
+    using Kind = platform::DialogControl::Kind;
+    const core::OptionsRecord& options = device_.Options();
+    const core::SetupRecord setup = device_.Store().GetSettings().GetSetupRecord();
+    platform::DialogRequest request;
+    request.name = "About";
+    request.controls = {
+        {"Version", Kind::Label, "Version: " + std::string(core::TextOf(options.ProgramVersion)), {}},
+        {"Customer Version", Kind::Label, "Customer Version: " + std::string(core::TextOf(options.CustomerVersionName)),
+         {}},
+        {"Serial#", Kind::Label, "Serial#: " + std::string(core::TextOf(setup.UnitSerialNumber)), {}},
+    };
+    request.buttons = {"OK"};
+    (void)device_.Shell().RunDialog(request);
+}
+
+std::vector<MenuBarMenu> WindowLogic::Menus() const {
+    std::vector<MenuBarMenu> menus = MenuBarMenus(device_.Options().CustomerCode, LockItemEnabled());
+    for (MenuBarMenu& menu : menus) {
+        for (MenuBarItem& item : menu.items) item.enabled = item.enabled && CommandAvailable(item.id);
+    }
+    return menus;
+}
+
+bool WindowLogic::LockItemEnabled() const {
+    const core::Settings& settings = device_.Store().GetSettings();
+    return !core::TextOf(settings.GetSetupRecord().SetupPassword).empty() && !settings.SetupLocked();
+}
+
+}  // namespace ui
