@@ -93,6 +93,8 @@ class RfReader final : public platform::RfidTriggerCallback {
     void LogRFStatus(std::string_view text);
 
     int RFReadState() const { return readState_.load(); }
+    // A tap on the main screen ends a "Reading Tag" or "No Tag Read" display: the read state becomes Idle.
+    void EndReadDisplay() { readState_.store(kReadIdle); }
     RFReaderStatus GetRFReaderStatus() const;
     // True when the reader thread waits for a trigger press and no cycle is due: what a driver of the
     // program's clock waits for before it lets time go on. Any thread.

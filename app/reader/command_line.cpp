@@ -59,14 +59,35 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
             if (auto fault = value(text)) return fault;
             overrides.push_back(text);
         } else if (name == "--control") {
-            return "--control: the program's window is not built yet; run with --headless --script FILE";
+            if (auto fault = value(text)) return fault;
+            if (text.empty()) return "--control needs the path of a socket";
+            commandLine.control = text;
+        } else if (name == "--scale") {
+            if (auto fault = value(text)) return fault;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), commandLine.scale);
+            if (ec != std::errc() || end != text.data() + text.size() || commandLine.scale < 1 ||
+                commandLine.scale > 8) {
+                return "--scale needs a whole number from 1 to 8, not \"" + text + "\"";
+            }
+        } else if (name == "--send-control" && !inlineValue) {
+            // The socket and the command: the rest of the arguments.
+            if (i + 2 >= args.size()) return "--send-control needs a socket and a command";
+            commandLine.sendControl = args[i + 1];
+            commandLine.sendControlWords.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 2, args.end());
+            return std::nullopt;
         } else {
             return "unknown argument \"" + args[i] + "\"";
         }
     }
     if (commandLine.help) return std::nullopt;
-    if (!commandLine.headless) return "the program's window is not built yet; run with --headless --script FILE";
-    if (commandLine.script.empty()) return "--headless needs --script FILE (or --script - for standard input)";
+    if (commandLine.headless) {
+        if (commandLine.script.empty()) return "--headless needs --script FILE (or --script - for standard input)";
+        if (!commandLine.control.empty()) return "--control drives the window: leave out --headless";
+        if (commandLine.scale != 0) return "--scale is for the window: leave out --headless";
+    } else {
+        if (!commandLine.script.empty()) return "--script is for --headless; the window takes --control SOCKET";
+        if (commandLine.clock) return "--clock is for --headless; the window runs on the machine's clock";
+    }
 
     // The customer code first, then the switches in the order given, as the start-up applies them.
     commandLine.options = core::OptionsForEdition(customerCode);

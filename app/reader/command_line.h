@@ -14,19 +14,25 @@ inline constexpr int kExitNoMemory = 1;  // the program ran out of memory
 inline constexpr int kExitUnusable = 2;  // an unusable command line or script file
 
 inline constexpr char kReaderUsage[] =
-    "Usage: aei-reader --headless [--data-dir DIR] --script FILE|- [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "Usage: aei-reader [--data-dir DIR] [--scale N] [--control SOCKET] [--customer-code N] [--option NAME=VALUE]...\n"
+    "       aei-reader --headless [--data-dir DIR] --script FILE|- [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
     "                  [--customer-code N] [--option NAME=VALUE]...\n"
-    "Runs the Portable AEI Reader without its window, driven by a script of commands (see AUTOMATION.md).\n"
-    "  --headless             no window: message boxes and dialogs are answered from the script\n"
+    "       aei-reader --send-control SOCKET COMMAND...\n"
+    "Runs the Portable AEI Reader: its window, or without it, driven by a script of commands (AUTOMATION.md).\n"
     "  --data-dir DIR         the data folder (default: $XDG_DATA_HOME/portable-aei-reader); created at start\n"
+    "  --scale N              the window's drawing scale (default: the largest that fits the screen)\n"
+    "  --control SOCKET       the window listens on this local socket for the script commands, one per line,\n"
+    "                         and answers each with one JSON line\n"
+    "  --send-control SOCKET COMMAND...  sends one command to a running window and prints its answer\n"
+    "  --headless             no window: message boxes and dialogs are answered from the script\n"
     "  --script FILE          the script to run; - reads it from standard input\n"
     "  --clock TIME           the program's local clock at start (default: the time now); a headless run\n"
     "                         keeps its own clock, so wait commands take no real time\n"
     "  --customer-code N      the edition (default 1)\n"
     "  --option NAME=VALUE    one switch of the options record, e.g. YardsEnabled=1 (may be repeated)\n"
-    "The transcript (one JSON object per line) goes to standard output.\n"
-    "Exit status: 0 when the script ran to its end, 1 when the program ran out of memory, 2 for an unusable\n"
-    "command line or script file.\n";
+    "In the window the space bar (or F13/F15) pulls the reader's trigger and Enter scans a barcode.\n"
+    "A headless run writes its transcript (one JSON object per line) to standard output.\n"
+    "Exit status: 0 when the run ended normally, 2 for an unusable command line or script file.\n";
 
 // What the command line asks for. The options record is already built from the customer code and the
 // --option switches (checked while parsing), so a run never starts with a switch it cannot honour.
@@ -36,6 +42,10 @@ struct CommandLine {
     std::string dataDir;  // empty: the default data folder
     std::string script;   // a file, or "-" for standard input
     std::optional<platform::LocalTime> clock;
+    int scale = 0;                   // the window's drawing scale; 0 = the largest that fits the screen
+    std::string control;             // the window's control socket, empty for none
+    std::string sendControl;         // --send-control: the socket of a running window
+    std::vector<std::string> sendControlWords;  // the command sent to it
     core::OptionsRecord options{};
 };
 

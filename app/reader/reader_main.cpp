@@ -9,6 +9,8 @@
 #include "app/reader/command_line.h"
 #include "app/reader/program.h"
 #include "app/reader/script.h"
+#include "app/reader/send_control.h"
+#include "app/reader/window_main.h"
 #include "app/reader/transcript.h"
 #include "platform/data_folder.h"
 
@@ -25,6 +27,14 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ost
     if (commandLine.help) {
         out << kReaderUsage;
         return kExitDone;
+    }
+    if (!commandLine.sendControl.empty()) return SendControl(commandLine.sendControl, commandLine.sendControlWords, out, err);
+    if (!commandLine.headless) {
+        if (!DisplayAvailable()) {
+            err << "aei-reader: no display for the window; run with --headless --script FILE\n";
+            return kExitUnusable;
+        }
+        return RunWindow(commandLine, out, err);
     }
 
     std::ifstream file;

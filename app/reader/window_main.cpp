@@ -1,0 +1,155 @@
+#include "app/reader/window_main.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "app/reader/window_control.h"
+#include "devices/rf_reader.h"
+#include "platform/clock.h"
+#include "platform/data_folder.h"
+#include "platform/power.h"
+#include "platform/simulated_compass.h"
+#include "platform/simulated_rfid.h"
+#include "platform/unit_id.h"
+#include "program/device.h"
+#include "ui/qt/control_server.h"
+#include "ui/qt/desktop_sound.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/qt_shell.h"
+#include "ui/qt/single_instance.h"
+#include "ui/qt/ui_event_poster.h"
+#include "ui/screens/screen_picture.h"
+#include "ui/window/rf_reader_inputs.h"
+
+namespace app {
+
+namespace {
+
+// The RF reader is started on the third tick, as the handheld starts its devices.
+constexpr int kDeviceStartTick = 3;
+constexpr int kMostScale = 8;
+
+// The largest whole scale at which the window (screen, menu bar and the desktop's frame) fits the screen.
+int FittingScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return 1;
+    const QRect room = screen->availableGeometry();
+    constexpr int kFrameAndMenu = 70;  // the menu bar and the window frame, in the handheld's pixels
+    const int scale = std::min(room.width() / ui::kClientWidth, room.height() / (ui::kClientHeight + kFrameAndMenu));
+    return std::clamp(scale, 1, kMostScale);
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+    static int argc = 1;
+    static char name[] = "aei-reader";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+
+    const std::filesystem::path dataDir =
+        commandLine.dataDir.empty() ? platform::DataFolder::DefaultRoot() : std::filesystem::path(commandLine.dataDir);
+    if (!platform::DataFolder(dataDir).Create()) {
+        err << "aei-reader: cannot create the data folder \"" << dataDir.string() << "\"\n";
+        return kExitUnusable;
+    }
+    ui::SingleInstance instance;
+    ui::MainWindow* shown = nullptr;
+    std::string error;
+    const ui::SingleInstance::Claim claim = instance.ClaimFolder(
+        dataDir,
+        [&shown] {
+            if (!shown) return;
+            shown->showNormal();
+            shown->raise();
+            shown->activateWindow();
+        },
+        error);
+    if (claim == ui::SingleInstance::Claim::AlreadyRunning) {
+        out << "aei-reader: already running on \"" << dataDir.string() << "\"; its window was brought to the front\n";
+        return kExitDone;
+    }
+    if (claim == ui::SingleInstance::Claim::Failed) {
+        err << "aei-reader: " << error << "\n";
+        return kExitUnusable;
+    }
+
+    const int scale = commandLine.scale != 0 ? commandLine.scale : FittingScale();
+    platform::RealClock clock;
+    ui::QtShell shell(nullptr, scale);
+    ui::DesktopSound sound;
+    platform::NoPower power;
+    platform::MachineUnitId unitId;
+    platform::SimulatedCompass compass;
+    program::Device device(program::DeviceEnvironment{clock, shell, sound, power, unitId, compass},
+                           program::DeviceConfig{dataDir, commandLine.options});
+    device.Start();
+
+    // The handheld's RF reader, simulated: its trigger is the keyboard's (or the control socket's).
+    platform::SimulatedRfid rfid(clock);
+    ui::QtUiEventPoster events;
+    devices::RfReader reader(devices::RfReader::Parts{rfid, events, device.RawReads(), device.Diagnostics(), clock,
+                                                      device.Waker(), shell, device.Options()});
+    ui::RfReaderInputs inputs(reader);
+    int ticks = 0;
+    ui::MainWindow window(device, inputs, shell, scale, [&] {
+        device.Tick();
+        if (++ticks == kDeviceStartTick) reader.StartRFReader();
+        reader.RFReaderTick();
+    });
+    shell.SetOwner(&window);
+    shown = &window;
+    events.SetHandler([&](const platform::UiEvent& event) {
+        if (event.kind != platform::UiEventKind::RfTrigger) return;
+        // The trigger event: the low 16 bits of the first parameter say pressed (1) or released.
+        if ((event.param1 & 0xFFFF) == 1) {
+            reader.RFTriggerDown();
+        } else {
+            reader.RFTriggerUp();
+        }
+        window.Screen().update();
+    });
+
+    std::unique_ptr<WindowControl> control;
+    std::unique_ptr<ui::ControlServer> server;
+    if (!commandLine.control.empty()) {
+        control = std::make_unique<WindowControl>(
+            WindowControl::Parts{device, window, shell, rfid, reader, compass, &out});
+        platform::QueuedAnswerShell::Observer observer;
+        Transcript& transcript = control->Events();
+        observer.box = [&transcript](const platform::QueuedAnswerShell::Box& box) { transcript.Box(box); };
+        observer.dialog = [&transcript](const platform::QueuedAnswerShell::Dialog& dialog) { transcript.Dialog(dialog); };
+        observer.screen = [&transcript](int screenNumber) { transcript.Screen(screenNumber); };
+        shell.SetObserver(observer);
+        sound.SetPlayed([&transcript](std::string_view played) { transcript.Sound(played); });
+        server = std::make_unique<ui::ControlServer>(
+            [&control](const std::string& line, ui::ControlServer::Reply reply) { control->Run(line, std::move(reply)); });
+        if (!server->Listen(commandLine.control, error)) {
+            err << "aei-reader: cannot listen on \"" << commandLine.control << "\": " << error << "\n";
+            return kExitUnusable;
+        }
+    }
+
+    window.show();
+    window.StartTimer();
+    const int status = application.exec();
+    if (server) server->Close();
+    shell.ShutDown();
+    shell.EndCommand();
+    reader.CloseRFReader();
+    return status == 0 ? kExitDone : kExitUnusable;
+}
+
+}  // namespace app
