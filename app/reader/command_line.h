@@ -42,9 +42,9 @@ struct CommandLine {
     std::string dataDir;  // empty: the default data folder
     std::string script;   // a file, or "-" for standard input
     std::optional<platform::LocalTime> clock;
-    int scale = 0;                   // the window's drawing scale; 0 = the largest that fits the screen
-    std::string control;             // the window's control socket, empty for none
-    std::string sendControl;         // --send-control: the socket of a running window
+    int scale = 0;                              // the window's drawing scale; 0 = the largest that fits the screen
+    std::string control;                        // the window's control socket, empty for none
+    std::string sendControl;                    // --send-control: the socket of a running window
     std::vector<std::string> sendControlWords;  // the command sent to it
     core::OptionsRecord options{};
 };

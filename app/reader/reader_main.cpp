@@ -10,8 +10,8 @@
 #include "app/reader/program.h"
 #include "app/reader/script.h"
 #include "app/reader/send_control.h"
-#include "app/reader/window_main.h"
 #include "app/reader/transcript.h"
+#include "app/reader/window_main.h"
 #include "platform/data_folder.h"
 
 namespace app {
@@ -28,7 +28,8 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ost
         out << kReaderUsage;
         return kExitDone;
     }
-    if (!commandLine.sendControl.empty()) return SendControl(commandLine.sendControl, commandLine.sendControlWords, out, err);
+    if (!commandLine.sendControl.empty())
+        return SendControl(commandLine.sendControl, commandLine.sendControlWords, out, err);
     if (!commandLine.headless) {
         if (!DisplayAvailable()) {
             err << "aei-reader: no display for the window; run with --headless --script FILE\n";

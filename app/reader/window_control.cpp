@@ -32,10 +32,8 @@ struct WindowControl::Pending {
 };
 
 WindowControl::WindowControl(const Parts& parts) : parts_(parts) {
-    parts_.shell.SetOpenedCallback(
-        [this](const std::string& kind, const std::string& caption, const std::string& text) {
-            Opened(kind, caption, text);
-        });
+    parts_.shell.SetOpenedCallback([this](const std::string& kind, const std::string& caption,
+                                          const std::string& text) { Opened(kind, caption, text); });
 }
 
 std::string WindowControl::TakeEvents() {
@@ -80,10 +78,9 @@ void WindowControl::Opened(const std::string& kind, const std::string& caption, 
     // The command that opened the box or dialog answers now: the next one may be its answer.
     for (auto it = running_.rbegin(); it != running_.rend(); ++it) {
         if ((*it)->replied) continue;
-        Finish(*it, true, {}, JsonObject().Object("open", JsonObject()
-                                                              .String("kind", kind)
-                                                              .String("caption", caption)
-                                                              .String("text", text)));
+        Finish(*it, true, {},
+               JsonObject().Object("open",
+                                   JsonObject().String("kind", kind).String("caption", caption).String("text", text)));
         return;
     }
 }
@@ -122,8 +119,8 @@ void WindowControl::Run(const std::string& line, ui::ControlServer::Reply reply)
         }
     } else if (name == "heading") {
         int degrees = -1;
-        if (words.size() != 2 || (words[1].text != "none" && (!ParseInt(words[1].text, degrees) || degrees < 0 ||
-                                                                degrees > 359))) {
+        if (words.size() != 2 ||
+            (words[1].text != "none" && (!ParseInt(words[1].text, degrees) || degrees < 0 || degrees > 359))) {
             error = "heading needs DEGREES (0 to 359) or none";
         } else {
             parts_.compass.SetHeading(words[1].text == "none" ? -1 : degrees);
@@ -158,8 +155,9 @@ void WindowControl::Run(const std::string& line, ui::ControlServer::Reply reply)
         }
     } else if (name == "state") {
         program::Device& d = parts_.device;
-        JsonObject state = BuildProgramState(StateSources{d.Inventory().GetActiveTracks(), d.Inventory().GetPendingSpot(),
-                                                          d.Store(), d.Formats(), d.Diagnostics(), d.Shell()});
+        JsonObject state =
+            BuildProgramState(StateSources{d.Inventory().GetActiveTracks(), d.Inventory().GetPendingSpot(), d.Store(),
+                                           d.Formats(), d.Diagnostics(), d.Shell()});
         state.StringArray("screenText", window.Logic().Paint().Texts());
         state.String("open", parts_.shell.OpenKind());
         extra.Object("state", state);
@@ -200,20 +198,32 @@ std::string WindowControl::Menu(const Words& words) {
 }
 
 void WindowControl::Read(const Words& words, const std::shared_ptr<Pending>& pending) {
-    if (words.size() < 2) return Finish(pending, false, "read needs at least one TAG (a quoted six-bit text or hex:BYTES)");
+    if (words.size() < 2)
+        return Finish(pending, false, "read needs at least one TAG (a quoted six-bit text or hex:BYTES)");
     std::vector<std::vector<std::uint8_t>> tags;
     for (std::size_t i = 1; i < words.size(); ++i) {
         std::vector<std::uint8_t> bytes;
         if (auto fault = ParseTagArgument(words[i], bytes)) return Finish(pending, false, "read: " + *fault);
         tags.push_back(std::move(bytes));
     }
-    // The tags come into the antenna's field and the trigger is pulled; it is released once they are read.
-    parts_.rfid.PresentTags(std::move(tags));
-    if (!parts_.rfid.PressTrigger()) {
-        parts_.rfid.ClearTags();
-        return Finish(pending, false, "the RF reader is not started yet (its trigger goes nowhere)");
+    PullTrigger(std::make_shared<const Tags>(std::move(tags)), pending, 0);
+}
+
+void WindowControl::PullTrigger(const std::shared_ptr<const Tags>& tags, const std::shared_ptr<Pending>& pending,
+                                int polls) {
+    // The tags come into the antenna's field and the trigger is pulled; it is released once they are read. A
+    // read waits while an earlier one still holds the trigger.
+    if (parts_.rfid.TriggerCallbackRegistered() && !parts_.rfid.TriggerPressed()) {
+        parts_.rfid.PresentTags(*tags);
+        if (parts_.rfid.PressTrigger()) return WaitUntilRead(pending, 0);
     }
-    WaitUntilRead(pending, 0);
+    // The reader starts on the program's third tick: a read sent before then waits for it.
+    if (polls >= kMostReadPolls) {
+        parts_.rfid.ClearTags();
+        return Finish(pending, false, "the RF reader did not start (its trigger goes nowhere)");
+    }
+    QTimer::singleShot(kReadPollMs, &parts_.window,
+                       [this, tags, pending, polls] { PullTrigger(tags, pending, polls + 1); });
 }
 
 void WindowControl::WaitUntilRead(const std::shared_ptr<Pending>& pending, int polls) {
@@ -225,7 +235,8 @@ void WindowControl::WaitUntilRead(const std::shared_ptr<Pending>& pending, int p
         parts_.rfid.ClearTags();
         // The release reaches the window as an event; the reply follows it.
         QTimer::singleShot(kReadPollMs, &parts_.window, [this, pending, handled] {
-            Finish(pending, handled, handled ? std::string() : "the program did not handle every read within 10 seconds");
+            Finish(pending, handled,
+                   handled ? std::string() : "the program did not handle every read within 10 seconds");
         });
     });
 }

@@ -50,6 +50,8 @@ class WindowControl {
     void Finish(const std::shared_ptr<Pending>& pending, bool ok, const std::string& error, JsonObject extra = {});
     void Opened(const std::string& kind, const std::string& caption, const std::string& text);
     void Read(const Words& words, const std::shared_ptr<Pending>& pending);
+    using Tags = std::vector<std::vector<std::uint8_t>>;
+    void PullTrigger(const std::shared_ptr<const Tags>& tags, const std::shared_ptr<Pending>& pending, int polls);
     void WaitUntilRead(const std::shared_ptr<Pending>& pending, int polls);
     std::string Menu(const Words& words);
     std::string TakeEvents();

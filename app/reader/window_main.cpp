@@ -125,17 +125,21 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     std::unique_ptr<WindowControl> control;
     std::unique_ptr<ui::ControlServer> server;
     if (!commandLine.control.empty()) {
-        control = std::make_unique<WindowControl>(
-            WindowControl::Parts{device, window, shell, rfid, reader, compass, &out});
+        control =
+            std::make_unique<WindowControl>(WindowControl::Parts{device, window, shell, rfid, reader, compass, &out});
         platform::QueuedAnswerShell::Observer observer;
         Transcript& transcript = control->Events();
         observer.box = [&transcript](const platform::QueuedAnswerShell::Box& box) { transcript.Box(box); };
-        observer.dialog = [&transcript](const platform::QueuedAnswerShell::Dialog& dialog) { transcript.Dialog(dialog); };
+        observer.dialog = [&transcript](const platform::QueuedAnswerShell::Dialog& dialog) {
+            transcript.Dialog(dialog);
+        };
         observer.screen = [&transcript](int screenNumber) { transcript.Screen(screenNumber); };
         shell.SetObserver(observer);
         sound.SetPlayed([&transcript](std::string_view played) { transcript.Sound(played); });
-        server = std::make_unique<ui::ControlServer>(
-            [&control](const std::string& line, ui::ControlServer::Reply reply) { control->Run(line, std::move(reply)); });
+        server =
+            std::make_unique<ui::ControlServer>([&control](const std::string& line, ui::ControlServer::Reply reply) {
+                control->Run(line, std::move(reply));
+            });
         if (!server->Listen(commandLine.control, error)) {
             err << "aei-reader: cannot listen on \"" << commandLine.control << "\": " << error << "\n";
             return kExitUnusable;

@@ -35,7 +35,11 @@ QString HandheldKeyName(int qtKey) {
 
 MainWindow::MainWindow(program::Device& device, HandheldInputs& inputs, QtShell& shell, int scale,
                        std::function<void()> tick)
-    : device_(device), shell_(shell), scale_(std::max(1, scale)), tick_(std::move(tick)), logic_(device, inputs, *this) {
+    : device_(device),
+      shell_(shell),
+      scale_(std::max(1, scale)),
+      tick_(std::move(tick)),
+      logic_(device, inputs, *this) {
     setWindowTitle(QStringLiteral("Vantrel AEI"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -190,7 +194,7 @@ void MainWindow::EnableLockItem(bool enabled) {
 QImage MainWindow::Screenshot() {
     const QImage screen = screen_->RenderAtScaleOne();
     const QImage bar = menuBar_->grab().toImage().scaled(kClientWidth, std::max(1, menuBar_->height() / scale_),
-                                                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage whole(kClientWidth, kClientHeight + bar.height(), QImage::Format_RGB32);
     whole.fill(Qt::white);
     QPainter painter(&whole);

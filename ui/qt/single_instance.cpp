@@ -27,8 +27,10 @@ std::string SingleInstance::SocketName(const std::filesystem::path& dataDir) {
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::weakly_canonical(dataDir, ec);
     if (ec) folder = dataDir;
-    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(folder.string()),
-                                                     QCryptographicHash::Sha256).toHex().left(16);
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArray::fromStdString(folder.string()), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
     return "aei-reader-" + hash.toStdString();
 }
 

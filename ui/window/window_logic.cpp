@@ -20,8 +20,9 @@ constexpr int kCloseCommand = 1;
 // The commands the program's Device runs itself (program::Device::RunMenuCommand).
 constexpr std::array kDeviceCommands = {1000, 1001, 1009, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 1028, 1029};
 // The commands of the window itself.
-constexpr std::array kWindowCommands = {kCloseCommand, kQuitCommand, 40023, 40024, 40040, 40044, 40045, 40046,
-                                        40048, kLockSetupCommand, kSendDwqxTagLogCommand, 40087, 40088, 40089};
+constexpr std::array kWindowCommands = {
+    kCloseCommand,     kQuitCommand,           40023, 40024, 40040, 40044, 40045, 40046, 40048,
+    kLockSetupCommand, kSendDwqxTagLogCommand, 40087, 40088, 40089};
 
 template <std::size_t N>
 bool Contains(const std::array<int, N>& ids, int id) {
@@ -178,9 +179,8 @@ bool WindowLogic::WindowCommand(int id) {
 }
 
 void WindowLogic::SendLogToMaker(const char* question, const char* file, int emailKind) {
-    const platform::BoxResult answer = device_.Shell().MessageBox(question, kMakerQuestionCaption,
-                                                                  platform::BoxButtons::YesNo,
-                                                                  platform::BoxIcon::Question);
+    const platform::BoxResult answer = device_.Shell().MessageBox(
+        question, kMakerQuestionCaption, platform::BoxButtons::YesNo, platform::BoxIcon::Question);
     if (answer != platform::BoxResult::Yes) return;
     (void)device_.Transmission().RequestEmailTransmission(reports::Owner::Window, core::kMessageEmail, emailKind, -1,
                                                           file, 1);
@@ -204,8 +204,8 @@ void WindowLogic::OpenLog(const char* name) {
     std::string code;
     std::string text;
     if (ports_.OpenWithViewer(device_.Folder().PathOf(name), code, text)) return;
-    device_.Diagnostics().WriteMaintLog("Could view \"" + std::string(name) + "\" file, Code = " + code + " \"" +
-                                        text + "\"");
+    device_.Diagnostics().WriteMaintLog("Could view \"" + std::string(name) + "\" file, Code = " + code + " \"" + text +
+                                        "\"");
 }
 
 void WindowLogic::About() {
@@ -216,7 +216,9 @@ void WindowLogic::About() {
     request.name = "About";
     request.controls = {
         {"Version", Kind::Label, "Version: " + std::string(core::TextOf(options.ProgramVersion)), {}},
-        {"Customer Version", Kind::Label, "Customer Version: " + std::string(core::TextOf(options.CustomerVersionName)),
+        {"Customer Version",
+         Kind::Label,
+         "Customer Version: " + std::string(core::TextOf(options.CustomerVersionName)),
          {}},
         {"Serial#", Kind::Label, "Serial#: " + std::string(core::TextOf(setup.UnitSerialNumber)), {}},
     };
