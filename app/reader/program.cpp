@@ -46,8 +46,36 @@ struct Program::Environment {
     platform::SimulatedCompass compass;
 };
 
+// The window's side of a headless run: a pop-up menu is reported and closes again, the logs are not shown.
+class Program::WindowPorts final : public ui::WindowPorts {
+  public:
+    WindowPorts(Program& program, std::function<void(const std::vector<std::string>&)> popup)
+        : program_(program), popup_(std::move(popup)) {}
+    int ShowPopupMenu(const std::vector<ui::PopupItem>& items, const std::vector<bool>&) override {
+        std::vector<std::string> texts;
+        for (const ui::PopupItem& item : items) {
+            if (!item.IsSeparator()) texts.push_back(item.text);
+        }
+        if (popup_) popup_(texts);
+        return 0;
+    }
+    bool OpenWithViewer(const std::filesystem::path&, std::string& code, std::string& text) override {
+        code = "1";
+        text = "no desktop to show it on";
+        return false;
+    }
+    void ProgramEnded() override { program_.ended_ = true; }
+    void EnableLockItem(bool) override {}
+
+  private:
+    Program& program_;
+    std::function<void(const std::vector<std::string>&)> popup_;
+};
+
 Program::Program(const ProgramConfig& config, ProgramObserver observer)
-    : environment_(std::make_unique<Environment>(config, observer)) {}
+    : environment_(std::make_unique<Environment>(config, observer)),
+      windowPorts_(std::make_unique<WindowPorts>(*this, std::move(observer.popup))),
+      handheld_(std::make_unique<ui::NoHandheldInputs>()) {}
 
 Program::~Program() = default;
 
@@ -61,6 +89,7 @@ bool Program::Start() {
     device_ = std::make_unique<program::Device>(e.Devices(), program::DeviceConfig{e.dataDir, e.options});
     device_->Start();
     timer_ = std::make_unique<comm::TickRunner>(device_->Scheduler(), e.clock, device_->Store().GetStoreFiles());
+    window_ = std::make_unique<ui::WindowLogic>(*device_, *handheld_, *windowPorts_);
     started_ = true;
     return true;
 }
@@ -108,7 +137,14 @@ bool Program::SetCompassHeading(std::optional<int> degrees) {
 
 bool Program::RunMenuCommand(int id) {
     if (!started_ || ended_) return false;
-    return device_->RunMenuCommand(id);
+    return window_->Command(id);
+}
+
+bool Program::Tap(int x, int y) {
+    if (!started_ || ended_) return false;
+    (void)window_->Paint();  // the soft buttons a tap may hit are those the screen draws now
+    window_->Tap(x, y);
+    return true;
 }
 
 bool Program::QuitCommand(bool answerYes) {

@@ -16,6 +16,8 @@
 #include "platform/clock.h"
 #include "platform/queued_answer_shell.h"
 #include "program/device.h"
+#include "ui/window/window_logic.h"
+#include "ui/window/window_ports.h"
 
 namespace app {
 
@@ -33,6 +35,8 @@ struct ProgramObserver {
     std::function<void(const platform::QueuedAnswerShell::Dialog&)> dialog;
     std::function<void(int)> screen;
     std::function<void(std::string_view)> sound;
+    // A pop-up menu a tap opened, with its items (separators left out); a script chooses with menu ID.
+    std::function<void(const std::vector<std::string>&)> popup;
 };
 
 // The result of one trigger pull of the handheld reader.
@@ -86,6 +90,9 @@ class Program {
 
     // A command of the main window by its id. False for a command that this program does not have yet.
     bool RunMenuCommand(int id);
+    // A tap on the main screen at client pixel (x, y), as the window takes it (its soft buttons as the
+    // screen now draws them). False before the start or after the end.
+    bool Tap(int x, int y);
 
     // The Quit command: asks "Are you sure you want to exit the program?" and on Yes runs Quit. True when
     // the program ended. answerYes answers the question Yes without the script's queued answers.
@@ -107,6 +114,10 @@ class Program {
     std::unique_ptr<Environment> environment_;
     std::unique_ptr<program::Device> device_;
     std::unique_ptr<comm::TickRunner> timer_;
+    class WindowPorts;
+    std::unique_ptr<WindowPorts> windowPorts_;
+    std::unique_ptr<ui::NoHandheldInputs> handheld_;
+    std::unique_ptr<ui::WindowLogic> window_;
     bool started_ = false;
     bool ended_ = false;
 };

@@ -71,6 +71,7 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ost
     observer.dialog = [&transcript](const platform::QueuedAnswerShell::Dialog& dialog) { transcript.Dialog(dialog); };
     observer.screen = [&transcript](int screen) { transcript.Screen(screen); };
     observer.sound = [&transcript](std::string_view name) { transcript.Sound(name); };
+    observer.popup = [&transcript](const std::vector<std::string>& items) { transcript.Popup(items); };
 
     Program program(config, std::move(observer));
     if (!program.Start()) {

@@ -75,7 +75,8 @@ void ScriptRunner::Command(const std::vector<ScriptToken>& words) {
     if (name == "menu") return Menu(words);
     if (name == "state") return State(words);
     if (name == "quit") return Quit(words);
-    if (name == "trigger" || name == "scan" || name == "tap" || name == "key" || name == "screenshot") {
+    if (name == "tap") return Tap(words);
+    if (name == "trigger" || name == "scan" || name == "key" || name == "screenshot") {
         return Error("the command \"" + name + "\" is not available yet in this program");
     }
     Error("unknown command \"" + name + "\"");
@@ -161,6 +162,13 @@ void ScriptRunner::Menu(const std::vector<ScriptToken>& words) {
         return;
     }
     if (!program_.RunMenuCommand(id)) Error("menu command " + words[1].text + " is not available yet in this program");
+}
+
+void ScriptRunner::Tap(const std::vector<ScriptToken>& words) {
+    const std::optional<int> x = words.size() == 3 ? ParseScriptInt(words[1].text) : std::nullopt;
+    const std::optional<int> y = words.size() == 3 ? ParseScriptInt(words[2].text) : std::nullopt;
+    if (!x || !y) return Error("tap needs X and Y in client pixels, e.g. tap 120 150");
+    (void)program_.Tap(*x, *y);
 }
 
 void ScriptRunner::State(const std::vector<ScriptToken>& words) {

@@ -42,6 +42,7 @@ class ScriptRunner {
     void Answer(const std::vector<ScriptToken>& words);
     void Fill(const std::vector<ScriptToken>& words);
     void Menu(const std::vector<ScriptToken>& words);
+    void Tap(const std::vector<ScriptToken>& words);
     void State(const std::vector<ScriptToken>& words);
     void Quit(const std::vector<ScriptToken>& words);
 

@@ -60,6 +60,10 @@ void Transcript::Dialog(const platform::QueuedAnswerShell::Dialog& dialog) {
 
 void Transcript::Screen(int screen) { Write("screen", JsonObject().Number("screen", screen)); }
 
+void Transcript::Popup(const std::vector<std::string>& items) {
+    Write("popup", JsonObject().StringArray("items", items));
+}
+
 void Transcript::Sound(std::string_view name) { Write("sound", JsonObject().String("name", name)); }
 
 void Transcript::State(const JsonObject& members) { Write("state", members); }

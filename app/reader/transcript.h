@@ -3,6 +3,7 @@
 #include <mutex>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 #include "app/common/json_text.h"
 #include "platform/queued_answer_shell.h"
@@ -23,6 +24,8 @@ class Transcript {
     void Dialog(const platform::QueuedAnswerShell::Dialog& dialog);
     // "screen": the status screen number.
     void Screen(int screen);
+    // "popup": the items of a pop-up menu a tap opened (separators left out).
+    void Popup(const std::vector<std::string>& items);
     // "sound": the sound's name as the program plays it.
     void Sound(std::string_view name);
     // "state": the members of the state object (everything after "event").

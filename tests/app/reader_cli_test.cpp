@@ -19,7 +19,7 @@ TEST(ReaderCliTest, UnusableCommandLinesAndScriptFilesExitWith2BeforeAnythingRun
     std::filesystem::create_directory(temp.File("folder"));
 
     const std::vector<std::vector<std::string>> cases = {
-        {"--data-dir", data, "--script", script},  // no window yet
+        {"--data-dir", data, "--script", script},  // the window takes no script
         {"--headless", "--data-dir", data},
         {"--headless", "--data-dir", data, "--script", temp.File("missing.txt")},
         {"--headless", "--data-dir", data, "--script", temp.File("folder")},

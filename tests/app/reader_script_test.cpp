@@ -11,6 +11,7 @@
 #include "app/reader/local_time_text.h"
 #include "app/reader/script_numbers.h"
 #include "app/reader/script_tokenizer.h"
+#include "app/reader/send_control.h"
 #include "app/reader/tag_argument.h"
 
 namespace {
@@ -207,9 +208,14 @@ TEST(ReaderCommandLineTest, OptionsAreCheckedBeforeTheProgramStarts) {
     EXPECT_TRUE(line.dataDir.empty());
 
     const std::vector<std::vector<std::string>> unusable = {
-        {"--script", "s"},           // no window yet: headless only
-        {"--headless"},              // no script
-        {"--headless", "--script"},  // no value
+        {"--script", "s"},  // the window takes no script
+        {"--scale", "0"},   // scales 1 to 8
+        {"--scale", "9"},
+        {"--clock", "2025-03-21 09:05:03"},  // the window runs on the machine's clock
+        {"--headless", "--script", "s", "--scale", "2"},
+        {"--send-control", "/tmp/sock"},  // no command
+        {"--headless"},                   // no script
+        {"--headless", "--script"},       // no value
         {"--headless", "--script", "s", "--clock", "tomorrow"},
         {"--headless", "--script", "s", "--customer-code", "16"},  // no such edition
         {"--headless", "--script", "s", "--customer-code", "1x"},
@@ -225,6 +231,16 @@ TEST(ReaderCommandLineTest, OptionsAreCheckedBeforeTheProgramStarts) {
         for (const auto& a : args) joined += a + " ";
         EXPECT_TRUE(app::ParseCommandLine(args, line).has_value()) << joined;
     }
+    ASSERT_FALSE(app::ParseCommandLine({"--control", "/tmp/sock", "--scale", "3", "--customer-code", "4"}, line));
+    EXPECT_FALSE(line.headless);
+    EXPECT_EQ(line.control, "/tmp/sock");
+    EXPECT_EQ(line.scale, 3);
+    EXPECT_EQ(line.options.CustomerCode, 4);
+    ASSERT_FALSE(app::ParseCommandLine({"--send-control", "/tmp/sock", "fill", "Track 1", "A1"}, line));
+    EXPECT_EQ(line.sendControl, "/tmp/sock");
+    EXPECT_EQ(line.sendControlWords, (std::vector<std::string>{"fill", "Track 1", "A1"}));
+    EXPECT_EQ(app::ControlLine(line.sendControlWords), "fill \"Track 1\" A1");
+    EXPECT_EQ(app::ControlLine({"answer", "say \"hi\""}), "answer \"say \\\"hi\\\"\"");
     ASSERT_FALSE(app::ParseCommandLine({"--help"}, line));
     EXPECT_TRUE(line.help);
 }
