@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,13 +46,17 @@ class TestHandheld final : public ui::HandheldInputs {
 };
 
 struct WindowFixture {
-    explicit WindowFixture(const core::OptionsRecord& options = core::DefaultOptionsRecord(), int scale = 2)
+    // inputs: the handheld the window gets, made once the Device exists (null: the test's handheld).
+    using MakeInputs = std::function<ui::HandheldInputs*(program::Device&)>;
+    explicit WindowFixture(const core::OptionsRecord& options = core::DefaultOptionsRecord(), int scale = 2,
+                           MakeInputs makeInputs = nullptr)
         : app(QtApplication()), clock(platform::LocalTime{2025, 3, 21, 9, 5, 3}), shell(nullptr, scale) {
         device = std::make_unique<program::Device>(
             program::DeviceEnvironment{clock, shell, sound, power, unitId, compassDevice},
             program::DeviceConfig{dir.Path(), options});
         device->Start();
-        window = std::make_unique<ui::MainWindow>(*device, handheld, shell, scale, [this] { device->Tick(); });
+        ui::HandheldInputs* inputs = makeInputs ? makeInputs(*device) : &handheld;
+        window = std::make_unique<ui::MainWindow>(*device, *inputs, shell, scale, [this] { device->Tick(); });
         shell.SetOwner(window.get());
         window->show();
         // Taps answer the buttons of the last paint: the window must have been painted once.

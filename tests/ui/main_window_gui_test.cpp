@@ -11,9 +11,14 @@
 #include <vector>
 
 #include "core/records/record_layout.h"
+#include "devices/rf_reader.h"
+#include "platform/clock.h"
+#include "platform/simulated_rfid.h"
+#include "platform/ui_events.h"
 #include "tests/inventory/inventory_fixture.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/window/popup_menus.h"
+#include "ui/window/rf_reader_inputs.h"
 
 namespace {
 
@@ -227,6 +232,56 @@ TEST(MainWindowKeyTest, TriggerAndScannerKeys) {
     QTest::keyPress(f.window.get(), Qt::Key_F13, Qt::NoModifier);
     QTest::keyPress(f.window.get(), Qt::Key_F13, Qt::NoModifier);  // held: the repeat is one press
     EXPECT_EQ(f.handheld.triggerDowns, 5) << "two presses sent";
+}
+
+}  // namespace
+
+namespace {
+
+// The handheld's RF reader (its simulator behind the real read cycle) on the window's trigger key.
+struct ReaderParts {
+    platform::RealClock clock;  // the reader thread's pauses take real time
+    platform::SimulatedRfid rfid{clock};
+    platform::UiEventQueue events;
+    std::unique_ptr<devices::RfReader> reader;
+    std::unique_ptr<ui::RfReaderInputs> inputs;
+};
+
+TEST(MainWindowReadTest, TriggerKeyShowsReadingTagThenTheVehicleScreen) {
+    ReaderParts parts;
+    WindowFixture f(core::DefaultOptionsRecord(), 1, [&parts](program::Device& device) {
+        parts.reader = std::make_unique<devices::RfReader>(
+            devices::RfReader::Parts{parts.rfid, parts.events, device.RawReads(), device.Diagnostics(), parts.clock,
+                                     device.Waker(), device.Shell(), device.Options()});
+        parts.inputs = std::make_unique<ui::RfReaderInputs>(*parts.reader);
+        return parts.inputs.get();
+    });
+    // The reader thread stops before the program it reads for goes, however the test ends.
+    struct CloseReader {
+        ReaderParts& parts;
+        ~CloseReader() { parts.reader->CloseRFReader(); }
+    } closeReader{parts};
+    parts.reader->StartRFReader();
+
+    QTest::keyPress(f.window.get(), Qt::Key_F13);
+    EXPECT_EQ(f.ScreenTexts(), std::vector<std::string>{"Reading Tag"}) << "no tag in the field yet";
+
+    const tags::EncodeResult car = tags::EncodeTagData(f.device->Formats().GetTagFormatData(0),
+                                                       {{"Equipment Initial", "UP"}, {"Car Number", "4711"}});
+    ASSERT_TRUE(car.ok);
+    parts.rfid.PresentTags({{car.tag.values.begin(), car.tag.values.end()}});
+    // The reader thread reads the tag; the window's next tick takes it from the queue.
+    for (int i = 0; i < 200 && (parts.reader->RFReadState() != devices::kReadIdle || !f.device->RawReads().Empty());
+         ++i) {
+        QTest::qWait(10);
+        f.device->Tick();
+    }
+    QTest::keyRelease(f.window.get(), Qt::Key_F13);
+    EXPECT_EQ(f.Screen(), 1) << "the vehicle screen";
+    const std::vector<std::string> texts = f.ScreenTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Railcar - 51");
+    EXPECT_EQ(texts[1], "UP  4711");
 }
 
 }  // namespace
