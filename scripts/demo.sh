@@ -2,7 +2,9 @@
 # The main job: builds the programs, decodes a few sample AEI tags with aei-tool, then runs the demo script
 # (two track inventories in one walk) with the headless aei-reader on a fresh data folder and shows its
 # transcript and the resulting state. One finished track goes over the host link to the reference host
-# receiver (aei-tool host-receiver) on 127.0.0.1, which shows the file it received.
+# receiver (aei-tool host-receiver) on 127.0.0.1, which shows the file it received. With a display it then
+# opens the program's window on that data folder (the demo's tracks and cars already read, the simulated RF
+# reader and compass on); AEI_DEMO_WINDOW=0 leaves the window out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -81,3 +83,12 @@ for received in "$work"/host/*; do
     cat "$received"
 done
 grep "(TCP/IP)" "$work/data/comm log.txt" || true
+
+if [ "${AEI_DEMO_WINDOW:-1}" != 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+    echo
+    echo "# The window, on the demo's data folder. The space bar (or F13) pulls the reader's trigger, Enter is"
+    echo "# the scanner key; a tap on the screen moves to the next screen, the Menu button opens the screen's"
+    echo "# menu. File > Quit ends the program. Tags come into the simulated reader's field over the control"
+    echo "# socket: $reader --send-control $work/control read TAG"
+    "$reader" --data-dir "$work/data" --control "$work/control"
+fi
