@@ -36,6 +36,7 @@ class WindowRun {
             // would report the X and font libraries' lifetime caches at exit.
             ::setenv("QT_QPA_PLATFORM", "xcb", 1);
             ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
+            ::setenv("TSAN_OPTIONS", "halt_on_error=1:suppressions=" AEI_SOURCE_DIR "/tests/app/qt.tsan.supp", 1);
             const std::string command = "exec xvfb-run -a " + readertest::ShellQuote(readertest::kReader) +
                                         " --data-dir " + readertest::ShellQuote(dataDir) + " --scale 1 --control " +
                                         readertest::ShellQuote(socket) + " >" + readertest::ShellQuote(out) + " 2>&1";

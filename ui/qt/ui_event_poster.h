@@ -1,29 +1,30 @@
 #pragma once
 
-#include <QEvent>
-#include <QObject>
-#include <QPointer>
 #include <functional>
 
 #include "platform/ui_events.h"
+#include "ui/qt/thread_mailbox.h"
 
 namespace ui {
 
-// Device callbacks' events (the RF trigger, a scanner read) posted to the window thread as Qt events, in
-// the order posted; the target's handler runs on the window thread. PostUiEvent may be called from any
-// thread and returns at once.
+// Device callbacks' events (the RF trigger, a scanner read) handed to the window thread in the order
+// posted; the handler runs there. PostUiEvent may be called from any thread and returns at once. Made on
+// the window thread.
 class QtUiEventPoster final : public platform::UiEventPoster {
   public:
     using Handler = std::function<void(const platform::UiEvent&)>;
-    QtUiEventPoster();
-    ~QtUiEventPoster() override;
 
-    void SetHandler(Handler handler);
-    bool PostUiEvent(const platform::UiEvent& event) override;
+    // Set before the devices start.
+    void SetHandler(Handler handler) { handler_ = std::move(handler); }
+    bool PostUiEvent(const platform::UiEvent& event) override {
+        return mailbox_.Post([this, event] {
+            if (handler_) handler_(event);
+        });
+    }
 
   private:
-    class Receiver;
-    Receiver* receiver_;  // lives on the window thread
+    Handler handler_;
+    ThreadMailbox mailbox_;
 };
 
 }  // namespace ui
