@@ -85,6 +85,7 @@ TEST(TapDecisionTest, SoftButtonsAnswerOnlyWhenDrawnAndOnTheirScreens) {
         {"switch track on the loco screen", 40, 240, 8, {true, true, true}, ui::TapAction::ChangeScreen},
         {"menu", 91, 227, 1, {true, true, true}, ui::TapAction::PopupMenu},
         {"just outside menu", 90, 227, 4, {true, false, false}, ui::TapAction::ChangeScreen},
+        {"menu before any paint drew it", 119, 245, 4, {false, false, false}, ui::TapAction::ChangeScreen},
         {"serial menu area widened", 41, 263, 3, {true, false, false}, ui::TapAction::SerialEdit},
         {"serial menu area ends", 198, 240, 3, {true, false, false}, ui::TapAction::ChangeScreen},
         {"below the client area", 120, 268, 4, {true, false, false}, ui::TapAction::None},
