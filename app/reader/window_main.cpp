@@ -11,6 +11,7 @@
 #include "devices/rf_reader.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
+#include "platform/host_identity.h"
 #include "platform/power.h"
 #include "platform/simulated_compass.h"
 #include "platform/simulated_rfid.h"
@@ -92,8 +93,9 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     ui::DesktopSound sound;
     platform::NoPower power;
     platform::MachineUnitId unitId;
+    platform::MachineHostIdentity hostIdentity;
     platform::SimulatedCompass compass;
-    program::Device device(program::DeviceEnvironment{clock, shell, sound, power, unitId, compass},
+    program::Device device(program::DeviceEnvironment{clock, shell, sound, power, unitId, hostIdentity, compass},
                            program::DeviceConfig{dataDir, commandLine.options});
     device.Start();
 

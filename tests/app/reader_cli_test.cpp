@@ -115,7 +115,7 @@ TEST(ReaderCliTest, CommandsThatCannotRunPrintAnErrorAndTheScriptGoesOn) {
         "quit now",
         "trigger down",
         "scan 12345",
-        "tap 10 10",
+        "tap 10",  // a tap needs both coordinates
         "key F13 down",
         "screenshot /tmp/x.png",
         "read \"unterminated",

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_identity.h"
 #include "platform/manual_clock.h"
 #include "platform/simulated_compass.h"
 #include "platform/unit_id.h"
@@ -52,7 +53,7 @@ struct WindowFixture {
                            MakeInputs makeInputs = nullptr)
         : app(QtApplication()), clock(platform::LocalTime{2025, 3, 21, 9, 5, 3}), shell(nullptr, scale) {
         device = std::make_unique<program::Device>(
-            program::DeviceEnvironment{clock, shell, sound, power, unitId, compassDevice},
+            program::DeviceEnvironment{clock, shell, sound, power, unitId, hostIdentity, compassDevice},
             program::DeviceConfig{dir.Path(), options});
         device->Start();
         ui::HandheldInputs* inputs = makeInputs ? makeInputs(*device) : &handheld;
@@ -80,6 +81,7 @@ struct WindowFixture {
     testsupport::RecordingSound sound;
     testsupport::RecordingPower power;
     platform::FixedUnitId unitId{platform::UnitId{1, 2, 3, 4, 5, 6, 7, 8}};
+    platform::FixedHostIdentity hostIdentity{platform::HostIdentity{true, true, "HANDHELD1", "192.168.1.50"}};
     platform::SimulatedCompass compassDevice;
     TestHandheld handheld;
     std::unique_ptr<program::Device> device;
