@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -150,6 +151,12 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
 
     window.show();
     window.StartTimer();
+    // A data file that exists but could not be read is neither loaded nor saved over: the clerk is told.
+    QTimer::singleShot(0, &window, [&] {
+        for (const std::string& problem : device.StartUpProblems()) {
+            shell.MessageBox(problem, "Data Files", platform::BoxButtons::Ok, platform::BoxIcon::Error);
+        }
+    });
     const int status = application.exec();
     if (server) server->Close();
     shell.ShutDown();
