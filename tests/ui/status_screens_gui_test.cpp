@@ -97,6 +97,19 @@ const ScreenCase kCases[] = {
      }},
     {"gps_no_communications", ui::kGpsScreen, 1, nullptr},
     {"gps_fix", ui::kGpsScreen, 1, [](ScreenFixture&, ui::ScreenSources& s) { s.gps = FixAt(s.now); }},
+    {"locomotive_dynamic", ui::kLocoDynamicScreen, 1,
+     [](ScreenFixture& f, ui::ScreenSources&) {
+         f.Read(f.Encoded(4, {{"Equipment Initial", "BNSF"},
+                              {"Locomotive Number", "4721"},
+                              {"Side", "Right"},
+                              {"Length", "220"},
+                              {"Axles", "6"},
+                              {"Fuel in Gallons", "1172"}}));
+     }},
+    {"transponder", ui::kTagScreen, 7,
+     [](ScreenFixture& f, ui::ScreenSources&) {
+         f.Read(f.Encoded(5, {{"Transponder Type", "2"}, {"Guideway", "3"}, {"Tag ID", "1234"}}));
+     }},
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.reference; }

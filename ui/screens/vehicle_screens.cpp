@@ -196,7 +196,6 @@ void TransponderTag(const ScreenSources& s, const core::RailVehicleRecord& shown
     raw.length = core::kTagRawDataSize;
     std::copy(std::begin(shown.tag.rawData), std::end(shown.tag.rawData), raw.data);
     out.Next("ASCII: " + tags::TransponderAscii(tags::TransponderHexText(raw)), 22, Blue(20));
-    out.Next(TimeLine(shown), 17, Black(18));
     out.MenuButton();
 }
 
