@@ -18,7 +18,7 @@ namespace app {
 
 namespace {
 
-int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     CommandLine commandLine;
     if (auto fault = ParseCommandLine(args, commandLine)) {
         err << "aei-reader: " << *fault << "\n" << kReaderUsage;
@@ -94,7 +94,7 @@ int RunHeadless(const std::vector<std::string>& args, std::istream& in, std::ost
 
 int RunReader(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     try {
-        return RunHeadless(args, in, out, err);
+        return RunCommandLine(args, in, out, err);
     } catch (const std::bad_alloc&) {
         // The stack is unwound by now (the program and its threads closed), so the message can be written.
         err << "aei-reader: out of memory\n";
