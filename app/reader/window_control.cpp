@@ -97,6 +97,7 @@ void WindowControl::Run(const std::string& line, ui::ControlServer::Reply reply)
     if (parts_.device.Ended() && name != "state") return Finish(pending, false, "the program has ended");
 
     if (name == "read") return Read(words, pending);
+    if (name == "scan") return Scan(words, pending);
     if (name == "wait") {
         double seconds = 0;
         const std::string text = words.size() == 2 ? words[1].text : std::string();
@@ -173,8 +174,6 @@ void WindowControl::Run(const std::string& line, ui::ControlServer::Reply reply)
         if (!parts_.device.Ended()) error = "the program did not end";
     } else if (name == "clock") {
         error = "the window runs on the machine's clock";
-    } else if (name == "scan") {
-        error = "the barcode scanner is not part of this program yet";
     } else {
         error = "unknown command \"" + name + "\"";
     }
@@ -195,6 +194,36 @@ std::string WindowControl::Menu(const Words& words) {
     }
     if (!parts_.window.Command(id)) return "menu command " + words[1].text + " is not available in this program";
     return {};
+}
+
+void WindowControl::Scan(const Words& words, const std::shared_ptr<Pending>& pending) {
+    if (words.size() != 2 || words[1].text.empty()) return Finish(pending, false, "scan needs a LABEL");
+    StartScan(words[1].text, pending, 0);
+}
+
+void WindowControl::StartScan(const std::string& label, const std::shared_ptr<Pending>& pending, int polls) {
+    // The scanner opens with the devices on the third tick: a scan sent before then waits for it.
+    if (parts_.scanner.GetScannerStatus().scannerInactive != 0) {
+        if (polls >= kMostReadPolls) return Finish(pending, false, "the barcode scanner did not open");
+        QTimer::singleShot(kReadPollMs, &parts_.window,
+                           [this, label, pending, polls] { StartScan(label, pending, polls + 1); });
+        return;
+    }
+    // The label comes in front of the scanner and Enter is held until the scanner has read it.
+    parts_.scannerApi.PresentLabel(label);
+    const int readsBefore = parts_.scannerApi.ReadsRequested();
+    parts_.window.Key("Enter", true);
+    WaitUntilScanned(pending, readsBefore, 0);
+}
+
+void WindowControl::WaitUntilScanned(const std::shared_ptr<Pending>& pending, int readsBefore, int polls) {
+    QTimer::singleShot(kReadPollMs, &parts_.window, [this, pending, readsBefore, polls] {
+        // Every completed read arms the next one: a new request means the label was taken.
+        const bool read = parts_.scannerApi.ReadsRequested() > readsBefore;
+        if (!read && polls < kMostReadPolls) return WaitUntilScanned(pending, readsBefore, polls + 1);
+        parts_.window.Key("Enter", false);
+        Finish(pending, read, read ? std::string() : "the scanner did not read the label within 10 seconds");
+    });
 }
 
 void WindowControl::Read(const Words& words, const std::shared_ptr<Pending>& pending) {

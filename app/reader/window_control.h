@@ -8,8 +8,10 @@
 #include "app/reader/script_tokenizer.h"
 #include "app/reader/transcript.h"
 #include "devices/rf_reader.h"
+#include "devices/scanner.h"
 #include "platform/simulated_compass.h"
 #include "platform/simulated_rfid.h"
+#include "platform/simulated_scanner.h"
 #include "program/device.h"
 #include "ui/qt/control_server.h"
 #include "ui/qt/main_window.h"
@@ -32,6 +34,8 @@ class WindowControl {
         ui::QtShell& shell;
         platform::SimulatedRfid& rfid;
         devices::RfReader& reader;
+        platform::SimulatedScanner& scannerApi;
+        devices::Scanner& scanner;
         platform::SimulatedCompass& compass;
         std::ostream* echo;  // every event line is also written here (null: nowhere)
     };
@@ -52,6 +56,9 @@ class WindowControl {
     void Read(const Words& words, const std::shared_ptr<Pending>& pending);
     using Tags = std::vector<std::vector<std::uint8_t>>;
     void PullTrigger(const std::shared_ptr<const Tags>& tags, const std::shared_ptr<Pending>& pending, int polls);
+    void Scan(const Words& words, const std::shared_ptr<Pending>& pending);
+    void StartScan(const std::string& label, const std::shared_ptr<Pending>& pending, int polls);
+    void WaitUntilScanned(const std::shared_ptr<Pending>& pending, int readsBefore, int polls);
     void WaitUntilRead(const std::shared_ptr<Pending>& pending, int polls);
     std::string Menu(const Words& words);
     std::string TakeEvents();

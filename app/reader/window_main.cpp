@@ -10,12 +10,14 @@
 
 #include "app/reader/window_control.h"
 #include "devices/rf_reader.h"
+#include "devices/scanner.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/host_identity.h"
 #include "platform/power.h"
 #include "platform/simulated_compass.h"
 #include "platform/simulated_rfid.h"
+#include "platform/simulated_scanner.h"
 #include "platform/unit_id.h"
 #include "program/device.h"
 #include "ui/qt/control_server.h"
@@ -34,6 +36,7 @@ namespace {
 // The RF reader is started on the third tick, as the handheld starts its devices.
 constexpr int kDeviceStartTick = 3;
 constexpr int kMostScale = 8;
+constexpr int kScannerEveryTicks = 10;
 
 // The largest whole scale at which the window (screen, menu bar and the desktop's frame) fits the screen.
 int FittingScale() {
@@ -105,16 +108,31 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     ui::QtUiEventPoster events;
     devices::RfReader reader(devices::RfReader::Parts{rfid, events, device.RawReads(), device.Diagnostics(), clock,
                                                       device.Waker(), shell, device.Options()});
-    ui::RfReaderInputs inputs(reader);
+    // The barcode scanner, simulated: its trigger is the Enter key (labels come over the control socket).
+    platform::SimulatedScanner scannerApi;
+    core::Store& store = device.Store();
+    devices::Scanner scanner(devices::Scanner::Parts{scannerApi, events, reader, device.Diagnostics(),
+                                                     store.GetSettings(), store.GetVehicles(), shell, sound,
+                                                     device.Waker(), device.Options()});
+    reader.AttachScanner(&scanner);
+    ui::RfReaderInputs inputs(reader, &scanner);
     int ticks = 0;
     ui::MainWindow window(device, inputs, shell, scale, [&] {
         device.Tick();
-        if (++ticks == kDeviceStartTick) reader.StartRFReader();
+        ++ticks;
+        if (ticks == kDeviceStartTick) reader.StartRFReader();
         reader.RFReaderTick();
+        // The scanner opens with the devices and is looked after every second.
+        if (ticks >= kDeviceStartTick && (ticks - kDeviceStartTick) % kScannerEveryTicks == 0) scanner.ScannerTick();
     });
     shell.SetOwner(&window);
     shown = &window;
     events.SetHandler([&](const platform::UiEvent& event) {
+        if (event.kind == platform::UiEventKind::ScannerRead) {
+            scanner.ScannerMessage();
+            window.Screen().update();
+            return;
+        }
         if (event.kind != platform::UiEventKind::RfTrigger) return;
         // The trigger event: the low 16 bits of the first parameter say pressed (1) or released.
         if ((event.param1 & 0xFFFF) == 1) {
@@ -128,8 +146,8 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     std::unique_ptr<WindowControl> control;
     std::unique_ptr<ui::ControlServer> server;
     if (!commandLine.control.empty()) {
-        control =
-            std::make_unique<WindowControl>(WindowControl::Parts{device, window, shell, rfid, reader, compass, &out});
+        control = std::make_unique<WindowControl>(
+            WindowControl::Parts{device, window, shell, rfid, reader, scannerApi, scanner, compass, &out});
         platform::QueuedAnswerShell::Observer observer;
         Transcript& transcript = control->Events();
         observer.box = [&transcript](const platform::QueuedAnswerShell::Box& box) { transcript.Box(box); };
@@ -161,6 +179,7 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     if (server) server->Close();
     shell.ShutDown();
     shell.EndCommand();
+    scanner.CloseScanner();
     reader.CloseRFReader();
     return status == 0 ? kExitDone : kExitUnusable;
 }

@@ -130,6 +130,13 @@ TEST(ReaderWindowEndToEndTest, TwoTrackWalkOverTheControlSocket) {
     Control control;
     ASSERT_TRUE(control.Connect(socket, std::chrono::seconds(60))) << "the window's control socket";
 
+    // A label scanned before any vehicle is read goes to the barcode screen.
+    control.Send("scan ABC123");
+    const jsontest::Value scanned = control.Send("state")["state"];
+    EXPECT_EQ(scanned["currentScreen"].number, 6);
+    ASSERT_GE(scanned["screenText"].items.size(), 2u);
+    EXPECT_EQ(scanned["screenText"].items[1].text, "Data: ABC123");
+
     control.Send("read " + TrackTag('W', 1, "EAST1"));
     control.Send("read " + TrackTag('W', 2, "WEST2"));
     control.Send("heading 90");
@@ -181,7 +188,7 @@ TEST(ReaderWindowEndToEndTest, TwoTrackWalkOverTheControlSocket) {
         if ((*event)["event"].text == "sound" && (*event)["name"].text == "\\WINDOWS\\voicebeep.WAV") ++sounds;
         if ((*event)["event"].text == "box" && (*event)["caption"].text == "End Track Inventory") ++questions;
     }
-    EXPECT_EQ(sounds, 3) << "one read sound per vehicle:\n" << transcript;
+    EXPECT_EQ(sounds, 4) << "one read sound per vehicle and one for the label:\n" << transcript;
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(readertest::LinesWith(temp.Read("data/maint log.txt"), "Program closed").size(), 1u);
 }
