@@ -1,6 +1,9 @@
 #include "ui/window/menu_bar.h"
+#include "program/menu_commands.h"
 
 namespace ui {
+
+namespace menu = program::menu;
 
 namespace commands = program::menu;
 

@@ -5,6 +5,8 @@
 
 #include "program/menu_commands.h"
 
+#include "program/menu_commands.h"
+
 namespace ui {
 
 // The main window's menu bar (at the bottom of the screen): its four menus, their items and command ids.

@@ -9,6 +9,8 @@
 
 namespace ui {
 
+namespace menu = program::menu;
+
 namespace commands = program::menu;
 
 namespace {

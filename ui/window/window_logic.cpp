@@ -1,4 +1,5 @@
 #include "ui/window/window_logic.h"
+#include "program/menu_commands.h"
 
 #include <algorithm>
 #include <array>
@@ -14,15 +15,33 @@
 
 namespace ui {
 
+namespace menu = program::menu;
+
 namespace {
 
-constexpr int kCloseCommand = 1;
+constexpr int kCloseCommand = menu::kClose;
 // The commands the program's Device runs itself (program::Device::RunMenuCommand).
-constexpr std::array kDeviceCommands = {1000, 1001, 1009, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 1028, 1029};
+constexpr std::array kDeviceCommands = {menu::kStartTrackInventory,       menu::kEndTrack1Inventory,
+                                        menu::kEndTrack2Inventory,        menu::kDisplayLastVehicleTag,
+                                        menu::kDisplayCurrentActiveTrack, menu::kDisplayLastSpotTag,
+                                        menu::kDisplayLastBarcode,        menu::kDisplayAbout,
+                                        menu::kDisplayAllDynamicTagData,  menu::kDisplayGpsCoordinates,
+                                        menu::kSendTagViaBluetooth,       menu::kSendTagViaNetwork};
 // The commands of the window itself.
-constexpr std::array kWindowCommands = {
-    kCloseCommand,     kQuitCommand,           40023, 40024, 40040, 40044, 40045, 40046, 40048,
-    kLockSetupCommand, kSendDwqxTagLogCommand, 40087, 40088, 40089};
+constexpr std::array kWindowCommands = {kCloseCommand,
+                                        kQuitCommand,
+                                        menu::kViewCommLog,
+                                        menu::kViewMaintLog,
+                                        menu::kSendTrackInventory,
+                                        menu::kSendCommLog,
+                                        menu::kSendMaintLog,
+                                        menu::kLastTagRead,
+                                        menu::kAbout,
+                                        kLockSetupCommand,
+                                        kSendDwqxTagLogCommand,
+                                        menu::kSendTestHostMessage,
+                                        menu::kSendTestEmail,
+                                        menu::kSendTestFtpFile};
 
 template <std::size_t N>
 bool Contains(const std::array<int, N>& ids, int id) {
@@ -112,7 +131,8 @@ bool WindowLogic::Key(std::string_view name, bool down) {
 }
 
 bool WindowLogic::CommandAvailable(int id) const {
-    if (id == 40040) return device_.Options().YardsEnabled == 0;  // the yard form comes with the yard dialogs
+    if (id == menu::kSendTrackInventory)
+        return device_.Options().YardsEnabled == 0;  // the yard form comes with the yard dialogs
     if (id == kSendDwqxTagLogCommand) return device_.Options().CustomerCode == 4;
     return Contains(kDeviceCommands, id) || Contains(kWindowCommands, id);
 }
@@ -133,44 +153,44 @@ bool WindowLogic::WindowCommand(int id) {
         case kQuitCommand:
             if (device_.QuitCommand()) ports_.ProgramEnded();
             return true;
-        case 40048:
+        case menu::kAbout:
             About();
             return true;
-        case 40044:
+        case menu::kSendCommLog:
             SendLogToMaker("Are you sure you want to email the communication log to Vantrel?", "comm log.txt",
                            core::kEmailCommLog);
             return true;
-        case 40045:
+        case menu::kSendMaintLog:
             SendLogToMaker("Are you sure you want to email the maintenance log to Vantrel?", "maint log.txt",
                            core::kEmailMaintLog);
             return true;
-        case 40087:
+        case menu::kSendTestHostMessage:
             (void)requests.RequestHostTransmission(Owner::Window, core::kMessageHostTest, -1, "");
             return true;
-        case 40088:
+        case menu::kSendTestEmail:
             (void)requests.RequestEmailTransmission(Owner::Window, core::kMessageEmail, core::kEmailTestMessage, 0, "",
                                                     1);
             return true;
-        case 40089:
+        case menu::kSendTestFtpFile:
             requests.WriteFtpTestFile();
             return true;
         case kSendDwqxTagLogCommand:
             requests.SendDwqxTagLog();
             return true;
-        case 40040:
+        case menu::kSendTrackInventory:
             (void)device_.Inventory().SendTrackInventoryDialog(-1);
             return true;
         case kLockSetupCommand:
             device_.Store().GetSettings().LockSetup();
             ports_.EnableLockItem(false);
             return true;
-        case 40046:
+        case menu::kLastTagRead:
             LastTagRead();
             return true;
-        case 40023:
+        case menu::kViewCommLog:
             OpenLog("comm log.txt");
             return true;
-        case 40024:
+        case menu::kViewMaintLog:
             OpenLog("maint log.txt");
             return true;
         default:
