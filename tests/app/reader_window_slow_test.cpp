@@ -37,8 +37,11 @@ class WindowRun {
             ::setenv("QT_QPA_PLATFORM", "xcb", 1);
             ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
             ::setenv("TSAN_OPTIONS", "halt_on_error=1:suppressions=" AEI_SOURCE_DIR "/tests/app/qt.tsan.supp", 1);
-            const std::string command = "exec xvfb-run -a " + readertest::ShellQuote(readertest::kReader) +
-                                        " --data-dir " + readertest::ShellQuote(dataDir) + " --scale 1 --control " +
+            // Parallel runs search for a free display from different numbers, so that two starting at once do
+            // not both take the same one.
+            const std::string command = "exec xvfb-run -a -n " + std::to_string(100 + ::getpid() % 20000) + " " +
+                                        readertest::ShellQuote(readertest::kReader) + " --data-dir " +
+                                        readertest::ShellQuote(dataDir) + " --scale 1 --control " +
                                         readertest::ShellQuote(socket) + " >" + readertest::ShellQuote(out) + " 2>&1";
             ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
