@@ -175,6 +175,8 @@ void Device::Quit() {
             store_->GetStoreFiles().SaveYardFiles();  // outside a tick: written at once
         }
     }
+    // The data files alone then hold everything, for whatever reads them next.
+    (void)store_->CheckpointFiles();
     ended_ = true;
 }
 

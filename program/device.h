@@ -71,8 +71,8 @@ class Device {
     // program has ended.
     bool QuitCommand();
     // The quit sequence: every data file saved at once, "Program closed", the compass and the devices
-    // closed, the senders' connections shut down, the current yard's tracks stored and saved. Never inside a
-    // tick. Once; later calls do nothing.
+    // closed, the senders' connections shut down, the current yard's tracks stored and saved, and last the
+    // data files written whole with the journal emptied. Never inside a tick. Once; later calls do nothing.
     void Quit();
     bool Ended() const { return ended_; }
 

@@ -18,6 +18,7 @@
 #include "app/tool/tool_args.h"
 #include "core/records/option_file_layout.h"
 #include "core/store/data_file_images.h"
+#include "core/store/journaled_view.h"
 #include "platform/files.h"
 
 namespace tool {
@@ -463,7 +464,12 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
             return kExitBadInput;
         }
     }
-    platform::FileReadResult file = platform::ReadRegularFile(path, LargestFileOf(*kind));
+    // The file as the device would load it: with the changes the folder's journal holds for it.
+    const std::filesystem::path filePath(path);
+    const platform::DataFolder folder(filePath.has_parent_path() ? filePath.parent_path() : std::filesystem::path("."));
+    const core::JournaledFolderView journal(folder);
+    core::JournaledRead read = journal.Read(name, LargestFileOf(*kind));
+    platform::FileReadResult file = std::move(read.file);
     switch (file.status) {
         case platform::FileReadStatus::Missing:
             io.err << "aei-tool dump: cannot read \"" << path << "\" (No such file or directory)\n";
@@ -479,9 +485,10 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
             break;
     }
     // Of a file longer than any valid one only that much is read and shown, as the device does.
-    std::vector<std::string> sizeWarnings;
+    std::vector<std::string> fileWarnings = journal.Problems();
+    if (!read.problem.empty()) fileWarnings.push_back(read.problem);
     if (file.status == platform::FileReadStatus::TooLarge) {
-        sizeWarnings.push_back("the file is larger than any valid file of its kind (" + std::to_string(file.size) +
+        fileWarnings.push_back("the file is larger than any valid file of its kind (" + std::to_string(file.size) +
                                " bytes); only its first " + std::to_string(file.bytes.size()) + " bytes were read");
     }
     const std::optional<std::string> bytes(std::move(file.bytes));
@@ -500,11 +507,12 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
             json.Key("version");
             json.Null();
         }
+        if (read.changesApplied > 0) json.Int("journalChanges", read.changesApplied);
         if (found.error) json.Text("error", *found.error);
-        if (!found.warnings.empty() || !sizeWarnings.empty()) {
+        if (!found.warnings.empty() || !fileWarnings.empty()) {
             json.Key("warnings");
             json.BeginArray();
-            for (const std::string& w : sizeWarnings) json.String(w);
+            for (const std::string& w : fileWarnings) json.String(w);
             for (const std::string& w : found.warnings) json.String(w);
             json.EndArray();
         }
@@ -535,7 +543,7 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
     json.EndObject();
     io.out << json.Take();
 
-    for (const std::string& w : sizeWarnings) io.err << "aei-tool dump: " << name << ": " << w << "\n";
+    for (const std::string& w : fileWarnings) io.err << "aei-tool dump: " << name << ": " << w << "\n";
     for (const std::string& w : result.warnings) io.err << "aei-tool dump: " << name << ": " << w << "\n";
     if (result.error) {
         io.err << "aei-tool dump: " << name << ": " << *result.error << "\n";

@@ -18,6 +18,7 @@
 #include "core/settings/editions.h"
 #include "core/settings/maker_accounts.h"
 #include "core/store/data_file_images.h"
+#include "core/store/journaled_view.h"
 #include "core/store/store.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
@@ -173,9 +174,13 @@ std::optional<int> BuildReport(ToolIo& io, const ReportRequest& request, const S
         {std::string(core::kYardTrackFileName), false, false, core::kYardTrackFileLargest},
         {std::string(core::kYardStatusFileName), false, false, core::kYardStatusFileLargest},
     };
+    // Each file as the device would load it: with the changes the folder's journal holds for it.
+    const platform::DataFolder dataFolder(request.dataDir);
+    const core::JournaledFolderView journal(dataFolder);
+    if (journal.Unusable()) return Fail(io, journal.Problems().front());
     for (const DataFile& file : files) {
         const std::string path = (request.dataDir / file.name).string();
-        const platform::FileReadResult read = platform::ReadRegularFile(path, file.largest);
+        const platform::FileReadResult read = journal.Read(file.name, file.largest).file;
         switch (read.status) {
             case platform::FileReadStatus::Missing:
                 if (file.required) return Fail(io, "missing data file \"" + path + "\"");

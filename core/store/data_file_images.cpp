@@ -15,10 +15,14 @@ std::string Format(const char* format, auto... values) {
     return line;
 }
 
-// Appends records as their memory images.
+// Appends records as their memory images to a buffer, which it empties first (keeping its capacity, so that
+// an image built again into the same buffer allocates nothing).
 class ImageWriter {
   public:
-    explicit ImageWriter(std::size_t expected) { bytes_.reserve(expected); }
+    ImageWriter(std::string& bytes, std::size_t expected) : bytes_(bytes) {
+        bytes_.clear();
+        bytes_.reserve(expected);
+    }
 
     template <typename T>
     void Append(const T& record) {
@@ -32,10 +36,8 @@ class ImageWriter {
     }
     void AppendBytes(std::string_view bytes) { bytes_.append(bytes); }
 
-    std::string Take() { return std::move(bytes_); }
-
   private:
-    std::string bytes_;
+    std::string& bytes_;
 };
 
 // What an older version than the current one is to a file.
@@ -174,8 +176,14 @@ void ConvertOldFtpSetup(const OldFtpSetupBlock& old, FtpSetupRecord& ftp) {
 // ---- "option.ads" ----
 
 std::string BuildOptionFileImage(const ConstOptionFileTables& tables) {
+    std::string bytes;
+    BuildOptionFileImage(tables, bytes);
+    return bytes;
+}
+
+void BuildOptionFileImage(const ConstOptionFileTables& tables, std::string& bytes) {
     const SettingsImage& s = tables.settings;
-    ImageWriter out(kOptionFileLayout.size);
+    ImageWriter out(bytes, kOptionFileLayout.size);
     out.Append(kOptionFileVersion);
     out.Append(s.setup);
     out.Append(s.users);
@@ -192,7 +200,6 @@ std::string BuildOptionFileImage(const ConstOptionFileTables& tables) {
     out.Append(tables.allTracks);
     out.Append(s.bluetooth);
     out.Append(s.network);
-    return out.Take();
 }
 
 FileReadReport ReadOptionFileImage(std::string_view bytes, const OptionFileTables& tables, std::string_view fileName) {
@@ -266,10 +273,19 @@ std::string BuildRailCarImage(std::span<const TrackStatusRecord, kTrackCount> st
                               std::span<const RailVehicleRecord, kRailVehicleCount> vehicles,
                               std::span<const std::uint8_t, kCommentsPoolSize> pool,
                               const TrackStatusRecord& allTracksStatus) {
+    std::string bytes;
+    BuildRailCarImage(statuses, vehicles, pool, allTracksStatus, bytes);
+    return bytes;
+}
+
+void BuildRailCarImage(std::span<const TrackStatusRecord, kTrackCount> statuses,
+                       std::span<const RailVehicleRecord, kRailVehicleCount> vehicles,
+                       std::span<const std::uint8_t, kCommentsPoolSize> pool, const TrackStatusRecord& allTracksStatus,
+                       std::string& bytes) {
     const std::int32_t n = RailCarFileVehicleCount(vehicles);
     const std::int32_t l = CommentsPoolFileLength(pool);
-    ImageWriter out(kVersionSize * 3 + sizeof(TrackStatusRecord) * (kTrackCount + 1) +
-                    sizeof(RailVehicleRecord) * static_cast<std::size_t>(n) + static_cast<std::size_t>(l));
+    ImageWriter out(bytes, kVersionSize * 3 + sizeof(TrackStatusRecord) * (kTrackCount + 1) +
+                               sizeof(RailVehicleRecord) * static_cast<std::size_t>(n) + static_cast<std::size_t>(l));
     out.Append(kRailCarFileVersion);
     out.AppendAll(std::span<const TrackStatusRecord>(statuses));
     out.Append(n);
@@ -277,7 +293,6 @@ std::string BuildRailCarImage(std::span<const TrackStatusRecord, kTrackCount> st
     out.Append(l);
     out.AppendBytes(std::string_view(reinterpret_cast<const char*>(pool.data()), static_cast<std::size_t>(l)));
     out.Append(allTracksStatus);
-    return out.Take();
 }
 
 RailCarReadReport ReadRailCarImage(std::string_view bytes, std::span<TrackStatusRecord, kTrackCount> statuses,
@@ -315,23 +330,34 @@ RailCarReadReport ReadRailCarImage(std::string_view bytes, std::span<TrackStatus
 
 std::string BuildYardTrackImage(int yardCount, std::span<const YardRecord, kYardCount> yards,
                                 const ConstYardTracksOf& tracksOf) {
+    std::string bytes;
+    BuildYardTrackImage(yardCount, yards, tracksOf, bytes);
+    return bytes;
+}
+
+void BuildYardTrackImage(int yardCount, std::span<const YardRecord, kYardCount> yards,
+                         const ConstYardTracksOf& tracksOf, std::string& bytes) {
     const std::int32_t n = std::clamp(yardCount, 0, kYardCount);
-    ImageWriter out(kVersionSize * 2 + kYardBlockSize * static_cast<std::size_t>(n));
+    ImageWriter out(bytes, kVersionSize * 2 + kYardBlockSize * static_cast<std::size_t>(n));
     out.Append(kYardFileVersion);
     out.Append(n);
     for (int y = 0; y < n; ++y) {
         out.Append(yards[static_cast<std::size_t>(y)]);
         out.AppendAll(std::span<const TrackRecord>(tracksOf(y)));
     }
-    return out.Take();
 }
 
 std::string BuildYardStatusImage(int yardCount, const ConstYardStatusesOf& statusesOf) {
+    std::string bytes;
+    BuildYardStatusImage(yardCount, statusesOf, bytes);
+    return bytes;
+}
+
+void BuildYardStatusImage(int yardCount, const ConstYardStatusesOf& statusesOf, std::string& bytes) {
     const int n = std::clamp(yardCount, 0, kYardCount);
-    ImageWriter out(kVersionSize + kYardStatusBlockSize * static_cast<std::size_t>(n));
+    ImageWriter out(bytes, kVersionSize + kYardStatusBlockSize * static_cast<std::size_t>(n));
     out.Append(kYardFileVersion);
     for (int y = 0; y < n; ++y) out.AppendAll(std::span<const TrackStatusRecord>(statusesOf(y)));
-    return out.Take();
 }
 
 YardReadReport ReadYardTrackImage(std::string_view bytes, std::span<YardRecord, kYardCount> yards,
@@ -382,12 +408,17 @@ YardReadReport ReadYardStatusImage(std::string_view bytes, int yardCount, const 
 // ---- "serialdata.ads" ----
 
 std::string BuildSerialImage(int count, std::span<const SerialFileRecord, kRailVehicleCount> records) {
+    std::string bytes;
+    BuildSerialImage(count, records, bytes);
+    return bytes;
+}
+
+void BuildSerialImage(int count, std::span<const SerialFileRecord, kRailVehicleCount> records, std::string& bytes) {
     const std::int32_t n = std::clamp(count, 0, kRailVehicleCount);
-    ImageWriter out(kVersionSize * 2 + sizeof(SerialFileRecord) * static_cast<std::size_t>(n));
+    ImageWriter out(bytes, kVersionSize * 2 + sizeof(SerialFileRecord) * static_cast<std::size_t>(n));
     out.Append(kSerialFileVersion);
     out.Append(n);
     out.AppendAll(std::span<const SerialFileRecord>(records.first(static_cast<std::size_t>(n))));
-    return out.Take();
 }
 
 SerialReadReport ReadSerialImage(std::string_view bytes, std::span<SerialFileRecord, kRailVehicleCount> records) {
@@ -469,14 +500,15 @@ constexpr std::string_view kExchangeErrorText = "Error in exportsetup.ads setup 
 }  // namespace
 
 std::string BuildSetupExchangeImage(const ConstOptionFileTables& tables) {
-    ImageWriter out(kSetupExchangeFileSize);
+    std::string bytes;
+    ImageWriter out(bytes, kSetupExchangeFileSize);
     out.Append(kSetupExchangeVersion);
     for (const ExchangeSection& section : kExchangeSections) {
         out.AppendBytes(
             std::string_view(static_cast<const char*>(ExchangeBlockOf(tables, section.block)), section.size));
         out.AppendBytes(section.tag);
     }
-    return out.Take();
+    return bytes;
 }
 
 ExchangeCheck CheckSetupExchangeImage(std::string_view bytes, std::optional<std::uint64_t> fileSize) {

@@ -90,8 +90,10 @@ struct ConstOptionFileTables {
     const TrackRecord& allTracks;
 };
 
-// The 154290-byte image of version 44.
+// The 154290-byte image of version 44. Each builder also comes in a form that builds into a buffer it empties
+// first, so that a buffer kept from an earlier image is filled again without a new allocation.
 std::string BuildOptionFileImage(const ConstOptionFileTables& tables);
+void BuildOptionFileImage(const ConstOptionFileTables& tables, std::string& bytes);
 
 // Reads a settings file of version 0 to 44 over the tables (which hold the defaults), converting the blocks
 // of older versions: version 10 and older hold one 150-byte FTP setup, which becomes FTP setup 1 (enabled
@@ -113,6 +115,10 @@ std::string BuildRailCarImage(std::span<const TrackStatusRecord, kTrackCount> st
                               std::span<const RailVehicleRecord, kRailVehicleCount> vehicles,
                               std::span<const std::uint8_t, kCommentsPoolSize> pool,
                               const TrackStatusRecord& allTracksStatus);
+void BuildRailCarImage(std::span<const TrackStatusRecord, kTrackCount> statuses,
+                       std::span<const RailVehicleRecord, kRailVehicleCount> vehicles,
+                       std::span<const std::uint8_t, kCommentsPoolSize> pool, const TrackStatusRecord& allTracksStatus,
+                       std::string& bytes);
 
 struct RailCarReadReport : FileReadReport {
     int fileVehicleCount = 0;    // N as the file gives it
@@ -138,8 +144,11 @@ using ConstYardStatusesOf = std::function<std::span<const TrackStatusRecord, kTr
 // yardCount (clamped to 0-40) yard blocks: each yard record followed by its 100 tracks.
 std::string BuildYardTrackImage(int yardCount, std::span<const YardRecord, kYardCount> yards,
                                 const ConstYardTracksOf& tracksOf);
+void BuildYardTrackImage(int yardCount, std::span<const YardRecord, kYardCount> yards,
+                         const ConstYardTracksOf& tracksOf, std::string& bytes);
 // yardCount (clamped to 0-40) blocks of 100 statuses; the file has no count of its own.
 std::string BuildYardStatusImage(int yardCount, const ConstYardStatusesOf& statusesOf);
+void BuildYardStatusImage(int yardCount, const ConstYardStatusesOf& statusesOf, std::string& bytes);
 
 struct YardReadReport : FileReadReport {
     int fileYardCount = 0;  // N as the file gives it
@@ -159,6 +168,7 @@ YardReadReport ReadYardStatusImage(std::string_view bytes, int yardCount, const 
 // ---- "serialdata.ads" ----
 
 std::string BuildSerialImage(int count, std::span<const SerialFileRecord, kRailVehicleCount> records);
+void BuildSerialImage(int count, std::span<const SerialFileRecord, kRailVehicleCount> records, std::string& bytes);
 
 struct SerialReadReport : FileReadReport {
     int fileCount = 0;

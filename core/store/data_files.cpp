@@ -18,10 +18,10 @@ void ApplyStoreFirstStartDefaults(TrackTables& tracks, Settings& settings) {
     settings.ApplyFirstStartDefaults();
 }
 
-DataFiles::DataFiles(Diagnostics& diagnostics, const platform::DataFolder& folder, Settings& settings,
-                     TrackTables& tracks, RailVehicles& vehicles, SerialFileRecords& serials, SetupExchange& exchange)
+DataFiles::DataFiles(Diagnostics& diagnostics, JournaledFiles& files, Settings& settings, TrackTables& tracks,
+                     RailVehicles& vehicles, SerialFileRecords& serials, SetupExchange& exchange)
     : diagnostics_(diagnostics),
-      folder_(folder),
+      files_(files),
       settings_(settings),
       tracks_(tracks),
       vehicles_(vehicles),
@@ -54,7 +54,7 @@ DataFileKind KindOfDataFile(std::string_view name) {
 
 }  // namespace
 
-bool DataFiles::WriteFile(std::string_view name, const std::string& image, std::string_view failureLine) {
+bool DataFiles::Stage(std::string_view name, std::string image, std::string_view failureLine) {
     if (SavesHeldBack(name)) {
         if (heldSaveLogged_.insert(std::string(name)).second) {
             diagnostics_.WriteMaintLog(std::string(name) + " not saved: it is kept as it is while " +
@@ -62,9 +62,33 @@ bool DataFiles::WriteFile(std::string_view name, const std::string& image, std::
         }
         return false;
     }
-    if (platform::WriteFileAtomically(folder_.PathOf(name), image, kDataFileMode)) return true;
-    diagnostics_.WriteMaintLog(failureLine);
-    return false;
+    return files_.Write(name, std::move(image), failureLine);
+}
+
+void DataFiles::CommitUnlessBatched() {
+    if (batchDepth_ == 0) (void)CommitSaves();
+}
+
+void DataFiles::BeginSaveBatch() { ++batchDepth_; }
+
+void DataFiles::EndSaveBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    (void)CommitSaves();
+}
+
+bool DataFiles::CommitSaves() {
+    const bool committed = files_.Commit();
+    // The export mirrors the last saved settings: it follows them once they are durable, never ahead.
+    if (committed && exportPending_) {
+        exportPending_ = false;
+        exchange_.WriteSetupExportWhenChanged();
+    }
+    return committed;
+}
+
+bool DataFiles::CheckpointFiles() {
+    const bool committed = CommitSaves();
+    return files_.Checkpoint() && committed;
 }
 
 bool DataFiles::SavesHeldBack(std::string_view name) const {
@@ -74,7 +98,12 @@ bool DataFiles::SavesHeldBack(std::string_view name) const {
 
 std::optional<std::string> DataFiles::ReadFile(std::string_view name) {
     const DataFileKind kind = KindOfDataFile(name);
-    platform::FileReadResult file = platform::ReadRegularFile(folder_.PathOf(name), kind.largest);
+    platform::FileReadResult file = files_.Read(name, kind.largest);
+    // The journal's own problems are told with the data files'.
+    const std::vector<std::string>& journalProblems = files_.LoadProblems();
+    for (; journalProblemsTaken_ < journalProblems.size(); ++journalProblemsTaken_) {
+        loadProblems_.push_back(journalProblems[journalProblemsTaken_]);
+    }
     if (file.status == platform::FileReadStatus::Unreadable) {
         HoldSaves(name, file.Cause());
         return std::nullopt;
@@ -129,40 +158,54 @@ void DataFiles::LogLines(const std::vector<std::string>& lines) {
 
 void DataFiles::SaveOptionFile() {
     FunctionTrace trace(diagnostics_, "SaveOptionFile");
+    const std::string_view name = OptionFileName();
     const auto image = std::make_unique<SettingsImage>(settings_.GetSettingsImage());
-    const std::string bytes = BuildOptionFileImage(
-        ConstOptionFileTables{*image, tracks_.TrackTable(), tracks_.SpotTable(), tracks_.AllTracksRecord()});
+    std::string bytes = files_.TakeBuffer(name);
+    BuildOptionFileImage(
+        ConstOptionFileTables{*image, tracks_.TrackTable(), tracks_.SpotTable(), tracks_.AllTracksRecord()}, bytes);
     // The export mirrors the last saved settings: after a failed save it keeps the previous ones.
-    if (WriteFile(OptionFileName(), bytes, "Could not open option file")) exchange_.WriteSetupExport();
+    if (Stage(name, std::move(bytes), "Could not open option file")) exportPending_ = true;
+    CommitUnlessBatched();
 }
 
 void DataFiles::SaveRailCarFile() {
     FunctionTrace trace(diagnostics_, "SaveRailCarFile");
-    const std::string bytes = BuildRailCarImage(tracks_.TrackStatusTable(), vehicles_.RailCarTable(),
-                                                vehicles_.CommentsPool(), tracks_.AllTracksStatusRecord());
-    WriteFile(kRailCarFileName, bytes, "Could not open railcar.ads file");
+    std::string bytes = files_.TakeBuffer(kRailCarFileName);
+    BuildRailCarImage(tracks_.TrackStatusTable(), vehicles_.RailCarTable(), vehicles_.CommentsPool(),
+                      tracks_.AllTracksStatusRecord(), bytes);
+    (void)Stage(kRailCarFileName, std::move(bytes), "Could not open railcar.ads file");
+    CommitUnlessBatched();
 }
 
 void DataFiles::SaveYardFiles() {
     if (settings_.GetOptionsRecord().YardsEnabled != 1) return;
     FunctionTrace trace(diagnostics_, "SaveYardFiles");
     const int n = tracks_.YardFileCount();
-    // The statuses go first: a reset between the two writes then leaves statuses at least as new as the
-    // yards, and the load takes only the yards both files hold.
-    const std::string statuses = BuildYardStatusImage(n, [this](int yard) {
-        return std::span<const TrackStatusRecord, kTrackCount>(tracks_.YardTrackStatusTable(yard));
-    });
-    WriteFile(kYardStatusFileName, statuses, "Could not open yardtrk file");
-    const std::string yards = BuildYardTrackImage(n, tracks_.YardTable(), [this](int yard) {
-        return std::span<const TrackRecord, kTrackCount>(tracks_.YardTrackTable(yard));
-    });
-    WriteFile(kYardTrackFileName, yards, "Could not open yardtrk file");
+    // The statuses go first: should the two ever be written apart (whole-file saves), a reset between them
+    // leaves statuses at least as new as the yards, and the load takes only the yards both files hold.
+    std::string statuses = files_.TakeBuffer(kYardStatusFileName);
+    BuildYardStatusImage(
+        n,
+        [this](int yard) {
+            return std::span<const TrackStatusRecord, kTrackCount>(tracks_.YardTrackStatusTable(yard));
+        },
+        statuses);
+    (void)Stage(kYardStatusFileName, std::move(statuses), "Could not open yardtrk file");
+    std::string yards = files_.TakeBuffer(kYardTrackFileName);
+    BuildYardTrackImage(
+        n, tracks_.YardTable(),
+        [this](int yard) { return std::span<const TrackRecord, kTrackCount>(tracks_.YardTrackTable(yard)); }, yards);
+    (void)Stage(kYardTrackFileName, std::move(yards), "Could not open yardtrk file");
+    CommitUnlessBatched();
 }
 
 void DataFiles::SaveSerialFile() {
     FunctionTrace trace(diagnostics_, "SaveSerialFile");
     const int n = RailCarFileVehicleCount(vehicles_.RailCarTable());
-    WriteFile(kSerialFileName, BuildSerialImage(n, serials_.Table()), "Could not open serialdata.ads file");
+    std::string bytes = files_.TakeBuffer(kSerialFileName);
+    BuildSerialImage(n, serials_.Table(), bytes);
+    (void)Stage(kSerialFileName, std::move(bytes), "Could not open serialdata.ads file");
+    CommitUnlessBatched();
 }
 
 // ---- loads ----

@@ -14,6 +14,7 @@
 #include "core/records/serial_file_records.h"
 #include "core/settings/settings.h"
 #include "core/store/data_file_images.h"
+#include "core/store/journaled_files.h"
 #include "core/store/store_files.h"
 #include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
@@ -33,11 +34,13 @@ void ApplyStoreFirstStartDefaults(TrackTables& tracks, Settings& settings);
 // The store's data files: "option.ads" (or "dorvikoption.ads" for customer code 15), "railcar.ads",
 // "yardtrk.ads" with "yardstatus.ads", and "serialdata.ads".
 //
-// Every save builds the file's whole image in memory and replaces the file atomically (a temporary file in
-// the same folder, flushed to disk, renamed over the old one), so a reset or a power failure during a save
-// leaves either the old or the new complete file, never a mix. Files are created readable and writable by
-// their owner only. A failed save loses that save (one line in the maintenance log); the records in memory
-// stay as they are for the next save.
+// Every save builds the file's whole image in memory and hands it to the journaled files beneath
+// (JournaledFiles), which write what changed to the journal when the saves are committed: at once for a save
+// outside a save batch, at the end of the outermost batch otherwise (a timer tick), so that everything one tick
+// changes becomes durable together, or none of it. The files keep their formats; they are written whole at the
+// journal's checkpoints, and every load reads them with the journal's changes applied. Files are created
+// readable and writable by their owner only. A save that cannot be written is logged and kept for the next
+// commit; the records in memory stay as they are.
 //
 // Every load trusts nothing in the file: counts are clamped to their tables, only whole records are stored,
 // and the vehicle links are mended before anything walks them; each fault is one clear line in the
@@ -50,24 +53,36 @@ void ApplyStoreFirstStartDefaults(TrackTables& tracks, Settings& settings);
 // is held back (one log line) until a later load reads it, which for the vehicle and yard files means the
 // next start. The files whose content belongs with it are held back too, since saving them from the emptied
 // tables would lose their part: "serialdata.ads" and "yardstatus.ads" with "railcar.ads" (the serial numbers
-// and the yard track lists name its vehicles), "yardstatus.ads" with "yardtrk.ads".
+// and the yard track lists name its vehicles), "yardstatus.ads" with "yardtrk.ads". A journal that cannot be
+// read holds back every save in the same way.
 //
 // All operations run on the user-interface thread. Everything referenced must outlive this.
 class DataFiles final : public StoreFiles {
   public:
-    DataFiles(Diagnostics& diagnostics, const platform::DataFolder& folder, Settings& settings, TrackTables& tracks,
+    DataFiles(Diagnostics& diagnostics, JournaledFiles& files, Settings& settings, TrackTables& tracks,
               RailVehicles& vehicles, SerialFileRecords& serials, SetupExchange& exchange);
 
     DataFiles(const DataFiles&) = delete;
     DataFiles& operator=(const DataFiles&) = delete;
 
-    // Writes the settings file, then (when that succeeded) the setup export file for the PC.
+    // Saves the settings file; once it is committed, the setup export file for the PC follows when the
+    // settings the PC uses changed.
     void SaveOptionFile() override;
     void SaveRailCarFile() override;
     // Only with YardsEnabled: "yardstatus.ads" first, then "yardtrk.ads" (see LoadYardFiles for a pair that
     // was not saved together).
     void SaveYardFiles() override;
     void SaveSerialFile() override;
+
+    // Saves inside a batch are committed together when the outermost batch ends.
+    void BeginSaveBatch() override;
+    void EndSaveBatch() override;
+    // Makes the saves so far durable (see JournaledFiles::Commit); false when some could not be written yet.
+    bool CommitSaves();
+    void CommitNow() override { (void)CommitSaves(); }
+    // CommitSaves, then every data file the journal holds changes for written whole and the journal emptied:
+    // for the quit, so that the files alone hold everything.
+    bool CheckpointFiles();
 
     // The first-start defaults, then the settings file over them with the conversions of older versions and
     // the fix-ups. A missing file leaves the defaults (and the setup not locked). The track statuses are not
@@ -94,8 +109,10 @@ class DataFiles final : public StoreFiles {
     const std::vector<std::string>& LoadProblems() const { return loadProblems_; }
 
   private:
-    // Writes the file unless its saves are held back; false when it was not written.
-    bool WriteFile(std::string_view name, const std::string& image, std::string_view failureLine);
+    // Hands the image to the journaled files unless the file's saves are held back; false when it was not
+    // taken.
+    bool Stage(std::string_view name, std::string image, std::string_view failureLine);
+    void CommitUnlessBatched();
     // The bytes to load (a longer file's first part), or nothing: missing, not a regular file (logged), or
     // unreadable (logged, saves held back).
     std::optional<std::string> ReadFile(std::string_view name);
@@ -104,7 +121,7 @@ class DataFiles final : public StoreFiles {
     void LogLines(const std::vector<std::string>& lines);
 
     Diagnostics& diagnostics_;
-    const platform::DataFolder& folder_;
+    JournaledFiles& files_;
     Settings& settings_;
     TrackTables& tracks_;
     RailVehicles& vehicles_;
@@ -116,6 +133,10 @@ class DataFiles final : public StoreFiles {
     // The held files whose refused save has been logged.
     std::set<std::string, std::less<>> heldSaveLogged_;
     std::vector<std::string> loadProblems_;
+    std::size_t journalProblemsTaken_ = 0;
+    int batchDepth_ = 0;
+    // The settings were saved: the export follows once they are committed.
+    bool exportPending_ = false;
 };
 
 }  // namespace core

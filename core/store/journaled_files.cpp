@@ -250,11 +250,27 @@ bool JournaledFiles::CommitToJournal() {
 
     JournalGroupWriter group;
     std::vector<std::size_t> changed;
-    std::vector<std::size_t> whole;
+    std::vector<std::size_t> rewritten;
+    bool done = true;
     for (const std::size_t index : stagedOrder_) {
         FileState& file = files_[index];
         if (file.wholeNext) {
-            whole.push_back(index);
+            // A file that was not a regular one (or longer than any) cannot be changed in place: it is written
+            // whole, and the journal learns which file its earlier changes no longer apply to.
+            if (!WriteWhole(file, file.stagedImage)) {
+                done = false;
+                continue;
+            }
+            file.committed.swap(file.stagedImage);
+            file.spare = std::move(file.stagedImage);
+            file.staged = false;
+            file.present = true;
+            file.resolved = true;
+            file.wholeNext = false;
+            file.dirty = false;
+            file.anchored = false;
+            group.AddIdentity(file.name, IdentityOf(file.committed));
+            rewritten.push_back(index);
             continue;
         }
         const std::string_view before = file.present ? std::string_view(file.committed) : std::string_view();
@@ -269,24 +285,6 @@ bool JournaledFiles::CommitToJournal() {
         changed.push_back(index);
     }
 
-    bool done = true;
-    // A file that was not a regular one (or longer than any) cannot be changed in place: it is written whole.
-    for (const std::size_t index : whole) {
-        FileState& file = files_[index];
-        if (!WriteWhole(file, file.stagedImage)) {
-            done = false;
-            continue;
-        }
-        file.committed.swap(file.stagedImage);
-        file.spare = std::move(file.stagedImage);
-        file.staged = false;
-        file.present = true;
-        file.resolved = true;
-        file.wholeNext = false;
-        file.anchored = false;
-        file.dirty = false;
-    }
-
     if (!group.Empty()) {
         if (writer_.Append(group)) {
             for (const std::size_t index : changed) {
@@ -298,6 +296,7 @@ bool JournaledFiles::CommitToJournal() {
                 file.anchored = true;
                 file.dirty = true;
             }
+            for (const std::size_t index : rewritten) files_[index].anchored = true;
             lastChangeMs_ = clock_.TickCountMs();
             failureLogged_ = false;
         } else {
@@ -319,6 +318,13 @@ bool JournaledFiles::WriteWhole(FileState& file, const std::string& image) {
     if (platform::WriteFileAtomically(folder_.PathOf(file.name), image, kFileMode)) return true;
     diagnostics_.WriteMaintLog(file.failureLine.empty() ? "Could not write " + file.name : file.failureLine);
     return false;
+}
+
+bool JournaledFiles::WriteWholeNow(std::string_view name, std::string_view bytes) {
+    wholeWrites_.bytes += bytes.size();
+    wholeWrites_.flushes += 2;
+    ++wholeWrites_.wholeFiles;
+    return platform::WriteFileAtomically(folder_.PathOf(name), bytes, kFileMode);
 }
 
 bool JournaledFiles::CommitWhole() {
@@ -403,8 +409,20 @@ bool JournaledFiles::Checkpoint() {
     return CheckpointNow();
 }
 
+void JournaledFiles::MarkMissingFilesDirty() {
+    for (FileState& file : files_) {
+        if (!file.resolved || !file.present || file.dirty) continue;
+        struct stat info {};
+        const bool inPlace = ::stat(folder_.PathOf(file.name).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                             static_cast<std::uint64_t>(info.st_size) == file.committed.size();
+        if (!inPlace) file.dirty = true;
+    }
+}
+
 bool JournaledFiles::CheckpointNow() {
     if (method_ != SaveMethod::Journal) return true;
+    // A data file removed or cut while the program ran comes back whole.
+    MarkMissingFilesDirty();
     if (state_ == JournalState::Found) {
         // The journal found at start, never appended to: its changes are in memory and go to the files now.
         if (!AnyDirty() && !foundInPlace_) return true;

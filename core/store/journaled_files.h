@@ -86,6 +86,10 @@ class JournaledFiles {
     // commit, which writes them with whatever came after.
     bool Commit();
 
+    // Writes a file that lies outside the journal (the setup export the PC collects) whole, at once and the
+    // atomic way; counted in Writes(). False when it could not be written.
+    bool WriteWholeNow(std::string_view name, std::string_view bytes);
+
     // Commit, then the checkpoint: every file the journal holds changes for written whole and the journal
     // emptied. For the quit. True when it was done.
     bool Checkpoint();
@@ -142,6 +146,7 @@ class JournaledFiles {
     bool WriteWhole(FileState& file, const std::string& image);
     bool StartFreshJournal();
     bool CheckpointNow();
+    void MarkMissingFilesDirty();
     void CheckpointWhenDue();
     bool AnyDirty() const;
     void LogJournalFailure(const std::string& what);

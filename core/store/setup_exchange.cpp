@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,22 +17,61 @@
 namespace core {
 
 SetupExchange::SetupExchange(Diagnostics& diagnostics, const platform::DataFolder& folder, Settings& settings,
-                             TrackTables& tracks, RailVehicles& vehicles, OutputQueue& queue)
+                             TrackTables& tracks, RailVehicles& vehicles, OutputQueue& queue, JournaledFiles& files)
     : diagnostics_(diagnostics),
       folder_(folder),
       settings_(settings),
       tracks_(tracks),
       vehicles_(vehicles),
-      queue_(queue) {}
+      queue_(queue),
+      files_(files) {}
+
+namespace {
+
+// The setup record's run-time fields in the export: a difference there alone is no news for the PC.
+constexpr std::size_t kSetupRecordAt = ExchangeSectionOffset(0);
+constexpr std::size_t kRunTimeFieldsAt = kSetupRecordAt + offsetof(SetupRecord, LastCleanUpTime);
+constexpr std::size_t kRunTimeFieldsEnd = kSetupRecordAt + offsetof(SetupRecord, LastVehicleIndex) + 4;
+static_assert(offsetof(SetupRecord, LastVehicleIndex) == offsetof(SetupRecord, LastCleanUpTime) + 4);
+
+bool SameForThePc(std::string_view a, std::string_view b) {
+    if (a.size() != b.size() || a.size() < kRunTimeFieldsEnd) return a == b;
+    return a.substr(0, kRunTimeFieldsAt) == b.substr(0, kRunTimeFieldsAt) &&
+           a.substr(kRunTimeFieldsEnd) == b.substr(kRunTimeFieldsEnd);
+}
+
+}  // namespace
+
+std::string SetupExchange::ExportImage() const {
+    const auto image = std::make_unique<SettingsImage>(settings_.GetSettingsImage());
+    return BuildSetupExchangeImage(
+        ConstOptionFileTables{*image, tracks_.TrackTable(), tracks_.SpotTable(), tracks_.AllTracksRecord()});
+}
+
+void SetupExchange::WriteExport(std::string bytes) {
+    if (files_.WriteWholeNow(kSetupImportFileName, bytes)) {
+        lastExport_ = std::move(bytes);
+    } else {
+        diagnostics_.WriteMaintLog("Could not open export file");
+        lastExport_.reset();
+    }
+}
 
 void SetupExchange::WriteSetupExport() {
     FunctionTrace trace(diagnostics_, "WriteSetupExport");
-    const auto image = std::make_unique<SettingsImage>(settings_.GetSettingsImage());
-    const std::string bytes = BuildSetupExchangeImage(
-        ConstOptionFileTables{*image, tracks_.TrackTable(), tracks_.SpotTable(), tracks_.AllTracksRecord()});
-    if (!platform::WriteFileAtomically(folder_.PathOf(kSetupImportFileName), bytes, kDataFileMode)) {
-        diagnostics_.WriteMaintLog("Could not open export file");
+    WriteExport(ExportImage());
+}
+
+void SetupExchange::WriteSetupExportWhenChanged() {
+    FunctionTrace trace(diagnostics_, "WriteSetupExport");
+    if (!lastExport_) {
+        platform::FileReadResult found =
+            platform::ReadRegularFile(folder_.PathOf(kSetupImportFileName), kSetupExchangeFileLargest);
+        if (found.status == platform::FileReadStatus::Read) lastExport_ = std::move(found.bytes);
     }
+    std::string bytes = ExportImage();
+    if (lastExport_ && SameForThePc(bytes, *lastExport_)) return;
+    WriteExport(std::move(bytes));
 }
 
 int SetupExchange::LoadSetupImport() { return Load(true); }

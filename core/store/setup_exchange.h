@@ -1,8 +1,12 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "core/logs/diagnostics.h"
 #include "core/queues/output_queue.h"
 #include "core/settings/settings.h"
+#include "core/store/journaled_files.h"
 #include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
 #include "platform/data_folder.h"
@@ -22,7 +26,7 @@ inline constexpr int kSetupImportBadFile = 4;
 class SetupExchange {
   public:
     SetupExchange(Diagnostics& diagnostics, const platform::DataFolder& folder, Settings& settings, TrackTables& tracks,
-                  RailVehicles& vehicles, OutputQueue& queue);
+                  RailVehicles& vehicles, OutputQueue& queue, JournaledFiles& files);
 
     SetupExchange(const SetupExchange&) = delete;
     SetupExchange& operator=(const SetupExchange&) = delete;
@@ -30,6 +34,11 @@ class SetupExchange {
     // Writes "importsetup.ads" from the settings in memory, replacing the file atomically (owner-only
     // permissions: it holds the passwords). A failure is the maintenance log line "Could not open export file".
     void WriteSetupExport();
+    // WriteSetupExport, unless the file already holds these settings for the PC: the clean-up's time stamp
+    // and the index of the newest vehicle are the device's own run-time state (a setup loaded from the PC
+    // resets the index anyway), so a change of those alone does not rewrite the 150 KB file. The first call
+    // compares with the file on disk.
+    void WriteSetupExportWhenChanged();
 
     // Loads "exportsetup.ads": 0 loaded, 1 no file, 4 bad file.
     //
@@ -58,6 +67,8 @@ class SetupExchange {
 
   private:
     [[nodiscard]] int Load(bool clearYardLists);
+    std::string ExportImage() const;
+    void WriteExport(std::string bytes);
 
     Diagnostics& diagnostics_;
     const platform::DataFolder& folder_;
@@ -65,6 +76,9 @@ class SetupExchange {
     TrackTables& tracks_;
     RailVehicles& vehicles_;
     OutputQueue& queue_;
+    JournaledFiles& files_;
+    // The export as last written (or found), once known.
+    std::optional<std::string> lastExport_;
 };
 
 }  // namespace core

@@ -15,17 +15,25 @@ void StoreFilesRelay::Save(bool& pending, void (StoreFiles::*save)()) {
     }
 }
 
+void StoreFilesRelay::BeginSaveBatch() {
+    if (batchDepth_++ > 0) return;
+    batchTarget_ = target_;
+    if (batchTarget_) batchTarget_->BeginSaveBatch();
+}
+
 void StoreFilesRelay::EndSaveBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
     const bool railCar = std::exchange(pendingRailCar_, false);
     const bool serial = std::exchange(pendingSerial_, false);
     const bool yard = std::exchange(pendingYard_, false);
     const bool option = std::exchange(pendingOption_, false);
-    if (!target_) return;
-    if (railCar) target_->SaveRailCarFile();
-    if (serial) target_->SaveSerialFile();
-    if (yard) target_->SaveYardFiles();
-    if (option) target_->SaveOptionFile();
+    if (target_) {
+        if (railCar) target_->SaveRailCarFile();
+        if (serial) target_->SaveSerialFile();
+        if (yard) target_->SaveYardFiles();
+        if (option) target_->SaveOptionFile();
+    }
+    if (StoreFiles* target = std::exchange(batchTarget_, nullptr)) target->EndSaveBatch();
 }
 
 void StoreFilesRelay::SaveAllFilesNow() {
@@ -36,6 +44,7 @@ void StoreFilesRelay::SaveAllFilesNow() {
     target_->SaveOptionFile();
     target_->SaveRailCarFile();
     target_->SaveYardFiles();
+    target_->CommitNow();
 }
 
 // The message destinations, read from the settings for every message queued.
@@ -63,16 +72,18 @@ class Store::Destinations final : public MessageDestinationSource {
 
 Store::Store(const OptionsRecord& options, Diagnostics& diagnostics, const platform::DataFolder& folder,
              platform::Shell& shell, const platform::Clock& clock, MakerAccounts accounts,
-             const platform::UnitIdSource& unitId, StoreStartUpHooks* hooks)
+             const platform::UnitIdSource& unitId, StoreStartUpHooks* hooks, JournalPolicy policy)
     : diagnostics_(diagnostics), hooks_(hooks) {
+    journaled_ = std::make_unique<JournaledFiles>(diagnostics, folder, clock, policy);
     settings_ = std::make_unique<Settings>(options, diagnostics, shell, relay_, std::move(accounts), unitId);
     tracks_ = std::make_unique<TrackTables>(diagnostics, *settings_, relay_);
     vehicles_ = std::make_unique<RailVehicles>(diagnostics, *settings_, *tracks_, relay_, shell, clock);
     queue_ = std::make_unique<OutputQueue>(diagnostics, clock);
     serials_ = std::make_unique<SerialFileRecords>();
-    exchange_ = std::make_unique<SetupExchange>(diagnostics, folder, *settings_, *tracks_, *vehicles_, *queue_);
+    exchange_ =
+        std::make_unique<SetupExchange>(diagnostics, folder, *settings_, *tracks_, *vehicles_, *queue_, *journaled_);
     dataFiles_ =
-        std::make_unique<DataFiles>(diagnostics, folder, *settings_, *tracks_, *vehicles_, *serials_, *exchange_);
+        std::make_unique<DataFiles>(diagnostics, *journaled_, *settings_, *tracks_, *vehicles_, *serials_, *exchange_);
     destinations_ = std::make_unique<Destinations>(*settings_);
 
     relay_.SetTarget(dataFiles_.get());

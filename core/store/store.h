@@ -13,6 +13,7 @@
 #include "core/settings/maker_accounts.h"
 #include "core/settings/settings.h"
 #include "core/store/data_files.h"
+#include "core/store/journaled_files.h"
 #include "core/store/setup_exchange.h"
 #include "core/store/store_files.h"
 #include "core/tables/rail_vehicles.h"
@@ -40,8 +41,9 @@ class StoreStartUpHooks {
 
 // Hands the tables' saves on to the data files, which can only be built once the tables exist (the tables
 // take the port when they are built). Until a target is set every save is dropped. Inside a save batch each
-// file asked for is written once when the outermost batch ends, the vehicle file first, so that a reset in
-// between leaves the settings no newer than the inventory they describe.
+// file asked for is saved once when the outermost batch ends, the vehicle file first; the batch is passed on
+// to the target around the whole batch, so that the target commits everything saved meanwhile, through this
+// relay or directly, as one unit.
 class StoreFilesRelay final : public StoreFiles {
   public:
     void SetTarget(StoreFiles* target) { target_ = target; }
@@ -50,7 +52,7 @@ class StoreFilesRelay final : public StoreFiles {
     void SaveRailCarFile() override { Save(pendingRailCar_, &StoreFiles::SaveRailCarFile); }
     void SaveYardFiles() override { Save(pendingYard_, &StoreFiles::SaveYardFiles); }
     void SaveSerialFile() override { Save(pendingSerial_, &StoreFiles::SaveSerialFile); }
-    void BeginSaveBatch() override { ++batchDepth_; }
+    void BeginSaveBatch() override;
     void EndSaveBatch() override;
 
     // Writes the settings file, the vehicle file and the yard files at once, inside a batch too; the saves
@@ -61,6 +63,7 @@ class StoreFilesRelay final : public StoreFiles {
     void Save(bool& pending, void (StoreFiles::*save)());
 
     StoreFiles* target_ = nullptr;
+    StoreFiles* batchTarget_ = nullptr;  // the target the open batch was passed on to
     int batchDepth_ = 0;
     bool pendingOption_ = false;
     bool pendingRailCar_ = false;
@@ -80,9 +83,10 @@ class StoreFilesRelay final : public StoreFiles {
 // store is large: hold it on the heap.
 class Store {
   public:
+    // policy: how the data files are written (the journal unless told otherwise).
     Store(const OptionsRecord& options, Diagnostics& diagnostics, const platform::DataFolder& folder,
           platform::Shell& shell, const platform::Clock& clock, MakerAccounts accounts,
-          const platform::UnitIdSource& unitId, StoreStartUpHooks* hooks = nullptr);
+          const platform::UnitIdSource& unitId, StoreStartUpHooks* hooks = nullptr, JournalPolicy policy = {});
     ~Store();
 
     Store(const Store&) = delete;
@@ -107,10 +111,16 @@ class Store {
     // The one way to the data files: the tables' saves port. Outside a save batch each save is written at
     // once; inside one (the program's tick) each file asked for is written once when the batch ends, the
     // vehicle file first.
+    // The data files as they are written and read, with the journal beneath (its figures, its problems).
+    JournaledFiles& GetJournaledFiles() { return *journaled_; }
     StoreFiles& GetStoreFiles() { return relay_; }
     // Saves everything now (the quit, the tools): the settings file with its export, the vehicle file and the
     // yard files, in that order, written at once even inside a batch.
     void SaveAllFilesNow() { relay_.SaveAllFilesNow(); }
+    // Every data file the journal holds changes for written whole and the journal emptied, after the saves
+    // so far are committed: the quit's last step, so that the files alone hold everything. False when some
+    // file could not be written (the journal then keeps its changes).
+    bool CheckpointFiles() { return dataFiles_->CheckpointFiles(); }
     // What the last start-up load found that the user must be told (DataFiles::LoadProblems).
     const std::vector<std::string>& LoadProblems() const { return dataFiles_->LoadProblems(); }
     // The settings file's name of this edition ("option.ads", or "dorvikoption.ads" for customer code 15).
@@ -123,6 +133,7 @@ class Store {
     Diagnostics& diagnostics_;
     StoreStartUpHooks* hooks_ = nullptr;
     StoreFilesRelay relay_;
+    std::unique_ptr<JournaledFiles> journaled_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<TrackTables> tracks_;
     std::unique_ptr<RailVehicles> vehicles_;

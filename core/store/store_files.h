@@ -17,6 +17,8 @@ class StoreFiles {
     // default writes every save at once.
     virtual void BeginSaveBatch() {}
     virtual void EndSaveBatch() {}
+    // Makes every save handed over so far durable at once, inside a batch too (the quit's saves).
+    virtual void CommitNow() {}
 };
 
 // Holds the saves of one operation back until the operation is done.

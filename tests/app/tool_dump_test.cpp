@@ -106,8 +106,40 @@ TEST(ToolDumpTest, EveryDataFileIsShownRecordByRecord) {
     EXPECT_EQ(serials["records"].items[0]["bytes"].text, "ab01");
 }
 
+// A file is shown as the device would load it: with the changes its folder's journal holds, in the folder
+// itself or in a copy of it, and the dump writes nothing into the folder.
+TEST(ToolDumpTest, AFileIsShownWithTheChangesOfItsFoldersJournal) {
+    auto f = DeviceFolder();
+    const auto vehicles = [](const std::string& path) {
+        const jsontest::Value dump = Dump({"dump", path});
+        return std::make_pair(static_cast<int>(dump["vehicleCount"].number),
+                              dump.Has("journalChanges") ? static_cast<int>(dump["journalChanges"].number) : 0);
+    };
+    const std::string railcar = f->dir.File("railcar.ads");
+    EXPECT_FALSE(std::filesystem::exists(railcar)) << "no quit yet: the journal alone holds the vehicles";
+    EXPECT_EQ(vehicles(railcar).first, 2);
+    EXPECT_GT(vehicles(railcar).second, 0);
+
+    ASSERT_TRUE(f->store->CheckpointFiles());
+    EXPECT_EQ(vehicles(railcar), std::make_pair(2, 0));
+    f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "Third"), true);
+    EXPECT_EQ(vehicles(railcar), std::make_pair(3, 1));
+
+    testsupport::TempFolder copy;
+    for (const auto& entry : std::filesystem::directory_iterator(f->dir.Path())) {
+        std::filesystem::copy(entry.path(), copy.Path() / entry.path().filename());
+    }
+    EXPECT_EQ(vehicles(copy.File("railcar.ads")), std::make_pair(3, 1));
+    const std::string journal = copy.Read("journal.ads");
+    const std::string disk = copy.Read("railcar.ads");
+    (void)vehicles(copy.File("railcar.ads"));
+    EXPECT_EQ(copy.Read("journal.ads"), journal);
+    EXPECT_EQ(copy.Read("railcar.ads"), disk);
+}
+
 TEST(ToolDumpTest, TheKindComesFromTheNameOrTheTypeOption) {
     auto f = DeviceFolder();
+    ASSERT_TRUE(f->store->CheckpointFiles());  // the files alone hold the device's state, as after a quit
     const std::string copy = f->dir.File("backup.bin");
     std::filesystem::copy_file(f->dir.File("railcar.ads"), copy);
     const testsupport::ToolRun unknown = RunTool({"dump", copy});

@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "core/store/journal_group.h"
+#include "core/store/journal_reader.h"
 #include "tags/tag_encoder.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
 
-// The files renamed into the data folder, in the order the kernel reports them: every data file and report
-// is written to a temporary file and renamed over the old one, so each rename is one write of a file.
+// The files renamed into the data folder, in the order the kernel reports them: a file written whole goes to
+// a temporary file that is renamed over the old one, so each rename is one write of a whole file.
 class RenameWatch {
   public:
     explicit RenameWatch(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
@@ -71,23 +73,30 @@ struct TickCase {
     std::vector<std::string> before;
     // The read of the tick watched: "railcar" or a text tag.
     std::string read;
+    // The data files the tick's one journal group changes, in order.
+    std::vector<std::string> journaled;
+    // The files written whole (the setup export for the PC).
     std::vector<std::string> written;
 };
+
+// The journal's sound groups from byte `from` on, as a journal of their own.
+core::JournalContent GroupsFrom(const std::string& journal, std::size_t from) {
+    return core::JournalContent::Scan(core::JournalFileHeaderBytes() + journal.substr(std::min(from, journal.size())));
+}
 
 std::vector<std::uint8_t> ReadOf(const program::Device& device, const std::string& what, int& number) {
     return what == "railcar" ? Railcar(device, ++number) : TextTag(what);
 }
 
-TEST(DeviceTickWrites, EachChangedFileIsWrittenOnceVehicleFileFirst) {
+TEST(DeviceTickWrites, OneCommitOfTheJournalNamesEachChangedFileOnceVehicleFileFirst) {
     const std::vector<TickCase> cases = {
         // The new track and its status reach both files; the settings file brings its setup export.
-        {"a new track started by its tag", {}, "TRKW01A1", {"railcar.ads", "option.ads", "importsetup.ads"}},
-        {"a railcar on the running track", {"TRKW01A1"}, "railcar", {"railcar.ads"}},
-        {"a spot tag on the running track",
-         {"TRKW01A1        Y"},
-         "SPOTA1        005",
-         {"option.ads", "importsetup.ads"}},
-        {"the track ended by its tag", {"TRKW01A1", "railcar"}, "TRKW02A1", {"option.ads", "importsetup.ads"}},
+        {"a new track started by its tag", {}, "TRKW01A1", {"railcar.ads", "option.ads"}, {"importsetup.ads"}},
+        {"a railcar on the running track", {"TRKW01A1"}, "railcar", {"railcar.ads"}, {}},
+        // The settings are saved, but with nothing changed in them nothing is written at all.
+        {"a spot tag on the running track", {"TRKW01A1        Y"}, "SPOTA1        005", {}, {}},
+        // Only the newest vehicle's index moved in the settings: no news for the PC, no export.
+        {"the track ended by its tag", {"TRKW01A1", "railcar"}, "TRKW02A1", {"option.ads"}, {}},
     };
     for (const TickCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,19 +107,19 @@ TEST(DeviceTickWrites, EachChangedFileIsWrittenOnceVehicleFileFirst) {
             f->clock.AdvanceMs(3000);
             ASSERT_TRUE(f->ReadAndTick(ReadOf(f->Device(), read, number)));
         }
+        const core::JournalContent before = core::JournalContent::Scan(f->dir.Read("journal.ads"));
         RenameWatch watch(f->dir.Path().string());
         ASSERT_TRUE(watch.Ok());
         f->clock.AdvanceMs(3000);
         ASSERT_TRUE(f->ReadAndTick(ReadOf(f->Device(), c.read, number)));
-        const std::vector<std::string> written = watch.Renamed();
+
+        std::vector<std::string> written = watch.Renamed();
+        std::erase(written, "journal.ads");  // the journal itself, made by the first commit
         EXPECT_EQ(written, c.written);
-        for (const std::string& file : written) {
-            EXPECT_EQ(std::count(written.begin(), written.end(), file), 1) << file << " written more than once";
-        }
-        const auto vehicles = std::find(written.begin(), written.end(), "railcar.ads");
-        if (vehicles != written.end()) {
-            EXPECT_EQ(vehicles, written.begin()) << "the vehicle file comes first";
-        }
+        const core::JournalContent tick = GroupsFrom(
+            f->dir.Read("journal.ads"), std::max<std::size_t>(before.GoodLength(), sizeof(core::JournalFileHeader)));
+        EXPECT_EQ(tick.GroupCount(), c.journaled.empty() ? 0 : 1) << "one commit for the tick";
+        EXPECT_EQ(tick.MentionedFiles(), c.journaled);
     }
 }
 

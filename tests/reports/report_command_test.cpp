@@ -68,6 +68,13 @@ class ReportCommand : public ::testing::Test {
         }
         return args;
     }
+    // The device started and quit: its data files alone hold its state, the journal is empty.
+    void QuitDevice() {
+        auto store = std::make_unique<core::Store>(core::DefaultOptionsRecord(), diag, folder, shell, clock,
+                                                   core::MakerAccounts{}, unitId);
+        store->LoadAtStart();
+        ASSERT_TRUE(store->CheckpointFiles());
+    }
     // A copy of the device's folder that a case may damage.
     fs::path CopyOfDevice(const std::string& name) const {
         const fs::path copy = outDir.Path() / name;
@@ -95,6 +102,8 @@ TEST_F(ReportCommand, EachReportMatchesWhatTheReaderWouldWrite) {
         {"t94", "t94_vehicles.txt"},  {"edi", "edi_vehicles.txt"},      {"body", "body_spots.txt"},
         {"csv", "sheet_serials.txt"}, {"csv-all", "sheet_serials.txt"},  // the Phantom track is empty
     };
+    // The device was not quit: its journal alone holds the inventory, as after a reset.
+    ASSERT_FALSE(fs::exists(deviceDir.File("railcar.ads")));
     const std::map<std::string, std::string> before = Snapshot(deviceDir.Path());
     for (const Case& c : cases) {
         const std::string out = Out(std::string(c.kind) + ".txt");
@@ -192,6 +201,7 @@ TEST_F(ReportCommand, CustomerCodeSelectsTheLayout) {
 }
 
 TEST_F(ReportCommand, RefusesWithAClearMessage) {
+    QuitDevice();  // the cases damage the data files themselves
     struct Case {
         const char* name;
         std::function<std::vector<std::string>(ReportCommand&)> args;

@@ -16,6 +16,7 @@
 #include "core/logs/diagnostics.h"
 #include "core/records/options_record.h"
 #include "core/records/record_layout.h"
+#include "core/store/journaled_view.h"
 #include "core/store/store.h"
 #include "core/tables/rail_vehicles.h"
 #include "platform/data_folder.h"
@@ -83,11 +84,21 @@ class StoreFixture {
     }
     void ClearLog() const { std::filesystem::remove(dir.File("maint log.txt")); }
 
-    std::string Read(const std::string& name) const { return dir.Read(name); }
+    // The file as the next start would load it: the data file with the journal's changes ("" when missing).
+    std::string Read(const std::string& name) const {
+        const core::JournaledRead read = core::JournaledFolderView(folder).Read(name, std::size_t{64} << 20);
+        return read.file.status == platform::FileReadStatus::Read ? read.file.bytes : std::string();
+    }
+    // Puts a file in place as a person would with the program stopped: after a quit, which leaves every data
+    // file whole and the journal empty.
     void Write(const std::string& name, std::string_view bytes) const {
+        if (store) (void)store->CheckpointFiles();
         ASSERT_TRUE(platform::WriteFileAtomically(dir.File(name), bytes, 0600));
     }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(dir.File(name)); }
+    // Whether the next start would find the file (on disk, or made by the journal).
+    bool Exists(const std::string& name) const {
+        return core::JournaledFolderView(folder).Read(name, 1).file.status != platform::FileReadStatus::Missing;
+    }
     mode_t ModeOf(const std::string& name) const {
         struct stat st {};
         if (::stat(dir.File(name).c_str(), &st) != 0) return 0;
@@ -116,12 +127,14 @@ class StoreFixture {
 
   private:
     void Build(core::StoreStartUpHooks* hooks = nullptr) {
-        store = std::make_unique<core::Store>(options_, diag, folder, shell, clock, accounts, unitId, hooks);
+        store = std::make_unique<core::Store>(options_, diag, folder, shell, clock, accounts, unitId, hooks, policy);
     }
 
     core::OptionsRecord options_;
 
   public:
+    // How the next store built writes its files (Restart builds one).
+    core::JournalPolicy policy;
     TempFolder dir;
     testsupport::ScriptedShell shell;
     platform::DataFolder folder;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <memory>
@@ -113,18 +115,32 @@ TEST(OptionFileTest, CustomerCode15KeepsItsSettingsInDorvikOptionFile) {
     EXPECT_EQ(f->Tracks().FindTrackIndex("D4"), 4);
 }
 
+// A save the system refuses (here: beyond the largest file the process may write) is logged, keeps the
+// records and the old export, and is written with the next save that can be.
 TEST(OptionFileTest, AFailedSaveIsLoggedAndKeepsTheRecordsAndTheOldExport) {
     auto f = std::make_unique<StoreFixture>();
     f->Files().SaveOptionFile();
     const std::string oldExport = f->Read("importsetup.ads");
-    std::filesystem::remove(f->dir.File("option.ads"));
-    std::filesystem::create_directory(f->dir.File("option.ads"));  // the rename over it fails
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = f->store->GetJournaledFiles().JournalSize() + 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
 
     f->DefineTrack(3, "T3");
     f->Files().SaveOptionFile();
-    EXPECT_TRUE(f->LogHas("Could not open option file"));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    EXPECT_TRUE(
+        f->LogHas("Could not write journal.ads (File too large); the changes are kept and written with the "
+                  "next save"));
     EXPECT_EQ(f->Read("importsetup.ads"), oldExport);
     EXPECT_EQ(f->Tracks().FindTrackIndex("T3"), 3);
+
+    f->Files().SaveSerialFile();
+    f->Restart();
+    EXPECT_EQ(f->Tracks().FindTrackIndex("T3"), 3);
+    EXPECT_NE(f->Read("importsetup.ads"), oldExport);
 }
 
 // A small inventory made through the vehicle operations, with every byte the store does not manage scrambled.
@@ -408,8 +424,10 @@ TEST(DataFilesTest, EveryFileIsCreatedForItsOwnerOnly) {
     ASSERT_TRUE(platform::WriteFileAtomically(f->dir.File("railcar.ads"), "old", 0644));
     f->store->SaveAllFilesNow();
     f->Files().SaveSerialFile();
-    for (const char* name :
-         {"option.ads", "importsetup.ads", "railcar.ads", "yardtrk.ads", "yardstatus.ads", "serialdata.ads"}) {
+    EXPECT_EQ(f->ModeOf("journal.ads"), 0600u);
+    ASSERT_TRUE(f->store->CheckpointFiles());
+    for (const char* name : {"option.ads", "importsetup.ads", "railcar.ads", "yardtrk.ads", "yardstatus.ads",
+                             "serialdata.ads", "journal.ads"}) {
         EXPECT_EQ(f->ModeOf(name), 0600u) << name;
     }
 }
@@ -439,8 +457,8 @@ TEST(DataFilesTest, AReloadOfTheSettingsKeepsTheVehicleListsInMemory) {
     f->Files().SaveOptionFile();
     for (int i = 0; i < 3; ++i) f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S"), true);
     // The reload a bad setup import makes (inside the store's start-up load), on the store's own tables.
-    core::DataFiles files(f->diag, f->folder, f->Settings(), f->Tracks(), f->Vehicles(), f->store->GetSerialRecords(),
-                          f->store->GetSetupExchange());
+    core::DataFiles files(f->diag, f->store->GetJournaledFiles(), f->Settings(), f->Tracks(), f->Vehicles(),
+                          f->store->GetSerialRecords(), f->store->GetSetupExchange());
     files.LoadOptionFile();
     EXPECT_EQ(f->Tracks().GetTrackStatus(0).firstVehicle, 0);
     EXPECT_EQ(f->Tracks().GetTrackStatus(0).lastVehicle, 2);

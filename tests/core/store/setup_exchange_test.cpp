@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -128,6 +129,84 @@ TEST(SetupExportTest, EverySaveOfTheSettingsWritesTheExchangeFileInItsLayout) {
     EXPECT_EQ(bytes.substr(149493, 3040), Bytes(image->networkIdentity));
     EXPECT_EQ(TextOf(image->host.serverIpAddress), "10.0.0.7");
     EXPECT_EQ(f->ModeOf("importsetup.ads"), 0600u);
+}
+
+// The export is for the PC: the device's own run-time state in the setup record (the clean-up's time stamp,
+// the newest vehicle's index) does not rewrite the 150 KB file; any setting the PC uses does, also after a
+// restart, when the file on disk is what the settings are compared with.
+TEST(SetupExportTest, TheExportIsWrittenWhenTheSettingsForThePcChange) {
+    auto f = std::make_unique<StoreFixture>();
+    f->store->LoadAtStart();
+    f->DefineTrack(0, "201");
+    f->Files().SaveOptionFile();
+    const auto exportWrites = [&] { return f->store->GetJournaledFiles().Writes().wholeFiles; };
+    const struct {
+        const char* what;
+        bool restartFirst;
+        std::function<void()> change;
+        bool written;
+    } cases[] = {
+        {"the clean-up's time stamp", false,
+         [&] {
+             core::SetupRecord setup = f->Settings().GetSetupRecord();
+             setup.LastCleanUpTime += 300;
+             f->Settings().UpdateSetupRecord(setup);
+         },
+         false},
+        {"the newest vehicle", false,
+         [&] {
+             f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S"), true);
+             f->Files().SaveOptionFile();
+         },
+         false},
+        {"the default initials", false,
+         [&] {
+             core::SetupRecord setup = f->Settings().GetSetupRecord();
+             SetText(setup.DefaultInitials, "UP");
+             f->Settings().UpdateSetupRecord(setup);
+         },
+         true},
+        {"the unit serial number, next to the newest vehicle's index", false,
+         [&] {
+             core::SetupRecord setup = f->Settings().GetSetupRecord();
+             setup.UnitSerialNumber[0] = 'Q';
+             f->Settings().UpdateSetupRecord(setup);
+         },
+         true},
+        {"the contact's company", false,
+         [&] {
+             core::ContactInformation contact = f->Settings().GetContactInformation();
+             SetText(contact.company, "Yard Co");
+             f->Settings().UpdateContactInformation(contact);
+         },
+         true},
+        {"a restart, then the time stamp", true,
+         [&] {
+             core::SetupRecord setup = f->Settings().GetSetupRecord();
+             setup.LastCleanUpTime += 300;
+             f->Settings().UpdateSetupRecord(setup);
+         },
+         false},
+        {"a restart, then a track", true,
+         [&] {
+             f->DefineTrack(5, "T5");
+             f->Files().SaveOptionFile();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.restartFirst) f->Restart();
+        const std::string before = f->Read("importsetup.ads");
+        const std::uint64_t writes = exportWrites();
+        c.change();
+        const std::string after = f->Read("importsetup.ads");
+        EXPECT_EQ(after != before, c.written);
+        EXPECT_EQ(exportWrites() - writes, c.written ? 1u : 0u);
+        const auto image = std::make_unique<core::SettingsImage>(f->Settings().GetSettingsImage());
+        EXPECT_EQ(after.substr(562, 23789), Bytes(image->users)) << "the export holds the settings in force";
+        EXPECT_EQ(after.substr(54206, 329), Bytes(image->contact));
+    }
 }
 
 TEST(SetupImportTest, AnExportLoadedOnAnotherDeviceGivesTheSameBlocksByteForByte) {
