@@ -41,15 +41,14 @@ class FuzzStore {
         diagnostics_.SetRefusalSink(nullptr);
         store_ = std::make_unique<core::Store>(options_, diagnostics_, folder_, shell_, clock_, core::MakerAccounts{},
                                                unitId_);
-        files_ = std::make_unique<core::DataFiles>(diagnostics_, folder_, store_->GetSettings(), store_->GetTracks(),
-                                                   store_->GetVehicles(), store_->GetSerialRecords(),
-                                                   store_->GetSetupExchange());
+        FreshFiles();
         const auto statuses = store_->GetTracks().TrackStatusTable();
         std::copy(statuses.begin(), statuses.end(), firstStatuses_.begin());
         firstAllTracksStatus_ = store_->GetTracks().AllTracksStatusRecord();
     }
     ~FuzzStore() {
         files_.reset();
+        journaled_.reset();
         store_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
@@ -65,7 +64,9 @@ class FuzzStore {
     }
 
     // Writes the bytes as the data file of that name (plain writes: the fuzzer needs no power-loss safety).
-    void Put(std::string_view name, const std::uint8_t* data, std::size_t size) const {
+    // The loads after it read the folder afresh, as a new start would.
+    void Put(std::string_view name, const std::uint8_t* data, std::size_t size) {
+        FreshFiles();
         const std::string path = folder_.PathOf(name);
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (file == nullptr) std::abort();
@@ -87,6 +88,15 @@ class FuzzStore {
     core::DataFiles& Files() { return *files_; }
 
   private:
+    // The data files keep what they read; each input gets its own.
+    void FreshFiles() {
+        files_.reset();
+        journaled_ = std::make_unique<core::JournaledFiles>(diagnostics_, folder_, clock_);
+        files_ = std::make_unique<core::DataFiles>(diagnostics_, *journaled_, store_->GetSettings(),
+                                                   store_->GetTracks(), store_->GetVehicles(),
+                                                   store_->GetSerialRecords(), store_->GetSetupExchange());
+    }
+
     static std::filesystem::path MakeFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "aei-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
@@ -101,6 +111,7 @@ class FuzzStore {
     platform::FixedUnitId unitId_;
     core::Diagnostics diagnostics_;
     std::unique_ptr<core::Store> store_;
+    std::unique_ptr<core::JournaledFiles> journaled_;
     std::unique_ptr<core::DataFiles> files_;
     std::array<core::TrackStatusRecord, core::kTrackCount> firstStatuses_{};
     core::TrackStatusRecord firstAllTracksStatus_{};
