@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tags/intake.h"
+#include "tags/rail_line.h"
+#include "tags/vehicle_reader_report.h"
+
 namespace devices {
 
 namespace {
@@ -579,7 +583,23 @@ void VehicleReaderLink::ModelReplyReceived(int index, const std::string& line) {
 }
 
 void VehicleReaderLink::TagReport(int index, const Reply& reply) {
-    parts_.reports.HandleVehicleReaderReport(reply.entry, index);
+    core::DecodedTagRecord tag{};
+    tag.readerIndex = index;
+    const int result = tags::DecodeVehicleReaderReport(parts_.decoder, parts_.diagnostics, reply.text, tag);
+    std::memcpy(tag.rawData, reply.entry.data, sizeof tag.rawData);
+    if (result != -1 && result < core::kKindTrackTag) {
+        parts_.diagnostics.WriteTagDataLog(tags::BuildRailLine(parts_.formats, tag));
+    }
+    parts_.waker.WakeDevice();
+    if (result == -1) return;
+    inventory::VehicleReaderTagHandlers& handlers = parts_.handlers;
+    if (result == core::kKindTrackTag || result == core::kKindSpotTag) {
+        handlers.TessaroNewNotCarTagRead(tag, reply.entry);
+    } else if (tags::IsVehicleTag(tag, parts_.options.CustomerCode)) {
+        handlers.TessaroNewCarTagRead(tag, reply.entry);
+    } else {
+        handlers.TessaroNewNotCarTagRead(tag, reply.entry);
+    }
 }
 
 }  // namespace devices

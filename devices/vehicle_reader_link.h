@@ -21,6 +21,8 @@
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "platform/shell.h"
+#include "tags/tag_decoder.h"
+#include "tags/tag_format.h"
 
 namespace devices {
 
@@ -62,7 +64,9 @@ class VehicleReaderLink {
         core::DeviceWaker& waker;
         platform::Shell& shell;
         const core::OptionsRecord& options;
-        inventory::VehicleReaderReportHandler& reports;
+        const tags::TagFormatTable& formats;
+        const tags::TagDecoder& decoder;
+        inventory::VehicleReaderTagHandlers& handlers;
         std::string devicePath;  // the device that "COM2:" names
     };
 

@@ -62,6 +62,7 @@ Inventory::Inventory(core::Store& store, const tags::TagFormatTable& formats, co
       trackTags_(context_, sendDialog_),
       spotTags_(context_),
       vehicleTags_(context_, trackTags_, spotTags_, prompts_),
+      vehicleReaderTags_(context_, trackTags_, spotTags_, prompts_),
       startTrack_(context_),
       transponder_(diagnostics, store.GetVehicles(), shell, sound),
       handlers_(std::make_unique<HandlerPort>(*this, store.GetSettings())) {}

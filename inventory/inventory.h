@@ -14,6 +14,7 @@
 #include "inventory/start_track.h"
 #include "inventory/track_tags.h"
 #include "inventory/transmission_port.h"
+#include "inventory/vehicle_reader_tags.h"
 #include "inventory/vehicle_tags.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
@@ -44,6 +45,8 @@ class Inventory {
 
     // The intake's handler port: each read goes to the handlers below.
     tags::TagHandlers& Handlers();
+    // Where the vehicle-mounted reader's decoded reports go.
+    VehicleReaderTagHandlers& VehicleReaderHandlers() { return vehicleReaderTags_; }
     // The "All" choice of the send dialog (customer code 17).
     void SetOfferSendAll(std::function<void()> offer) { sendDialog_.SetOfferSendAll(std::move(offer)); }
 
@@ -88,6 +91,7 @@ class Inventory {
     TrackTags trackTags_;
     SpotTags spotTags_;
     VehicleTags vehicleTags_;
+    VehicleReaderTags vehicleReaderTags_;
     StartTrackDialog startTrack_;
     tags::TransponderTags transponder_;
     std::unique_ptr<HandlerPort> handlers_;

@@ -119,7 +119,7 @@ int TrackTags::FindOrCreateTrack(const TrackTag& tag) {
     return added;
 }
 
-void TrackTags::NewTrackTagRead(const core::DecodedTagRecord& currentTag) {
+void TrackTags::NewTrackTagRead(const core::DecodedTagRecord& currentTag, CompassUse compass) {
     core::FunctionTrace trace(context_.diagnostics, "NewTrackTagRead");
     context_.sound.PlaySync(platform::kOtherTagSound);
 
@@ -180,7 +180,7 @@ void TrackTags::NewTrackTagRead(const core::DecodedTagRecord& currentTag) {
         if (lettered) track.orientation = tag.orientation;
         context_.tracks.UpdateTrackData(trackIndex, track, true);
         context_.state.SetActiveTracks(active);
-        if (TwoTrackMode(active)) context_.compass.CompassOn();
+        if (TwoTrackMode(active) && compass == CompassUse::Switch) context_.compass.CompassOn();
     } else {
         track.useSpots = storedUseSpots;
         if (active.startNumber[slot] != kStartedFromMenu && lettered) {
@@ -191,7 +191,7 @@ void TrackTags::NewTrackTagRead(const core::DecodedTagRecord& currentTag) {
         const int other = 1 - slot;
         active.lastTrackUsed = SlotActive(active, other) ? other : kNoSlot;
         context_.state.SetActiveTracks(active);
-        if (!TwoTrackMode(active)) context_.compass.CompassOff();
+        if (!TwoTrackMode(active) && compass == CompassUse::Switch) context_.compass.CompassOff();
 
         OfferTransmission(trackIndex, false);
 

@@ -31,14 +31,18 @@ std::uint8_t EffectiveOrientation(const TrackTag& tag);
 // The orientation a track inventory gets at its end from the numbers of its start tag s and its end tag e.
 std::uint8_t EndOrientation(int startNumber, const TrackTag& endTag);
 
+enum class CompassUse { Switch, Leave };
+
 // Track inventories started and ended by track tags and by the menu. User-interface thread only.
 class TrackTags {
   public:
     TrackTags(InventoryContext& context, SendTrackDialog& sendDialog);
 
     // A track tag: starts a track inventory in a free slot, ends the one running on its track, or refuses
-    // a third track. The "TRK" line is written for every track tag.
-    void NewTrackTagRead(const core::DecodedTagRecord& currentTag);
+    // a third track. The "TRK" line is written for every track tag. The compass is switched on as two
+    // track inventories begin and off as they end, unless told to leave it (the vehicle-mounted reader's
+    // tags: a vehicle has no compass to use).
+    void NewTrackTagRead(const core::DecodedTagRecord& currentTag, CompassUse compass = CompassUse::Switch);
     // The menu's end of the track inventory in slot 0 or 1; the track's orientation is left as it is.
     void EndTrackInventory(int slot);
 

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "core/queues/receive_queue.h"
+#include "core/records/decoded_tag_record.h"
 
 namespace inventory {
 
-// Takes the tag reports of the vehicle-mounted reader: one line of the reader (its queue slot, whose data
-// is the line with its "\r\n"), reported by the reader of that index. Main thread, one line at a time.
-class VehicleReaderReportHandler {
+// Where the vehicle-mounted reader's tag reports go once decoded: the tag and the reader's line (its queue
+// slot, whose data is the line with its "\r\n"). Main thread, one report at a time.
+class VehicleReaderTagHandlers {
   public:
-    virtual ~VehicleReaderReportHandler() = default;
-    virtual void HandleVehicleReaderReport(const core::ReceiveQueueEntry& line, int readerIndex) = 0;
+    virtual ~VehicleReaderTagHandlers() = default;
+    // A vehicle tag (the same rule as the handheld's reads).
+    virtual void TessaroNewCarTagRead(const core::DecodedTagRecord& tag, const core::ReceiveQueueEntry& line) = 0;
+    // Track, spot and every other tag.
+    virtual void TessaroNewNotCarTagRead(const core::DecodedTagRecord& tag, const core::ReceiveQueueEntry& line) = 0;
 };
 
 }  // namespace inventory

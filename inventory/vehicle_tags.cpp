@@ -31,8 +31,8 @@ int Alternate(int lastTrackUsed) {
     return kNoSlot;
 }
 
-// A dynamic locomotive tag carries some fields on one frame only: the earlier record's tag keeps the fields
-// this frame does not carry.
+}  // namespace
+
 void MergeDynamicTag(core::DecodedTagRecord& stored, const core::DecodedTagRecord& current,
                      const tags::TagFormatTable& formats) {
     stored.equipmentGroup = current.equipmentGroup;
@@ -52,8 +52,6 @@ void MergeDynamicTag(core::DecodedTagRecord& stored, const core::DecodedTagRecor
         if (carried) std::memcpy(stored.fieldText[i], current.fieldText[i], sizeof stored.fieldText[i]);
     }
 }
-
-}  // namespace
 
 int AngleDifference(int a, int b) {
     if (a == kNoHeading || b == kNoHeading) return kNoAngle;

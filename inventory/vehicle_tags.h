@@ -11,6 +11,11 @@ namespace inventory {
 // The difference of two compass headings in degrees (0-180); 1000 when either is -1 (no heading).
 int AngleDifference(int a, int b);
 
+// A dynamic locomotive tag carries some fields on one frame only: the earlier record's tag keeps the fields
+// this frame does not carry; the rest of the tag is the current one's.
+void MergeDynamicTag(core::DecodedTagRecord& stored, const core::DecodedTagRecord& current,
+                     const tags::TagFormatTable& formats);
+
 // How many times a missing heading is read again, 10 ms apart, before the vehicle is placed without it.
 inline constexpr int kHeadingRetries = 100;
 inline constexpr int kHeadingRetryMs = 10;

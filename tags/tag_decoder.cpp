@@ -345,4 +345,31 @@ int TagDecoder::DecodeTagData(const std::uint8_t* data, core::DecodedTagRecord& 
     return slot;
 }
 
+int TagDecoder::DecodeReportText(std::string_view text, bool asText, core::DecodedTagRecord& tag) const {
+    core::FunctionTrace trace(diagnostics_, "DecodeTagData");
+    BitArray bits = {};
+    UnpackSixBitText(reinterpret_cast<const std::uint8_t*>(text.data()),
+                     static_cast<int>(std::min<std::size_t>(text.size(), kSixBitTextLength)), bits);
+    int formatCode = static_cast<int>(AppendBits(bits, kFormatCodePosition, kFormatCodeBits, 0));
+    int group = static_cast<int>(AppendBits(bits, kEquipmentGroupPosition, kEquipmentGroupBits, 0));
+    if (!IsFormatCodeWithGroup(formatCode)) group = 0;
+    int frameNumber = 1;
+    if (IsTwoFrameFormatCode(formatCode)) frameNumber = BitAt(bits, kFramePosition) == 1 ? 2 : 1;
+    int slot = asText ? -1 : formats_.FindTagFormat(formatCode, group);
+    if (slot == -1) {
+        slot = kAsciiSlot;
+        formatCode = 0;
+    }
+    const TagFormat format = formats_.GetTagFormatData(slot);
+    std::memset(tag.fieldText, 0, sizeof tag.fieldText);
+    tag.padding0 = 0;
+    tag.fieldCount = WalkFields(format, bits, frameNumber, tag);
+    tag.valid = 1;
+    tag.frameNumber = static_cast<std::int8_t>(frameNumber);
+    tag.kind = static_cast<std::uint8_t>(slot);
+    tag.formatCode = formatCode;
+    tag.equipmentGroup = group;
+    return slot;
+}
+
 }  // namespace tags

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/logs/diagnostics.h"
 #include "core/records/decoded_tag_record.h"
@@ -31,6 +32,12 @@ class TagDecoder {
     // is filled as an "ASCII" tag of those characters (six-bit text), so the track and spot handlers
     // never see the texts of an earlier tag.
     int DecodeTagData(const std::uint8_t* data, core::DecodedTagRecord& tag, int encoding, int length) const;
+
+    // The vehicle-mounted reader's form of a tag: up to 20 characters of six-bit text, always unpacked (no
+    // length rules), looked up without the edition's special recognitions (no "SARA" tags, no track, spot
+    // or transponder kinds: such tags come back as "ASCII" tags). asText decodes the characters as an
+    // "ASCII" tag whatever format they would have. Fills offsets 0-235 and returns the format slot.
+    int DecodeReportText(std::string_view text, bool asText, core::DecodedTagRecord& tag) const;
 
   private:
     const TagFormatTable& formats_;

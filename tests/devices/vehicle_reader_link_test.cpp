@@ -18,23 +18,27 @@
 #include "tests/devices/device_test_support.h"
 #include "tests/support/recording_power.h"
 #include "tests/support/store_fixture.h"
+#include "tests/tags/tag_test_support.h"
 #include "tools/reader_simulator_host.h"
 
 namespace devices {
 namespace {
 
-struct ReportedLine {
-    std::string text;
-    int readerIndex;
-    core::ReceiveQueueEntry entry;
+struct HandledTag {
+    std::string handler;
+    core::DecodedTagRecord tag;
+    std::string line;
 };
 
-class RecordingReports final : public inventory::VehicleReaderReportHandler {
+class RecordingHandlers final : public inventory::VehicleReaderTagHandlers {
   public:
-    void HandleVehicleReaderReport(const core::ReceiveQueueEntry& line, int readerIndex) override {
-        lines.push_back({std::string(core::DataText(line)), readerIndex, line});
+    void TessaroNewCarTagRead(const core::DecodedTagRecord& tag, const core::ReceiveQueueEntry& line) override {
+        handled.push_back({"car", tag, std::string(core::DataText(line))});
     }
-    std::vector<ReportedLine> lines;
+    void TessaroNewNotCarTagRead(const core::DecodedTagRecord& tag, const core::ReceiveQueueEntry& line) override {
+        handled.push_back({"other", tag, std::string(core::DataText(line))});
+    }
+    std::vector<HandledTag> handled;
 };
 
 class VehicleReaderLinkTest : public ::testing::Test {
@@ -47,8 +51,10 @@ class VehicleReaderLinkTest : public ::testing::Test {
         EXPECT_EQ(sim.OpenPty(), 0);
         // The port is reached through a name that outlives the device, as a Bluetooth serial device is.
         std::filesystem::create_symlink(sim.DevicePath(), devicePath);
-        link = std::make_unique<VehicleReaderLink>(VehicleReaderLink::Parts{
-            lines, store->diag, store->Settings(), store->clock, waker, store->shell, options, reports, devicePath});
+        formats.BuildTagFormats(options.CustomerCode);
+        link = std::make_unique<VehicleReaderLink>(VehicleReaderLink::Parts{lines, store->diag, store->Settings(),
+                                                                            store->clock, waker, store->shell, options,
+                                                                            formats, decoder, handlers, devicePath});
     }
     ~VehicleReaderLinkTest() override {
         link.reset();
@@ -87,10 +93,6 @@ class VehicleReaderLinkTest : public ::testing::Test {
     // One 100 ms timer tick with the link switched on.
     void Tick() {
         Settle();
-        std::cerr << "tick " << link->TickCount() << " state " << link->GetReaderStatus(0).commandState << " sent "
-                  << link->BytesSent() << "/" << sim.BytesRead() << " recv " << link->BytesReceived() << "/"
-                  << sim.BytesWritten() << " act " << int(link->Activity()) << " q " << lines.CountVehicleReaderLines()
-                  << "\n";
         link->VehicleReaderTick();
         store->clock.AdvanceMs(100);
     }
@@ -135,9 +137,12 @@ class VehicleReaderLinkTest : public ::testing::Test {
     testsupport::RecordingPower power;
     core::DeviceWaker waker{power, options};
     core::VehicleReaderLineQueue lines;
-    RecordingReports reports;
+    tags::TagFormatTable formats{store->diag};
+    tags::TagDecoder decoder{formats, store->diag};
+    RecordingHandlers handlers;
     tools::ReaderSimulatorHost sim;
     std::string devicePath;
+    const std::string railcar = tagtest::ReferenceRailcar().SixBitText();
     std::unique_ptr<VehicleReaderLink> link;
     std::uint64_t sentLost = 0;
     std::uint64_t receivedLost = 0;
@@ -224,39 +229,51 @@ TEST_F(VehicleReaderLinkTest, ReaderThatNeverAnswersIsNoCommAndTriedAgainFifteen
     EXPECT_EQ(Commands(), (std::vector<std::string>{"#01", "#01"}));
 }
 
-TEST_F(VehicleReaderLinkTest, PollAnsweredByATagLineHandsItOnAndFlushesTheDone) {
+TEST_F(VehicleReaderLinkTest, PollAnsweredByATagLineHandsTheTagOnAndFlushesTheDone) {
     link->StartVehicleReaderLink();
     SkipToPolling();
-    const std::string tag = tools::TagReportLine("ABCDEFGHIJKLMNOPQRST", "2025-03-21 09:05:03.250", "12-34-1F-5");
+    const std::string tag = tools::TagReportLine(railcar, "2025-03-21 09:05:03.250", "12-34-1F-5");
     sim.Reader().AddTagLine(tag);
-    for (int i = 0; i < 20 && reports.lines.empty(); ++i) Tick();
-    ASSERT_EQ(reports.lines.size(), 1u);
-    EXPECT_EQ(reports.lines[0].text, tag);
-    EXPECT_EQ(reports.lines[0].readerIndex, 0);
-    EXPECT_EQ(reports.lines[0].entry.source, 25);
-    EXPECT_EQ(reports.lines[0].entry.encoding, 6);
+    for (int i = 0; i < 20 && handlers.handled.empty(); ++i) Tick();
+    ASSERT_EQ(handlers.handled.size(), 1u);
+    const HandledTag& handled = handlers.handled[0];
+    EXPECT_EQ(handled.handler, "car");
+    EXPECT_EQ(handled.line, tag);
+    EXPECT_EQ(handled.tag.kind, 0);
+    EXPECT_EQ(std::string(handled.tag.fieldText[1]), "12345");
+    EXPECT_EQ(handled.tag.readerIndex, 0);
+    EXPECT_EQ(handled.tag.auxValue1, 12);
+    EXPECT_EQ(handled.tag.auxValue2, 34);
+    EXPECT_EQ(handled.tag.auxHexValue, 31);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(handled.tag.rawData), 10), tag.substr(0, 10));
     EXPECT_EQ(link->GetReaderStatus(0).commandState, 0);
+    const std::vector<std::string> rail = devicetest::LogLines(store->dir, "tag data.txt", ",RAIL,");
+    ASSERT_EQ(rail.size(), 1u);
+    EXPECT_EQ(rail[0].substr(0, 14), "\"51\",\"1\",\"19\",") << rail[0];
 
     // The next poll about 0.6 s later; the "#Done" after the tag line never reaches the machine as a reply.
     const std::size_t polls = Commands().size();
     Ticks(4);
     EXPECT_EQ(Commands().size(), polls);
     Ticks(4);
-    Settle();
     EXPECT_EQ(Commands().size(), polls + 1);
-    EXPECT_EQ(reports.lines.size(), 1u);
+    EXPECT_EQ(handlers.handled.size(), 1u);
     const std::vector<std::string> received = ReceivedLog();
     EXPECT_EQ(std::count(received.begin(), received.end(), tag.substr(0, tag.size() - 2)), 1);
 }
 
-TEST_F(VehicleReaderLinkTest, LongTagLineIsKeptCutToItsSlot) {
+TEST_F(VehicleReaderLinkTest, ReportsAreKeptCutToTheirSlotAndThoseWithoutAuxDataDropped) {
     link->StartVehicleReaderLink();
     SkipToPolling();
-    const std::string tag = "#" + std::string(199, 'A') + "\r\n";
-    sim.Reader().AddTagLine(tag);
-    for (int i = 0; i < 20 && reports.lines.empty(); ++i) Tick();
-    ASSERT_EQ(reports.lines.size(), 1u);
-    EXPECT_EQ(reports.lines[0].text, tag.substr(0, 151));
+    const std::string longLine = "#" + railcar + "&" + std::string(200, 'T') + "\r\n";
+    sim.Reader().AddTagLine(longLine);
+    sim.Reader().AddTagLine("#" + railcar + "\r\n");
+    sim.Reader().AddTagLine("noise on the line\r\n");  // not a report: a poll only takes lines of "#"
+    for (int i = 0; i < 40 && sim.Reader().TagLinesWaiting() > 0; ++i) Tick();
+    Ticks(3);
+    ASSERT_EQ(handlers.handled.size(), 1u) << handlers.handled.back().line;
+    EXPECT_EQ(handlers.handled[0].line, longLine.substr(0, 151));
+    EXPECT_TRUE(store->LogHas("Missing aux data \"#" + railcar + "\""));
 }
 
 TEST_F(VehicleReaderLinkTest, DoneInPlaceOfCopyIsIgnoredAndTheConfigurationTimesOut) {
