@@ -79,6 +79,11 @@ class Scheduler {
     // One tick of the window timer.
     void TimerExec();
 
+    // The devices' CatchUp, when they are plugged in.
+    void DevicesCatchUp() {
+        if (devices_ != nullptr) devices_->CatchUp();
+    }
+
     // True while a worker thread of a sender or a clock request runs.
     bool AnyWorkerBusy() const;
     // True while a worker runs or messages are queued that a plugged-in sender can send.

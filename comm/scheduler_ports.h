@@ -20,6 +20,9 @@ class DevicePort {
     // True while no device can have anything to do before something from outside happens (a trigger, a
     // line from the vehicle reader): a long wait may then skip the ticks in between.
     virtual bool Idle() const = 0;
+    // Before each tick of a program whose clock moves only when told (the headless program): lets the
+    // devices' own threads, and the peers they wait for, catch up with the clock. Waits real time, a little.
+    virtual void CatchUp() {}
 };
 
 // A sender whose worker thread the scheduler starts when messages of its kind are queued (e-mail, FTP).

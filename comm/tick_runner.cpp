@@ -44,6 +44,7 @@ void TickRunner::RunTick() {
     clock_.AdvanceMs(msToNextTick_);
     // The timer is armed again when a tick ends, so time spent inside a tick delays the next one.
     msToNextTick_ = kTickMs;
+    scheduler_.DevicesCatchUp();
     scheduler_.TimerExec();
 }
 

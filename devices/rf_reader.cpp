@@ -213,7 +213,10 @@ void RfReader::ReadCycle() {
         if (stop_.load()) return;
         inventory.tagsFound = 0;
         inventory.tagCount = 0;
-        if (api.ReadTagInventory(handle_.load(), &inventory, 1) != 0) {
+        inCall_ = true;
+        const int result = api.ReadTagInventory(handle_.load(), &inventory, 1);
+        inCall_ = false;
+        if (result != 0) {
             readState_ = kReadNoTag;
             triggerHeld_ = 0;
             parts_.diagnostics.WriteMaintLog("RF Reader Error");
@@ -233,7 +236,9 @@ void RfReader::ReadCycle() {
     const int count = std::clamp<int>(inventory.tagCount, 0, platform::kRfidInventoryTags);
     for (int i = 0; i < count; ++i) {
         QueueTag(inventory.tags[i], readTime);
+        inCall_ = true;
         (void)parts_.clock.WaitMs(kPauseAfterTagMs, [this] { return stop_.load(); });
+        inCall_ = false;
     }
 }
 
@@ -250,7 +255,7 @@ void RfReader::QueueTag(const platform::RfidTagEntry& tag, std::uint32_t readTim
     read.data[length] = 0;
     read.length = length;
     // A full queue refuses the read; its line is already in the communication log.
-    (void)parts_.rawReads.AddMessageRFComm(read);
+    if (parts_.rawReads.AddMessageRFComm(read) >= 0) ++queuedReads_;
     parts_.waker.WakeDevice();
     ToForeground();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -180,7 +181,13 @@ bool VehicleReaderLink::ReceiveOnce() {
     std::uint8_t chunk[kReadChunk];
     const platform::SerialResult read = port_.Read(std::span(chunk, sizeof chunk));
     activity_ = ReceiveActivity::Cutting;
-    bytesReceived_ += read.bytes;
+    if (read.bytes > 0) {
+        {
+            std::lock_guard lock(receivedMutex_);
+            bytesReceived_ += read.bytes;
+        }
+        received_.notify_all();
+    }
     if (const int cut = framer_.Add(std::span<const std::uint8_t>(chunk, read.bytes)); cut > 0) {
         for (int i = 0; i < cut; ++i) {
             parts_.diagnostics.WriteMaintLog(
@@ -230,6 +237,27 @@ void VehicleReaderLink::SendVehicleReaderCommand(std::string_view text) {
     }
     if (IsPolling(GetReaderStatus(0).commandState)) return;
     parts_.diagnostics.WriteCommLog(core::kCommVehicleReader, core::kCommSent, text);
+}
+
+bool VehicleReaderLink::WaitForBytesReceived(std::uint64_t seen, int milliseconds) const {
+    std::unique_lock lock(receivedMutex_);
+    return received_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                              [&] { return bytesReceived_.load() > seen; });
+}
+
+bool VehicleReaderLink::AwaitingReply() const {
+    const VehicleReaderStatus status = GetReaderStatus(0);
+    // The states that send at once when they are entered await nothing yet.
+    switch (status.commandState) {
+        case 0:
+        case 1:
+        case 4:
+        case 7:
+        case 12:
+            return false;
+        default:
+            return status.portFailed == 0 && parts_.lines.CountVehicleReaderLines() == 0;
+    }
 }
 
 // ---- the command/reply machine ----

@@ -96,12 +96,19 @@ class VehicleReaderLink {
     // state changes. Index above 1: a Data Trap, nothing stored.
     void UpdateReaderStatus(int index, const VehicleReaderStatus& status);
     std::uint32_t TickCount() const { return tickCount_; }
+    // Between StartVehicleReaderLink and CloseVehicleReaderPort. Any thread.
+    bool Enabled() const { return enabled_.load(); }
+    // True while a command waits for its reply and no line has come in the meantime. User-interface thread.
+    bool AwaitingReply() const;
 
     // For a driver of the program's clock: the bytes the port has taken and given, and what the receive
     // thread does now. Any thread.
     std::uint64_t BytesSent() const { return bytesSent_.load(); }
     std::uint64_t BytesReceived() const { return bytesReceived_.load(); }
     ReceiveActivity Activity() const { return activity_.load(); }
+    // Waits, in real time and at most `milliseconds`, until the port has taken more than `seen` bytes in all;
+    // false when none came. A headless run lets the reader answer this way within the tick that awaits it.
+    bool WaitForBytesReceived(std::uint64_t seen, int milliseconds) const;
 
   private:
     struct Reply {
@@ -146,6 +153,8 @@ class VehicleReaderLink {
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> bytesSent_{0};
     std::atomic<std::uint64_t> bytesReceived_{0};
+    mutable std::mutex receivedMutex_;
+    mutable std::condition_variable received_;
     std::atomic<ReceiveActivity> activity_{ReceiveActivity::Retrying};
     std::thread thread_;
 };

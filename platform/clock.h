@@ -67,6 +67,9 @@ class Clock {
     virtual bool WaitMs(std::uint32_t milliseconds, const std::function<bool()>& woken) const;
     // Makes every WaitMs in progress test its condition again. Any thread.
     virtual void WakeWaiters() const {}
+    // True while a WaitMs whose time has come has not yet returned to its thread (a thread that the clock
+    // has let go but that has not run yet). A clock that moves by itself never holds one back: false.
+    virtual bool WaitsDue() const { return false; }
 };
 
 // Seconds since 1 January 1970 of a local time taken as calendar time (no zone applied).

@@ -93,6 +93,11 @@ void ManualClock::WakeWaiters() const {
     advanced_.notify_all();
 }
 
+bool ManualClock::WaitsDue() const {
+    std::lock_guard lock(mutex_);
+    return !waitEnds_.empty() && waitEnds_.begin()->first <= tickMs_;
+}
+
 int ManualClock::Waiters() const {
     std::lock_guard lock(mutex_);
     return static_cast<int>(waitEnds_.size());

@@ -40,6 +40,7 @@ class ManualClock final : public Clock {
     // For a driver that lets device threads catch up: how many threads pause in WaitMs now, and the tick
     // count (TickCountMs) at which the first of those pauses ends.
     int Waiters() const;
+    bool WaitsDue() const override;
     std::optional<std::uint64_t> FirstWaitEndMs() const;
 
   private:

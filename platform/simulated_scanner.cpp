@@ -23,6 +23,13 @@ void SimulatedScanner::PresentLabel(std::string label) {
     TryComplete();
 }
 
+bool SimulatedScanner::ClearLabel() {
+    std::lock_guard lock(mutex_);
+    const bool had = label_.has_value();
+    label_.reset();
+    return had;
+}
+
 void SimulatedScanner::SetAbsent(bool absent) {
     std::lock_guard lock(mutex_);
     absent_ = absent;

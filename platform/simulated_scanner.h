@@ -23,6 +23,8 @@ class SimulatedScanner final : public ScannerApi {
 
     // A label in front of the scanner until it is read or the scanner is flushed.
     void PresentLabel(std::string label);
+    // The label taken away unread; true when there was one.
+    bool ClearLabel();
     void SetAbsent(bool absent);
     void SetTriggerFails(bool fails);
     // How the next read that the trigger starts completes (then back to Label).

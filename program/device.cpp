@@ -12,15 +12,20 @@ namespace program {
 class Device::StartUpHooks final : public core::StoreStartUpHooks {
   public:
     StartUpHooks(tags::TagFormatTable& formats, int customerCode) : formats_(formats), customerCode_(customerCode) {}
+    void SetVehicleReaderLines(core::VehicleReaderLineQueue* lines) { vehicleReaderLines_ = lines; }
 
     void LoadBuiltInSiteLists() override {}  // the site editions' lists come with the site editions
-    // The raw-read queue and the Bluetooth link's receive queue are new at every start.
-    void EmptyRunTimeQueues() override {}
+    // The raw-read queue and the Bluetooth link\'s receive queue are new at every start; the vehicle reader\'s
+    // line queue is emptied.
+    void EmptyRunTimeQueues() override {
+        if (vehicleReaderLines_ != nullptr) vehicleReaderLines_->ClearVehicleReaderLines();
+    }
     void BuildTagFormatTable() override { formats_.BuildTagFormats(customerCode_); }
 
   private:
     tags::TagFormatTable& formats_;
     const int customerCode_;
+    core::VehicleReaderLineQueue* vehicleReaderLines_ = nullptr;
 };
 
 Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
@@ -55,7 +60,11 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     housekeeping_ =
         std::make_unique<core::Housekeeping>(diagnostics_, folder_, environment_.clock, store_->GetSettings(),
                                              store_->GetOutputQueue(), store_->GetVehicles());
-    devices_ = std::make_unique<HandheldDevices>(rawReads_, diagnostics_, environment_.clock, waker_);
+    devices_ = std::make_unique<devices::DeviceSet>(devices::DeviceSet::Parts{
+        environment_.rfid, environment_.scanner, environment_.events, rawReads_, diagnostics_, environment_.clock,
+        waker_, environment_.shell, environment_.sound, options_, store_->GetSettings(), store_->GetVehicles(),
+        formats_, decoder_, inventory_->VehicleReaderHandlers()});
+    startUpHooks_->SetVehicleReaderLines(&devices_->VehicleReaderLines());
     scheduler_ = std::make_unique<comm::Scheduler>(
         comm::SchedulerParts{diagnostics_, environment_.clock, folder_, store_->GetSettings(), store_->GetOutputQueue(),
                              store_->GetStoreFiles(), *intake_, rawReads_, *housekeeping_, environment_.hostIdentity});

@@ -16,12 +16,12 @@
 #include "core/records/options_record.h"
 #include "core/store/store.h"
 #include "devices/compass.h"
+#include "devices/device_set.h"
 #include "inventory/inventory.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/shell.h"
 #include "program/device_environment.h"
-#include "program/handheld_devices.h"
 #include "reports/transmission_requests.h"
 #include "tags/intake.h"
 #include "tags/raw_read_queue.h"
@@ -101,8 +101,9 @@ class Device {
     core::Housekeeping& Housekeeping() { return *housekeeping_; }
     // The scheduler behind Tick: its ports for the senders are plugged in here.
     comm::Scheduler& Scheduler() { return *scheduler_; }
-    // The devices the scheduler starts and ticks (the RF reader runs from the third tick).
-    HandheldDevices& Devices() { return *devices_; }
+    // The devices the scheduler starts and ticks (from the third tick): the RF reader, the barcode scanner
+    // and the vehicle reader link. The front end hands them its device events and keys.
+    devices::DeviceSet& Devices() { return *devices_; }
 
   private:
     class StartUpHooks;
@@ -123,7 +124,7 @@ class Device {
     std::unique_ptr<comm::TagForwarding> forwarders_;
     std::unique_ptr<tags::Intake> intake_;
     std::unique_ptr<core::Housekeeping> housekeeping_;
-    std::unique_ptr<HandheldDevices> devices_;
+    std::unique_ptr<devices::DeviceSet> devices_;
     std::unique_ptr<comm::ClockSynchronisation> clockRequests_;
     std::unique_ptr<comm::BluetoothTagLink> bluetoothTags_;
     std::unique_ptr<comm::NetworkTagSender> networkTags_;

@@ -7,8 +7,11 @@
 #include "platform/compass_api.h"
 #include "platform/host_identity.h"
 #include "platform/power.h"
+#include "platform/rfid_api.h"
+#include "platform/scanner_api.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
+#include "platform/ui_events.h"
 #include "platform/unit_id.h"
 
 namespace program {
@@ -29,6 +32,11 @@ struct DeviceEnvironment {
     // The device's own name and address as the host link reports them.
     const platform::HostIdentitySource& hostIdentity;
     platform::CompassApi& compass;
+    platform::RfidApi& rfid;
+    platform::ScannerApi& scanner;
+    // The front end's event loop: the RF trigger and the scanner post their events to it from any thread,
+    // and the front end hands each one to Device::Devices().HandleUiEvent on the user-interface thread.
+    platform::UiEventPoster& events;
 };
 
 // What one run of the program is started with.

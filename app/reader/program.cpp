@@ -1,12 +1,20 @@
 #include "app/reader/program.h"
 
+#include <chrono>
+#include <thread>
+
 #include "app/reader/program_state.h"
+#include "comm/scheduler.h"
+#include "devices/device_set.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/host_identity.h"
 #include "platform/manual_clock.h"
 #include "platform/power.h"
 #include "platform/simulated_compass.h"
+#include "platform/simulated_rfid.h"
+#include "platform/simulated_scanner.h"
+#include "platform/ui_events.h"
 #include "platform/unit_id.h"
 
 namespace app {
@@ -15,6 +23,21 @@ namespace {
 
 // Ticks a read may take before the read command gives up waiting (10 seconds of the program's time).
 constexpr int kMostTicksPerRead = 100;
+// Program time a read cycle may take, and real time its thread may take to get to its next wait.
+constexpr std::int64_t kMostCycleMs = 10'000;
+constexpr auto kMostRealCycleTime = std::chrono::seconds(5);
+
+std::string ReadScreenName(int readState) {
+    switch (readState) {
+        case devices::kReading:
+            return "Reading Tag";
+        case devices::kReadNoTag:
+        case devices::kReadNoTagRearmed:
+            return "No Tag Read";
+        default:
+            return {};
+    }
+}
 
 }  // namespace
 
@@ -25,14 +48,17 @@ struct Program::Environment {
           options(config.options),
           clock(config.startTime),
           shell(platform::QueuedAnswerShell::Observer{observer.box, observer.dialog, observer.screen, {}}),
-          sound(observer.sound) {
+          sound(observer.sound),
+          readScreen(observer.readScreen),
+          screen(observer.screen) {
         // The program keeps its own clock, in the machine's time zone.
         const platform::RealClock machine;
         clock.SetTimeZone(machine.TimeZoneBiasMinutes(), machine.DaylightBiasMinutes(), machine.IsDaylightTime());
     }
 
     program::DeviceEnvironment Devices() {
-        return program::DeviceEnvironment{clock, shell, sound, power, unitId, hostIdentity, compass};
+        return program::DeviceEnvironment{clock,        shell,   sound, power,   unitId,
+                                          hostIdentity, compass, rfid,  scanner, events};
     }
 
     const std::filesystem::path dataDir;
@@ -44,6 +70,13 @@ struct Program::Environment {
     platform::MachineUnitId unitId;
     platform::MachineHostIdentity hostIdentity;
     platform::SimulatedCompass compass;
+    // The handheld's RF reader and barcode scanner: simulators whose tags and labels the script gives.
+    platform::SimulatedRfid rfid{clock};
+    platform::SimulatedScanner scanner;
+    // No window: the device events wait here for the program's loop.
+    platform::UiEventQueue events;
+    const std::function<void(std::string_view)> readScreen;
+    const std::function<void(int)> screen;
 };
 
 // The window's side of a headless run: a pop-up menu is reported and closes again, the logs are not shown.
@@ -107,7 +140,9 @@ void Program::Tick() {
 void Program::Wait(std::int64_t milliseconds) {
     // Before the start nothing runs; the timer is first armed by the start.
     if (!started_) return environment_->clock.AdvanceMs(milliseconds);
-    if (!ended_) timer_->Wait(milliseconds);
+    if (ended_) return;
+    timer_->Wait(milliseconds);
+    ReportReadScreen();
 }
 
 bool Program::Settle(std::int64_t milliseconds) {
@@ -117,17 +152,127 @@ bool Program::Settle(std::int64_t milliseconds) {
 
 void Program::SetLocalTime(const platform::LocalTime& time) { environment_->clock.Set(time); }
 
+void Program::StartDevices() {
+    while (device_->Scheduler().StartUpState() < comm::kDevicesStarted && !ended_) Wait(timer_->MsToNextTick());
+}
+
+void Program::DispatchDeviceEvents() {
+    while (const std::optional<platform::UiEvent> event = environment_->events.TakeUiEvent()) {
+        device_->Devices().HandleUiEvent(*event);
+    }
+    ReportReadScreen();
+}
+
+void Program::RunReadCycle() {
+    devices::RfReader& reader = device_->Devices().RFReader();
+    const auto realEnd = std::chrono::steady_clock::now() + kMostRealCycleTime;
+    std::int64_t waited = 0;
+    while (!reader.CycleSettled() && waited < kMostCycleMs && std::chrono::steady_clock::now() < realEnd) {
+        if (reader.InCycle() && reader.ThreadWaiting() && !environment_->clock.WaitsDue()) {
+            // The cycle waits for its inventory or its pause to end: the program's time moves on.
+            const std::int64_t step = timer_->MsToNextTick();
+            Wait(step);
+            waited += step;
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ReportReadScreen();
+    }
+    ReportReadScreen();
+}
+
+void Program::ReportReadScreen() {
+    const std::string screen = ReadScreenName(device_->Devices().RFReader().RFReadState());
+    if (screen == readScreen_) return;
+    readScreen_ = screen;
+    // The end of a read display shows the chosen screen again.
+    if (!environment_->readScreen) return;
+    if (!screen.empty()) {
+        environment_->readScreen(screen);
+    } else if (environment_->screen) {
+        environment_->screen(environment_->shell.CurrentScreen());
+    }
+}
+
 ReadOutcome Program::Read(std::vector<std::vector<std::uint8_t>> tags) {
     ReadOutcome outcome;
     if (!started_ || ended_) return outcome;
+    StartDevices();
+    Environment& e = *environment_;
+    devices::RfReader& reader = device_->Devices().RFReader();
+    outcome.offered = static_cast<int>(tags.size());
+    const int queuedBefore = reader.QueuedReads();
+    e.rfid.PresentTags(std::move(tags));
+    PressTrigger(true);
+    RunReadCycle();  // the tags answer the first inventory
+    PressTrigger(false);
+    RunReadCycle();
+    // What the reader did not read has passed its field.
+    outcome.read = outcome.offered - static_cast<int>(e.rfid.TagsWaiting());
+    e.rfid.ClearTags();
+    outcome.queued = reader.QueuedReads() - queuedBefore;
     tags::RawReadQueue& rawReads = device_->RawReads();
-    program::HandheldDevices& devices = device_->Devices();
-    // The trigger is pulled once the reader runs (it is started at the third tick).
-    while (!devices.Reader()) Wait(timer_->MsToNextTick());
-    outcome.queued = devices.Reader()->Pull(std::move(tags));
-    for (int tick = 0; tick < kMostTicksPerRead && !rawReads.Empty(); ++tick) Wait(timer_->MsToNextTick());
+    for (int tick = 0; tick < kMostTicksPerRead && !rawReads.Empty() && !ended_; ++tick) Wait(timer_->MsToNextTick());
     outcome.handled = rawReads.Empty();
+    ReportReadScreen();
     return outcome;
+}
+
+void Program::PressTrigger(bool down) {
+    Environment& e = *environment_;
+    // The trigger reports itself through the reader's callback; with no reader open its key still reaches
+    // the window, as on the handheld.
+    const bool told = down ? e.rfid.PressTrigger() : e.rfid.ReleaseTrigger();
+    if (!told) {
+        devices::DeviceSet& devices = device_->Devices();
+        (void)(down ? devices.KeyDown(devices::kKeyF13) : devices.KeyUp(devices::kKeyF13));
+    }
+    DispatchDeviceEvents();
+}
+
+void Program::Trigger(bool down) {
+    if (!started_ || ended_) return;
+    StartDevices();
+    PressTrigger(down);
+    if (down) {
+        // The cycle runs on while the trigger is held: only its thread gets to its first inventory.
+        device_->Devices().CatchUp();
+        ReportReadScreen();
+    } else {
+        RunReadCycle();
+    }
+}
+
+ScanOutcome Program::Scan(const std::string& label) {
+    ScanOutcome outcome;
+    if (!started_ || ended_) return outcome;
+    StartDevices();
+    Environment& e = *environment_;
+    devices::DeviceSet& devices = device_->Devices();
+    (void)devices.KeyDown(devices::kKeyEnter);
+    outcome.started = devices.BarcodeScanner().ScanInProgress();
+    e.scanner.PresentLabel(label);
+    DispatchDeviceEvents();
+    (void)devices.KeyUp(devices::kKeyEnter);
+    // A label not read is taken away again: it must not be read by the next scan.
+    outcome.read = !e.scanner.ClearLabel();
+    DispatchDeviceEvents();
+    return outcome;
+}
+
+bool Program::Key(int virtualKey, bool down) {
+    if (!started_ || ended_) return false;
+    StartDevices();
+    devices::DeviceSet& devices = device_->Devices();
+    const bool taken = down ? devices.KeyDown(virtualKey) : devices.KeyUp(virtualKey);
+    DispatchDeviceEvents();
+    if (down) {
+        devices.CatchUp();
+        ReportReadScreen();
+    } else {
+        RunReadCycle();
+    }
+    return taken;
 }
 
 bool Program::SetCompassHeading(std::optional<int> degrees) {

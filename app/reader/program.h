@@ -37,12 +37,23 @@ struct ProgramObserver {
     std::function<void(std::string_view)> sound;
     // A pop-up menu a tap opened, with its items (separators left out); a script chooses with menu ID.
     std::function<void(const std::vector<std::string>&)> popup;
+    // The RF reader's read display in place of the screen: "Reading Tag" or "No Tag Read" (when it ends, the
+    // screen callback tells the chosen screen again).
+    std::function<void(std::string_view)> readScreen;
 };
 
 // The result of one trigger pull of the handheld reader.
 struct ReadOutcome {
+    int offered = 0;       // tags in the reader's field
+    int read = 0;          // tags the reader read (none when the press was refused)
     int queued = 0;        // reads the raw-read queue took (a full queue drops the rest)
     bool handled = false;  // every queued read was handled within the ticks allowed
+};
+
+// The result of one scan.
+struct ScanOutcome {
+    bool started = false;  // the Enter key started a scan (not while the RF reader reads, nor without a scanner)
+    bool read = false;     // the scanner read the label
 };
 
 // The headless program: the program's Device on the headless environment (its own clock, the script's
@@ -81,9 +92,18 @@ class Program {
     bool Settle(std::int64_t milliseconds);
     void SetLocalTime(const platform::LocalTime& time);
 
-    // One trigger pull in which these tags answer; then the program ticks until it has handled every read
-    // (at most 10 seconds of its time).
+    // One trigger pull of the handheld RF reader in which these tags are in its field: the trigger pressed,
+    // the read cycle run on the program's clock, the trigger released; then the program ticks until it has
+    // handled every read (at most 10 seconds of its time). The devices are started first when the program
+    // has not yet reached its third tick.
     ReadOutcome Read(std::vector<std::vector<std::uint8_t>> tags);
+    // The trigger alone: pressed (a read cycle starts unless the reader refuses the press) or released (the
+    // cycle ends).
+    void Trigger(bool down);
+    // A scan of the label: Enter pressed, the label read, Enter released.
+    ScanOutcome Scan(const std::string& label);
+    // A key of the handheld (virtual key code): Enter, F13, F15. False for a key no device takes.
+    bool Key(int virtualKey, bool down);
 
     // What the compass reports from now on (nothing: no heading). False when the edition has no compass.
     bool SetCompassHeading(std::optional<int> degrees);
@@ -111,6 +131,16 @@ class Program {
 
   private:
     struct Environment;
+    // Runs ticks until the devices run (the third tick).
+    void StartDevices();
+    // Hands the posted device events to the devices.
+    void DispatchDeviceEvents();
+    // Lets the RF reader's read cycle run to its end, the program's clock moving as the cycle waits.
+    void RunReadCycle();
+    // The trigger pressed or released, its event handed to the reader.
+    void PressTrigger(bool down);
+    // Tells the observer when the read display changed.
+    void ReportReadScreen();
     std::unique_ptr<Environment> environment_;
     std::unique_ptr<program::Device> device_;
     std::unique_ptr<comm::TickRunner> timer_;
@@ -120,6 +150,7 @@ class Program {
     std::unique_ptr<ui::WindowLogic> window_;
     bool started_ = false;
     bool ended_ = false;
+    std::string readScreen_;
 };
 
 }  // namespace app

@@ -72,6 +72,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     observer.screen = [&transcript](int screen) { transcript.Screen(screen); };
     observer.sound = [&transcript](std::string_view name) { transcript.Sound(name); };
     observer.popup = [&transcript](const std::vector<std::string>& items) { transcript.Popup(items); };
+    observer.readScreen = [&transcript](std::string_view name) { transcript.ReadScreen(name); };
 
     Program program(config, std::move(observer));
     if (!program.Start()) {

@@ -76,7 +76,10 @@ void ScriptRunner::Command(const std::vector<ScriptToken>& words) {
     if (name == "state") return State(words);
     if (name == "quit") return Quit(words);
     if (name == "tap") return Tap(words);
-    if (name == "trigger" || name == "scan" || name == "key" || name == "screenshot") {
+    if (name == "trigger") return Trigger(words);
+    if (name == "scan") return Scan(words);
+    if (name == "key") return Key(words);
+    if (name == "screenshot") {
         return Error("the command \"" + name + "\" is not available yet in this program");
     }
     Error("unknown command \"" + name + "\"");
@@ -118,13 +121,52 @@ void ScriptRunner::Read(const std::vector<ScriptToken>& words) {
         if (auto fault = ParseTagArgument(words[i], bytes)) return Error("read: " + *fault);
         tags.push_back(std::move(bytes));
     }
-    const std::size_t offered = tags.size();
     const ReadOutcome outcome = program_.Read(std::move(tags));
-    if (static_cast<std::size_t>(outcome.queued) < offered) {
-        transcript_.Warning("the raw-read queue was full: " + std::to_string(offered - outcome.queued) +
+    if (outcome.read < outcome.offered) {
+        transcript_.Warning("the reader read " + std::to_string(outcome.read) + " of " +
+                            std::to_string(outcome.offered) +
+                            " tag(s): the trigger press was refused or the inventory failed");
+    }
+    if (outcome.queued < outcome.read) {
+        transcript_.Warning("the raw-read queue was full: " + std::to_string(outcome.read - outcome.queued) +
                             " read(s) were dropped");
     }
     if (!outcome.handled) transcript_.Warning("the program did not handle every read within 10 seconds");
+}
+
+void ScriptRunner::Trigger(const std::vector<ScriptToken>& words) {
+    if (words.size() != 2 || (words[1].text != "down" && words[1].text != "up")) {
+        return Error("trigger needs down or up");
+    }
+    program_.Trigger(words[1].text == "down");
+}
+
+void ScriptRunner::Scan(const std::vector<ScriptToken>& words) {
+    if (words.size() != 2 || words[1].text.empty()) return Error("scan needs one LABEL (in quotes when it has blanks)");
+    const ScanOutcome outcome = program_.Scan(words[1].text);
+    if (!outcome.started) {
+        transcript_.Warning("no scan started: the RF reader is reading or the scanner is not there");
+    } else if (!outcome.read) {
+        transcript_.Warning("the scanner did not read the label");
+    }
+}
+
+void ScriptRunner::Key(const std::vector<ScriptToken>& words) {
+    // The keys of the handheld that drive its devices.
+    struct NamedKey {
+        const char* name;
+        int virtualKey;
+    };
+    static constexpr NamedKey kKeys[] = {{"Enter", 0x0D}, {"F13", 0x7C}, {"F15", 0x7E}};
+    if (words.size() != 3 || (words[2].text != "down" && words[2].text != "up")) {
+        return Error("key needs a NAME (Enter, F13, F15) and down or up");
+    }
+    for (const NamedKey& key : kKeys) {
+        if (words[1].text != key.name) continue;
+        (void)program_.Key(key.virtualKey, words[2].text == "down");
+        return;
+    }
+    Error("the key \"" + words[1].text + "\" is not available yet in this program");
 }
 
 void ScriptRunner::Heading(const std::vector<ScriptToken>& words) {

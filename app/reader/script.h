@@ -38,6 +38,9 @@ class ScriptRunner {
     void Wait(const std::vector<ScriptToken>& words);
     void Settle(const std::vector<ScriptToken>& words);
     void Read(const std::vector<ScriptToken>& words);
+    void Trigger(const std::vector<ScriptToken>& words);
+    void Scan(const std::vector<ScriptToken>& words);
+    void Key(const std::vector<ScriptToken>& words);
     void Heading(const std::vector<ScriptToken>& words);
     void Answer(const std::vector<ScriptToken>& words);
     void Fill(const std::vector<ScriptToken>& words);

@@ -64,6 +64,8 @@ void Transcript::Popup(const std::vector<std::string>& items) {
     Write("popup", JsonObject().StringArray("items", items));
 }
 
+void Transcript::ReadScreen(std::string_view name) { Write("screen", JsonObject().String("screen", name)); }
+
 void Transcript::Sound(std::string_view name) { Write("sound", JsonObject().String("name", name)); }
 
 void Transcript::State(const JsonObject& members) { Write("state", members); }

@@ -26,6 +26,8 @@ class Transcript {
     void Screen(int screen);
     // "popup": the items of a pop-up menu a tap opened (separators left out).
     void Popup(const std::vector<std::string>& items);
+    // "screen": the read display's name ("Reading Tag", "No Tag Read") shown in place of the screen.
+    void ReadScreen(std::string_view name);
     // "sound": the sound's name as the program plays it.
     void Sound(std::string_view name);
     // "state": the members of the state object (everything after "event").

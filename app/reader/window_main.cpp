@@ -9,8 +9,7 @@
 #include <memory>
 
 #include "app/reader/window_control.h"
-#include "devices/rf_reader.h"
-#include "devices/scanner.h"
+#include "devices/device_set.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/host_identity.h"
@@ -33,10 +32,7 @@ namespace app {
 
 namespace {
 
-// The RF reader is started on the third tick, as the handheld starts its devices.
-constexpr int kDeviceStartTick = 3;
 constexpr int kMostScale = 8;
-constexpr int kScannerEveryTicks = 10;
 
 // The largest whole scale at which the window (screen, menu bar and the desktop's frame) fits the screen.
 int FittingScale() {
@@ -99,47 +95,26 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     platform::MachineUnitId unitId;
     platform::MachineHostIdentity hostIdentity;
     platform::SimulatedCompass compass;
-    program::Device device(program::DeviceEnvironment{clock, shell, sound, power, unitId, hostIdentity, compass},
-                           program::DeviceConfig{dataDir, commandLine.options});
-    device.Start();
-
-    // The handheld's RF reader, simulated: its trigger is the keyboard's (or the control socket's).
+    // The handheld's RF reader and barcode scanner, simulated: the RF trigger is the keyboard's (or the control
+    // socket's), the scanner's the Enter key (labels come over the control socket). Their events come to the
+    // window's event loop.
     platform::SimulatedRfid rfid(clock);
-    ui::QtUiEventPoster events;
-    devices::RfReader reader(devices::RfReader::Parts{rfid, events, device.RawReads(), device.Diagnostics(), clock,
-                                                      device.Waker(), shell, device.Options()});
-    // The barcode scanner, simulated: its trigger is the Enter key (labels come over the control socket).
     platform::SimulatedScanner scannerApi;
-    core::Store& store = device.Store();
-    devices::Scanner scanner(devices::Scanner::Parts{scannerApi, events, reader, device.Diagnostics(),
-                                                     store.GetSettings(), store.GetVehicles(), shell, sound,
-                                                     device.Waker(), device.Options()});
-    reader.AttachScanner(&scanner);
+    ui::QtUiEventPoster events;
+    program::Device device(
+        program::DeviceEnvironment{clock, shell, sound, power, unitId, hostIdentity, compass, rfid, scannerApi, events},
+        program::DeviceConfig{dataDir, commandLine.options});
+    device.Start();
+    // The scheduler starts the devices on its third tick and ticks them.
+    devices::DeviceSet& handheld = device.Devices();
+    devices::RfReader& reader = handheld.RFReader();
+    devices::Scanner& scanner = handheld.BarcodeScanner();
     ui::RfReaderInputs inputs(reader, &scanner);
-    int ticks = 0;
-    ui::MainWindow window(device, inputs, shell, scale, [&] {
-        device.Tick();
-        ++ticks;
-        if (ticks == kDeviceStartTick) reader.StartRFReader();
-        reader.RFReaderTick();
-        // The scanner opens with the devices and is looked after every second.
-        if (ticks >= kDeviceStartTick && (ticks - kDeviceStartTick) % kScannerEveryTicks == 0) scanner.ScannerTick();
-    });
+    ui::MainWindow window(device, inputs, shell, scale, [&] { device.Tick(); });
     shell.SetOwner(&window);
     shown = &window;
     events.SetHandler([&](const platform::UiEvent& event) {
-        if (event.kind == platform::UiEventKind::ScannerRead) {
-            scanner.ScannerMessage();
-            window.Screen().update();
-            return;
-        }
-        if (event.kind != platform::UiEventKind::RfTrigger) return;
-        // The trigger event: the low 16 bits of the first parameter say pressed (1) or released.
-        if ((event.param1 & 0xFFFF) == 1) {
-            reader.RFTriggerDown();
-        } else {
-            reader.RFTriggerUp();
-        }
+        handheld.HandleUiEvent(event);
         window.Screen().update();
     });
 
@@ -179,8 +154,8 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     if (server) server->Close();
     shell.ShutDown();
     shell.EndCommand();
-    scanner.CloseScanner();
-    reader.CloseRFReader();
+    // The devices are closed as the program's quit closes them.
+    handheld.Close();
     return status == 0 ? kExitDone : kExitUnusable;
 }
 

@@ -59,6 +59,7 @@ TEST(ReaderCliTest, StartCreatesTheDataFolderAndQuitSavesAndLogsTheClose) {
         readertest::WithoutNetworkIdentityLine(platform::ReadWholeFile(nested + "/maint log.txt").value_or(""));
     EXPECT_EQ(maint,
               "03/21/2025 09:05:03  Start of program\r\n"
+              "03/21/2025 09:05:03  Scanner is active\r\n"
               "03/21/2025 09:05:04  Program closed\r\n");
     // The quit sequence saved the data files.
     for (const char* file : {"option.ads", "railcar.ads"}) {
@@ -113,10 +114,11 @@ TEST(ReaderCliTest, CommandsThatCannotRunPrintAnErrorAndTheScriptGoesOn) {
         "menu 99999",
         "state now",
         "quit now",
-        "trigger down",
-        "scan 12345",
+        "trigger sideways",
+        "scan",
         "tap 10",  // a tap needs both coordinates
-        "key F13 down",
+        "key F13",
+        "key Tab down",
         "screenshot /tmp/x.png",
         "read \"unterminated",
     };

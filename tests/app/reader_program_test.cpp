@@ -1,5 +1,4 @@
-// The program's composition root and its simulated handheld reader, built in-process on a temp folder as a
-// test builds its own program.
+// The headless program, built in-process on a temp folder as a test builds its own program.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +11,6 @@
 #include "platform/data_folder.h"
 #include "platform/manual_clock.h"
 #include "platform/power.h"
-#include "program/simulated_handheld_reader.h"
 #include "tags/raw_read_queue.h"
 #include "tests/app/json_reader.h"
 #include "tests/app/reader_test_support.h"
@@ -22,90 +20,6 @@
 #include "tests/support/tool_runner.h"
 
 namespace {
-
-std::vector<std::uint8_t> Bytes(std::size_t count, std::uint8_t first) {
-    std::vector<std::uint8_t> bytes(count);
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>((first + i) & 0x3F);
-    return bytes;
-}
-
-struct ReaderRig {
-    testsupport::TempFolder temp;
-    platform::DataFolder folder{temp.Path()};
-    platform::ManualClock clock{platform::LocalTime{2025, 3, 21, 9, 5, 3}};
-    testsupport::ScriptedShell shell;
-    core::Diagnostics diagnostics{folder, clock, shell};
-    testsupport::RecordingPower power;
-    core::OptionsRecord options = core::OptionsForEdition(1);
-    core::DeviceWaker waker{power, options};
-    tags::RawReadQueue queue{diagnostics};
-};
-
-// The slots in use, oldest first as the intake takes them.
-std::vector<tags::RawTagRead> Drain(tags::RawReadQueue& queue) {
-    std::vector<tags::RawTagRead> reads;
-    for (int slot = queue.FindNextMessageRFComm(); slot != -1; slot = queue.FindNextMessageRFComm()) {
-        reads.push_back(queue.GetMessageQueRFComm(slot));
-        queue.RemoveMessageRFComm(slot);
-    }
-    return reads;
-}
-
-TEST(ReaderSimulatedReaderTest, APullQueuesOneReadPerTagWithTheCyclesTime) {
-    ReaderRig rig;
-    program::SimulatedHandheldReader reader(rig.queue, rig.diagnostics, rig.clock, rig.waker);
-    const std::vector<std::uint8_t> first = Bytes(20, 1);
-    const std::vector<std::uint8_t> second = Bytes(20, 40);
-    const std::vector<std::uint8_t> tooLong = Bytes(200, 7);
-    EXPECT_EQ(reader.Pull({first, second, tooLong}), 3);
-    rig.clock.AdvanceMs(5000);
-    EXPECT_EQ(reader.Pull({Bytes(3, 9)}), 1);
-
-    const std::vector<tags::RawTagRead> reads = Drain(rig.queue);
-    ASSERT_EQ(reads.size(), 4u);
-    const std::uint32_t pullTime = platform::SecondsSince1970(platform::LocalTime{2025, 3, 21, 9, 5, 3});
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(reads[i].inUse, 1);
-        EXPECT_EQ(reads[i].source, 12);
-        EXPECT_EQ(reads[i].encoding, 4);
-        EXPECT_EQ(reads[i].readTime, pullTime) << "one read time for every tag of a pull";
-    }
-    EXPECT_EQ(reads[3].readTime, pullTime + 5);
-    EXPECT_EQ(reads[0].length, 20);
-    EXPECT_EQ(std::vector<std::uint8_t>(reads[0].data, reads[0].data + 20), first);
-    EXPECT_EQ(reads[0].data[20], 0);
-    EXPECT_EQ(std::vector<std::uint8_t>(reads[1].data, reads[1].data + 20), second);
-    // A tag longer than a raw read holds keeps its first 151 bytes, then the zero byte.
-    EXPECT_EQ(reads[2].length, 151);
-    EXPECT_EQ(std::vector<std::uint8_t>(reads[2].data, reads[2].data + 151),
-              std::vector<std::uint8_t>(tooLong.begin(), tooLong.begin() + 151));
-    EXPECT_EQ(reads[2].data[151], 0);
-    EXPECT_EQ(reads[3].length, 3);
-    EXPECT_EQ(rig.power.Requests(), 4);
-
-    // One hexadecimal line per tag: 20 bytes, shorter tags filled with 00.
-    const std::vector<std::string> lines =
-        testsupport::Lines(platform::ReadWholeFile(rig.folder.PathOf("comm log.txt")).value_or(""));
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0],
-              "03/21/2025 09:05:03 R (RF Reader)  01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 "
-              "13 14\r");
-    EXPECT_EQ(lines[3],
-              "03/21/2025 09:05:08 R (RF Reader)  09 0A 0B 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
-              "00 00\r");
-}
-
-TEST(ReaderSimulatedReaderTest, AFullQueueDropsTheRestAndAClosedReaderReadsNothing) {
-    ReaderRig rig;
-    program::SimulatedHandheldReader reader(rig.queue, rig.diagnostics, rig.clock, rig.waker);
-    std::vector<std::vector<std::uint8_t>> tags(105, Bytes(20, 3));
-    EXPECT_EQ(reader.Pull(tags), 100);
-    EXPECT_EQ(rig.queue.Count(), 100);
-    reader.Close();
-    reader.Close();
-    EXPECT_EQ(reader.Pull({Bytes(20, 3)}), 0);
-    EXPECT_EQ(rig.queue.Count(), 100);
-}
 
 TEST(ReaderProgramTest, ATestBuildsItsOwnProgramOnATempFolder) {
     testsupport::TempFolder temp;
@@ -145,6 +59,7 @@ TEST(ReaderProgramTest, ATestBuildsItsOwnProgramOnATempFolder) {
     EXPECT_EQ(readertest::WithoutNetworkIdentityLine(
                   platform::ReadWholeFile((config.dataDir / "maint log.txt").string()).value_or("")),
               "03/21/2025 09:05:03  Start of program\r\n"
+              "03/21/2025 09:05:03  Scanner is active\r\n"
               "03/21/2025 09:06:02  Program closed\r\n");
     // After the quit nothing runs any more.
     EXPECT_EQ(program.Read({track}).queued, 0);

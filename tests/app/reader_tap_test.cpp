@@ -14,7 +14,14 @@ using readertest::TrackTag;
 
 std::vector<std::int64_t> Screens(const readertest::ReaderRun& run) {
     std::vector<std::int64_t> screens;
-    for (const jsontest::Value& e : run.Of("screen")) screens.push_back(e["screen"].number);
+    bool afterReadDisplay = false;
+    for (const jsontest::Value& e : run.Of("screen")) {
+        // The read displays of the RF reader ("Reading Tag", ...) and the screen shown again after them are
+        // left out: no tap changed those.
+        const bool readDisplay = e["screen"].type == jsontest::Value::Type::String;
+        if (!readDisplay && !afterReadDisplay) screens.push_back(e["screen"].number);
+        afterReadDisplay = readDisplay;
+    }
     return screens;
 }
 

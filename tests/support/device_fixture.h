@@ -9,6 +9,9 @@
 #include "platform/host_identity.h"
 #include "platform/manual_clock.h"
 #include "platform/simulated_compass.h"
+#include "platform/simulated_rfid.h"
+#include "platform/simulated_scanner.h"
+#include "platform/ui_events.h"
 #include "platform/unit_id.h"
 #include "program/device.h"
 #include "program/device_environment.h"
@@ -59,6 +62,10 @@ class DeviceFixture {
     platform::FixedUnitId unitId{kUnitId};
     platform::FixedHostIdentity hostIdentity{platform::HostIdentity{true, true, "HANDHELD1", "192.168.1.50"}};
     platform::SimulatedCompass compassDevice;
+    platform::SimulatedRfid rfid{clock};
+    platform::SimulatedScanner scanner;
+    // The device events posted for the window; a test hands them to Device().Devices().HandleUiEvent.
+    platform::UiEventQueue events;
 
   private:
     core::OptionsRecord options_;

@@ -14,6 +14,9 @@
 #include "platform/host_identity.h"
 #include "platform/manual_clock.h"
 #include "platform/simulated_compass.h"
+#include "platform/simulated_rfid.h"
+#include "platform/simulated_scanner.h"
+#include "platform/ui_events.h"
 #include "platform/unit_id.h"
 #include "program/device.h"
 #include "tests/support/recording_power.h"
@@ -53,7 +56,8 @@ struct WindowFixture {
                            MakeInputs makeInputs = nullptr)
         : app(QtApplication()), clock(platform::LocalTime{2025, 3, 21, 9, 5, 3}), shell(nullptr, scale) {
         device = std::make_unique<program::Device>(
-            program::DeviceEnvironment{clock, shell, sound, power, unitId, hostIdentity, compassDevice},
+            program::DeviceEnvironment{clock, shell, sound, power, unitId, hostIdentity, compassDevice, rfid, scanner,
+                                       events},
             program::DeviceConfig{dir.Path(), options});
         device->Start();
         ui::HandheldInputs* inputs = makeInputs ? makeInputs(*device) : &handheld;
@@ -83,6 +87,9 @@ struct WindowFixture {
     platform::FixedUnitId unitId{platform::UnitId{1, 2, 3, 4, 5, 6, 7, 8}};
     platform::FixedHostIdentity hostIdentity{platform::HostIdentity{true, true, "HANDHELD1", "192.168.1.50"}};
     platform::SimulatedCompass compassDevice;
+    platform::SimulatedRfid rfid{clock};
+    platform::SimulatedScanner scanner;
+    platform::UiEventQueue events;
     TestHandheld handheld;
     std::unique_ptr<program::Device> device;
     std::unique_ptr<ui::MainWindow> window;

@@ -238,30 +238,15 @@ TEST(MainWindowKeyTest, TriggerAndScannerKeys) {
 
 namespace {
 
-// The handheld's RF reader (its simulator behind the real read cycle) on the window's trigger key.
-struct ReaderParts {
-    platform::RealClock clock;  // the reader thread's pauses take real time
-    platform::SimulatedRfid rfid{clock};
-    platform::UiEventQueue events;
-    std::unique_ptr<devices::RfReader> reader;
-    std::unique_ptr<ui::RfReaderInputs> inputs;
-};
-
+// The program's RF reader (the simulator behind the real read cycle) on the window's trigger key.
 TEST(MainWindowReadTest, TriggerKeyShowsReadingTagThenTheVehicleScreen) {
-    ReaderParts parts;
-    WindowFixture f(core::DefaultOptionsRecord(), 1, [&parts](program::Device& device) {
-        parts.reader = std::make_unique<devices::RfReader>(
-            devices::RfReader::Parts{parts.rfid, parts.events, device.RawReads(), device.Diagnostics(), parts.clock,
-                                     device.Waker(), device.Shell(), device.Options()});
-        parts.inputs = std::make_unique<ui::RfReaderInputs>(*parts.reader);
-        return parts.inputs.get();
+    std::unique_ptr<ui::RfReaderInputs> inputs;  // outlives the window
+    WindowFixture f(core::DefaultOptionsRecord(), 1, [&inputs](program::Device& device) {
+        inputs = std::make_unique<ui::RfReaderInputs>(device.Devices().RFReader());
+        return inputs.get();
     });
-    // The reader thread stops before the program it reads for goes, however the test ends.
-    struct CloseReader {
-        ReaderParts& parts;
-        ~CloseReader() { parts.reader->CloseRFReader(); }
-    } closeReader{parts};
-    parts.reader->StartRFReader();
+    devices::RfReader& reader = f.device->Devices().RFReader();
+    f.device->Devices().StartRFReader();
 
     QTest::keyPress(f.window.get(), Qt::Key_F13);
     EXPECT_EQ(f.ScreenTexts(), std::vector<std::string>{"Reading Tag"}) << "no tag in the field yet";
@@ -269,10 +254,9 @@ TEST(MainWindowReadTest, TriggerKeyShowsReadingTagThenTheVehicleScreen) {
     const tags::EncodeResult car = tags::EncodeTagData(f.device->Formats().GetTagFormatData(0),
                                                        {{"Equipment Initial", "UP"}, {"Car Number", "4711"}});
     ASSERT_TRUE(car.ok);
-    parts.rfid.PresentTags({{car.tag.values.begin(), car.tag.values.end()}});
+    f.rfid.PresentTags({{car.tag.values.begin(), car.tag.values.end()}});
     // The reader thread reads the tag; the window's next tick takes it from the queue.
-    for (int i = 0; i < 200 && (parts.reader->RFReadState() != devices::kReadIdle || !f.device->RawReads().Empty());
-         ++i) {
+    for (int i = 0; i < 200 && (reader.RFReadState() != devices::kReadIdle || !f.device->RawReads().Empty()); ++i) {
         QTest::qWait(10);
         f.device->Tick();
     }
