@@ -2,8 +2,9 @@
 # Writes the demo script for aei-reader to standard output. Its vehicle tags are built by aei-tool's encode
 # command (the path of aei-tool is the first argument); track and spot tags are plain six-bit texts.
 #
-# The story: a clerk inventories tracks 201 (with spots) and 301 of a small yard. On 201 a car stands at a
-# spot marked by a spot tag. With both tracks open the compass tells which track a vehicle is on. A
+# The story: a clerk inventories tracks 201 (with spots) and 301 of a small yard. The vehicle-mounted reader
+# linked to the handheld reports the first car of 201 while the clerk walks to the next. On 201 a car stands
+# at a spot marked by a spot tag. With both tracks open the compass tells which track a vehicle is on. A
 # locomotive and an end-of-train device are read, a car is read again (twice) after 301 is done, and both
 # tracks are ended by their second track tags; 301's report is queued for the maker's FTP server, 201's EDI
 # text goes to the yard's host software over the host link (the data folder's setup names the host).
@@ -26,8 +27,9 @@ cat <<SCRIPT
 # Run it with: aei-reader --headless --data-dir DIR --clock "2025-03-21 07:00:00" --script FILE
 
 # Track 201 uses spots numbered from its north end; its first track tag (number 05) opens the inventory.
+# Meanwhile the vehicle-mounted reader (when one is linked) reports the first car, which takes spot 001.
 read "TRKN05201       YN  "
-wait 6
+wait 10
 read $(railcar UP 12345 600)
 wait 6
 # A spot tag: the next car stands at spot 005.

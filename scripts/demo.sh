@@ -2,9 +2,10 @@
 # The main job: builds the programs, decodes a few sample AEI tags with aei-tool, then runs the demo script
 # (two track inventories in one walk) with the headless aei-reader on a fresh data folder and shows its
 # transcript and the resulting state. One finished track goes over the host link to the reference host
-# receiver (aei-tool host-receiver) on 127.0.0.1, which shows the file it received. With a display it then
-# opens the program's window on that data folder (the demo's tracks and cars already read, the simulated RF
-# reader and compass on); AEI_DEMO_WINDOW=0 leaves the window out.
+# receiver (aei-tool host-receiver) on 127.0.0.1, which shows the file it received. A vehicle-mounted AEI
+# reader (aei-tool reader-sim on a pseudo-terminal, the handheld's "COM2:") reports one more car. With a display
+# it then opens the program's window on that data folder (the demo's tracks and cars already read, the simulated
+# RF reader and compass on); AEI_DEMO_WINDOW=0 leaves the window out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -32,7 +33,15 @@ stop_receiver() {
         receiver=
     fi
 }
-trap 'stop_receiver; rm -rf "$work"' EXIT
+vehicle_reader=
+stop_vehicle_reader() {
+    if [ -n "$vehicle_reader" ]; then
+        kill -TERM "$vehicle_reader" 2>/dev/null || true
+        wait "$vehicle_reader" 2>/dev/null || true
+        vehicle_reader=
+    fi
+}
+trap 'stop_receiver; stop_vehicle_reader; rm -rf "$work"' EXIT
 demo/make_demo_script.sh "$tool" >"$work/demo.script"
 mkdir -p "$work/data" "$work/host"
 cp demo/maker_accounts.conf "$work/data/maker accounts.conf"
@@ -49,10 +58,26 @@ for _ in $(seq 1 100); do
 done
 [ -n "$port" ] || { echo "the host receiver did not start" >&2; exit 1; }
 head -1 "$work/host.jsonl"
+echo "# The vehicle-mounted reader: aei-tool reader-sim on a pseudo-terminal, one car in its buffer:"
+"$tool" encode --format Railcar "Equipment Initial=SOO" "Car Number=60123" Side=Right Length=620 Axles=4 \
+    "Bearing Code=1" "Platform Code=0" | sed -n 's/^sixbit: //p' >"$work/vehicle-reader-tags.txt"
+"$tool" reader-sim --pty --tags "$work/vehicle-reader-tags.txt" >"$work/reader-sim.txt" &
+vehicle_reader=$!
+pty=
+for _ in $(seq 1 100); do
+    pty=$(head -1 "$work/reader-sim.txt")
+    [ -n "$pty" ] && break
+    sleep 0.1
+done
+[ -n "$pty" ] || { echo "the vehicle reader simulator did not start" >&2; exit 1; }
+echo "  the handheld's COM2: is $pty"
+echo "com2_device=$pty" >>"$work/data/maker accounts.conf"
 echo "# The handheld's first start writes its settings for the PC (importsetup.ads); the office points it at"
-echo "# the host with aei-tool setup, and the handheld loads the result (exportsetup.ads) at its next start:"
+echo "# the host and switches the vehicle reader on with aei-tool setup, and the handheld loads the result"
+echo "# (exportsetup.ads) at its next start:"
 echo "quit" | "$reader" --headless --data-dir "$work/data" --clock "2025-03-21 06:55:00" --script - >/dev/null
-"$tool" setup --from "$work/data" --out "$work/data" hostSetup.serverIpAddress=127.0.0.1 "hostSetup.serverPort=$port"
+"$tool" setup --from "$work/data" --out "$work/data" hostSetup.serverIpAddress=127.0.0.1 "hostSetup.serverPort=$port" \
+    setup.VehicleReaderEnabled=1
 echo
 echo "# The demo script (its vehicle tags made with aei-tool encode):"
 cat "$work/demo.script"
@@ -66,6 +91,13 @@ echo
 echo "# The maintenance log and the compass lines of the communication log:"
 cat "$work/data/maint log.txt"
 grep "(Compass) Compass" "$work/data/comm log.txt" || true
+echo
+echo "# The vehicle-mounted reader: its first exchanges with the handheld, the tag it reported (the handheld's"
+echo "# RAIL line of it) and what the simulator received:"
+stop_vehicle_reader
+grep "(Bexlor)" "$work/data/comm log.txt" | head -24 || true
+grep -A1 "R (Bexlor) #" "$work/data/comm log.txt" | grep "RAIL" || true
+tail -n +2 "$work/reader-sim.txt" | cut -c1-400
 echo
 echo "# The report files the inventory left in the data folder for sending:"
 for report in "$work"/data/*KVT*.txt; do

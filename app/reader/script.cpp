@@ -157,9 +157,10 @@ void ScriptRunner::Key(const std::vector<ScriptToken>& words) {
         const char* name;
         int virtualKey;
     };
-    static constexpr NamedKey kKeys[] = {{"Enter", 0x0D}, {"F13", 0x7C}, {"F15", 0x7E}};
+    // Space is the desktop's trigger key, as the window has it.
+    static constexpr NamedKey kKeys[] = {{"Enter", 0x0D}, {"F13", 0x7C}, {"F15", 0x7E}, {"Space", 0x7C}};
     if (words.size() != 3 || (words[2].text != "down" && words[2].text != "up")) {
-        return Error("key needs a NAME (Enter, F13, F15) and down or up");
+        return Error("key needs a NAME (Enter, F13, F15, Space) and down or up");
     }
     for (const NamedKey& key : kKeys) {
         if (words[1].text != key.name) continue;

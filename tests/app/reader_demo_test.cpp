@@ -1,5 +1,5 @@
 // The demo of the main job: its script, made with aei-tool, runs through the built aei-reader and ends with
-// both tracks inventoried.
+// both tracks inventoried, one car of them reported by the vehicle-mounted reader.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,11 +7,24 @@
 
 #include "tests/app/reader_test_support.h"
 #include "tests/support/host_receiver_process.h"
+#include "tools/reader_simulator_host.h"
 
 namespace {
 
 using readertest::ReaderRun;
 using readertest::StateVehicle;
+
+// The six-bit text of a tag built by aei-tool encode.
+std::string SixBitTag(const std::vector<std::string>& encodeArgs) {
+    std::vector<std::string> args = {"encode"};
+    args.insert(args.end(), encodeArgs.begin(), encodeArgs.end());
+    const testsupport::ToolRun run = testsupport::RunTool(args);
+    for (const std::string& line : testsupport::Lines(run.out)) {
+        if (line.rfind("sixbit: ", 0) == 0) return line.substr(8);
+    }
+    ADD_FAILURE() << "aei-tool encode printed no six-bit line: " << run.out << run.err;
+    return {};
+}
 
 TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
     testsupport::TempFolder temp;
@@ -28,6 +41,14 @@ TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
     // first start writes the settings for the PC, aei-tool setup sets the host, the next start loads it.
     testsupport::HostReceiverProcess host(AEI_BINARY_DIR "/app/aei-tool", temp.File("host"));
     ASSERT_NE(host.port(), 0);
+    // The vehicle-mounted reader on a pseudo-terminal, with one car in its buffer, as the handheld's "COM2:".
+    tools::ReaderSimulatorOptions readerOptions;
+    readerOptions.tagLines = {SixBitTag({"--format", "Railcar", "Equipment Initial=SOO", "Car Number=60123",
+                                         "Side=Right", "Length=620", "Axles=4", "Bearing Code=1", "Platform Code=0"})};
+    tools::ReaderSimulatorHost vehicleReader(readerOptions);
+    ASSERT_EQ(vehicleReader.OpenPty(), 0);
+    std::ofstream(temp.File("data/maker accounts.conf"), std::ios::app)
+        << "com2_device=" << vehicleReader.DevicePath() << "\n";
     std::ofstream(temp.File("first.script")) << "quit\n";
     ASSERT_EQ(
         readertest::RunArgs({"--headless", "--data-dir", temp.File("data"), "--script", temp.File("first.script")},
@@ -37,7 +58,8 @@ TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
     const testsupport::ShellRun setup = testsupport::RunShell(
         readertest::ShellQuote(AEI_BINARY_DIR "/app/aei-tool") + " setup --from " +
         readertest::ShellQuote(temp.File("data")) + " --out " + readertest::ShellQuote(temp.File("data")) +
-        " hostSetup.serverIpAddress=127.0.0.1 hostSetup.serverPort=" + std::to_string(host.port()));
+        " hostSetup.serverIpAddress=127.0.0.1 hostSetup.serverPort=" + std::to_string(host.port()) +
+        " setup.VehicleReaderEnabled=1");
     ASSERT_EQ(setup.status, 0);
 
     const ReaderRun run = readertest::RunArgs(
@@ -50,15 +72,21 @@ TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
 
     const jsontest::Value& state = run.LastState();
     const std::vector<StateVehicle> on201 = readertest::VehiclesOf(state, "201");
-    ASSERT_EQ(on201.size(), 4u);
-    EXPECT_EQ(on201[0], (StateVehicle{"UP  12345", 1, 0}));
-    EXPECT_EQ(on201[1], (StateVehicle{"TTX 998877", 2, 4}));  // the spot tag's spot 005
-    EXPECT_EQ(on201[2].id, "GATX20021");
-    EXPECT_EQ(on201[3].id, "NS  77001");  // read three times, stored once
+    ASSERT_EQ(on201.size(), 5u);
+    EXPECT_EQ(on201[0], (StateVehicle{"SOO 60123", 1, 0}));  // reported by the vehicle-mounted reader
+    EXPECT_EQ(on201[1], (StateVehicle{"UP  12345", 2, 1}));
+    EXPECT_EQ(on201[2], (StateVehicle{"TTX 998877", 3, 4}));  // the spot tag's spot 005
+    EXPECT_EQ(on201[3].id, "GATX20021");
+    EXPECT_EQ(on201[4].id, "NS  77001");  // read three times, stored once
+    EXPECT_EQ(vehicleReader.Reader().TagLinesWaiting(), 0u);
+    const std::vector<std::string> commands = vehicleReader.Reader().Commands();
+    ASSERT_GE(commands.size(), 22u);
+    EXPECT_EQ(std::vector<std::string>(commands.begin(), commands.begin() + 4),
+              (std::vector<std::string>{"#01", "#00", "#01", "#505"}));
     std::vector<std::string> on301;
     for (const StateVehicle& v : readertest::VehiclesOf(state, "301")) on301.push_back(v.id);
     EXPECT_EQ(on301, (std::vector<std::string>{"BNSF4721", "CSXT300150"}));
-    EXPECT_EQ(state["vehicleCount"].number, 7);  // and the end-of-train device on no track
+    EXPECT_EQ(state["vehicleCount"].number, 8);  // and the end-of-train device on no track
     for (const jsontest::Value& slot : state["activeTracks"]["slots"].items) EXPECT_FALSE(slot["active"].boolean);
     EXPECT_EQ((*readertest::FindTrack(state, "201"))["orientationText"].text, "North - South");
     EXPECT_EQ((*readertest::FindTrack(state, "301"))["orientationText"].text, "West - East");
@@ -88,7 +116,7 @@ TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
                              readertest::ShellQuote(temp.File("table.txt"));
     ASSERT_EQ(std::system(show.c_str()), 0);
     const std::string table = temp.Read("table.txt");
-    EXPECT_NE(table.find("Track 201 (North - South, uses spots): 4 vehicle(s)"), std::string::npos) << table;
+    EXPECT_NE(table.find("Track 201 (North - South, uses spots): 5 vehicle(s)"), std::string::npos) << table;
     EXPECT_NE(table.find("Running track inventories: none"), std::string::npos) << table;
 }
 
