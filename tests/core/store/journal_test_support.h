@@ -30,8 +30,9 @@ inline core::JournalGroupWriter ChangeGroup(std::string_view file, std::optional
 }
 
 // The image with one byte set, as a record update would change it.
+// (replace() rather than a store through [], which GCC 12 at -O2 takes for an overflow of a short string.)
 inline std::string With(std::string image, std::size_t at, char value) {
-    image[at] = value;
+    image.replace(at, 1, 1, value);
     return image;
 }
 
