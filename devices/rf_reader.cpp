@@ -125,6 +125,7 @@ void RfReader::RFTriggerDown() {
     if (scanner_ != nullptr && scanner_->ScanInProgress()) return;
     triggerHeld_ = 1;
     readState_ = kReading;
+    readDisplaysStarted_.fetch_add(1);
     parts_.clock.WakeWaiters();  // the reader thread leaves its idle wait at once
     parts_.waker.WakeDevice();
     parts_.shell.Repaint();

@@ -96,6 +96,10 @@ class RfReader final : public platform::RfidTriggerCallback {
     // A tap on the main screen ends a "Reading Tag" or "No Tag Read" display: the read state becomes Idle.
     void EndReadDisplay() { readState_.store(kReadIdle); }
     RFReaderStatus GetRFReaderStatus() const;
+    // How many "Reading Tag" displays trigger presses have started since the start: a tag in the field can
+    // end a display before anyone looks at the read state, and a front end that reports the displays one by
+    // one still reports it. Any thread.
+    std::uint32_t ReadDisplaysStarted() const { return readDisplaysStarted_.load(); }
     // True when the reader thread waits for a trigger press and no cycle is due: what a driver of the
     // program's clock waits for before it lets time go on. Any thread.
     bool CycleSettled() const { return parked_.load() && readState_.load() != kReading; }
@@ -123,6 +127,7 @@ class RfReader final : public platform::RfidTriggerCallback {
     const ScanProgress* scanner_ = nullptr;
 
     std::atomic<int> readState_{kReadIdle};
+    std::atomic<std::uint32_t> readDisplaysStarted_{0};
     std::atomic<int> readerInactive_{1};
     std::atomic<int> triggerHeld_{0};
     std::atomic<std::uint32_t> releaseTime_{0};

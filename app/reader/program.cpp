@@ -182,7 +182,18 @@ void Program::RunReadCycle() {
 }
 
 void Program::ReportReadScreen() {
-    const std::string screen = ReadScreenName(device_->Devices().RFReader().RFReadState());
+    const devices::RfReader& reader = device_->Devices().RFReader();
+    const std::uint32_t displaysStarted = reader.ReadDisplaysStarted();
+    const std::string screen = ReadScreenName(reader.RFReadState());
+    const std::string reading = ReadScreenName(devices::kReading);
+    if (displaysStarted != readDisplaysReported_) {
+        // A press started a display that a tag may have ended already: it was shown all the same.
+        readDisplaysReported_ = displaysStarted;
+        if (readScreen_ != reading && screen != reading) {
+            readScreen_ = reading;
+            if (environment_->readScreen) environment_->readScreen(reading);
+        }
+    }
     if (screen == readScreen_) return;
     readScreen_ = screen;
     // The end of a read display shows the chosen screen again.

@@ -151,6 +151,7 @@ class Program {
     bool started_ = false;
     bool ended_ = false;
     std::string readScreen_;
+    std::uint32_t readDisplaysReported_ = 0;
 };
 
 }  // namespace app
