@@ -80,6 +80,14 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     scheduler_->SetClockRequests(clockRequests_.get());
     scheduler_->SetBluetoothTagPort(bluetoothTags_.get());
     scheduler_->SetNetworkTagTransmit(networkTags_.get());
+    emailSender_ =
+        std::make_unique<comm::EmailSender>(comm::EmailSenderParts{diagnostics_, folder_, environment_.clock,
+                                                                   store_->GetSettings(), store_->GetOutputQueue()},
+                                            store_->GetTracks());
+    scheduler_->SetEmailSender(emailSender_.get());
+    oemFolder_ = std::make_unique<comm::OemTransmitFolder>(diagnostics_, environment_.clock, store_->GetSettings(),
+                                                           store_->GetOutputQueue());
+    scheduler_->SetOemFolder(oemFolder_.get());
 }
 
 Device::~Device() {

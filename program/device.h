@@ -7,7 +7,9 @@
 
 #include "comm/bluetooth_tag_link.h"
 #include "comm/clock_synchronisation.h"
+#include "comm/email/email_sender.h"
 #include "comm/network_tag_sender.h"
+#include "comm/oem/oem_transmit_folder.h"
 #include "comm/scheduler.h"
 #include "comm/tag_forwarding.h"
 #include "core/housekeeping/device_waker.h"
@@ -128,6 +130,8 @@ class Device {
     std::unique_ptr<comm::ClockSynchronisation> clockRequests_;
     std::unique_ptr<comm::BluetoothTagLink> bluetoothTags_;
     std::unique_ptr<comm::NetworkTagSender> networkTags_;
+    std::unique_ptr<comm::EmailSender> emailSender_;
+    std::unique_ptr<comm::OemTransmitFolder> oemFolder_;
     std::unique_ptr<comm::Scheduler> scheduler_;  // its workers end before what they use goes
     bool started_ = false;
     bool ended_ = false;

@@ -3,7 +3,9 @@
 # (two track inventories in one walk) with the headless aei-reader on a fresh data folder and shows its
 # transcript and the resulting state. One finished track goes over the host link to the reference host
 # receiver (aei-tool host-receiver) on 127.0.0.1, which shows the file it received. A vehicle-mounted AEI
-# reader (aei-tool reader-sim on a pseudo-terminal, the handheld's "COM2:") reports one more car. With a display
+# reader (aei-tool reader-sim on a pseudo-terminal, the handheld's "COM2:") reports one more car. The other
+# finished track is e-mailed to a mail server the demo starts on 127.0.0.1 (tools/smtp_test_server.py), which
+# shows the message it received. With a display
 # it then opens the program's window on that data folder (the demo's tracks and cars already read, the simulated
 # RF reader and compass on); AEI_DEMO_WINDOW=0 leaves the window out.
 set -euo pipefail
@@ -41,9 +43,17 @@ stop_vehicle_reader() {
         vehicle_reader=
     fi
 }
-trap 'stop_receiver; stop_vehicle_reader; rm -rf "$work"' EXIT
+mailer=
+stop_mailer() {
+    if [ -n "$mailer" ]; then
+        kill -TERM "$mailer" 2>/dev/null || true
+        wait "$mailer" 2>/dev/null || true
+        mailer=
+    fi
+}
+trap 'stop_receiver; stop_vehicle_reader; stop_mailer; rm -rf "$work"' EXIT
 demo/make_demo_script.sh "$tool" >"$work/demo.script"
-mkdir -p "$work/data" "$work/host"
+mkdir -p "$work/data" "$work/host" "$work/mail"
 cp demo/maker_accounts.conf "$work/data/maker accounts.conf"
 
 echo
@@ -58,6 +68,18 @@ for _ in $(seq 1 100); do
 done
 [ -n "$port" ] || { echo "the host receiver did not start" >&2; exit 1; }
 head -1 "$work/host.jsonl"
+echo "# The yard office's mail server on 127.0.0.1 (a free port; it wants the handheld's login):"
+/usr/bin/python3 tools/smtp_test_server.py --out "$work/mail" --keep-running --user reader7 --password "yard pw" \
+    >"$work/smtp.txt" &
+mailer=$!
+smtp_port=
+for _ in $(seq 1 100); do
+    smtp_port=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$work/smtp.txt")
+    [ -n "$smtp_port" ] && break
+    sleep 0.1
+done
+[ -n "$smtp_port" ] || { echo "the mail server did not start" >&2; exit 1; }
+echo "listening on 127.0.0.1:$smtp_port"
 echo "# The vehicle-mounted reader: aei-tool reader-sim on a pseudo-terminal, one car in its buffer:"
 "$tool" encode --format Railcar "Equipment Initial=SOO" "Car Number=60123" Side=Right Length=620 Axles=4 \
     "Bearing Code=1" "Platform Code=0" | sed -n 's/^sixbit: //p' >"$work/vehicle-reader-tags.txt"
@@ -73,11 +95,16 @@ done
 echo "  the handheld's COM2: is $pty"
 echo "com2_device=$pty" >>"$work/data/maker accounts.conf"
 echo "# The handheld's first start writes its settings for the PC (importsetup.ads); the office points it at"
-echo "# the host and switches the vehicle reader on with aei-tool setup, and the handheld loads the result"
-echo "# (exportsetup.ads) at its next start:"
+echo "# the host and the mail server and switches the vehicle reader on with aei-tool setup, and the handheld"
+echo "# loads the result (exportsetup.ads) at its next start:"
 echo "quit" | "$reader" --headless --data-dir "$work/data" --clock "2025-03-21 06:55:00" --script - >/dev/null
 "$tool" setup --from "$work/data" --out "$work/data" hostSetup.serverIpAddress=127.0.0.1 "hostSetup.serverPort=$port" \
-    setup.VehicleReaderEnabled=1
+    setup.VehicleReaderEnabled=1 \
+    emailSetup.smtpServer=127.0.0.1 "emailSetup.port=$smtp_port" emailSetup.domainName=yard.example \
+    emailSetup.replyAddress=reader7@yard.example emailSetup.userName=reader7 "emailSetup.password=yard pw" \
+    emailSetup.sendTo.0=office@yard.example "contactInformation.company=North Yard Rail" \
+    "contactInformation.location=North Yard" "contactInformation.contact=Pat Clerk" \
+    contactInformation.telephone=555-0100 contactInformation.email=office@yard.example
 echo
 echo "# The demo script (its vehicle tags made with aei-tool encode):"
 cat "$work/demo.script"
@@ -115,6 +142,11 @@ for received in "$work"/host/*; do
     cat "$received"
 done
 grep "(TCP/IP)" "$work/data/comm log.txt" || true
+echo
+echo "# What the mail server got by e-mail (the attachment travels quoted-printable):"
+stop_mailer
+python3 demo/show_mail.py "$work/mail" "$work/data"
+grep "(Email)" "$work/data/comm log.txt" || true
 
 if [ "${AEI_DEMO_WINDOW:-1}" != 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
     echo

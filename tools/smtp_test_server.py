@@ -2,7 +2,7 @@
 """A mail server on 127.0.0.1 for the e-mail tests and the demo (Debian's python3-aiosmtpd).
 
 It listens on an ephemeral port, prints "PORT <n>" on its standard output once it listens, and runs until
-it is terminated or its standard input closes. Every message it accepts is parsed with Python's email
+it is terminated or (unless --keep-running) its standard input closes. Every message it accepts is parsed with Python's email
 package and written as message-<n>.json into the output folder: the envelope, the login, what was
 received, the headers, the body text and each attachment decoded to its bytes (hex).
 Options let it play the servers a sender meets: one that wants a login, one that refuses AUTH, refuses a
@@ -26,6 +26,7 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 def build_options():
     p = argparse.ArgumentParser()
     p.add_argument("--out", required=True, help="folder for the received messages")
+    p.add_argument("--keep-running", action="store_true", help="run until terminated, whatever stdin does")
     p.add_argument("--user", help="with --password: AUTH LOGIN accepts only this account")
     p.add_argument("--password")
     p.add_argument("--refuse-auth", action="store_true", help='answer AUTH with "502"')
@@ -159,7 +160,8 @@ def main():
     port = server.sockets[0].getsockname()[1]
     sys.stdout.write("PORT %d\n" % port)
     sys.stdout.flush()
-    loop.add_reader(sys.stdin.fileno(), lambda: loop.stop() if not os.read(sys.stdin.fileno(), 4096) else None)
+    if not args.keep_running:
+        loop.add_reader(sys.stdin.fileno(), lambda: loop.stop() if not os.read(sys.stdin.fileno(), 4096) else None)
     try:
         loop.run_forever()
     finally:

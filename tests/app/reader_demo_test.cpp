@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/app/reader_test_support.h"
+#include "tests/comm/smtp_test_server.h"
 #include "tests/support/host_receiver_process.h"
 #include "tools/reader_simulator_host.h"
 
@@ -41,6 +42,9 @@ TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
     // first start writes the settings for the PC, aei-tool setup sets the host, the next start loads it.
     testsupport::HostReceiverProcess host(AEI_BINARY_DIR "/app/aei-tool", temp.File("host"));
     ASSERT_NE(host.port(), 0);
+    // And the yard office's mail server, which wants the handheld's login.
+    mailtest::SmtpTestServer mail({"--user", "reader7", "--password", "yard pw"});
+    ASSERT_NE(mail.Port(), 0);
     // The vehicle-mounted reader on a pseudo-terminal, with one car in its buffer, as the handheld's "COM2:".
     tools::ReaderSimulatorOptions readerOptions;
     readerOptions.tagLines = {SixBitTag({"--format", "Railcar", "Equipment Initial=SOO", "Car Number=60123",
@@ -59,7 +63,9 @@ TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
         readertest::ShellQuote(AEI_BINARY_DIR "/app/aei-tool") + " setup --from " +
         readertest::ShellQuote(temp.File("data")) + " --out " + readertest::ShellQuote(temp.File("data")) +
         " hostSetup.serverIpAddress=127.0.0.1 hostSetup.serverPort=" + std::to_string(host.port()) +
-        " setup.VehicleReaderEnabled=1");
+        " setup.VehicleReaderEnabled=1 emailSetup.smtpServer=127.0.0.1 emailSetup.port=" + std::to_string(mail.Port()) +
+        " emailSetup.replyAddress=reader7@yard.example emailSetup.userName=reader7 'emailSetup.password=yard pw'"
+        " emailSetup.sendTo.0=office@yard.example 'contactInformation.location=North Yard'");
     ASSERT_EQ(setup.status, 0);
 
     const ReaderRun run = readertest::RunArgs(
@@ -101,7 +107,17 @@ TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
     const std::string edi((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(edi.find("\"NS  \",\"077001\""), std::string::npos) << edi;
     EXPECT_EQ(host.Stop(), 0);
-    // 301's T94 report waits in the queue for the maker's FTP server.
+    // 301's T94 report has been e-mailed to the office, arriving as the handheld wrote it ...
+    const std::vector<mailtest::Received> mails = mail.Messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].Text("login"), "reader7");
+    EXPECT_EQ(mails[0].Recipients(), std::vector<std::string>{"office@yard.example"});
+    ASSERT_EQ(mails[0].AttachmentCount(), 1u);
+    EXPECT_EQ(mails[0].Attachment(0)["filename"].text, "KVT T94 301 0000.txt");
+    EXPECT_EQ(mails[0].AttachmentData(0), temp.Read("data/KVT T94 301 0000.txt"));
+    EXPECT_NE(mails[0].Text("body").find("for track \"301\" at location \"North Yard\""), std::string::npos)
+        << mails[0].Text("body");
+    // ... and waits in the queue for the maker's FTP server.
     const auto& queue = state["outputQueue"].items;
     ASSERT_EQ(queue.size(), 1u) << run.out;
     EXPECT_EQ(queue[0]["type"].number, 5);
