@@ -43,6 +43,8 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     store_ = std::make_unique<core::Store>(options_, diagnostics_, folder_, environment_.shell, environment_.clock,
                                            core::LoadMakerAccounts(folder_, &diagnostics_), environment_.unitId,
                                            startUpHooks_.get());
+    unlockDialog_ = std::make_unique<core::ShellSetupUnlockDialog>(environment_.shell, store_->GetSettings());
+    store_->GetSettings().SetSetupLockUi(unlockDialog_.get(), nullptr);
     // The end of a track inventory asks the report layer for its transmission; the intake offers every AEI
     // tag to the tag forwarding and dispatches every read to the inventory's handlers.
     transmission_ = std::make_unique<reports::TransmissionRequests>(reports::TransmissionRequests::Parts{

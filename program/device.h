@@ -16,6 +16,7 @@
 #include "core/housekeeping/housekeeping.h"
 #include "core/logs/diagnostics.h"
 #include "core/records/options_record.h"
+#include "core/settings/setup_unlock_dialog.h"
 #include "core/store/store.h"
 #include "devices/compass.h"
 #include "devices/device_set.h"
@@ -121,6 +122,7 @@ class Device {
     devices::Compass compass_;
     std::unique_ptr<StartUpHooks> startUpHooks_;
     std::unique_ptr<core::Store> store_;
+    std::unique_ptr<core::ShellSetupUnlockDialog> unlockDialog_;  // the setup lock's password dialog
     std::unique_ptr<reports::TransmissionRequests> transmission_;
     std::unique_ptr<inventory::Inventory> inventory_;
     std::unique_ptr<comm::TagForwarding> forwarders_;

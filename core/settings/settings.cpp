@@ -117,6 +117,8 @@ void Settings::SetSetupLockUi(SetupUnlockDialog* dialog, SetupLockControls* cont
     lockControls_ = controls;
 }
 
+void Settings::SetSetupLockControls(SetupLockControls* controls) { lockControls_ = controls; }
+
 LogSettings Settings::GetLogSettings() const {
     LogSettings log;
     log.showDebugMessages = options_.ShowDebugMessages != 0;

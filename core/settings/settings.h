@@ -58,6 +58,8 @@ class Settings final : public LogSettingsSource {
     // Wiring done once by the program before the store is loaded (null: not plugged in).
     void SetTrackHooks(SettingsTrackHooks* hooks);
     void SetSetupLockUi(SetupUnlockDialog* dialog, SetupLockControls* controls);
+    // The window's keyboard and menu item alone, for a front end that has them (the dialog stays as plugged).
+    void SetSetupLockControls(SetupLockControls* controls);
 
     LogSettings GetLogSettings() const override;
 
