@@ -74,7 +74,7 @@ void QueuedAnswerShell::SetCurrentScreen(int screen) {
 }
 
 DialogResult QueuedAnswerShell::RunDialog(const DialogRequest& request) {
-    Dialog dialog{request, DialogResult{request.buttons.empty() ? "OK" : request.buttons.front(), request.controls},
+    Dialog dialog{request, DialogResult{request.DefaultButton(), request.controls},
                   true};
     {
         std::lock_guard lock(mutex_);

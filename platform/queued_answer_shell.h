@@ -16,9 +16,9 @@ namespace platform {
 // is answered from one queue of scripted answers, in order, and reported to the observer; nothing is kept.
 // An answer is a button text ("Yes", "No", "OK", "Cancel", or a dialog button such as "Send"); fills queued
 // before an answer set the controls of the dialog that answer closes. A box or dialog with no queued answer
-// takes its first button and is marked as defaulted; an answer that names no button of the box is used up
-// and the first button taken (marked defaulted, with the answer kept in `unmatched`). Safe to use from
-// several threads; the observer, fixed at construction, is called outside the lock.
+// takes its default button (a box's first; a dialog's DialogRequest::DefaultButton) and is marked as defaulted; an
+// answer that names no button of the box is used up and the first button taken (marked defaulted, with the answer kept
+// in `unmatched`). Safe to use from several threads; the observer, fixed at construction, is called outside the lock.
 class QueuedAnswerShell final : public Shell {
   public:
     struct Box {

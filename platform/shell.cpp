@@ -54,6 +54,12 @@ std::string DialogControl::JoinChoices(const std::vector<std::string>& chosen) {
     return value;
 }
 
+std::string DialogRequest::DefaultButton() const {
+    if (buttons.empty()) return "OK";
+    if (defaultButton > 0 && static_cast<std::size_t>(defaultButton) < buttons.size()) return buttons[defaultButton];
+    return buttons.front();
+}
+
 std::string DialogResult::Value(std::string_view label) const {
     for (const DialogControl& control : controls) {
         if (control.label == label) return control.value;

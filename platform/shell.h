@@ -27,7 +27,7 @@ struct DialogControl {
     Kind kind = Kind::Text;
     std::string value;
     std::vector<std::string> choices;  // List and Radio
-    int maxLength = 0;                 // Text: the most characters it takes, 0 = no limit
+    int maxLength = 0;                 // Text, editable List: the most characters it takes, 0 = no limit
     bool password = false;             // Text: shown as dots
     bool multiSelect = false;          // List: several entries may be chosen
     bool editable = false;             // List: a text that is not among the choices may also be typed
@@ -47,6 +47,13 @@ struct DialogRequest {
     std::vector<DialogControl> controls;
     std::vector<std::string> buttons;  // first = default, e.g. {"OK", "Cancel"}
     std::string title = {};            // the caption shown when it is not the name ("Serial Number Edit - UP 1")
+    // The default button when it is not the first: the one Enter presses and an unanswered headless dialog
+    // takes (a list dialog's "Finish", so that a run without answers never loops through its other buttons).
+    // An index outside the buttons means the first.
+    int defaultButton = 0;
+
+    // The default button's text ("OK" when there are no buttons).
+    std::string DefaultButton() const;
 };
 
 struct DialogResult {

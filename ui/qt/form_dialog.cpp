@@ -24,6 +24,11 @@ using Kind = platform::DialogControl::Kind;
 constexpr int kTapHeight = 28;     // the smallest control a finger hits
 constexpr int kButtonsPerRow = 3;  // buttons share the 240-pixel width
 
+int DefaultIndex(const platform::DialogRequest& request) {
+    const int n = static_cast<int>(request.buttons.size());
+    return request.defaultButton > 0 && request.defaultButton < n ? request.defaultButton : 0;
+}
+
 QString Qs(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 std::string Text(const QString& text) { return text.toLatin1().toStdString(); }
 
@@ -76,6 +81,7 @@ void FormDialog::Build() {
                 } else {
                     auto* combo = new QComboBox;
                     combo->setEditable(control.editable);
+                    if (control.editable && control.maxLength > 0) combo->lineEdit()->setMaxLength(control.maxLength);
                     for (const std::string& choice : control.choices) combo->addItem(Qs(choice));
                     widget = combo;
                 }
@@ -122,7 +128,7 @@ void FormDialog::Build() {
         button->setObjectName(Qs("button:" + text));
         button->setMinimumHeight(tap);
         button->setAutoDefault(false);
-        button->setDefault(i == 0);
+        button->setDefault(i == DefaultIndex(request_));
         connect(button, &QPushButton::clicked, this, [this, text] { Finish(text); });
         grid->addWidget(button, i / kButtonsPerRow, i % kButtonsPerRow);
         ++i;
@@ -134,7 +140,10 @@ void FormDialog::Build() {
 }
 
 bool FormDialog::SameLayout(const platform::DialogRequest& request) const {
-    if (request.buttons != request_.buttons || request.controls.size() != request_.controls.size()) return false;
+    if (request.buttons != request_.buttons || request.defaultButton != request_.defaultButton ||
+        request.controls.size() != request_.controls.size()) {
+        return false;
+    }
     for (std::size_t i = 0; i < request.controls.size(); ++i) {
         const platform::DialogControl& a = request.controls[i];
         const platform::DialogControl& b = request_.controls[i];
