@@ -56,6 +56,8 @@ inline constexpr int kBarcodeTextTranslation = 40058;
 inline constexpr int kLockSetupParameters = 40074;
 inline constexpr int kSetupPassword = 40071;
 inline constexpr int kOemFolderSetup = 40052;
+// The PC's setup file loaded while the program runs (the device's menu resource has no number for it).
+inline constexpr int kLoadSetupFile = 40101;
 // Inventory.
 inline constexpr int kViewTrackInventory = 40032;
 inline constexpr int kMoveTrackInventory = 40051;

@@ -98,6 +98,12 @@ Store::~Store() {
     relay_.SetTarget(nullptr);
 }
 
+int Store::LoadSetupFromPc() {
+    const int result = exchange_->LoadSetupImport();
+    if (result == kSetupImportBadFile) dataFiles_->LoadOptionFile();
+    return result;
+}
+
 void Store::LoadAtStart() {
     FunctionTrace trace(diagnostics_, "LoadAtStart");
     if (hooks_) hooks_->LoadBuiltInSiteLists();

@@ -126,6 +126,9 @@ class Store {
     // The settings file's name of this edition ("option.ads", or "dorvikoption.ads" for customer code 15).
     std::string_view OptionFileName() const { return dataFiles_->OptionFileName(); }
     SetupExchange& GetSetupExchange() { return *exchange_; }
+    // The PC's setup file loaded into the running program (SetupExchange::LoadSetupImport: the vehicles in
+    // memory are emptied); after a bad file the settings file is read again. 0 loaded, 1 no file, 4 bad file.
+    [[nodiscard]] int LoadSetupFromPc();
 
   private:
     class Destinations;

@@ -1,0 +1,56 @@
+#include "ui/dialogs/setup/setup_commands.h"
+
+#include "program/menu_commands.h"
+#include "ui/dialogs/setup/settings_dialogs.h"
+#include "ui/dialogs/setup/setup_lock_dialogs.h"
+
+namespace ui::setup {
+
+namespace menu = program::menu;
+
+bool IsSetupCommand(int id) {
+    switch (id) {
+        case menu::kContactInformation:
+        case menu::kDefaultValues:
+        case menu::kPortableReaderIdentifier:
+        case menu::kUserFieldNamesSetup:
+        case menu::kSetupPassword:
+        case menu::kOemFolderSetup:
+        case menu::kLoadSetupFile:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool RunSetupCommand(program::Device& device, int id) {
+    switch (id) {
+        case menu::kContactInformation:
+            ContactInformationDialog(device);
+            break;
+        case menu::kDefaultValues:
+            DefaultValuesDialog(device);
+            break;
+        case menu::kPortableReaderIdentifier:
+            ReaderIdentifierDialog(device);
+            break;
+        case menu::kUserFieldNamesSetup:
+            UserFieldNamesDialog(device);
+            break;
+        case menu::kSetupPassword:
+            SetupPasswordDialog(device);
+            break;
+        case menu::kOemFolderSetup:
+            OemFolderDialog(device);
+            break;
+        case menu::kLoadSetupFile:
+            LoadSetupFile(device);
+            break;
+        default:
+            return false;
+    }
+    device.Shell().Repaint();  // the window is updated after every setup dialog
+    return true;
+}
+
+}  // namespace ui::setup
