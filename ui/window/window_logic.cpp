@@ -8,6 +8,7 @@
 #include "core/records/record_layout.h"
 #include "inventory/inventory_context.h"
 #include "reports/transmission_requests.h"
+#include "ui/dialogs/setup/setup_commands.h"
 #include "ui/screens/status_screens.h"
 #include "ui/window/device_screen_sources.h"
 #include "ui/window/popup_menus.h"
@@ -134,12 +135,18 @@ bool WindowLogic::CommandAvailable(int id) const {
     if (id == menu::kSendTrackInventory)
         return device_.Options().YardsEnabled == 0;  // the yard form comes with the yard dialogs
     if (id == kSendDwqxTagLogCommand) return device_.Options().CustomerCode == 4;
-    return Contains(kDeviceCommands, id) || Contains(kWindowCommands, id);
+    return Contains(kDeviceCommands, id) || Contains(kWindowCommands, id) || setup::IsSetupCommand(id);
 }
 
 bool WindowLogic::Command(int id) {
     if (!device_.Started() || device_.Ended() || !CommandAvailable(id)) return false;
     if (Contains(kDeviceCommands, id)) return device_.RunMenuCommand(id);
+    if (setup::IsSetupCommand(id)) {
+        const bool ran = setup::RunSetupCommand(device_, id);
+        // A setup dialog may have unlocked the setup or changed its password.
+        ports_.EnableLockItem(LockItemEnabled());
+        return ran;
+    }
     return WindowCommand(id);
 }
 
