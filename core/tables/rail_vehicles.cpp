@@ -450,6 +450,40 @@ void RailVehicles::DeleteAllCarsOnTrack(int track) {
     diagnostics_.DataTrap("Database error - DeleteRailCarFromTrack", track, 0);
 }
 
+void RailVehicles::RenameTrackOfVehicles(int track, std::string_view name) {
+    if (track < 0 || track >= kTrackCount) {
+        diagnostics_.DataTrap("Track index error - RenameTrackOfVehicles", track, 0);
+        return;
+    }
+    const std::string text(name);
+    const StatusRef ref{-1, track};
+    bool changed = false;
+    (void)WalkTrackList(CheckedStatusEnd(ref, true, "RenameTrackOfVehicles"), Direction::Next, "RenameTrackOfVehicles",
+                        track, [&](int index) {
+                            RailVehicleRecord& r = records_[index];
+                            if (displayed_.inUse == 1 && displayed_.ownIndex == index) {
+                                SetText(displayed_.track, text.c_str());
+                            }
+                            SetText(r.track, text.c_str());
+                            changed = true;
+                            return true;
+                        });
+    if (changed) storeFiles_.SaveRailCarFile();
+}
+
+void RailVehicles::RenameYardOfVehicles(std::string_view from, std::string_view to) {
+    const std::string text(to);
+    bool changed = false;
+    for (RailVehicleRecord& r : records_) {
+        if (r.inUse != 1 || !EqualIgnoringCase(TextOf(r.yard), from)) continue;
+        SetText(r.yard, text.c_str());
+        changed = true;
+    }
+    if (displayed_.inUse == 1 && EqualIgnoringCase(TextOf(displayed_.yard), from))
+        SetText(displayed_.yard, text.c_str());
+    if (changed) storeFiles_.SaveRailCarFile();
+}
+
 void RailVehicles::DetachEverywhere(int index) {
     const RailVehicleRecord r = records_[index];
     auto sane = [index](std::int32_t link) { return (InTable(link) && link != index) ? link : -1; };

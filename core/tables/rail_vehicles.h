@@ -55,6 +55,13 @@ class RailVehicles {
     void MoveToPhantomTrack(int index);
     // Deletes every vehicle of the working track; ends even on a damaged list.
     void DeleteAllCarsOnTrack(int track);
+    // A track of the working table renamed: every vehicle on its list (and the displayed one, when it is one
+    // of them) gets the new track text; the list itself, the positions and the history stay, since no vehicle
+    // moved. Writes "railcar.ads" when any changed.
+    void RenameTrackOfVehicles(int track, std::string_view name);
+    // A yard renamed: every vehicle whose yard text names it (case ignored) gets the new name, and the
+    // displayed vehicle too. Writes "railcar.ads" when any changed.
+    void RenameYardOfVehicles(std::string_view from, std::string_view to);
     // Appends the vehicle to the end of the track its record names, with a history entry; writes
     // "railcar.ads".
     void UpdateLastTrackData(int index);

@@ -65,16 +65,19 @@ void TrackTables::ApplyFirstStartDefaults() {
         }
     }
 
-    for (SpotCodeRecord& spots : spots_) {
-        spots = SpotCodeRecord{};
-        spots.count = kSpotCount;
-        spots.numbering = kSpotsFromNorthWest;
-        for (int i = 0; i < kSpotCount; ++i) {
-            char name[kSpotNameSize + 4];
-            std::snprintf(name, sizeof name, "%03d", i + 1);
-            SetText(spots.names[i], name);
-        }
+    spots_.fill(DefaultSpots());
+}
+
+SpotCodeRecord TrackTables::DefaultSpots() {
+    SpotCodeRecord spots{};
+    spots.count = kSpotCount;
+    spots.numbering = kSpotsFromNorthWest;
+    for (int i = 0; i < kSpotCount; ++i) {
+        char name[kSpotNameSize + 4];
+        std::snprintf(name, sizeof name, "%03d", i + 1);
+        SetText(spots.names[i], name);
     }
+    return spots;
 }
 
 void TrackTables::RestorePhantomTrack() {
@@ -396,6 +399,15 @@ void TrackTables::ResetYardTracks() {
     yardCount_ = -1;
     for (auto& tracks : yardTracks_) tracks.fill(DefaultTrack());
     for (auto& statuses : yardStatuses_) statuses.fill(EmptyStatus());
+}
+
+void TrackTables::ResetYardTrackSlot(int yard) {
+    if (yard < 0 || yard >= kYardCount) {
+        diagnostics_.DataTrap("Message index error - ResetYardTrackSlot", yard, 0);
+        return;
+    }
+    yardTracks_[yard].fill(DefaultTrack());
+    yardStatuses_[yard].fill(EmptyStatus());
 }
 
 void TrackTables::ClearYardTrackLinks() {

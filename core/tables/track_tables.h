@@ -106,6 +106,9 @@ class TrackTables final : public SettingsTrackHooks {
     void ResetYardTracks();
     // With yards in use, every yard track status's first and last vehicle -1.
     void ClearYardTrackLinks();
+    // Yard y's stored tracks back to tracks not in use and empty statuses (a deleted yard leaves nothing
+    // for the next yard added in its slot). Saves nothing; outside 0-39 a Data Trap and nothing changes.
+    void ResetYardTrackSlot(int yard);
     // Start-up, after the data files are read: with yards in use and CurrentYard naming an in-use yard,
     // makes that yard's tracks current. Returns its index, or -1.
     int LoadCurrentYardTracks();
@@ -139,10 +142,14 @@ class TrackTables final : public SettingsTrackHooks {
     // The count "yardtrk.ads" is written with: one more than the highest yard in use, 1 when none is.
     int YardFileCount() const;
 
-  private:
-    static int ClampYard(int yard) { return yard < 0 ? 0 : (yard >= kYardCount ? kYardCount - 1 : yard); }
+    // The first-start setup of a track not in use, the empty status, and the spots of every track (100 spots
+    // "001".."100" numbered from the North/West end): what a deleted track returns to.
     static TrackRecord DefaultTrack();
     static TrackStatusRecord EmptyStatus();
+    static SpotCodeRecord DefaultSpots();
+
+  private:
+    static int ClampYard(int yard) { return yard < 0 ? 0 : (yard >= kYardCount ? kYardCount - 1 : yard); }
 
     Diagnostics& diagnostics_;
     Settings& settings_;

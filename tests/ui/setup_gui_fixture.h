@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/host_identity.h"
 #include "platform/manual_clock.h"
@@ -113,6 +114,59 @@ inline void ExpectBox(const char* caption, const char* text) {
     EXPECT_EQ(box->windowTitle(), caption);
     EXPECT_EQ(box->text(), text);
     box->buttons().front()->click();
+}
+
+// A clerk's session in order: each step works the modal window open at that moment and ends by pressing one
+// of its buttons; the next step runs once the window that press leads to is waiting. After a failure every
+// window still open is closed (as by its close button), so that a broken test ends instead of waiting.
+class Steps {
+  public:
+    Steps& operator<<(std::function<void()> step) {
+        steps_.push_back(std::move(step));
+        return *this;
+    }
+    // Schedules the first step; call it right before the command that opens the first window.
+    void Start() {
+        Then([this] { RunNext(); });
+    }
+    bool AllRun() const { return next_ == steps_.size(); }
+
+  private:
+    void RunNext() {
+        if (::testing::Test::HasFailure()) return CloseAll();
+        if (next_ >= steps_.size()) return;
+        steps_[next_++]();
+        Then([this] { RunNext(); });
+    }
+    static void CloseAll() {
+        QWidget* open = QApplication::activeModalWidget();
+        if (!open) return;
+        if (auto* box = dynamic_cast<QMessageBox*>(open)) {
+            box->buttons().front()->click();
+        } else if (auto* dialog = dynamic_cast<QDialog*>(open)) {
+            dialog->reject();
+        }
+        Then(CloseAll);
+    }
+
+    std::vector<std::function<void()>> steps_;
+    std::size_t next_ = 0;
+};
+
+// Chooses the entry of the open dialog's list or combo box of that label.
+inline void Choose(const char* label, const char* entry) {
+    ui::FormDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* combo = dialog->findChild<QComboBox*>(label);
+    ASSERT_NE(combo, nullptr) << label;
+    const int index = combo->findText(entry);
+    ASSERT_GE(index, 0) << entry << " in " << label;
+    combo->setCurrentIndex(index);
+}
+
+inline void ExpectTitle(const char* title) {
+    ASSERT_NE(OpenDialog(), nullptr) << "expected the dialog " << title;
+    EXPECT_EQ(OpenDialog()->windowTitle(), title);
 }
 
 }  // namespace setupgui

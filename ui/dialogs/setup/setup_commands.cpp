@@ -3,6 +3,8 @@
 #include "program/menu_commands.h"
 #include "ui/dialogs/setup/settings_dialogs.h"
 #include "ui/dialogs/setup/setup_lock_dialogs.h"
+#include "ui/dialogs/setup/track_setup.h"
+#include "ui/dialogs/setup/yard_setup.h"
 
 namespace ui::setup {
 
@@ -10,6 +12,7 @@ namespace menu = program::menu;
 
 bool IsSetupCommand(int id) {
     switch (id) {
+        case menu::kTrackSetup:
         case menu::kContactInformation:
         case menu::kDefaultValues:
         case menu::kPortableReaderIdentifier:
@@ -25,6 +28,13 @@ bool IsSetupCommand(int id) {
 
 bool RunSetupCommand(program::Device& device, int id) {
     switch (id) {
+        case menu::kTrackSetup:
+            if (device.Options().YardsEnabled == 1) {
+                YardSetupDialog(device);
+            } else {
+                TrackSetupDialog(device);
+            }
+            break;
         case menu::kContactInformation:
             ContactInformationDialog(device);
             break;

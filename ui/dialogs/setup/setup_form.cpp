@@ -100,6 +100,11 @@ platform::DialogResult SetupForm::Run(const SetupChecks& checks) {
         if (refusal) ShowError(shell_, refusal->text, refusal->caption);
         if (!guard.MayReopen(result)) return platform::DialogResult{};
         request_.controls = result.controls;
+        if (refusal && !refusal->mendedControl.empty()) {
+            for (platform::DialogControl& control : request_.controls) {
+                if (control.label == refusal->mendedControl) control.value = refusal->mendedValue;
+            }
+        }
         if (!settings_.SetupLocked()) ShowPasswords(request_);
     }
 }

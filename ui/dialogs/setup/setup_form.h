@@ -29,10 +29,13 @@ platform::DialogControl Heading(std::string label, std::string text);
 std::string FieldText(const platform::DialogResult& result, std::string_view label);
 bool Checked(const platform::DialogResult& result, std::string_view label);
 
-// A refused entry: the message box shown (with the error icon) before the dialog is shown again.
+// A refused entry: the message box shown (with the error icon) before the dialog is shown again; a refusal
+// that mends the entry names the control and the value it then shows.
 struct Refusal {
     std::string text;
     std::string caption;
+    std::string mendedControl = {};
+    std::string mendedValue = {};
 };
 // The dialog's checks in their order: the first that fails, or nothing when the entry may be stored.
 using SetupChecks = std::function<std::optional<Refusal>(const platform::DialogResult&)>;
