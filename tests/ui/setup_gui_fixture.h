@@ -21,6 +21,9 @@
 #include "platform/host_identity.h"
 #include "platform/manual_clock.h"
 #include "platform/simulated_compass.h"
+#include "platform/simulated_rfid.h"
+#include "platform/simulated_scanner.h"
+#include "platform/ui_events.h"
 #include "platform/unit_id.h"
 #include "program/device.h"
 #include "tests/support/device_fixture.h"
@@ -42,9 +45,10 @@ struct QtSetupFixture {
     QtSetupFixture() : app(uitest::QtApplication()), shell(&window, 1) {
         window.resize(240, 268);
         window.show();
-        device = std::make_unique<program::Device>(
-            program::DeviceEnvironment{clock, shell, sound, power, unitId, hostIdentity, compass},
-            program::DeviceConfig{dir.Path()});
+        device =
+            std::make_unique<program::Device>(program::DeviceEnvironment{clock, shell, sound, power, unitId,
+                                                                         hostIdentity, compass, rfid, scanner, events},
+                                              program::DeviceConfig{dir.Path()});
         device->Start();
     }
     ~QtSetupFixture() {
@@ -66,6 +70,9 @@ struct QtSetupFixture {
     platform::FixedUnitId unitId{testsupport::DeviceFixture::kUnitId};
     platform::FixedHostIdentity hostIdentity{platform::HostIdentity{true, true, "HANDHELD1", "192.168.1.50"}};
     platform::SimulatedCompass compass;
+    platform::SimulatedRfid rfid{clock};
+    platform::SimulatedScanner scanner;
+    platform::UiEventQueue events;
     QWidget window;
     ui::QtShell shell;
     std::unique_ptr<program::Device> device;
