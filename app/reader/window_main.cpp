@@ -109,7 +109,7 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     devices::DeviceSet& handheld = device.Devices();
     devices::RfReader& reader = handheld.RFReader();
     devices::Scanner& scanner = handheld.BarcodeScanner();
-    ui::RfReaderInputs inputs(reader, &scanner);
+    ui::RfReaderInputs inputs(reader, &scanner, &handheld.VehicleReader(), &device.Store().GetSettings());
     ui::MainWindow window(device, inputs, shell, scale, [&] { device.Tick(); });
     shell.SetOwner(&window);
     shown = &window;

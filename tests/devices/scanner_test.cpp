@@ -145,6 +145,7 @@ TEST_F(ScannerTest, OtherLabelsBecomeSerialNumbersOfTheShownVehicle) {
         const int index = ShowVehicle();
         scanner.NewBarcodeRead(label);
         const std::string kept = std::string(label).substr(0, 20);
+        ASSERT_FALSE(site.serials.empty());
         EXPECT_EQ(site.serials.back(), kept);
         EXPECT_EQ(core::TextOf(store->Vehicles().GetRailCarData(index).barcode), kept);
         EXPECT_EQ(core::TextOf(store->Vehicles().GetDisplayedVehicle().barcode), kept);
