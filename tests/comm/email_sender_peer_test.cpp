@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -205,6 +206,38 @@ TEST_F(EmailSenderTest, SendsATrackReportWithItsAttachmentAndBodyFile) {
     EXPECT_NE(comm.find("bytes transferred to email file \"KVT T94 Yard 3A 0012.txt\""), std::string::npos);
 }
 
+TEST_F(EmailSenderTest, ABodyFileThatCannotBeOpenedIsLeftOutOfTheBody) {
+    SmtpTestServer server;
+    ASSERT_NE(server.Port(), 0);
+    Configure(server.Port());
+    world_->Write("KVT T94 Yard 3A 0012.txt", kReport);
+    const std::string bodyFile = world_->dir.File("BODY TEXT Yard 3A 0012.txt");
+    Queue(core::kEmailTrackReport, 3, "KVT T94 Yard 3A 0012.txt", bodyFile);
+    Run();
+
+    const std::vector<Received> got = server.Messages();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].Text("body").ends_with("Email: clerk@yard.test\r\n\r\n\r\n")) << got[0].Text("body");
+    EXPECT_EQ(got[0].AttachmentData(0), kReport);
+    EXPECT_TRUE(world_->LogHas("Could not open email file \"" + bodyFile + "\"."));
+    EXPECT_EQ(QueuedCount(), 0);
+}
+
+// The worker's start replaces an e-mail setup that was never filled in by the maker's and saves it.
+TEST_F(EmailSenderTest, ANeverFilledSetupIsReplacedByTheMakersAndSaved) {
+    world_->accounts.smtpServer = "mail.maker.test";
+    world_->accounts.replyAddress = "reader@maker.test";
+    world_->Restart();
+    world_->Settings().UpdateEmailSetupData(core::EmailSetupRecord{});
+    Sender().BeforeStart();
+    sender_.reset();
+    world_->Restart();
+    const core::EmailSetupRecord saved = world_->Settings().GetEmailSetupData();
+    EXPECT_EQ(core::TextOf(saved.smtpServer), "mail.maker.test");
+    EXPECT_EQ(core::TextOf(saved.replyAddress), "reader@maker.test");
+    EXPECT_EQ(saved.port, 25);
+}
+
 TEST_F(EmailSenderTest, SendsTheLogsAndTheTestMessageWithTheDeviceLines) {
     SmtpTestServer server;
     ASSERT_NE(server.Port(), 0);
@@ -360,6 +393,66 @@ TEST_F(EmailSenderTest, AConnectionLostInTheMiddleOfDataKeepsTheMessageForTheNex
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].AttachmentData(0), kReport);
     EXPECT_EQ(QueuedCount(), 0);
+}
+
+// A message cut off goes to the back: the worker sends the newer ones first, then tries the oldest again.
+TEST_F(EmailSenderTest, AfterAConnectionLostTheWorkerGoesOnWithTheNewerMessages) {
+    SmtpTestServer server({"--cut-first-data"});
+    ASSERT_NE(server.Port(), 0);
+    Configure(server.Port());
+    QueueTrackReport();
+    Queue(core::kEmailTestMessage, 0, "");
+    Run();
+    const std::vector<Received> got = server.Messages();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].Header("Subject"), "Halvex Portable Reader Email Test");
+    EXPECT_EQ(got[1].AttachmentData(0), kReport);
+    EXPECT_EQ(QueuedCount(), 0);
+    EXPECT_FALSE(world_->LogHasPart("Email aborted"));
+}
+
+// A message that cannot be put together, or that no recipient takes, is dropped with its "Email aborted"
+// line instead of being tried again every second; the message behind it still goes.
+TEST_F(EmailSenderTest, AMessageThatCannotGoIsDroppedAndTheNextOneSent) {
+    const std::string oemToNobody =
+        "SETUP,EMAIL\r\nFROM,scale@site.test\r\nTO,nobody@yard.test\r\nSUBJECT,s\r\nBODY,\"b\"\r\nFILE,w.txt\r\nA\r\n";
+    const struct {
+        const char* name;
+        std::function<void()> queue;
+        std::string logged;
+        std::string aborted;
+    } cases[] = {
+        {"report file missing", [this] { Queue(core::kEmailTrackReport, 3, "KVT T94 Yard 3A 0099.txt"); },
+         "KVT T94 Yard 3A 0099.txt\".", "Email aborted Track Yard 3/A 03/05/24 14:07"},
+        {"OEM file gone", [this] { Queue(core::kEmailOemFile, -1, world_->dir.File("oem gone.txt")); },
+         "Could not open OEM transmit file in email thread", "Email aborted OEM 03/05/24 14:07"},
+        {"its only recipient refused",
+         [&] {
+             world_->Write("oem nobody.txt", oemToNobody);
+             Queue(core::kEmailOemFile, -1, world_->dir.File("oem nobody.txt"));
+         },
+         "Email address rejected \"nobody@yard.test\"", "Email aborted OEM 03/05/24 14:07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_ = std::make_unique<testsupport::StoreFixture>();
+        sender_.reset();
+        Prepare();
+        SmtpTestServer server({"--reject-rcpt", "nobody@yard.test"});
+        ASSERT_NE(server.Port(), 0);
+        Configure(server.Port());
+        c.queue();
+        Queue(core::kEmailTestMessage, 0, "");
+        Run();
+        const std::vector<Received> got = server.Messages();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].Header("Subject"), "Halvex Portable Reader Email Test");
+        EXPECT_EQ(QueuedCount(), 0);
+        EXPECT_EQ(Queue().GetMessageStatus(1).deleted, 1);  // the newest first
+        EXPECT_EQ(Queue().GetMessageStatus(0).deleted, 0);
+        EXPECT_TRUE(world_->LogHasPart(c.logged));
+        EXPECT_TRUE(world_->LogHasPart(c.aborted));
+    }
 }
 
 TEST_F(EmailSenderTest, UpgradesToTlsWhenOfferedBeforeLoggingIn) {

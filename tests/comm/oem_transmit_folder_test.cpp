@@ -185,13 +185,30 @@ TEST_F(OemTransmitFolderTest, AFifoInTheFolderDoesNotStallTheScan) {
     EXPECT_EQ(Queued().size(), 1u);
 }
 
+// The queue holds paths of up to 100 characters; a longer one cut to fit would name another file.
 TEST_F(OemTransmitFolderTest, APathTooLongForTheQueueIsRefused) {
-    const std::string name = "oem " + std::string(100, 'x') + ".txt";
-    const std::string path = Drop(name, kValidEmail);
-    Scan();
-    EXPECT_TRUE(Queued().empty());
-    EXPECT_FALSE(fs::exists(path));
-    EXPECT_TRUE(fs::exists(status_ + "/ERROR " + name));
+    const std::size_t folderPart = transmit_.size() + std::string("/oem .txt").size();
+    ASSERT_LT(folderPart, 100u);
+    const struct {
+        std::size_t nameFill;
+        bool queued;
+    } cases[] = {{100 - folderPart, true}, {101 - folderPart, false}, {100, false}};
+    for (const auto& c : cases) {
+        const std::string name = "oem " + std::string(c.nameFill, 'x') + ".txt";
+        SCOPED_TRACE("a path of " + std::to_string(transmit_.size() + 1 + name.size()) + " characters");
+        const std::string path = Drop(name, kValidEmail);
+        Scan();
+        const std::vector<core::OutputMessage> queued = Queued();
+        if (c.queued) {
+            ASSERT_EQ(queued.size(), 1u);
+            EXPECT_EQ(core::TextOf(queued[0].fileToSend), path);
+            EXPECT_TRUE(fs::exists(path));
+        } else {
+            EXPECT_EQ(queued.size(), 1u);  // only the one above
+            EXPECT_FALSE(fs::exists(path));
+            EXPECT_TRUE(fs::exists(status_ + "/ERROR " + name));
+        }
+    }
 }
 
 TEST_F(OemTransmitFolderTest, NothingHappensWhenTheEditionHasNoTransmitFolder) {
