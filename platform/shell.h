@@ -32,6 +32,16 @@ struct DialogControl {
     bool multiSelect = false;          // List: several entries may be chosen
     bool editable = false;             // List: a text that is not among the choices may also be typed
     bool enabled = true;
+    // List: a box of lines, several in view, in which one line or none is chosen (otherwise a drop-down; a
+    // multiple-selection list is always a box).
+    bool listBox = false;
+    // List or Radio: choosing an entry (a tap on a line or a button) answers the dialog at once, with the
+    // control's label as the button pressed and the entry chosen as its value.
+    bool answersOnChoice = false;
+    // List shown as a report: a title and a width in pixels per column; each choice is one row whose cells are
+    // separated by '\t'. Nothing is chosen in a report.
+    std::vector<std::string> columns;
+    std::vector<int> columnWidths;
 
     // The entries chosen in a multiple-selection list's value.
     static std::vector<std::string> SplitChoices(std::string_view value);
@@ -54,6 +64,12 @@ struct DialogRequest {
 
     // The default button's text ("OK" when there are no buttons).
     std::string DefaultButton() const;
+    // The text shown on each button, in the order of buttons, when it is not the button's name (an empty
+    // entry, or no entry, shows the name). The dialog is answered by the names.
+    std::vector<std::string> buttonTexts = {};
+    std::vector<std::string> disabledButtons = {};  // shown greyed; they cannot be pressed
+    std::string closeButton = {};  // the button that closing the window answers; empty: the last one
+    std::string focus = {};        // the label of the control that takes the keyboard focus
 };
 
 struct DialogResult {

@@ -1,0 +1,48 @@
+#include "ui/dialogs/delete_all_inventory.h"
+
+#include "core/records/record_layout.h"
+#include "ui/dialogs/dialog_support.h"
+
+namespace ui {
+
+bool DeleteAllInventory::DeleteAllTrackInventory() {
+    core::FunctionTrace trace(device_.Diagnostics(), "DeleteAllTrackInventory");
+    platform::Shell& shell = device_.Shell();
+    if (!Confirm(shell, "Are you sure you want to delete all railcars in the inventory?", "Clear Inventory")) {
+        return false;
+    }
+    core::Store& store = device_.Store();
+    core::TrackTables& tracks = store.GetTracks();
+    core::RailVehicles& vehicles = store.GetVehicles();
+    {
+        const core::SaveBatch batch(store.GetStoreFiles());
+        for (int i = 0; i < core::kTrackCount; ++i) {
+            core::TrackStatusRecord status = tracks.GetTrackStatus(i);
+            status.firstVehicle = -1;
+            status.lastVehicle = -1;
+            // The report counters go on from where they are, so that a new report never takes the file name of
+            // one still waiting to be sent.
+            for (std::int32_t& counter : status.counters) counter = 0;
+            tracks.UpdateTrackStatus(i, status, true);
+        }
+        vehicles.ClearRailCarTable();
+        // Nothing stored is the last tag now: reading it again must store it, not only show it.
+        vehicles.LastVehicleId().Clear();
+        store.GetSerialRecords().Clear();
+        tracks.ClearYardTrackLinks();
+        core::SetupRecord setup = store.GetSettings().GetSetupRecord();
+        setup.LastVehicleIndex = -1;
+        store.GetSettings().UpdateSetupRecord(setup);
+
+        core::RailVehicleRecord empty;
+        core::RailVehicles::InitRailCarRecord(empty);
+        vehicles.SetDisplayedVehicle(empty, true);
+        store.GetStoreFiles().SaveRailCarFile();
+        store.GetStoreFiles().SaveSerialFile();
+        if (device_.Options().YardsEnabled == 1) store.GetStoreFiles().SaveYardFiles();
+    }
+    Report(shell, "Inventory deleted.", "Delete All Inventory");
+    return true;
+}
+
+}  // namespace ui

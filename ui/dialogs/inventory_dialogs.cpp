@@ -1,0 +1,48 @@
+#include "ui/dialogs/inventory_dialogs.h"
+
+namespace ui {
+
+InventoryDialogs::InventoryDialogs(program::Device& device)
+    : device_(device),
+      select_(device),
+      entry_(device, state_),
+      fields_(device, state_),
+      vehicleData_(device, state_, fields_),
+      comments_(device),
+      commands_(device, state_, entry_, vehicleData_),
+      trackView_(device, state_, commands_, comments_),
+      move_(device, state_, commands_, select_),
+      deleteAll_(device),
+      displayed_(device),
+      find_(device, state_),
+      sendAll_(device),
+      messages_(device) {
+    device_.Inventory().SetOfferSendAll([this] { sendAll_.OfferSendAll(); });
+    sendAll_.SetDeleteAllInventory([this] { return deleteAll_.DeleteAllTrackInventory(); });
+}
+
+InventoryDialogs::~InventoryDialogs() { device_.Inventory().SetOfferSendAll({}); }
+
+void InventoryDialogs::ViewTrackInventory() {
+    // The selection stays open after each track viewed, until "Return".
+    for (;;) {
+        const int track = select_.ChooseTrack(kTrackSelectDialogName, -1);
+        if (track == -1) return;
+        state_.viewedTrack = track;
+        trackView_.Show();
+        device_.Shell().Repaint();
+    }
+}
+
+void InventoryDialogs::MoveTrackInventory() {
+    const int track = select_.ChooseTrack(kTrackSelectDialogName, -1);
+    if (track == -1) return;
+    state_.viewedTrack = track;
+    move_.MoveFrom();
+}
+
+void InventoryDialogs::SendTrackInventoryDialog() {
+    state_.sendTrack = device_.Inventory().SendTrackInventoryDialog(state_.sendTrack).sendTrack;
+}
+
+}  // namespace ui

@@ -1,0 +1,130 @@
+#include "ui/dialogs/send_all_dialog.h"
+
+#include "core/records/record_layout.h"
+#include "inventory/dialog_reopen_guard.h"
+#include "ui/dialogs/dialog_support.h"
+
+namespace ui {
+
+namespace {
+
+namespace s = send_all_dialog;
+using Kind = platform::DialogControl::Kind;
+constexpr char kCaption[] = "Send All Track Inventory";
+
+struct FlagControl {
+    const char* label;
+    std::uint8_t core::TrackRecord::*flag;
+};
+
+constexpr FlagControl kFlags[] = {
+    {s::kSendEmail, &core::TrackRecord::sendEmail},
+    {s::kSendFtp, &core::TrackRecord::sendFtp},
+    {s::kSendMakerFtp, &core::TrackRecord::sendMakerFtp},
+    {s::kDeleteAfterSending, &core::TrackRecord::deleteAfterSending},
+};
+
+}  // namespace
+
+SendAllDialog::SendAllDialog(program::Device& device) : device_(device) {
+    device_.Transmission().SetDeleteAllInventoryCommand([this] { DeleteAfterSending(); });
+}
+
+SendAllDialog::~SendAllDialog() { device_.Transmission().SetDeleteAllInventoryCommand({}); }
+
+void SendAllDialog::DeleteAfterSending() {
+    if (sendingYards_) {
+        deleteWhenDone_ = true;
+        return;
+    }
+    if (deleteAll_) (void)deleteAll_();
+}
+
+bool SendAllDialog::SomethingToSend() const {
+    const core::TrackTables& tracks = device_.Store().GetTracks();
+    for (int i = 0; i < core::kTrackCount; ++i) {
+        const core::TrackRecord track = tracks.GetTrackData(i);
+        if (track.inUse == 1 && (track.sendEmptyTrack == 1 || tracks.GetTrackStatus(i).firstVehicle != -1)) return true;
+    }
+    return false;
+}
+
+void SendAllDialog::OfferSendAll() {
+    if (SomethingToSend()) {
+        SendAllTrackInventoryDialog(false);
+        return;
+    }
+    Report(device_.Shell(), "There are no rail vehicles on any of the tracks.  A message was not sent.", kCaption);
+}
+
+void SendAllDialog::SendAllTrackInventoryDialog(bool yardsForm) {
+    core::FunctionTrace trace(device_.Diagnostics(), "SendAllTrackInventoryDialog");
+    core::TrackTables& tracks = device_.Store().GetTracks();
+    const core::TrackRecord all = tracks.GetAllTracksData();
+    platform::DialogRequest request;
+    request.name = kSendAllDialogName;
+    for (const FlagControl& flag : kFlags) {
+        request.controls.push_back({flag.label, Kind::Check, all.*flag.flag == 1 ? "1" : "0", {}});
+    }
+    request.buttons = {s::kSend, s::kCancel};
+    request.closeButton = s::kCancel;
+    inventory::DialogReopenGuard guard;
+    for (;;) {
+        const platform::DialogResult result = device_.Shell().RunDialog(request);
+        if (result.button != s::kSend) return;
+        core::TrackRecord changed = tracks.GetAllTracksData();
+        for (const FlagControl& flag : kFlags) changed.*flag.flag = result.Value(flag.label) == "1" ? 1 : 0;
+        if (changed.sendEmail == 1 || changed.sendFtp == 1 || changed.sendMakerFtp == 1) {
+            tracks.UpdateAllTracksData(changed);
+            break;
+        }
+        Refuse(device_.Shell(), "You must check a method for sending the track consist.", "Request Transmission");
+        if (!guard.MayReopen(result)) return;
+        request.controls = result.controls;
+    }
+    if (!yardsForm) {
+        // A report that could not be written is in the maintenance log.
+        (void)device_.Transmission().SendAllTrackInventory(reports::Owner::Window, 0);
+        return;
+    }
+    SendYards();
+}
+
+void SendAllDialog::SendYards() {
+    core::TrackTables& tracks = device_.Store().GetTracks();
+    const std::string remembered(core::TextOf(device_.Store().GetSettings().GetSetupRecord().CurrentYard));
+    bool sentOne = false;
+    sendingYards_ = true;
+    deleteWhenDone_ = false;
+    for (int yard = 0; yard < core::kYardCount; ++yard) {
+        if (tracks.GetYardData(yard).inUse != 1) continue;
+        {
+            const core::SaveBatch batch(device_.Store().GetStoreFiles());
+            (void)tracks.SelectYard(yard);  // an in-use yard: 0, or its own index when already current
+        }
+        if (!SomethingToSend()) continue;
+        // Only the first yard sent confirms its requests; a report that could not be written is in the
+        // maintenance log.
+        (void)device_.Transmission().SendAllTrackInventory(reports::Owner::Window, sentOne ? 0 : 1);
+        sentOne = true;
+    }
+    sendingYards_ = false;
+    if (!sentOne) {
+        Report(device_.Shell(),
+               "There are no rail vehicles on any of the tracks in any of the yards.  Messages were not sent.",
+               kCaption);
+    }
+    if (!remembered.empty()) {
+        const int yard = tracks.FindYardIndex(remembered);
+        if (yard != -1) {
+            const core::SaveBatch batch(device_.Store().GetStoreFiles());
+            (void)tracks.SelectYard(yard);
+        }
+    }
+    if (deleteWhenDone_) {
+        deleteWhenDone_ = false;
+        if (deleteAll_) (void)deleteAll_();
+    }
+}
+
+}  // namespace ui
