@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/records/record_layout.h"
+#include "inventory/dialog_reopen_guard.h"
 #include "tags/vehicle_record_identity.h"
 
 namespace inventory {
@@ -78,22 +79,31 @@ bool AfterReadPrompts::Prompt(int vehicle, int field) {
 
     platform::DialogRequest request;
     request.name = kFieldPromptDialogName;
-    request.controls.push_back({"Rail Car ID", Kind::Text, id, {}});
-    request.controls.push_back({"Field Name", Kind::Text, PromptFieldName(field), {}});
-    if (!settings_.field[field].promptRequired) request.buttons.push_back(kCancel);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::string label = DataLabel(static_cast<int>(i) + 1);
-        request.controls.push_back({label, Kind::Text, values[i], {}});
-        request.buttons.push_back(label);
+    request.controls.push_back({"Rail Car ID", Kind::Label, id, {}});
+    request.controls.push_back({"Field Name", Kind::Label, PromptFieldName(field), {}});
+    const bool required = settings_.field[field].promptRequired;
+    if (!required) {
+        request.buttons.push_back(kCancel);
+        request.buttonTexts.emplace_back();
     }
-
-    const platform::DialogResult result = context_.shell.RunDialog(request);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (result.button != DataLabel(static_cast<int>(i) + 1)) continue;
-        core::RailVehicleRecord stored = context_.vehicles.GetRailCarData(vehicle);
-        core::SetText(stored.fields[FieldIndex(field)], values[i].c_str());
-        context_.vehicles.UpdateRailCarData(vehicle, stored);
-        return true;
+        request.buttons.push_back(DataLabel(static_cast<int>(i) + 1));
+        request.buttonTexts.push_back(values[i]);  // each data button shows its value
+    }
+    request.closeButton = kCancel;
+
+    DialogReopenGuard guard;
+    for (;;) {
+        const platform::DialogResult result = context_.shell.RunDialog(request);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (result.button != DataLabel(static_cast<int>(i) + 1)) continue;
+            core::RailVehicleRecord stored = context_.vehicles.GetRailCarData(vehicle);
+            core::SetText(stored.fields[FieldIndex(field)], values[i].c_str());
+            context_.vehicles.UpdateRailCarData(vehicle, stored);
+            return true;
+        }
+        // A required field's prompt closed without a value is asked again.
+        if (!required || !guard.MayReopen(result)) break;
     }
     return false;
 }

@@ -32,10 +32,11 @@ struct FieldPromptSettings {
 };
 
 // The after-read field prompts: after a vehicle tag read, one "Rail Car Data Buttons" dialog per prompted
-// field, offering the field's first memorized values as buttons "Data 1" to "Data 8" (each button's value
-// is shown in the control of the same label); a data button stores its value in the displayed vehicle's
-// stored record, Cancel (first, so that an unanswered prompt stores nothing) leaves the field. A prompt
-// without any memorized value to offer is skipped: a required prompt would otherwise have no button.
+// field, offering the field's first memorized values as buttons "Data 1" to "Data 8" (each shows its value);
+// a data button stores its value in the displayed vehicle's stored record, Cancel (first, so that an
+// unanswered prompt stores nothing; also what closing the window answers) leaves the field, and a required
+// prompt, which has no Cancel, is asked again when it is closed without a value. A prompt without any
+// memorized value to offer is skipped: a required prompt would otherwise have no button.
 // User-interface thread only.
 class AfterReadPrompts {
   public:

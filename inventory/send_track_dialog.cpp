@@ -74,13 +74,16 @@ platform::DialogRequest SendTrackDialog::BuildRequest(int track, const std::vect
     const core::TrackRecord record = context_.tracks.GetTrackData(track);
     platform::DialogRequest request;
     request.name = kSendTrackDialogName;
-    request.controls.push_back({send_dialog::kTrack, Kind::List, std::string(core::TextOf(record.name)), choices});
+    platform::DialogControl trackList{send_dialog::kTrack, Kind::List, std::string(core::TextOf(record.name)), choices};
+    trackList.answersOnChoice = true;  // choosing a track shows its settings, choosing "All" asks at once
+    request.controls.push_back(trackList);
     request.controls.push_back({send_dialog::kOrientation, Kind::List,
                                 std::string(core::OrientationText(record.orientation)), OrientationChoices()});
     for (const FlagControl& control : kFlagControls) {
         request.controls.push_back({control.label, Kind::Check, record.*control.flag == 1 ? "1" : "0", {}});
     }
     request.buttons = {send_dialog::kSendButton, send_dialog::kCancelButton};
+    request.closeButton = send_dialog::kCancelButton;
     return request;
 }
 
@@ -119,6 +122,15 @@ SendDialogOutcome SendTrackDialog::SendTrackInventoryDialog(int sendTrack) {
                                           platform::BoxButtons::YesNo, platform::BoxIcon::Question);
             if (answer == platform::BoxResult::Yes && offerSendAll_) offerSendAll_();
             return outcome;
+        }
+        if (result.button == send_dialog::kTrack) {
+            const int track = context_.tracks.FindTrackIndex(chosen);
+            if (track != -1) {
+                shown = track;
+                outcome.sendTrack = track;
+                request = BuildRequest(track, choices);
+            }
+            continue;
         }
         if (result.button != send_dialog::kSendButton) return outcome;
 

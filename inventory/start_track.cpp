@@ -84,7 +84,9 @@ platform::DialogRequest StartTrackDialog::BuildRequest(const ActiveTracks& activ
             if (yard.inUse == 1) yards.emplace_back(core::TextOf(yard.name));
         }
         const core::SetupRecord setup = context_.settings.GetSetupRecord();
-        request.controls.push_back({d::kYard, Kind::List, std::string(core::TextOf(setup.CurrentYard)), yards});
+        platform::DialogControl yardList{d::kYard, Kind::List, std::string(core::TextOf(setup.CurrentYard)), yards};
+        yardList.answersOnChoice = true;  // a yard chosen becomes current and refills the track lists
+        request.controls.push_back(yardList);
     }
     for (int slot = 0; slot < kSlotCount; ++slot) {
         std::string name(kNoTrackName);
@@ -97,9 +99,22 @@ platform::DialogRequest StartTrackDialog::BuildRequest(const ActiveTracks& activ
             if (track != -1) orientation = core::OrientationText(context_.tracks.GetTrackData(track).orientation);
             spots = active.useSpots[slot] == 1 ? "1" : "0";
         }
-        request.controls.push_back({nameLabels[slot], Kind::List, name, tracks});
-        request.controls.push_back({orientationLabels[slot], Kind::List, orientation, OrientationChoices()});
-        if (!YardsInUse()) request.controls.push_back({spotLabels[slot], Kind::Check, spots, {}});
+        const bool running = SlotActive(active, slot);
+        platform::DialogControl trackList{nameLabels[slot], Kind::List, name, tracks};
+        trackList.editable = true;  // a new track's name may be typed
+        trackList.maxLength = core::kTrackNameSize - 1;
+        // Choosing a track shows its "Use track spots" below it.
+        trackList.answersOnChoice = !YardsInUse();
+        trackList.enabled = !running;
+        platform::DialogControl orientationList{orientationLabels[slot], Kind::List, orientation, OrientationChoices()};
+        orientationList.enabled = !running;
+        request.controls.push_back(trackList);
+        request.controls.push_back(orientationList);
+        if (!YardsInUse()) {
+            platform::DialogControl useSpots{spotLabels[slot], Kind::Check, spots, {}};
+            useSpots.enabled = !running;
+            request.controls.push_back(useSpots);
+        }
     }
     request.buttons = {d::kOkButton, d::kCancelButton};
     return request;
@@ -148,21 +163,38 @@ void StartTrackDialog::StartTrack() {
     Entry entries[kSlotCount];
     for (;;) {
         const platform::DialogResult result = context_.shell.RunDialog(request);
+        if (result.button == d::kTrack1 || result.button == d::kTrack2) {
+            // A track chosen in a list: the check box below it shows that track's use of spots; everything
+            // else stays as entered.
+            const bool first = result.button == d::kTrack1;
+            request.controls = result.controls;
+            const int track = context_.tracks.FindTrackIndex(EntryName(result.Value(result.button)));
+            if (track != -1) {
+                const bool uses = context_.tracks.GetTrackData(track).useSpots == 1;
+                for (platform::DialogControl& control : request.controls) {
+                    if (control.label == (first ? d::kTrack1UseSpots : d::kTrack2UseSpots))
+                        control.value = uses ? "1" : "0";
+                }
+            }
+            continue;
+        }
+        if (result.button == d::kYard) {
+            if (!ChooseYard(result.Value(d::kYard), kept)) {
+                if (!guard.MayReopen(result)) return;
+            }
+            request = BuildRequest(kept);
+            continue;
+        }
         if (result.button != d::kOkButton) return;
 
         if (YardsInUse()) {
             const std::string yard = result.Value(d::kYard);
             const core::SetupRecord setup = context_.settings.GetSetupRecord();
-            if (!yard.empty() && !core::EqualIgnoringCase(yard, core::TextOf(setup.CurrentYard))) {
-                if (SlotActive(kept, 0) || SlotActive(kept, 1)) {
-                    context_.shell.MessageBox("You cannot change the yardd if there is an active track.", kCaption,
-                                              platform::BoxButtons::Ok, platform::BoxIcon::Error);
-                    if (!guard.MayReopen(result)) return;
-                    request = BuildRequest(kept);
-                    continue;
-                }
-                const int index = context_.tracks.FindYardIndex(yard);
-                if (index != -1) (void)context_.tracks.SelectYard(index);  // an existing yard: always 0
+            if (!yard.empty() && !core::EqualIgnoringCase(yard, core::TextOf(setup.CurrentYard)) &&
+                !ChooseYard(yard, kept)) {
+                if (!guard.MayReopen(result)) return;
+                request = BuildRequest(kept);
+                continue;
             }
         }
 
@@ -230,6 +262,22 @@ void StartTrackDialog::StartTrack() {
         if (context_.tracks.GetTrackStatus(track).firstVehicle != -1) AskAboutVehicles(track, name);
     }
     context_.shell.Repaint();
+}
+
+bool StartTrackDialog::ChooseYard(const std::string& yard, const ActiveTracks& active) {
+    const core::SetupRecord setup = context_.settings.GetSetupRecord();
+    if (yard.empty() || core::EqualIgnoringCase(yard, core::TextOf(setup.CurrentYard))) return true;
+    if (SlotActive(active, 0) || SlotActive(active, 1)) {
+        context_.shell.MessageBox("You cannot change the yardd if there is an active track.", kCaption,
+                                  platform::BoxButtons::Ok, platform::BoxIcon::Error);
+        return false;
+    }
+    const int index = context_.tracks.FindYardIndex(yard);
+    if (index != -1) {
+        const core::SaveBatch batch(context_.storeFiles);
+        (void)context_.tracks.SelectYard(index);  // an existing yard: always 0
+    }
+    return true;
 }
 
 void StartTrackDialog::AskAboutVehicles(int track, const std::string& name) {

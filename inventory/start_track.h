@@ -27,8 +27,9 @@ inline constexpr char kCancelButton[] = "Cancel";
 // "Start Track Inventory" from the menu: the dialog is shown through the shell and its OK logic starts the
 // track inventories it names, then asks what happens to the vehicles already on a newly started track
 // (append, move them to the Phantom track, or delete them). A refused entry leaves the dialog open (shown
-// again with the values entered). A slot that is already running is shown as it is and left unchanged.
-// User-interface thread only.
+// again with the values entered). A slot that is already running is shown as it is, disabled, and left
+// unchanged. Choosing a track in a list shows its use of spots; choosing a yard (the dialog with yards) makes
+// it current at once and refills the track lists. User-interface thread only.
 class StartTrackDialog {
   public:
     explicit StartTrackDialog(InventoryContext& context);
@@ -49,6 +50,8 @@ class StartTrackDialog {
     static std::string Check(const Entry& track1, const Entry& track2);
     // The track of the entry, created when it does not exist; -1 when it cannot be created.
     int StoreTrack(const Entry& entry);
+    // Makes the yard current unless a track inventory is running (refused with a message: false).
+    bool ChooseYard(const std::string& yard, const ActiveTracks& active);
     // The question about the vehicles already on a newly started track.
     void AskAboutVehicles(int track, const std::string& name);
 

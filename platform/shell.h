@@ -40,8 +40,8 @@ struct DialogControl {
     bool answersOnChoice = false;
     // List shown as a report: a title and a width in pixels per column; each choice is one row whose cells are
     // separated by '\t'. Nothing is chosen in a report.
-    std::vector<std::string> columns;
-    std::vector<int> columnWidths;
+    std::vector<std::string> columns = {};
+    std::vector<int> columnWidths = {};
 
     // The entries chosen in a multiple-selection list's value.
     static std::vector<std::string> SplitChoices(std::string_view value);
@@ -68,8 +68,8 @@ struct DialogRequest {
     // entry, or no entry, shows the name). The dialog is answered by the names.
     std::vector<std::string> buttonTexts = {};
     std::vector<std::string> disabledButtons = {};  // shown greyed; they cannot be pressed
-    std::string closeButton = {};  // the button that closing the window answers; empty: the last one
-    std::string focus = {};        // the label of the control that takes the keyboard focus
+    std::string closeButton = {};                   // the button that closing the window answers; empty: the last one
+    std::string focus = {};                         // the label of the control that takes the keyboard focus
 };
 
 struct DialogResult {

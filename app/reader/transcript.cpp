@@ -1,5 +1,6 @@
 #include "app/reader/transcript.h"
 
+#include <algorithm>
 #include <string>
 
 namespace app {
@@ -52,10 +53,33 @@ void Transcript::Box(const platform::QueuedAnswerShell::Box& box) {
 }
 
 void Transcript::Dialog(const platform::QueuedAnswerShell::Dialog& dialog) {
-    Write("dialog", JsonObject()
-                        .String("name", dialog.request.name)
-                        .String("answer", dialog.result.button)
-                        .Bool("default", dialog.defaulted));
+    const platform::DialogRequest& request = dialog.request;
+    JsonArray controls;
+    for (const platform::DialogControl& control : dialog.result.controls) {
+        JsonObject entry;
+        entry.String("label", control.label).String("value", control.value);
+        for (const platform::DialogControl& shown : request.controls) {
+            if (shown.label == control.label && !shown.choices.empty()) entry.StringArray("choices", shown.choices);
+        }
+        controls.Object(entry);
+    }
+    JsonObject members;
+    members.String("name", request.name);
+    if (!request.title.empty()) members.String("title", request.title);
+    members.String("answer", dialog.result.button).Bool("default", dialog.defaulted).Array("controls", controls);
+    Write("dialog", members);
+
+    const std::string& answer = dialog.result.button;
+    bool known = std::find(request.buttons.begin(), request.buttons.end(), answer) != request.buttons.end() &&
+                 std::find(request.disabledButtons.begin(), request.disabledButtons.end(), answer) ==
+                     request.disabledButtons.end();
+    for (const platform::DialogControl& control : request.controls) {
+        if (control.answersOnChoice && control.label == answer) known = true;
+    }
+    if (!dialog.defaulted && !known) {
+        Warning("the answer \"" + answer + "\" names no button of the dialog \"" + request.name +
+                "\" that can be pressed");
+    }
 }
 
 void Transcript::Screen(int screen) { Write("screen", JsonObject().Number("screen", screen)); }

@@ -52,9 +52,9 @@ TEST(ReaderTapTest, WindowMenuCommandsRunHeadless) {
     const readertest::ReaderRun run = session.RunScript(
         "menu 40046\n"  // View / Last Tag Read with no tag read
         "answer No\n"
-        "menu 40044\n"    // File / Send Communication Log to Vantrel, answered No
-        "menu 40024\n"    // View / Maintenance Log: no desktop to show it
-        "menu 40032\n");  // View Track Inventory: its dialog is not part of this program yet
+        "menu 40044\n"   // File / Send Communication Log to Vantrel, answered No
+        "menu 40024\n"   // View / Maintenance Log: no desktop to show it
+        "menu 1026\n");  // Start Collecting Serial #s: not part of this program yet
     const std::vector<jsontest::Value> boxes = run.Of("box");
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0]["caption"].text, "Request Last Tag");
@@ -64,7 +64,7 @@ TEST(ReaderTapTest, WindowMenuCommandsRunHeadless) {
     EXPECT_NE(session.ReadData("maint log.txt").find("Could view \"maint log.txt\" file, Code = 1"), std::string::npos);
     const std::vector<jsontest::Value> errors = run.Of("error");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0]["text"].text.find("40032"), std::string::npos);
+    EXPECT_NE(errors[0]["text"].text.find("1026"), std::string::npos);
 }
 
 }  // namespace

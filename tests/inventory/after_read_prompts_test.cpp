@@ -46,11 +46,9 @@ TEST(AfterReadPromptsTest, DataButtonStoresTheValueCancelDoesNot) {
     EXPECT_EQ(first.name, "Rail Car Data Buttons");
     EXPECT_EQ(first.buttons, (std::vector<std::string>{"Cancel", "Data 1", "Data 2"}));
     EXPECT_EQ(first.controls[0].value, "ABC 1");
-    std::string second;
-    for (const auto& control : first.controls) {
-        if (control.label == "Data 2") second = control.value;
-    }
-    EXPECT_EQ(second, "LOADED") << "the memorized list is kept sorted";
+    EXPECT_EQ(first.buttonTexts, (std::vector<std::string>{"", "EMPTY", "LOADED"}))
+        << "each data button shows its value; the memorized list is kept sorted";
+    EXPECT_EQ(first.closeButton, "Cancel") << "closing the window stores nothing";
 
     const core::RailVehicleRecord stored = f.Vehicles().GetRailCarData(f.OnTrack("A1").front());
     EXPECT_STREQ(stored.fields[core::kFieldUser1], "LOADED");
@@ -74,10 +72,11 @@ TEST(AfterReadPromptsTest, Edition6RequiredPromptAndYesEndsTheWalk) {
     f.Settings().AddMemorizedUser(2, "DOCK 4");
     f.Read(TrackTagBytes('N', 1, "A1"));
 
+    f.shell.QueueAnswer("Cancel");  // what closing the window answers: the required prompt comes again
     f.shell.QueueAnswer("Data 2");  // User 2: "Yes"
     f.Read(f.Railcar("ABC ", 1));
     auto dialogs = f.shell.Dialogs();
-    ASSERT_EQ(dialogs.size(), 1u) << "User 2 answered Yes: User 3 is not asked";
+    ASSERT_EQ(dialogs.size(), 2u) << "User 2 asked again, then answered Yes: User 3 is not asked";
     EXPECT_EQ(dialogs[0].request.buttons, (std::vector<std::string>{"Data 1", "Data 2"})) << "no Cancel";
     const core::RailVehicleRecord first = f.Vehicles().GetRailCarData(f.OnTrack("A1").front());
     EXPECT_STREQ(first.fields[core::kFieldUser1 + 1], "Yes");

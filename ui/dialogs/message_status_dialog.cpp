@@ -99,10 +99,12 @@ platform::DialogRequest MessageStatusDialog::Request() const {
         const bool sent = record.sentTime != 0;
         if ((show == 1 && !sent) || (show == 0 && sent)) continue;
         const MessageStatusRow row = Row(record);
-        rows.push_back(Cell(row.track) + "\t" + Cell(row.type) + "\t" + Cell(row.sent) + "\t" + Cell(row.time) +
-                       "\t" + Cell(row.destination) + "\t" + Cell(row.fileName));
+        rows.push_back(Cell(row.track) + "\t" + Cell(row.type) + "\t" + Cell(row.sent) + "\t" + Cell(row.time) + "\t" +
+                       Cell(row.destination) + "\t" + Cell(row.fileName));
     }
-    platform::DialogControl choice{m::kShow, Kind::Radio, show == 1 ? m::kShowSent : (show == 0 ? m::kShowNotSent : ""),
+    platform::DialogControl choice{m::kShow,
+                                   Kind::Radio,
+                                   show == 1 ? m::kShowSent : (show == 0 ? m::kShowNotSent : ""),
                                    {m::kShowSent, m::kShowNotSent}};
     choice.answersOnChoice = true;
     platform::DialogControl table{m::kMessages, Kind::List, "", rows};
@@ -111,8 +113,8 @@ platform::DialogRequest MessageStatusDialog::Request() const {
 
     platform::DialogRequest request;
     request.name = kMessageStatusDialogName;
-    request.controls = {choice, {m::kToSend, Kind::Label, Format("Messages to send: %d", queue.GetOutMessageCount()), {}},
-                        table};
+    request.controls = {
+        choice, {m::kToSend, Kind::Label, Format("Messages to send: %d", queue.GetOutMessageCount()), {}}, table};
     request.buttons = {m::kReturn};
     request.closeButton = m::kReturn;
     return request;

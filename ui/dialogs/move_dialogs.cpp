@@ -61,7 +61,7 @@ void MoveDialogs::MoveFrom() {
             if (commands_.OnTrack(vehicles[i], track)) selected.push_back(vehicles[i]);
         }
 
-        if (button == m::kMoveSelected || button == m::kDelete) {
+        if (button == m::kMoveSelected || button == t::kDelete) {
             if (selected.empty()) {
                 Refuse(shell, "You must select at least one rail vehicle.", "Delete Rail Vehicle");
             } else if (button == m::kMoveSelected) {

@@ -49,17 +49,16 @@ platform::DialogRequest RailVehicleDataDialog::Request(int vehicle) const {
                 continue;
             }
             if (record.manual != 0 || pairs.size() == v::kFieldPairs) continue;
-            platform::DialogControl pair{std::string(name), Kind::Text,
-                                         name == "Length" ? LengthValue(text) : std::string(text), {}};
+            platform::DialogControl pair{
+                std::string(name), Kind::Text, name == "Length" ? LengthValue(text) : std::string(text), {}};
             pair.enabled = false;  // shown, not edited
             pairs.push_back(std::move(pair));
         }
     }
     const platform::LocalTime t = platform::LocalTimeFromSeconds(record.recordTime);
-    const std::string time =
-        Format(record.manual != 0 ? "Manually Entered: %02d/%02d/%02d %02d:%02d:%02d  "
-                                  : "Tag Read: %02d/%02d/%02d %02d:%02d:%02d  ",
-               t.month, t.day, t.year % 100, t.hour, t.minute, t.second);
+    const std::string time = Format(record.manual != 0 ? "Manually Entered: %02d/%02d/%02d %02d:%02d:%02d  "
+                                                       : "Tag Read: %02d/%02d/%02d %02d:%02d:%02d  ",
+                                    t.month, t.day, t.year % 100, t.hour, t.minute, t.second);
 
     request.controls.push_back({v::kCarNumber, Kind::Label, carNumber, {}});
     for (platform::DialogControl& pair : pairs) request.controls.push_back(std::move(pair));

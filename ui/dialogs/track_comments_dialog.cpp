@@ -10,8 +10,8 @@ void TrackCommentsDialog::Edit(int track) {
     if (track < 0 || track >= core::kTrackCount) return;
     core::TrackTables& tracks = device_.Store().GetTracks();
     const core::TrackRecord record = tracks.GetTrackData(track);
-    platform::DialogControl text{c::kText, platform::DialogControl::Kind::Text,
-                                 std::string(core::TextOf(record.emailText)), {}};
+    platform::DialogControl text{
+        c::kText, platform::DialogControl::Kind::Text, std::string(core::TextOf(record.emailText)), {}};
     text.maxLength = c::kLength;
     platform::DialogRequest request;
     request.name = kTrackCommentsDialogName;

@@ -30,7 +30,8 @@ int TrackSelectDialog::ChooseTrack(const char* dialogName, int leaveOut) {
     for (;;) {
         // Read afresh at every showing: the counts change while vehicles are read or moved.
         std::vector<int> order = TracksByName(device_, core::kPhantomTrack);
-        if (device_.Options().YardsEnabled == 0 && device_.Store().GetTracks().GetTrackData(core::kPhantomTrack).inUse == 1)
+        if (device_.Options().YardsEnabled == 0 &&
+            device_.Store().GetTracks().GetTrackData(core::kPhantomTrack).inUse == 1)
             order.push_back(core::kPhantomTrack);
         order.erase(std::remove(order.begin(), order.end(), leaveOut), order.end());
         std::vector<std::string> lines;

@@ -32,13 +32,14 @@ void TrackViewDialog::Show() {
         request.name = kTrackViewDialogName;
         request.controls = {
             {t::kTrack, Kind::Label, "Track: " + TrackCountLine(device_, track), {}},
-            {t::kOrientation, Kind::Label,
+            {t::kOrientation,
+             Kind::Label,
              std::string(ScreenOrientationText(device_.Store().GetTracks().GetTrackData(track).orientation)),
              {}},
             list,
         };
-        request.buttons = {t::kReturn,  t::kAdd,     t::kDelete,   t::kDeleteAll, t::kAdvance,
-                           t::kView,    t::kReverse, t::kComments, t::kSend};
+        request.buttons = {t::kReturn, t::kAdd,     t::kDelete,   t::kDeleteAll, t::kAdvance,
+                           t::kView,   t::kReverse, t::kComments, t::kSend};
         request.closeButton = t::kReturn;
         const platform::DialogResult result = shell.RunDialog(request);
         const std::string& button = result.button;

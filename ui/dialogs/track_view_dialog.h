@@ -2,8 +2,8 @@
 
 #include "program/device.h"
 #include "ui/dialogs/dialog_state.h"
-#include "ui/dialogs/track_comments_dialog.h"
 #include "ui/dialogs/track_commands.h"
+#include "ui/dialogs/track_comments_dialog.h"
 
 namespace ui {
 
@@ -31,8 +31,7 @@ inline constexpr char kSend[] = "Send";
 // User-interface thread only.
 class TrackViewDialog {
   public:
-    TrackViewDialog(program::Device& device, DialogState& state, TrackCommands& commands,
-                    TrackCommentsDialog& comments)
+    TrackViewDialog(program::Device& device, DialogState& state, TrackCommands& commands, TrackCommentsDialog& comments)
         : device_(device), state_(state), commands_(commands), comments_(comments) {}
 
     void Show();

@@ -66,8 +66,9 @@ std::optional<VehicleEntry> VehicleEntryDialog::Ask(Use use) {
         request.controls = result.controls;
         if (IsKeypadKey(result.button)) {
             const std::string number = result.Value(d::kNumber);
-            SetControl(request, d::kNumber,
-                       use == Use::AddRailcar ? NumberKeypad(number, result.button) : TextKeypad(number, result.button));
+            SetControl(
+                request, d::kNumber,
+                use == Use::AddRailcar ? NumberKeypad(number, result.button) : TextKeypad(number, result.button));
             request.focus = d::kNumber;
             continue;
         }
@@ -126,6 +127,7 @@ bool VehicleEntryDialog::AddRailcar() {
     core::Store& store = device_.Store();
     const core::SaveBatch batch(store.GetStoreFiles());
     store.GetSettings().AddMemorizedInitial(entry->initial);
+    store.GetStoreFiles().SaveOptionFile();  // the memorized initials
     core::RailVehicleRecord record;
     core::RailVehicles::InitRailCarRecord(record);
     FillEntered(record, *entry);
@@ -144,6 +146,7 @@ void VehicleEntryDialog::ManualTagEntry() {
     core::SerialFileRecords& serials = store.GetSerialRecords();
     const core::SaveBatch batch(store.GetStoreFiles());
     store.GetSettings().AddMemorizedInitial(entry->initial);
+    store.GetStoreFiles().SaveOptionFile();  // the memorized initials
 
     // An earlier record of the vehicle on a track gives way to this one: the vehicle keeps its user fields,
     // comments, history, yard and serial numbers.

@@ -57,7 +57,8 @@ void VehicleFieldDialogs::Store(int vehicle, const core::RailVehicleRecord& reco
     core::RailVehicles& vehicles = device_.Store().GetVehicles();
     vehicles.UpdateRailCarData(vehicle, record);
     const core::RailVehicleRecord shown = vehicles.GetDisplayedVehicle();
-    if (shown.inUse == 1 && shown.ownIndex == vehicle) vehicles.SetDisplayedVehicle(vehicles.GetRailCarData(vehicle), true);
+    if (shown.inUse == 1 && shown.ownIndex == vehicle)
+        vehicles.SetDisplayedVehicle(vehicles.GetRailCarData(vehicle), true);
 }
 
 void VehicleFieldDialogs::EditUserFields() {
@@ -172,7 +173,8 @@ void VehicleFieldDialogs::EditComments() {
     }
     device_.Store().GetStoreFiles().SaveRailCarFile();
     const core::RailVehicleRecord shown = vehicles.GetDisplayedVehicle();
-    if (shown.inUse == 1 && shown.ownIndex == vehicle) vehicles.SetDisplayedVehicle(vehicles.GetRailCarData(vehicle), true);
+    if (shown.inUse == 1 && shown.ownIndex == vehicle)
+        vehicles.SetDisplayedVehicle(vehicles.GetRailCarData(vehicle), true);
 }
 
 void VehicleFieldDialogs::AssignSpot() {

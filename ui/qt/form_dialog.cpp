@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -72,17 +74,52 @@ void FormDialog::Build() {
                 break;
             case Kind::List:
                 column->addWidget(new QLabel(Qs(control.label)));
-                if (control.multiSelect) {
+                if (!control.columns.empty()) {
+                    // A report: one row per choice, its cells separated by tabs; nothing is chosen in it.
+                    auto* table = new QTreeWidget;
+                    table->setRootIsDecorated(false);
+                    table->setSelectionMode(QAbstractItemView::NoSelection);
+                    table->setColumnCount(static_cast<int>(control.columns.size()));
+                    QStringList titles;
+                    for (const std::string& title : control.columns) titles << Qs(title);
+                    table->setHeaderLabels(titles);
+                    for (std::size_t c = 0; c < control.columnWidths.size() && c < control.columns.size(); ++c) {
+                        table->setColumnWidth(static_cast<int>(c), control.columnWidths[c] * scale_);
+                    }
+                    for (const std::string& row : control.choices) {
+                        QStringList cells;
+                        std::size_t start = 0;
+                        for (;;) {
+                            const std::size_t end = row.find('\t', start);
+                            cells << Qs(row.substr(start, end == std::string::npos ? std::string::npos : end - start));
+                            if (end == std::string::npos) break;
+                            start = end + 1;
+                        }
+                        table->addTopLevelItem(new QTreeWidgetItem(cells));
+                    }
+                    table->setMinimumHeight(4 * tap);
+                    widget = table;
+                } else if (control.multiSelect || control.listBox) {
                     auto* list = new QListWidget;
-                    list->setSelectionMode(QAbstractItemView::MultiSelection);
+                    list->setSelectionMode(control.multiSelect ? QAbstractItemView::MultiSelection
+                                                               : QAbstractItemView::SingleSelection);
                     for (const std::string& choice : control.choices) list->addItem(Qs(choice));
                     list->setMinimumHeight(3 * tap);
+                    if (control.answersOnChoice) {
+                        const std::string label = control.label;
+                        connect(list, &QListWidget::itemClicked, this, [this, label] { Finish(label); });
+                    }
                     widget = list;
                 } else {
                     auto* combo = new QComboBox;
                     combo->setEditable(control.editable);
                     if (control.editable && control.maxLength > 0) combo->lineEdit()->setMaxLength(control.maxLength);
                     for (const std::string& choice : control.choices) combo->addItem(Qs(choice));
+                    if (control.editable && control.maxLength > 0) combo->lineEdit()->setMaxLength(control.maxLength);
+                    if (control.answersOnChoice) {
+                        const std::string label = control.label;
+                        connect(combo, &QComboBox::activated, this, [this, label] { Finish(label); });
+                    }
                     widget = combo;
                 }
                 break;
@@ -97,6 +134,10 @@ void FormDialog::Build() {
                     radio->setMinimumHeight(tap);
                     exclusive->addButton(radio);
                     buttons->addWidget(radio);
+                    if (control.answersOnChoice) {
+                        const std::string label = control.label;
+                        connect(radio, &QRadioButton::clicked, this, [this, label] { Finish(label); });
+                    }
                 }
                 widget = group;
                 break;
@@ -119,13 +160,17 @@ void FormDialog::Build() {
     scroll_->setWidget(content_);  // deletes the previous content
 
     delete buttonRow_;
+    buttons_.clear();
     buttonRow_ = new QWidget(this);
     auto* grid = new QGridLayout(buttonRow_);
     grid->setContentsMargins(0, 0, 0, 0);
     int i = 0;
     for (const std::string& text : request_.buttons) {
-        auto* button = new QPushButton(Qs(text), buttonRow_);
+        const std::size_t at = static_cast<std::size_t>(i);
+        const bool ownText = at < request_.buttonTexts.size() && !request_.buttonTexts[at].empty();
+        auto* button = new QPushButton(Qs(ownText ? request_.buttonTexts[at] : text), buttonRow_);
         button->setObjectName(Qs("button:" + text));
+        buttons_[text] = button;
         button->setMinimumHeight(tap);
         button->setAutoDefault(false);
         button->setDefault(i == DefaultIndex(request_));
@@ -134,6 +179,7 @@ void FormDialog::Build() {
         ++i;
     }
     layout()->addWidget(buttonRow_);
+    ApplyButtonStates();
     // As tall as the content needs, at most the handheld's screen (the content scrolls beyond it).
     const int wanted = content_->sizeHint().height() + buttonRow_->sizeHint().height() + 12 * scale_;
     resize(kClientWidth * scale_, std::min(wanted, kClientHeight * scale_));
@@ -148,11 +194,44 @@ bool FormDialog::SameLayout(const platform::DialogRequest& request) const {
         const platform::DialogControl& a = request.controls[i];
         const platform::DialogControl& b = request_.controls[i];
         if (a.label != b.label || a.kind != b.kind || a.choices != b.choices || a.multiSelect != b.multiSelect ||
-            a.password != b.password || a.maxLength != b.maxLength || a.editable != b.editable) {
+            a.password != b.password || a.maxLength != b.maxLength || a.editable != b.editable ||
+            a.listBox != b.listBox || a.answersOnChoice != b.answersOnChoice || a.columns != b.columns ||
+            a.columnWidths != b.columnWidths) {
             return false;
         }
     }
-    return true;
+    return request.buttonTexts == request_.buttonTexts;
+}
+
+void FormDialog::ApplyButtonStates() {
+    for (const auto& [name, button] : buttons_) {
+        const bool disabled = std::find(request_.disabledButtons.begin(), request_.disabledButtons.end(), name) !=
+                              request_.disabledButtons.end();
+        button->setEnabled(!disabled);
+    }
+}
+
+void FormDialog::ApplyFocus() {
+    for (std::size_t i = 0; i < request_.controls.size(); ++i) {
+        if (request_.controls[i].label == request_.focus) widgets_[i]->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool FormDialog::Answers(const std::string& button) const {
+    if (std::find(request_.buttons.begin(), request_.buttons.end(), button) != request_.buttons.end()) {
+        return std::find(request_.disabledButtons.begin(), request_.disabledButtons.end(), button) ==
+               request_.disabledButtons.end();
+    }
+    for (const platform::DialogControl& control : request_.controls) {
+        if (control.answersOnChoice && control.label == button) return true;
+    }
+    return false;
+}
+
+const std::string& FormDialog::CloseButton() const {
+    static const std::string kCancel = "Cancel";
+    if (!request_.closeButton.empty()) return request_.closeButton;
+    return request_.buttons.empty() ? kCancel : request_.buttons.back();
 }
 
 void FormDialog::Update(const platform::DialogRequest& request) {
@@ -167,6 +246,7 @@ void FormDialog::Update(const platform::DialogRequest& request) {
         widgets_[i]->setEnabled(request_.controls[i].enabled);
         SetValue(request_.controls[i], widgets_[i]);
     }
+    ApplyButtonStates();
 }
 
 void FormDialog::SetValue(const platform::DialogControl& control, QWidget* widget) {
@@ -178,12 +258,18 @@ void FormDialog::SetValue(const platform::DialogControl& control, QWidget* widge
             static_cast<QCheckBox*>(widget)->setChecked(control.value == "1");
             break;
         case Kind::List:
-            if (control.multiSelect) {
+            if (!control.columns.empty()) break;  // a report shows its rows only
+            if (control.multiSelect || control.listBox) {
                 auto* list = static_cast<QListWidget*>(widget);
-                const std::vector<std::string> chosen = platform::DialogControl::SplitChoices(control.value);
+                const std::vector<std::string> chosen = control.multiSelect
+                                                            ? platform::DialogControl::SplitChoices(control.value)
+                                                            : std::vector<std::string>{control.value};
+                list->clearSelection();
                 for (int row = 0; row < list->count(); ++row) {
                     const std::string entry = Text(list->item(row)->text());
-                    list->item(row)->setSelected(std::find(chosen.begin(), chosen.end(), entry) != chosen.end());
+                    if (std::find(chosen.begin(), chosen.end(), entry) == chosen.end()) continue;
+                    list->item(row)->setSelected(true);
+                    if (!control.multiSelect) list->setCurrentRow(row);
                 }
             } else {
                 auto* combo = static_cast<QComboBox*>(widget);
@@ -215,12 +301,14 @@ std::string FormDialog::ValueOf(const platform::DialogControl& control, const QW
         case Kind::Check:
             return static_cast<const QCheckBox*>(widget)->isChecked() ? "1" : "0";
         case Kind::List:
-            if (control.multiSelect) {
+            if (!control.columns.empty()) return control.value;
+            if (control.multiSelect || control.listBox) {
                 const auto* list = static_cast<const QListWidget*>(widget);
                 std::vector<std::string> chosen;
                 for (int row = 0; row < list->count(); ++row) {
                     if (list->item(row)->isSelected()) chosen.push_back(Text(list->item(row)->text()));
                 }
+                if (!control.multiSelect) return chosen.empty() ? std::string() : chosen.front();
                 return platform::DialogControl::JoinChoices(chosen);
             }
             return Text(static_cast<const QComboBox*>(widget)->currentText());
@@ -242,6 +330,7 @@ platform::DialogResult FormDialog::Run() {
     if (!isVisible()) show();
     raise();
     activateWindow();
+    ApplyFocus();
     QEventLoop loop;
     loop_ = &loop;
     loop.exec();
@@ -266,12 +355,13 @@ void FormDialog::Finish(const std::string& button) {
 }
 
 void FormDialog::reject() {
-    // Closing the window answers with the cancelling button: the last one, by the dialogs' convention.
-    if (loop_) Finish(request_.buttons.empty() ? std::string("Cancel") : request_.buttons.back());
+    // Closing the window answers with the closing button: the one the dialog names, else the last one, by
+    // the dialogs' convention.
+    if (loop_) Finish(CloseButton());
 }
 
 void FormDialog::Close() {
-    if (loop_) Finish(request_.buttons.empty() ? std::string("Cancel") : request_.buttons.back());
+    if (loop_) Finish(CloseButton());
     hide();
 }
 
@@ -285,7 +375,10 @@ bool FormDialog::Fill(const std::string& label, const std::string& value) {
             std::find(control.choices.begin(), control.choices.end(), value) == control.choices.end()) {
             return false;
         }
-        if (control.kind == Kind::List && !control.editable) {
+        if (control.kind == Kind::List && !control.columns.empty()) return false;  // a report takes no value
+        if (control.kind == Kind::List && control.listBox && !control.multiSelect && value.empty()) {
+            // nothing chosen
+        } else if (control.kind == Kind::List && !control.editable) {
             for (const std::string& entry :
                  control.multiSelect ? platform::DialogControl::SplitChoices(value) : std::vector<std::string>{value}) {
                 if (std::find(control.choices.begin(), control.choices.end(), entry) == control.choices.end()) {
@@ -302,7 +395,7 @@ bool FormDialog::Fill(const std::string& label, const std::string& value) {
 }
 
 bool FormDialog::Press(const std::string& button) {
-    if (std::find(request_.buttons.begin(), request_.buttons.end(), button) == request_.buttons.end()) return false;
+    if (!Answers(button)) return false;
     Finish(button);
     return true;
 }

@@ -51,6 +51,12 @@ class FormDialog final : public QDialog {
     void SetValue(const platform::DialogControl& control, QWidget* widget);
     std::string ValueOf(const platform::DialogControl& control, const QWidget* widget) const;
     void Finish(const std::string& button);
+    // Whether the dialog answers to that name: one of its buttons not disabled, or the label of a control
+    // whose choice answers it.
+    bool Answers(const std::string& button) const;
+    const std::string& CloseButton() const;
+    void ApplyButtonStates();
+    void ApplyFocus();
 
     platform::DialogRequest request_;
     int scale_;
@@ -58,6 +64,7 @@ class FormDialog final : public QDialog {
     QWidget* content_ = nullptr;
     QWidget* buttonRow_ = nullptr;
     std::vector<QWidget*> widgets_;  // one per control, in order
+    std::map<std::string, QAbstractButton*> buttons_;
     QEventLoop* loop_ = nullptr;
     std::string pressed_;
 };

@@ -12,10 +12,22 @@ namespace {
 namespace menu = program::menu;
 
 constexpr std::array kCommands = {
-    menu::kManuallyEnterTagInfo, menu::kDisplayPreviousTag,   menu::kDisplayNextTag,     menu::kUserFields,
-    menu::kSystemMaintFields,    menu::kDeleteTagData,        menu::kComments,           menu::kAssignToSpot,
-    menu::kViewTrackInventory,   menu::kMoveTrackInventory,   menu::kSendTrackInventory, menu::kSendAllTrackInventory,
-    menu::kFindRailVehicle,      menu::kDeleteAllTrackInventory, menu::kMessageStatus,   menu::kDeletePendingMessages,
+    menu::kManuallyEnterTagInfo,
+    menu::kDisplayPreviousTag,
+    menu::kDisplayNextTag,
+    menu::kUserFields,
+    menu::kSystemMaintFields,
+    menu::kDeleteTagData,
+    menu::kComments,
+    menu::kAssignToSpot,
+    menu::kViewTrackInventory,
+    menu::kMoveTrackInventory,
+    menu::kSendTrackInventory,
+    menu::kSendAllTrackInventory,
+    menu::kFindRailVehicle,
+    menu::kDeleteAllTrackInventory,
+    menu::kMessageStatus,
+    menu::kDeletePendingMessages,
 };
 
 }  // namespace

@@ -29,20 +29,11 @@ constexpr std::array kDeviceCommands = {menu::kStartTrackInventory,       menu::
                                         menu::kDisplayAllDynamicTagData,  menu::kDisplayGpsCoordinates,
                                         menu::kSendTagViaBluetooth,       menu::kSendTagViaNetwork};
 // The commands of the window itself.
-constexpr std::array kWindowCommands = {kCloseCommand,
-                                        kQuitCommand,
-                                        menu::kViewCommLog,
-                                        menu::kViewMaintLog,
-                                        menu::kSendTrackInventory,
-                                        menu::kSendCommLog,
-                                        menu::kSendMaintLog,
-                                        menu::kLastTagRead,
-                                        menu::kAbout,
-                                        kLockSetupCommand,
-                                        kSendDwqxTagLogCommand,
-                                        menu::kSendTestHostMessage,
-                                        menu::kSendTestEmail,
-                                        menu::kSendTestFtpFile};
+constexpr std::array kWindowCommands = {
+    kCloseCommand,         kQuitCommand,           menu::kViewCommLog,         menu::kViewMaintLog,
+    menu::kSendCommLog,    menu::kSendMaintLog,    menu::kLastTagRead,         menu::kAbout,
+    kLockSetupCommand,     kSendDwqxTagLogCommand, menu::kSendTestHostMessage, menu::kSendTestEmail,
+    menu::kSendTestFtpFile};
 
 template <std::size_t N>
 bool Contains(const std::array<int, N>& ids, int id) {
@@ -54,7 +45,7 @@ constexpr const char* kMakerQuestionCaption = "Request Data Transmission";
 }  // namespace
 
 WindowLogic::WindowLogic(program::Device& device, HandheldInputs& inputs, WindowPorts& ports)
-    : device_(device), inputs_(inputs), ports_(ports) {}
+    : device_(device), inputs_(inputs), ports_(ports), dialogs_(device) {}
 
 ScreenSources WindowLogic::Sources() {
     ScreenSources s = DeviceScreenSources(device_);
@@ -132,10 +123,9 @@ bool WindowLogic::Key(std::string_view name, bool down) {
 }
 
 bool WindowLogic::CommandAvailable(int id) const {
-    if (id == menu::kSendTrackInventory)
-        return device_.Options().YardsEnabled == 0;  // the yard form comes with the yard dialogs
     if (id == kSendDwqxTagLogCommand) return device_.Options().CustomerCode == 4;
-    return Contains(kDeviceCommands, id) || Contains(kWindowCommands, id) || setup::IsSetupCommand(id);
+    return Contains(kDeviceCommands, id) || Contains(kWindowCommands, id) || setup::IsSetupCommand(id) ||
+           DialogCommands::Handles(id);
 }
 
 bool WindowLogic::Command(int id) {
@@ -147,6 +137,7 @@ bool WindowLogic::Command(int id) {
         ports_.EnableLockItem(LockItemEnabled());
         return ran;
     }
+    if (DialogCommands::Handles(id)) return dialogs_.Run(id);
     return WindowCommand(id);
 }
 
@@ -183,9 +174,6 @@ bool WindowLogic::WindowCommand(int id) {
             return true;
         case kSendDwqxTagLogCommand:
             requests.SendDwqxTagLog();
-            return true;
-        case menu::kSendTrackInventory:
-            (void)device_.Inventory().SendTrackInventoryDialog(-1);
             return true;
         case kLockSetupCommand:
             device_.Store().GetSettings().LockSetup();

@@ -7,6 +7,7 @@
 #include "program/device.h"
 #include "ui/screens/screen_picture.h"
 #include "ui/screens/screen_sources.h"
+#include "ui/window/dialog_commands.h"
 #include "ui/window/menu_bar.h"
 #include "ui/window/window_ports.h"
 
@@ -51,6 +52,7 @@ class WindowLogic {
     program::Device& device_;
     HandheldInputs& inputs_;
     WindowPorts& ports_;
+    DialogCommands dialogs_;  // the inventory, vehicle, send and message dialogs
     SoftButtonFlags shown_;
 };
 
