@@ -52,6 +52,8 @@ struct DialogFixture : testsupport::DeviceFixture {
         status.lastVehicle = -1;
         const int index = Tracks().AddTrackData(track, status);
         EXPECT_NE(index, -1);
+        Store().GetStoreFiles().SaveOptionFile();  // as the track setup stores a new track
+        Store().GetStoreFiles().SaveRailCarFile();
         return index;
     }
 

@@ -140,6 +140,7 @@ TEST(TrackViewTest, AddedVehicleIsOnDiskAtOnce) {
     const auto restarted = f.RestartFromDisk();
     const core::Store& store = restarted->device->Store();
     const int track = store.GetTracks().FindTrackIndex("K9");
+    ASSERT_NE(track, -1);
     const int first = store.GetTracks().GetTrackStatus(track).firstVehicle;
     ASSERT_NE(first, -1);
     EXPECT_STREQ(store.GetVehicles().GetRailCarData(first).tag.fieldText[0], "AB  ");
