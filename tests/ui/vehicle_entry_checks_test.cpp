@@ -14,9 +14,9 @@ TEST(VehicleEntryChecksTest, InitialIsUpperCasedBlankFilledAndNeedsTwoLetters) {
         bool legal;
     };
     const Case cases[] = {
-        {"A", "A  ", false},     {"ab", "AB  ", true},    {"UP", "UP  ", true},  {"kmr", "KMR ", true},
-        {"ABCD", "ABCD", true},  {"UP1", "UP1 ", false},  {"", "  ", false},     {" UP", " UP ", true},
-        {"U P", "U P ", true},   {"A-B", "A-B ", false},  {"  A", "  A ", true},  {"é", "\xc3\xa9  ", false},
+        {"A", "A  ", false},    {"ab", "AB  ", true},   {"UP", "UP  ", true},  {"kmr", "KMR ", true},
+        {"ABCD", "ABCD", true}, {"UP1", "UP1 ", false}, {"", "  ", false},     {" UP", " UP ", true},
+        {"U P", "U P ", true},  {"A-B", "A-B ", false}, {"  A", "  A ", true}, {"é", "\xc3\xa9  ", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -212,7 +212,7 @@ TEST(VehicleEntryDialogTest, TwoActiveTracksTakeTurns) {
         const char* track;
     };
     const Case cases[] = {
-        {"K9", "A1", 0, "A1"}, {"K9", "A1", 1, "K9"}, {"K9", "A1", -1, "K9"},
+        {"K9", "A1", 0, "A1"},   {"K9", "A1", 1, "K9"}, {"K9", "A1", -1, "K9"},
         {"K9", "none", 0, "K9"}, {"", "A1", 0, "A1"},
     };
     for (const Case& c : cases) {
