@@ -115,7 +115,6 @@ void FormDialog::Build() {
                     combo->setEditable(control.editable);
                     if (control.editable && control.maxLength > 0) combo->lineEdit()->setMaxLength(control.maxLength);
                     for (const std::string& choice : control.choices) combo->addItem(Qs(choice));
-                    if (control.editable && control.maxLength > 0) combo->lineEdit()->setMaxLength(control.maxLength);
                     if (control.answersOnChoice) {
                         const std::string label = control.label;
                         connect(combo, &QComboBox::activated, this, [this, label] { Finish(label); });
