@@ -8,13 +8,13 @@
 
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/app/json_reader.h"
 #include "tests/support/program_run.h"
+#include "tests/support/regex_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tool_runner.h"
 
@@ -28,10 +28,11 @@ using testsupport::ShellQuote;
 // A maintenance log without the line of the first tick that records this machine's name and address (it
 // differs from machine to machine); nothing else is changed.
 inline std::string WithoutNetworkIdentityLine(const std::string& log) {
-    static const std::regex line(
+    return testsupport::RegexReplaceFirst(
+        log,
         "[^\\n]*  (TCP/IP Initialized Name = \"[^\"]*\" IP = \"[^\"]*\"|Could not get host name|Could not get host "
-        "information)\r\n");
-    return std::regex_replace(log, line, "", std::regex_constants::format_first_only);
+        "information)\r\n",
+        "");
 }
 
 struct ReaderRun {

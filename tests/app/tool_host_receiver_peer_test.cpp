@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "core/records/record_layout.h"
 #include "platform/tcp_client.h"
 #include "tests/support/host_receiver_process.h"
+#include "tests/support/regex_text.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -124,10 +124,8 @@ TEST(HostReceiver, TwoHandheldsSendingAtOnceBothArriveWhole) {
 
     const auto files = receiver.Files();
     ASSERT_EQ(files.size(), 2u);
-    const std::regex name1(R"(RDR1_1111_\d{8}-\d{6}\.txt)");
-    const std::regex name2(R"(RDR2_2222_\d{8}-\d{6}\.txt)");
-    EXPECT_TRUE(std::regex_match(files[0].filename().string(), name1)) << files[0];
-    EXPECT_TRUE(std::regex_match(files[1].filename().string(), name2)) << files[1];
+    EXPECT_TRUE(testsupport::RegexMatch(files[0].filename().string(), R"(RDR1_1111_\d{8}-\d{6}\.txt)")) << files[0];
+    EXPECT_TRUE(testsupport::RegexMatch(files[1].filename().string(), R"(RDR2_2222_\d{8}-\d{6}\.txt)")) << files[1];
     EXPECT_EQ(Read(files[0]), a);
     EXPECT_EQ(Read(files[1]), b);
 
@@ -195,7 +193,7 @@ TEST(HostReceiver, ATimeRequestGetsTheDateAndTimeThatPassesTheLinkTest) {
     ASSERT_TRUE(client.Connect("127.0.0.1", receiver.port(), 2s).ok());
     ASSERT_EQ(client.Send("TIME,\"RDR1\"\r\n"), 0);
     const std::string reply = client.Receive(200).bytes;
-    EXPECT_TRUE(std::regex_match(reply, std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\r\n)"))) << reply;
+    EXPECT_TRUE(testsupport::RegexMatch(reply, R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\r\n)")) << reply;
     client.Close();
 
     Handheld handheld("RDR1", "1", receiver.port());

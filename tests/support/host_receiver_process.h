@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
+#include <vector>
+
+#include "tests/support/regex_text.h"
 
 namespace testsupport {
 
@@ -30,10 +32,8 @@ class HostReceiverProcess {
         ::close(out[1]);
         out_ = out[0];
         const std::string first = ReadLine();
-        std::smatch port;
-        if (std::regex_search(first, port, std::regex(R"("event":"listening".*"port":(\d+))"))) {
-            port_ = std::stoi(port[1]);
-        }
+        std::vector<std::string> port;
+        if (RegexSearch(first, R"("event":"listening".*"port":(\d+))", &port)) port_ = std::stoi(port[1]);
     }
     ~HostReceiverProcess() {
         Stop();

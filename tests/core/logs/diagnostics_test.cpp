@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/manual_clock.h"
+#include "tests/support/regex_text.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
 
@@ -260,12 +260,12 @@ TEST_F(DiagnosticsTest, LinesFromManyThreadsNeverInterleave) {
     }
     for (auto& th : threads) th.join();
     std::istringstream log(dir.Read("comm log.txt"));
-    const std::regex line(R"(03/21/2025 09:05:03 T \(TCP/IP\) thread ([0-7]) ([a-h])\2{199}\r)");
+    const std::string line(R"(03/21/2025 09:05:03 T \(TCP/IP\) thread ([0-7]) ([a-h])\2{199}\r)");
     int count = 0;
     for (std::string l; std::getline(log, l);) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(l, m, line)) << l.substr(0, 80);
-        EXPECT_EQ(m[2].str()[0], 'a' + (m[1].str()[0] - '0'));
+        std::vector<std::string> m;
+        ASSERT_TRUE(testsupport::RegexMatch(l, line, &m)) << l.substr(0, 80);
+        EXPECT_EQ(m[2][0], 'a' + (m[1][0] - '0'));
         ++count;
     }
     EXPECT_EQ(count, kThreads * kLines);

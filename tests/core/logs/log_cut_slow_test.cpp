@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "core/housekeeping/housekeeping.h"
 #include "core/logs/log_cutter.h"
 #include "core/queues/output_queue.h"
+#include "tests/support/regex_text.h"
 #include "tests/support/track_store_fixture.h"
 
 namespace core {
@@ -137,17 +137,17 @@ TEST(LogCutSlowTest, WritersLoseNoLineWhileTheLogsAreCut) {
     stop.store(true);
     for (std::thread& t : writers) t.join();
 
-    const std::regex commLine(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d T \(TCP/IP\) W(\d) L(\d{6}) p{40})");
-    const std::regex maintLine(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d  M L(\d{6}) p{40})");
-    const std::regex maintCut(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d  "(comm|maint) log.txt" file reduced in size)");
-    const std::regex prefillLine(R"(prefill L\d{6} q{82})");
+    const std::string commLine(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d T \(TCP/IP\) W(\d) L(\d{6}) p{40})");
+    const std::string maintLine(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d  M L(\d{6}) p{40})");
+    const std::string maintCut(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d  "(comm|maint) log.txt" file reduced in size)");
+    const std::string prefillLine(R"(prefill L\d{6} q{82})");
 
     std::array<std::vector<int>, kCommWriters> commNumbers;
     for (const std::string& line : WholeLines(platform::ReadWholeFile(commPath).value_or(""), "comm log")) {
-        std::smatch m;
-        if (std::regex_match(line, m, commLine)) {
+        std::vector<std::string> m;
+        if (testsupport::RegexMatch(line, commLine, &m)) {
             commNumbers[std::stoi(m[1])].push_back(std::stoi(m[2]));
-        } else if (!std::regex_match(line, prefillLine)) {
+        } else if (!testsupport::RegexMatch(line, prefillLine)) {
             ADD_FAILURE() << "comm log: unexpected line: " << line;
         }
     }
@@ -155,10 +155,10 @@ TEST(LogCutSlowTest, WritersLoseNoLineWhileTheLogsAreCut) {
 
     std::vector<int> maintNumbers;
     for (const std::string& line : WholeLines(platform::ReadWholeFile(maintPath).value_or(""), "maint log")) {
-        std::smatch m;
-        if (std::regex_match(line, m, maintLine)) {
+        std::vector<std::string> m;
+        if (testsupport::RegexMatch(line, maintLine, &m)) {
             maintNumbers.push_back(std::stoi(m[1]));
-        } else if (!std::regex_match(line, maintCut) && !std::regex_match(line, prefillLine)) {
+        } else if (!testsupport::RegexMatch(line, maintCut) && !testsupport::RegexMatch(line, prefillLine)) {
             ADD_FAILURE() << "maint log: unexpected line: " << line;
         }
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "core/records/record_layout.h"
 #include "platform/data_folder.h"
 #include "platform/manual_clock.h"
+#include "tests/support/regex_text.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
 
@@ -35,13 +35,13 @@ struct QueueWorld {
 
     // The Data Traps written so far, oldest first.
     std::vector<Trap> Traps() const {
-        static const std::regex line(R"re(Data Trap: "(.*)" index 1 = "(-?\d+)" index 2 = "(-?\d+)" -(.*))re");
         std::vector<Trap> traps;
         std::istringstream log(dir.Read("maint log.txt"));
         for (std::string text; std::getline(log, text);) {
             if (!text.empty() && text.back() == '\r') text.pop_back();
-            std::smatch m;
-            if (std::regex_search(text, m, line)) {
+            std::vector<std::string> m;
+            if (testsupport::RegexSearch(text, R"re(Data Trap: "(.*)" index 1 = "(-?\d+)" index 2 = "(-?\d+)" -(.*))re",
+                                         &m)) {
                 traps.push_back({m[1], std::stoi(m[2]), std::stoi(m[3]), m[4]});
             }
         }
