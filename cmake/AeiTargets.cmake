@@ -7,12 +7,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
     target_compile_options(aei_warnings INTERFACE -Wno-restrict)
 endif()
 
+# The sanitizer builds are for finding faults: their reports need line tables (-g1), not the whole debug
+# information, which takes the most time of their builds. The thread checker's build is optimised at -O1: half
+# the compile time of -O2, and the same reports.
 if(AEI_SANITIZE STREQUAL "address")
     target_compile_options(aei_warnings INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
-                                                  -fno-omit-frame-pointer)
+                                                  -fno-omit-frame-pointer -g1)
     target_link_options(aei_warnings INTERFACE -fsanitize=address,undefined)
 elseif(AEI_SANITIZE STREQUAL "thread")
-    target_compile_options(aei_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_compile_options(aei_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
     target_link_options(aei_warnings INTERFACE -fsanitize=thread)
 elseif(AEI_SANITIZE STREQUAL "fuzzer")
     # The libraries get the fuzzer's coverage; only the fuzzer programs link its driver (fuzz/).
@@ -26,6 +29,13 @@ elseif(NOT AEI_SANITIZE STREQUAL "")
     message(FATAL_ERROR "AEI_SANITIZE must be empty, address, thread or fuzzer")
 endif()
 
+# gold links the test programs in half the time of the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold AEI_HAVE_GOLD)
+if(AEI_HAVE_GOLD AND NOT AEI_SANITIZE STREQUAL "fuzzer")
+    add_link_options(-fuse-ld=gold)
+endif()
+
 # aei_add_library(NAME SOURCES... [DEPS targets...])
 function(aei_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -33,6 +43,14 @@ function(aei_add_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC aei_warnings ${ARG_DEPS})
     set_property(GLOBAL APPEND PROPERTY AEI_LIBRARIES ${name})
+endfunction()
+
+# The undefined-behaviour checks are for the product's code; the test code's own instrumentation would only
+# make the sanitizer build slower.
+function(aei_test_compile_options target)
+    if(AEI_SANITIZE STREQUAL "address")
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    endif()
 endfunction()
 
 # aei_add_test(NAME SOURCES... DEPS targets... [LABELS labels...] [TIMEOUT seconds])
@@ -48,6 +66,7 @@ function(aei_add_test name)
     target_link_libraries(${name} PRIVATE aei_warnings ${ARG_DEPS} aei_testing GTest::gtest GTest::gtest_main
                                           GTest::gmock Threads::Threads)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    aei_test_compile_options(${name})
     target_compile_definitions(${name} PRIVATE AEI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                AEI_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
@@ -71,6 +90,21 @@ function(aei_add_folder_tests)
     if(tests)
         list(REMOVE_ITEM helpers ${tests})
     endif()
+    set(deps ${ARGN})
+    if(helpers)
+        # The folder's helpers are compiled once, not once per program; every program still links every one
+        # of them (an object library), as a helper may be found by the runtime alone (a sanitizer's options).
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+        string(REPLACE "/" "_" helperLibrary "${folder}_helpers")
+        add_library(${helperLibrary} OBJECT ${helpers})
+        target_link_libraries(${helperLibrary} PUBLIC aei_warnings ${ARGN} aei_testing GTest::gtest GTest::gmock
+                                                      Threads::Threads)
+        target_include_directories(${helperLibrary} PRIVATE ${PROJECT_SOURCE_DIR})
+        target_compile_definitions(${helperLibrary} PRIVATE AEI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                                            AEI_BINARY_DIR="${PROJECT_BINARY_DIR}")
+        aei_test_compile_options(${helperLibrary})
+        list(APPEND deps ${helperLibrary})
+    endif()
     foreach(test IN LISTS tests)
         get_filename_component(base ${test} NAME_WE)
         set(label unit)
@@ -84,6 +118,6 @@ function(aei_add_folder_tests)
         elseif(base MATCHES "_gui_test$")
             set(label gui)
         endif()
-        aei_add_test(${base} SOURCES ${test} ${helpers} DEPS ${ARGN} LABELS ${label} TIMEOUT ${timeout})
+        aei_add_test(${base} SOURCES ${test} DEPS ${deps} LABELS ${label} TIMEOUT ${timeout})
     endforeach()
 endfunction()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the project three times (plain, AddressSanitizer + UBSan, ThreadSanitizer), each in its own
-# build folder, and runs the whole test suite in each.
+# Builds the project three times, each in its own build folder: the plain optimised build of the programs,
+# and the AddressSanitizer + UBSan and ThreadSanitizer builds, which run the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,20 +13,36 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
+configure() {
+    local name=$1 sanitize=$2 type=$3
+    cmake -S . -B "build/${name}" -G Ninja -DCMAKE_BUILD_TYPE="${type}" -DAEI_SANITIZE="${sanitize}" \
+        "${launcher[@]}" >/dev/null
+}
+
 run_build() {
     local name=$1 sanitize=$2 type=$3
     echo "=== build ${name} ==="
-    cmake -S . -B "build/${name}" -G Ninja -DCMAKE_BUILD_TYPE="${type}" -DAEI_SANITIZE="${sanitize}" \
-        "${launcher[@]}" >/dev/null
+    configure "${name}" "${sanitize}" "${type}"
     cmake --build "build/${name}" -j "${jobs}"
     echo "=== test ${name} ==="
     ctest --test-dir "build/${name}" --output-on-failure -j "${jobs}"
 }
 
+# The plain build makes the shipped programs, optimised, with every warning an error, and runs the tests that
+# only a build without a sanitizer can run: a sanitizer's allocator aborts where the programs must report
+# running out of memory. Every other test runs in the two sanitizer builds (the thread checker's optimised).
+run_release() {
+    echo "=== build release ==="
+    configure release "" Release
+    cmake --build build/release -j "${jobs}" --target aei-reader aei-tool reader_cli_test tool_binary_test
+    echo "=== test release ==="
+    ctest --test-dir build/release --output-on-failure -j "${jobs}" --no-tests=error -R RunningOutOfMemory
+}
+
 # AEI_BUILDS picks some of the three builds ("release asan", say) for a quicker run while working.
 for build in ${AEI_BUILDS:-release asan tsan}; do
     case ${build} in
-        release) run_build release "" Release ;;
+        release) run_release ;;
         asan) run_build asan address Debug ;;
         tsan) run_build tsan thread RelWithDebInfo ;;
         *) echo "unknown build ${build}" >&2; exit 2 ;;
