@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev python3
           qt6-base-dev libgl-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra
-          libssl-dev python3-aiosmtpd clang libclang-rt-dev)
+          libssl-dev python3-aiosmtpd clang libclang-rt-dev
+          libcurl4-openssl-dev python3-pyftpdlib python3-openssl)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
