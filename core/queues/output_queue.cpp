@@ -156,6 +156,35 @@ std::optional<QueuedMessage> OutputQueue::FindNextQueuedMessage(int messageType,
     return QueuedMessage{MessageTicket{index, serials_[i]}, entries_[i]};
 }
 
+std::optional<QueuedMessage> OutputQueue::FindQueuedMessageAfter(int messageType, const QueuedMessage& after) const {
+    if (messageType < kMessageTypeMin || messageType > kMessageTypeMax) {
+        diagnostics_.DataTrap("Comm type error - FindNextMessageout", messageType, after.ticket.index);
+        return std::nullopt;
+    }
+    const std::uint32_t now = platform::LocalStamp32(clock_);
+    std::lock_guard lock(mutex_);
+    const int index = FindAfterLocked(messageType, after.message.creationTime, after.ticket.index, now);
+    if (index < 0) return std::nullopt;
+    const auto i = static_cast<std::size_t>(index);
+    return QueuedMessage{MessageTicket{index, serials_[i]}, entries_[i]};
+}
+
+int OutputQueue::FindAfterLocked(int messageType, std::uint32_t lowTime, int lowIndex, std::uint32_t now) const {
+    int best = -1;
+    std::uint32_t bestTime = 0;
+    for (int i = 0; i < kOutputQueueSize; ++i) {
+        const OutputMessage& entry = entries_[static_cast<std::size_t>(i)];
+        if (entry.inUse != 1 || !TypeMatches(messageType, entry.messageType)) continue;
+        const std::uint32_t time = entry.creationTime;
+        if (time < lowTime || (time == lowTime && i <= lowIndex) || time >= now) continue;
+        if (best == -1 || time < bestTime) {
+            best = i;
+            bestTime = time;
+        }
+    }
+    return best;
+}
+
 bool OutputQueue::MatchesLocked(const MessageTicket& ticket) const {
     if (!ticket.valid() || !IsQueueIndex(ticket.index)) return false;
     const auto i = static_cast<std::size_t>(ticket.index);

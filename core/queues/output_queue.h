@@ -91,6 +91,12 @@ class OutputQueue {
     // The message FindNextMessageout would find, with its ticket, in one step. `after` is the message the
     // caller handled last (its creation time is the lower bound), null to search from the start.
     [[nodiscard]] std::optional<QueuedMessage> FindNextQueuedMessage(int messageType, const QueuedMessage* after) const;
+    // The queued message of the type that comes next after `after` in the same order (by creation time, then
+    // by entry index among equal times; before the current second). Unlike FindNextQueuedMessage it does not
+    // pass over the messages made in the same second as `after`, so a sender that leaves a message queued
+    // still reaches those queued with it. `after` may have been finished meanwhile.
+    [[nodiscard]] std::optional<QueuedMessage> FindQueuedMessageAfter(int messageType,
+                                                                      const QueuedMessage& after) const;
     // A copy of the message while the ticket still names it.
     [[nodiscard]] std::optional<OutputMessage> GetMessageOutQue(const MessageTicket& ticket) const;
     // Whether the entry still holds the ticket's message.
@@ -136,6 +142,7 @@ class OutputQueue {
     void NotifyChanged() const;
     // Under the lock.
     int FindLocked(int messageType, bool fromStart, std::uint32_t low, std::uint32_t now) const;
+    int FindAfterLocked(int messageType, std::uint32_t lowTime, int lowIndex, std::uint32_t now) const;
     bool MatchesLocked(const MessageTicket& ticket) const;
     void DeleteFileUnlessSharedLocked(int index);
 

@@ -259,6 +259,36 @@ TEST_F(OutputQueueTest, AWalkByTicketKeepsItsPlaceWhenAHandledEntryIsReused) {
     EXPECT_FALSE(queue.FindNextQueuedMessage(kMessageEmail, nullptr));
 }
 
+TEST_F(OutputQueueTest, AWalkInQueueOrderReachesTheMessagesOfTheSameSecond) {
+    const std::uint32_t now = world.Now();
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageFtp, now - 20, "b2")), 0);
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageFtp, now - 30, "a")), 1);
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageEmail, now - 20, "mail")), 2);
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageFtpMaker, now - 20, "b3")), 3);
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageFtp, now, "this second")), 4);
+
+    std::vector<std::string> order;
+    std::optional<QueuedMessage> at = queue.FindNextQueuedMessage(kMessageAnyFtp, nullptr);
+    while (at && order.size() <= static_cast<std::size_t>(kOutputQueueSize)) {
+        order.push_back(std::string(TextOf(at->message.fileToSend)));
+        // The walk goes on after a message that was finished meanwhile, and one that a new message replaced.
+        if (order.size() == 2) {
+            ASSERT_TRUE(queue.FinishOutMessage(at->ticket, 0));
+            ASSERT_EQ(queue.AddOutMessage(Message(kMessageFtp, now - 25, "older, in the freed entry")), 0);
+        }
+        at = queue.FindQueuedMessageAfter(kMessageAnyFtp, *at);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b2", "b3"}));
+    world.clock.AdvanceMs(1000);
+    const auto last = queue.FindNextQueuedMessage(kMessageFtpMaker, nullptr);
+    ASSERT_TRUE(last);
+    const auto next = queue.FindQueuedMessageAfter(kMessageAnyFtp, *last);
+    ASSERT_TRUE(next) << "found from the next second on";
+    EXPECT_EQ(TextOf(next->message.fileToSend), "this second");
+    EXPECT_FALSE(queue.FindQueuedMessageAfter(kMessageAnyFtp, *next));
+    EXPECT_TRUE(world.Traps().empty());
+}
+
 TEST_F(OutputQueueTest, FindNextOfType19TakesTheOldestFtpKind) {
     const std::uint32_t now = world.Now();
     ASSERT_EQ(queue.AddOutMessage(Message(kMessageEmail, now - 100)), 0);
