@@ -44,6 +44,7 @@ std::string* TextField(MakerAccounts& accounts, std::string_view key) {
         {"site_ftp_password", &MakerAccounts::siteFtpPassword},
         {"maker_key", &MakerAccounts::makerKey},
         {"smtp_ca_file", &MakerAccounts::smtpCaFile},
+        {"ftp_ca_file", &MakerAccounts::ftpCaFile},
     };
     for (const Entry& entry : kFields) {
         if (entry.key == key) return &(accounts.*entry.field);
@@ -124,6 +125,13 @@ MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics
                 accounts.smtpPort = *port;
             } else {
                 Note(diagnostics, lineNumber, "maker_smtp_port must be 1-65535 - ignored");
+            }
+        } else if (key == "maker_ftp_port" || key == "ftp_default_port") {
+            int& field = key == "maker_ftp_port" ? accounts.ftpPort : accounts.ftpDefaultPort;
+            if (const std::optional<int> port = ServerPortNumber(value)) {
+                field = *port;
+            } else {
+                Note(diagnostics, lineNumber, std::string(key) + " must be 1-65535 - ignored");
             }
         } else if (key == "nist_time_server") {
             if (ParseHostAndPort(value, accounts.nistTimeHost, accounts.nistTimePort)) {

@@ -21,6 +21,9 @@ struct MakerAccounts {
     std::string emailPassword;
     std::string sendTo;
     std::string ftpServer;
+    // The maker's FTP server port (key "maker_ftp_port"). The built-in setup's port text holds only 4
+    // digits, so the sender takes the port from here.
+    int ftpPort = 21;
     std::string ftpPath;
     std::string ftpUser;
     std::string ftpPassword;
@@ -40,6 +43,11 @@ struct MakerAccounts {
     // A certificate authority file (PEM) trusted for the mail server's TLS certificate beside the system's
     // trust store: a site's own mail server. Empty: the system's trust store only.
     std::string smtpCaFile;
+    // The same for the TLS certificates of the FTP servers (key "ftp_ca_file").
+    std::string ftpCaFile;
+    // The port of an FTP setup whose port text is empty (key "ftp_default_port"): the FTP port 21 unless a
+    // site's servers all listen on another one.
+    int ftpDefaultPort = 21;
 };
 
 inline constexpr std::string_view kMakerAccountsFileName = "maker accounts.conf";

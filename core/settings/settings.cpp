@@ -290,7 +290,8 @@ void Settings::SetBuiltInTables() {
     std::memset(&makerFtp_, 0, sizeof makerFtp_);
     makerFtp_.enabled = accounts_.ftpServer.empty() ? 0 : 1;
     SetServer(makerFtp_, accounts_.ftpServer);
-    SetText(makerFtp_.port, "21");
+    // The text holds 4 digits; the sender takes the maker's port from the accounts.
+    SetText(makerFtp_.port, accounts_.ftpPort <= 9999 ? std::to_string(accounts_.ftpPort).c_str() : "");
     SetText(makerFtp_.path, accounts_.ftpPath.c_str());
     SetText(makerFtp_.userName, accounts_.ftpUser.c_str());
     SetText(makerFtp_.password, accounts_.ftpPassword.c_str());

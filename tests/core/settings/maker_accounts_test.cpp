@@ -80,6 +80,7 @@ TEST_F(MakerAccountsTest, EveryKeyIsReadFromTheDataFolderFile) {
         "maker_send_to=support@example.test\n"
         "\n"
         "maker_ftp_server=ftp.example.test\n"
+        "maker_ftp_port=40021\n"
         "maker_ftp_path=/incoming\n"
         "maker_ftp_user=upload\n"
         "maker_ftp_password=pw=with=equals\n"
@@ -88,7 +89,9 @@ TEST_F(MakerAccountsTest, EveryKeyIsReadFromTheDataFolderFile) {
         "site_ftp_password=sitepw\n"
         "service_code=12345678\n"
         "maker_key=k3y\n"
-        "smtp_ca_file=/etc/site/mail-ca.pem\n";
+        "smtp_ca_file=/etc/site/mail-ca.pem\n"
+        "ftp_ca_file=/etc/site/ftp-ca.pem\n"
+        "ftp_default_port=2121\n";
     ASSERT_TRUE(platform::WriteFileAtomically(folder.PathOf(kMakerAccountsFileName), text));
     const MakerAccounts a = LoadMakerAccounts(folder, &diag);
     EXPECT_EQ(a.smtpServer, "smtp.example.test");
@@ -98,6 +101,7 @@ TEST_F(MakerAccountsTest, EveryKeyIsReadFromTheDataFolderFile) {
     EXPECT_EQ(a.emailPassword, "p a s s");
     EXPECT_EQ(a.sendTo, "support@example.test");
     EXPECT_EQ(a.ftpServer, "ftp.example.test");
+    EXPECT_EQ(a.ftpPort, 40021);
     EXPECT_EQ(a.ftpPath, "/incoming");
     EXPECT_EQ(a.ftpUser, "upload");
     EXPECT_EQ(a.ftpPassword, "pw=with=equals");
@@ -107,6 +111,8 @@ TEST_F(MakerAccountsTest, EveryKeyIsReadFromTheDataFolderFile) {
     EXPECT_EQ(a.serviceCode, "12345678");
     EXPECT_EQ(a.makerKey, "k3y");
     EXPECT_EQ(a.smtpCaFile, "/etc/site/mail-ca.pem");
+    EXPECT_EQ(a.ftpCaFile, "/etc/site/ftp-ca.pem");
+    EXPECT_EQ(a.ftpDefaultPort, 2121);
     EXPECT_EQ(dir.Read("maint log.txt"), "");
 }
 
@@ -117,9 +123,13 @@ TEST_F(MakerAccountsTest, BadLinesAreLoggedAndIgnored) {
         "service_code=1234567a\n"
         "maker_ftp_user\n"
         "Maker_Key=upper\n"
-        "maker_key=good\n",
+        "maker_key=good\n"
+        "maker_ftp_port=0\n"
+        "ftp_default_port=ftp\n",
         &diag);
     EXPECT_EQ(a.smtpPort, 587);
+    EXPECT_EQ(a.ftpPort, 21);
+    EXPECT_EQ(a.ftpDefaultPort, 21);
     EXPECT_EQ(a.serviceCode, "");
     EXPECT_EQ(a.ftpUser, "");
     EXPECT_EQ(a.makerKey, "good");
@@ -128,7 +138,9 @@ TEST_F(MakerAccountsTest, BadLinesAreLoggedAndIgnored) {
               "03/21/2025 09:05:03  maker accounts.conf line 2: service_code must be 8 digits - ignored\r\n"
               "03/21/2025 09:05:03  maker accounts.conf line 3: service_code must be 8 digits - ignored\r\n"
               "03/21/2025 09:05:03  maker accounts.conf line 4: no '=' - ignored\r\n"
-              "03/21/2025 09:05:03  maker accounts.conf line 5: unknown key - ignored\r\n");
+              "03/21/2025 09:05:03  maker accounts.conf line 5: unknown key - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 7: maker_ftp_port must be 1-65535 - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 8: ftp_default_port must be 1-65535 - ignored\r\n");
     // Without diagnostics the same text parses the same, silently.
     EXPECT_EQ(ParseMakerAccounts("maker_key=good\nbad line\n", nullptr).makerKey, "good");
 }
