@@ -27,6 +27,8 @@ void Scheduler::Shutdown() {
     tcp_.Shutdown();
     if (email_ && email_->Transfer()) email_->Transfer()->client.Shutdown();
     if (ftp_ && ftp_->Transfer()) ftp_->Transfer()->client.Shutdown();
+    if (email_) email_->Shutdown();
+    if (ftp_) ftp_->Shutdown();
     if (clockRequests_) clockRequests_->Shutdown();
     if (bluetooth_) bluetooth_->Shutdown();
 }

@@ -37,6 +37,9 @@ class QueueSender {
     // Main thread, right before the worker thread starts: the sender copies what its worker needs from
     // tables that only the main thread may read (the track tables) and makes the setup fixes that save.
     virtual void BeforeStart() {}
+    // The program's end, from the main thread while the worker may be at work: ends the worker's blocking
+    // calls that Transfer() does not reach, so that the worker finishes soon.
+    virtual void Shutdown() {}
 };
 
 // The network tag transmit: one transfer of a type 24 message, on the TCP sender's worker thread, over the

@@ -123,8 +123,10 @@ class RecordingOem final : public comm::OemFolderPort {
 };
 
 struct SchedulerWorld {
-    explicit SchedulerWorld(core::OptionsRecord options = core::DefaultOptionsRecord())
-        : store(std::make_unique<testsupport::StoreFixture>(options)),
+    // accounts: "maker accounts.conf" as the store reads it at its start.
+    explicit SchedulerWorld(core::OptionsRecord options = core::DefaultOptionsRecord(),
+                            const core::MakerAccounts& accounts = {})
+        : store(MakeStore(options, accounts)),
           formats(store->diag),
           decoder(formats, store->diag),
           rawReads(store->diag),
@@ -144,6 +146,14 @@ struct SchedulerWorld {
     ~SchedulerWorld() {
         watched = nullptr;
         scheduler.reset();
+    }
+
+    static std::unique_ptr<testsupport::StoreFixture> MakeStore(const core::OptionsRecord& options,
+                                                                const core::MakerAccounts& accounts) {
+        auto made = std::make_unique<testsupport::StoreFixture>(options);
+        made->accounts = accounts;
+        made->Restart(false);
+        return made;
     }
 
     core::OutputQueue& Queue() { return store->store->GetOutputQueue(); }

@@ -1,0 +1,34 @@
+#include "comm/ftp/ftp_sender.h"
+
+namespace comm {
+
+FtpSender::FtpSender(const FtpSenderParts& parts)
+    : parts_(parts), errors_(parts.settings, parts.diagnostics, parts.clock) {}
+
+void FtpSender::SendQueuedMessages() {
+    FtpSession session(parts_, errors_, cancel_);
+    std::optional<core::QueuedMessage> next = parts_.queue.FindNextQueuedMessage(core::kMessageAnyFtp, nullptr);
+    while (next && !cancel_.Aborted()) {
+        const core::QueuedMessage current = *next;
+        switch (session.SendFtpMessage(current.message)) {
+            case FtpResult::kSent:
+                parts_.queue.FinishOutMessage(current.ticket, 0);
+                break;
+            case FtpResult::kGivenUp:
+                parts_.queue.FinishOutMessage(current.ticket, 1);
+                break;
+            case FtpResult::kNoDirectory:
+            case FtpResult::kSendFailed:
+            case FtpResult::kNotSetUp:
+                break;
+            case FtpResult::kNoSession:
+            case FtpResult::kNoConnection:
+                return;
+        }
+        // The next in queue order, including those queued in the same second as this one (a report queued
+        // for two setups at once): each message is tried once per worker.
+        next = parts_.queue.FindQueuedMessageAfter(core::kMessageAnyFtp, current);
+    }
+}
+
+}  // namespace comm
