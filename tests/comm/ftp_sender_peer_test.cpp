@@ -263,6 +263,13 @@ TEST(FtpSender, AWrongPasswordEndsTheWorkerWithEveryFtpMessageQueued) {
     w.Run();
     EXPECT_EQ(w.Queued(), 0);
     EXPECT_EQ(server.Events("received").size(), 2u);
+
+    // The success cleared the error: the same error a minute later is logged again.
+    w.Setup(0, "", "127.0.0.1", "inbox", "", "wrong again");
+    w.Store().clock.AdvanceMs(60000);
+    w.QueueReport("later.txt");
+    w.Run();
+    EXPECT_EQ(w.MaintCount("127.0.0.1 Error connecting to FTP server"), 2);
 }
 
 TEST(FtpSender, MessagesThatCannotBeSentAsTheyStandAreGivenUp) {
