@@ -10,6 +10,7 @@ with --keep-running). What the clients did is written to the --events file as on
                                                               transfer type; whether the data channel is secured)
   {"event": "received", "path": ...}                         an upload that ended complete
   {"event": "incomplete", "path": ...}                       an upload that ended early
+Each event is recorded before the reply that confirms it is sent.
   {"event": "rename", "from": ..., "to": ...}                a rename that was done
   {"event": "stalled", "path": ..., "bytes": n}              the data channel stopped reading (--stall-after)
 ASCII uploads are stored with this system's line ends, as FTP servers do.
@@ -111,37 +112,50 @@ def make_handler(args, events):
     class Handler(base):
         passive_dtp = SmallBufferPassiveDTP
         dtp_handler = dtp
+        # An event that a reply confirms, written before the reply goes out, so that a client that has its
+        # reply finds the event recorded: (reply code, record).
+        pending = None
+        upload = None  # the path of the upload in progress
 
         def secured(self):
             return bool(getattr(self, "_ssl_established", False))
 
-        def on_login(self, username):
-            events.write(event="login", user=username, tls=self.secured())
+        def respond(self, resp, logfun=None):
+            if self.pending and resp.startswith(self.pending[0]):
+                events.write(**self.pending[1])
+            self.pending = None
+            if self.upload and resp[:3] in ("226", "426"):
+                events.write(event="received" if resp.startswith("226") else "incomplete", path=self.upload)
+                self.upload = None
+            return super().respond(resp) if logfun is None else super().respond(resp, logfun)
+
+        def handle_auth_success(self, home, password, msg_login):
+            self.pending = ("230", dict(event="login", user=self.username, tls=self.secured()))
+            return super().handle_auth_success(home, password, msg_login)
 
         def ftp_STOR(self, file, mode="w"):
             secured_data = bool(getattr(self, "_prot", False))
             events.write(event="stor", path=relative(file), type=self._current_type, tls=secured_data)
+            self.upload = relative(file)
             StallingDTP.next_stalls = stall["left"] > 0
             if stall["left"] > 0:
                 stall["left"] -= 1
             return super().ftp_STOR(file, mode)
 
-        def on_file_received(self, file):
-            events.write(event="received", path=relative(file))
-
         def on_incomplete_file_received(self, file):
-            events.write(event="incomplete", path=relative(file))
+            # An upload whose client went away without a reply.
+            if self.upload:
+                events.write(event="incomplete", path=self.upload)
+                self.upload = None
 
         def ftp_RNTO(self, path):
-            source = self._rnfr
             if args.rename_keeps_target and os.path.exists(path):
                 self._rnfr = None
                 self.respond("550 Target exists.")
                 return
-            result = super().ftp_RNTO(path)
-            if source and not os.path.exists(source) and os.path.exists(path):
-                events.write(event="rename", **{"from": relative(source), "to": relative(path)})
-            return result
+            if self._rnfr:
+                self.pending = ("250", {"event": "rename", "from": relative(self._rnfr), "to": relative(path)})
+            return super().ftp_RNTO(path)
 
     if args.tls:
         Handler.certfile = args.tls[0]
