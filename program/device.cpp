@@ -90,6 +90,9 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     oemFolder_ = std::make_unique<comm::OemTransmitFolder>(diagnostics_, environment_.clock, store_->GetSettings(),
                                                            store_->GetOutputQueue());
     scheduler_->SetOemFolder(oemFolder_.get());
+    ftpSender_ = std::make_unique<comm::FtpSender>(
+        comm::FtpSenderParts{diagnostics_, folder_, environment_.clock, settings, store_->GetOutputQueue()});
+    scheduler_->SetFtpSender(ftpSender_.get());
 }
 
 Device::~Device() {

@@ -8,6 +8,7 @@
 #include "comm/bluetooth_tag_link.h"
 #include "comm/clock_synchronisation.h"
 #include "comm/email/email_sender.h"
+#include "comm/ftp/ftp_sender.h"
 #include "comm/network_tag_sender.h"
 #include "comm/oem/oem_transmit_folder.h"
 #include "comm/scheduler.h"
@@ -134,6 +135,7 @@ class Device {
     std::unique_ptr<comm::NetworkTagSender> networkTags_;
     std::unique_ptr<comm::EmailSender> emailSender_;
     std::unique_ptr<comm::OemTransmitFolder> oemFolder_;
+    std::unique_ptr<comm::FtpSender> ftpSender_;
     std::unique_ptr<comm::Scheduler> scheduler_;  // its workers end before what they use goes
     bool started_ = false;
     bool ended_ = false;
