@@ -220,12 +220,14 @@ TEST(FtpSender, PortTexts) {
         const char* port;
         bool sent;
         const char* logLine;
+        const char* reason;  // a part of the line with the reason that follows it
     };
     const Case cases[] = {
-        {"", true, nullptr},  // the default port, here the server's
-        {"  ", true, nullptr},
-        {"2121", false, "127.0.0.1 Error connecting to FTP server"},  // nobody listens there
-        {"21x", false, "127.0.0.1 FTP port \"21x\" is not a port number"},
+        {"", true, nullptr, nullptr},  // the default port, here the server's
+        {"  ", true, nullptr, nullptr},
+        // Nobody listens there; libcurl's reason names the port it tried.
+        {"2121", false, "127.0.0.1 Error connecting to FTP server", "port 2121"},
+        {"21x", false, "127.0.0.1 FTP port \"21x\" is not a port number", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("port \"") + c.port + "\"");
@@ -238,6 +240,9 @@ TEST(FtpSender, PortTexts) {
         EXPECT_EQ(w.Queued(), c.sent ? 0 : 1);
         if (c.logLine) {
             EXPECT_EQ(w.MaintCount(c.logLine), 1) << w.Store().Read("maint log.txt");
+        }
+        if (c.reason) {
+            EXPECT_TRUE(w.Store().LogHasPart(c.reason)) << w.Store().Read("maint log.txt");
         }
     }
 }
