@@ -6,8 +6,8 @@
 # linked to the handheld reports the first car of 201 while the clerk walks to the next. On 201 a car stands
 # at a spot marked by a spot tag. With both tracks open the compass tells which track a vehicle is on. A
 # locomotive and an end-of-train device are read, a car is read again (twice) after 301 is done, and both
-# tracks are ended by their second track tags; 301's T94 report is e-mailed to the yard office and queued
-# for the maker's FTP server, 201's EDI text goes to the yard's host software over the host link (the data
+# tracks are ended by their second track tags; 301's T94 report is e-mailed to the yard office and uploaded
+# to the maker's FTP server, 201's EDI text goes to the yard's host software over the host link (the data
 # folder's setup names the host and the mail server).
 set -euo pipefail
 tool=${1:?usage: make_demo_script.sh AEI_TOOL}
@@ -56,7 +56,7 @@ wait 5
 read $(eot UP 4411)
 
 # 301 ends with its second tag (number 60, after 10): West - East. Its T94 report goes by e-mail to the
-# yard office (the data folder's setup names the mail server) and is queued for the maker's FTP server (the
+# yard office (the data folder's setup names the mail server) and is uploaded to the maker's FTP server (the
 # account comes from the data folder's "maker accounts.conf").
 answer Yes
 fill "Send as a T94 File" 1
@@ -83,8 +83,8 @@ answer Send
 answer OK
 wait 30
 read "TRKN55201       YN  "
-# The host link sends it within a second or two: settle waits (at real speed) until it and 301's e-mail
-# have gone.
+# The host link sends it within a second or two: settle waits (at real speed) until it, 301's e-mail and
+# 301's upload have gone.
 settle 20
 state
 quit

@@ -5,7 +5,8 @@
 # receiver (aei-tool host-receiver) on 127.0.0.1, which shows the file it received. A vehicle-mounted AEI
 # reader (aei-tool reader-sim on a pseudo-terminal, the handheld's "COM2:") reports one more car. The other
 # finished track is e-mailed to a mail server the demo starts on 127.0.0.1 (tools/smtp_test_server.py), which
-# shows the message it received. With a display
+# shows the message it received, and the maker's FTP server, which the demo starts on 127.0.0.1 too
+# (tools/ftp_test_server.py), receives its T94 report: the demo lists what arrived. With a display
 # it then opens the program's window on that data folder (the demo's tracks and cars already read, the simulated
 # RF reader and compass on); AEI_DEMO_WINDOW=0 leaves the window out.
 set -euo pipefail
@@ -51,9 +52,17 @@ stop_mailer() {
         mailer=
     fi
 }
-trap 'stop_receiver; stop_vehicle_reader; stop_mailer; rm -rf "$work"' EXIT
+ftp_server=
+stop_ftp_server() {
+    if [ -n "$ftp_server" ]; then
+        kill -TERM "$ftp_server" 2>/dev/null || true
+        wait "$ftp_server" 2>/dev/null || true
+        ftp_server=
+    fi
+}
+trap 'stop_receiver; stop_vehicle_reader; stop_mailer; stop_ftp_server; rm -rf "$work"' EXIT
 demo/make_demo_script.sh "$tool" >"$work/demo.script"
-mkdir -p "$work/data" "$work/host" "$work/mail"
+mkdir -p "$work/data" "$work/host" "$work/mail" "$work/ftp/inventory"
 cp demo/maker_accounts.conf "$work/data/maker accounts.conf"
 
 echo
@@ -80,6 +89,19 @@ for _ in $(seq 1 100); do
 done
 [ -n "$smtp_port" ] || { echo "the mail server did not start" >&2; exit 1; }
 echo "listening on 127.0.0.1:$smtp_port"
+echo "# The maker's FTP server on 127.0.0.1 (a free port; the account of the demo's \"maker accounts.conf\"):"
+/usr/bin/python3 tools/ftp_test_server.py --root "$work/ftp" --user demo --password demo --keep-running \
+    >"$work/ftp.txt" &
+ftp_server=$!
+ftp_port=
+for _ in $(seq 1 100); do
+    ftp_port=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$work/ftp.txt")
+    [ -n "$ftp_port" ] && break
+    sleep 0.1
+done
+[ -n "$ftp_port" ] || { echo "the FTP server did not start" >&2; exit 1; }
+echo "listening on 127.0.0.1:$ftp_port"
+echo "maker_ftp_port=$ftp_port" >>"$work/data/maker accounts.conf"
 echo "# The vehicle-mounted reader: aei-tool reader-sim on a pseudo-terminal, one car in its buffer:"
 "$tool" encode --format Railcar "Equipment Initial=SOO" "Car Number=60123" Side=Right Length=620 Axles=4 \
     "Bearing Code=1" "Platform Code=0" | sed -n 's/^sixbit: //p' >"$work/vehicle-reader-tags.txt"
@@ -147,6 +169,14 @@ echo "# What the mail server got by e-mail (the attachment travels quoted-printa
 stop_mailer
 python3 demo/show_mail.py "$work/mail" "$work/data"
 grep "(Email)" "$work/data/comm log.txt" || true
+echo
+echo "# What arrived on the maker's FTP server (an ASCII upload: the server keeps its own line ends):"
+stop_ftp_server
+(cd "$work/ftp" && find . -type f | sort | while read -r file; do
+    echo "## ${file#./} ($(wc -c <"$file") bytes)"
+    cat "$file"
+done)
+grep "(FTP)" "$work/data/comm log.txt" || true
 
 if [ "${AEI_DEMO_WINDOW:-1}" != 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
     echo

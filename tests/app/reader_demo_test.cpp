@@ -7,6 +7,7 @@
 
 #include "tests/app/reader_test_support.h"
 #include "tests/comm/smtp_test_server.h"
+#include "tests/support/ftp_test_server.h"
 #include "tests/support/host_receiver_process.h"
 #include "tools/reader_simulator_host.h"
 
@@ -45,6 +46,10 @@ TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
     // And the yard office's mail server, which wants the handheld's login.
     mailtest::SmtpTestServer mail({"--user", "reader7", "--password", "yard pw"});
     ASSERT_NE(mail.Port(), 0);
+    // And the maker's FTP server with the account of the demo's accounts file, on a port of its own.
+    testsupport::FtpTestServer ftp({"--user", "demo", "--password", "demo"}, {"inventory"});
+    ASSERT_NE(ftp.Port(), 0);
+    std::ofstream(temp.File("data/maker accounts.conf"), std::ios::app) << "maker_ftp_port=" << ftp.Port() << "\n";
     // The vehicle-mounted reader on a pseudo-terminal, with one car in its buffer, as the handheld's "COM2:".
     tools::ReaderSimulatorOptions readerOptions;
     readerOptions.tagLines = {SixBitTag({"--format", "Railcar", "Equipment Initial=SOO", "Car Number=60123",
@@ -117,13 +122,11 @@ TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
     EXPECT_EQ(mails[0].AttachmentData(0), temp.Read("data/KVT T94 301 0000.txt"));
     EXPECT_NE(mails[0].Text("body").find("for track \"301\" at location \"North Yard\""), std::string::npos)
         << mails[0].Text("body");
-    // ... and waits in the queue for the maker's FTP server.
-    const auto& queue = state["outputQueue"].items;
-    ASSERT_EQ(queue.size(), 1u) << run.out;
-    EXPECT_EQ(queue[0]["type"].number, 5);
-    EXPECT_EQ(queue[0]["track"].text, "301");
-    ASSERT_EQ(queue[0]["files"].items.size(), 1u);
-    EXPECT_TRUE(std::filesystem::exists(temp.File("data/" + queue[0]["files"].items[0].text)));
+    // ... and uploaded to the maker's FTP server, with the server's line ends (an ASCII upload).
+    EXPECT_EQ(ftp.Files("inventory"), std::vector<std::string>{"KVT T94 301 0000.txt"});
+    EXPECT_EQ(ftp.File("inventory/KVT T94 301 0000.txt"),
+              testsupport::WithServerLineEnds(temp.Read("data/KVT T94 301 0000.txt")));
+    EXPECT_TRUE(state["outputQueue"].items.empty()) << run.out;
 
     // The main job prints the state as a table with the demo's own reader.
     std::ofstream(temp.File("transcript.jsonl")) << run.out;
