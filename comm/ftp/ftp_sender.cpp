@@ -12,6 +12,9 @@ void FtpSender::SendQueuedMessages() {
         const core::QueuedMessage current = *next;
         switch (session.SendFtpMessage(current.message)) {
             case FtpResult::kSent:
+                if (FtpSentListener* listener = listener_.load(std::memory_order_acquire)) {
+                    listener->FtpMessageSent(current.ticket);
+                }
                 parts_.queue.FinishOutMessage(current.ticket, 0);
                 break;
             case FtpResult::kGivenUp:

@@ -1,11 +1,22 @@
 #pragma once
 
+#include <atomic>
+
 #include "comm/ftp/ftp_error_log.h"
 #include "comm/ftp/ftp_session.h"
 #include "comm/scheduler_ports.h"
 #include "platform/ftp_client.h"
 
 namespace comm {
+
+// Told when a message has reached its FTP server (the site editions' entry screens show "Message Sent Ok").
+// Called on the FTP worker thread, before the message is removed; it must return at once (post a repaint,
+// never show a box).
+class FtpSentListener {
+  public:
+    virtual ~FtpSentListener() = default;
+    virtual void FtpMessageSent(const core::MessageTicket& ticket) = 0;
+};
 
 // The FTP sender: the body of the FTP worker thread that the scheduler starts every second while FTP
 // messages (types 4, 5, 7, 17 and 22) are queued.
@@ -33,11 +44,14 @@ class FtpSender final : public QueueSender {
     TcpTransfer* Transfer() override { return nullptr; }
     // The program's end: the session at work ends at once, and no later one connects.
     void Shutdown() override { cancel_.Abort(); }
+    // Null: nobody is told. Any thread.
+    void SetListener(FtpSentListener* listener) { listener_.store(listener, std::memory_order_release); }
 
   private:
     FtpSenderParts parts_;
     platform::FtpCancel cancel_;
     FtpErrorLog errors_;
+    std::atomic<FtpSentListener*> listener_{nullptr};
 };
 
 }  // namespace comm

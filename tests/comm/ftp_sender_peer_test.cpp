@@ -130,6 +130,13 @@ class FtpWorld {
     std::unique_ptr<FtpSender> sender_;
 };
 
+// The messages the sender reported as sent, in order.
+class SentTickets final : public FtpSentListener {
+  public:
+    void FtpMessageSent(const core::MessageTicket& ticket) override { tickets.push_back(ticket); }
+    std::vector<core::MessageTicket> tickets;
+};
+
 std::string Sent(const std::string& name, const std::string& server) {
     return "File \"" + name + "\" sent to FTP server \"" + server + "\"";
 }
@@ -171,7 +178,12 @@ TEST(FtpSender, TwoSetupsReceiveTheSameReportAndAFailingOneKeepsOnlyItsOwnCopy) 
         w.Setup(1, "", "127.0.0.1", "south");
         w.QueueReport();  // both entries in the same second
         ASSERT_EQ(w.Queued(), 2);
+        SentTickets sent;
+        w.Sender().SetListener(&sent);
         w.Run();
+        // Only what reached the server is reported, and then it is gone from the queue.
+        ASSERT_EQ(sent.tickets.size(), firstFolderMissing ? 1u : 2u);
+        for (const core::MessageTicket& ticket : sent.tickets) EXPECT_FALSE(w.Queue().IsQueued(ticket));
 
         EXPECT_EQ(server.File("south/" + kReportName), WithServerLineEnds(kReport));
         if (!firstFolderMissing) {
@@ -180,6 +192,10 @@ TEST(FtpSender, TwoSetupsReceiveTheSameReportAndAFailingOneKeepsOnlyItsOwnCopy) 
             continue;
         }
         EXPECT_EQ(w.Queued(), 1) << "setup 0's copy waits";
+        const std::optional<core::QueuedMessage> waiting =
+            w.Queue().FindNextQueuedMessage(core::kMessageAnyFtp, nullptr);
+        ASSERT_TRUE(waiting.has_value());
+        EXPECT_NE(waiting->ticket, sent.tickets[0]);
         EXPECT_EQ(w.MaintCount("localhost Could not change FTP directory - (550)"), 1);
         // Tried again (a second later): the server is asked again, the log stays quiet.
         w.Store().clock.AdvanceMs(1000);
