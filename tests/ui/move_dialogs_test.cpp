@@ -192,6 +192,8 @@ TEST(MoveDialogsTest, SourceCommandsRefuseTheWrongNumberOfChoices) {
         EXPECT_EQ(f.shell.Boxes()[0].caption, c.caption);
         EXPECT_EQ(f.shell.Boxes()[0].icon, platform::BoxIcon::Error);
         EXPECT_EQ(f.IdsOn(f.source), (std::vector<std::string>{"UP  1", "UP  2", "UP  3", "UP  4"}));
+        EXPECT_EQ(DialogFixture::Value(f.Shown(ui::kMoveFromDialogName).back(), t::kVehicles), c.lines)
+            << "shown again with the same vehicles chosen";
     }
 }
 

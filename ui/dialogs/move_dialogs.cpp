@@ -1,5 +1,7 @@
 #include "ui/dialogs/move_dialogs.h"
 
+#include <algorithm>
+
 #include "core/records/record_layout.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/track_view_dialog.h"
@@ -35,7 +37,8 @@ platform::DialogRequest MoveDialogs::TrackRequest(const char* name, const std::s
 void MoveDialogs::MoveFrom() {
     core::FunctionTrace trace(device_.Diagnostics(), "MoveFrom");
     platform::Shell& shell = device_.Shell();
-    int keepSelected = -1;
+    // The vehicles that stay chosen: the one advanced, or the choice of a refused command.
+    std::vector<int> keepSelected;
     for (;;) {
         const int track = state_.viewedTrack;
         if (track < 0 || track >= core::kTrackCount) return;
@@ -44,10 +47,13 @@ void MoveDialogs::MoveFrom() {
         platform::DialogRequest request = TrackRequest(kMoveFromDialogName, "Move Rail Vehicle From ", track, lines);
         platform::DialogControl& list = request.controls.back();
         list.multiSelect = true;
+        std::vector<std::string> kept;
         for (std::size_t i = 0; i < vehicles.size(); ++i) {
-            if (vehicles[i] == keepSelected) list.value = lines[i];
+            if (std::find(keepSelected.begin(), keepSelected.end(), vehicles[i]) != keepSelected.end())
+                kept.push_back(lines[i]);
         }
-        keepSelected = -1;
+        list.value = platform::DialogControl::JoinChoices(kept);
+        keepSelected.clear();
         request.buttons = {t::kReturn,    m::kMoveSelected, m::kMoveAll, t::kAdd,    t::kDelete,
                            t::kDeleteAll, t::kAdvance,      t::kView,    t::kReverse};
         const platform::DialogResult result = shell.RunDialog(request);
@@ -74,6 +80,7 @@ void MoveDialogs::MoveFrom() {
         } else if (button == t::kAdd) {
             if (selected.size() != 1) {
                 Refuse(shell, "You must select one position to insert the rail vehicle.", "Add Rail Vehicle");
+                keepSelected = selected;
             } else {
                 commands_.AddRailcar(track, selected.front());
             }
@@ -83,9 +90,10 @@ void MoveDialogs::MoveFrom() {
             if (selected.size() != 1) {
                 Refuse(shell, "You must select one rail vehicle.",
                        button == t::kAdvance ? "Advance Rail vehicle" : "Add Rail vehicle");
+                keepSelected = selected;
             } else if (button == t::kAdvance) {
                 commands_.Advance(track, selected.front());
-                keepSelected = selected.front();
+                keepSelected = selected;
             } else {
                 commands_.View(selected.front());
             }
