@@ -84,13 +84,16 @@ void MainWindow::BuildMenus() {
 
 template <typename Action>
 auto MainWindow::UserAction(Action&& action) {
+    // A tick runs inside the event loop of an open dialog too: only the outermost action closes the dialogs.
     struct End {
         MainWindow& window;
         ~End() {
-            window.shell_.EndCommand();
+            if (--window.actionDepth_ == 0) window.shell_.EndCommand();
             window.screen_->update();
         }
-    } end{*this};
+    };
+    ++actionDepth_;
+    End end{*this};
     return action();
 }
 

@@ -61,7 +61,7 @@ class MainWindow final : public QWidget, public WindowPorts {
   private:
     void BuildMenus();
     void OnTimer();
-    // Runs a user action, then closes the dialog windows it left up and repaints.
+    // Runs a user action, then repaints; the outermost one also closes the dialog windows it left up.
     template <typename Action>
     auto UserAction(Action&& action);
 
@@ -76,6 +76,7 @@ class MainWindow final : public QWidget, public WindowPorts {
     QTimer timer_;
     QPointer<QMenu> popup_;
     bool ended_ = false;
+    int actionDepth_ = 0;  // user actions under way (a tick served while a dialog of a command is open)
 };
 
 // The name the window logic gives a key of the keyboard, or "" for a key the handheld does not have.
