@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "tags/vehicle_record_identity.h"
 #include "tests/support/device_fixture.h"
+#include "tests/ui/dialog_store_setup.h"
 #include "ui/window/dialog_commands.h"
 
 namespace uitest {
@@ -41,44 +42,11 @@ struct DialogFixture : testsupport::DeviceFixture {
     core::TrackTables& Tracks() { return Store().GetTracks(); }
     core::Settings& Settings() { return Store().GetSettings(); }
 
-    // A track in use with that orientation and no vehicles; its index.
     int AddTrack(const std::string& name, std::uint8_t orientation = core::kWestEast) {
-        core::TrackRecord track{};
-        core::SetText(track.name, name.c_str());
-        track.orientation = orientation;
-        track.sendT94 = 1;
-        core::TrackStatusRecord status{};
-        status.firstVehicle = -1;
-        status.lastVehicle = -1;
-        const int index = Tracks().AddTrackData(track, status);
-        EXPECT_NE(index, -1);
-        Store().GetStoreFiles().SaveOptionFile();  // as the track setup stores a new track
-        Store().GetStoreFiles().SaveRailCarFile();
-        return index;
+        return StoreTrack(Device(), name, orientation);
     }
-
-    // A railcar stored at the end of the track (no track for an empty name), a second later than the last;
-    // its index.
     int AddCar(const std::string& track, const std::string& initial, const std::string& number) {
-        clock.AdvanceMs(1000);
-        core::RailVehicleRecord record;
-        core::RailVehicles::InitRailCarRecord(record);
-        record.inUse = 1;
-        std::string padded = initial;
-        padded.resize(4, ' ');
-        core::SetText(record.tag.fieldText[0], padded.c_str());
-        core::SetText(record.tag.fieldText[1], number.c_str());
-        record.tag.formatCode = 51;
-        record.tag.equipmentGroup = 19;
-        record.tag.fieldCount = 7;
-        record.tag.kind = 0;
-        record.recordTime = platform::LocalStamp32(clock);
-        core::SetText(record.track, track.c_str());
-        const int index = Vehicles().AddRailCarData(record, !track.empty());
-        core::RailVehicleRecord stored = Vehicles().GetRailCarData(index);
-        stored.ownIndex = index;
-        Vehicles().UpdateRailCarData(index, stored);
-        return index;
+        return StoreCar(Device(), clock, track, initial, number);
     }
 
     std::string Id(int vehicle) {
