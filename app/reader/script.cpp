@@ -191,8 +191,8 @@ void ScriptRunner::Answer(const std::vector<ScriptToken>& words) {
 }
 
 void ScriptRunner::Fill(const std::vector<ScriptToken>& words) {
-    if (words.size() != 3 || words[1].text.empty()) return Error("fill needs a LABEL and a VALUE");
-    program_.Shell().Script().QueueFill(words[1].text, words[2].text);
+    if (words.size() < 3 || words[1].text.empty()) return Error("fill needs a LABEL and a VALUE");
+    program_.Shell().Script().QueueFill(words[1].text, FillValue(words));
 }
 
 void ScriptRunner::Menu(const std::vector<ScriptToken>& words) {

@@ -61,4 +61,13 @@ std::optional<std::string> TokenizeScriptLine(std::string_view line, std::vector
     return std::nullopt;
 }
 
+std::string FillValue(const std::vector<ScriptToken>& words) {
+    std::string value;
+    for (std::size_t i = 2; i < words.size(); ++i) {
+        if (i > 2) value += '\n';
+        value += words[i].text;
+    }
+    return value;
+}
+
 }  // namespace app

@@ -21,4 +21,8 @@ struct ScriptToken {
 // followed directly by more text, or a quote inside a bare word.
 std::optional<std::string> TokenizeScriptLine(std::string_view line, std::vector<ScriptToken>& tokens);
 
+// The value of a "fill LABEL VALUE..." line (words[2] on): one value as it is, several as the entries chosen
+// in a multiple-selection list, one per line.
+std::string FillValue(const std::vector<ScriptToken>& words);
+
 }  // namespace app

@@ -149,10 +149,10 @@ void WindowControl::Run(const std::string& line, ui::ControlServer::Reply reply)
             error = "the open " + parts_.shell.OpenKind() + " has no button \"" + words[1].text + "\"";
         }
     } else if (name == "fill") {
-        if (words.size() != 3 || words[1].text.empty()) {
+        if (words.size() < 3 || words[1].text.empty()) {
             error = "fill needs a LABEL and a VALUE";
-        } else if (!parts_.shell.Fill(words[1].text, words[2].text)) {
-            error = "the open dialog has no control \"" + words[1].text + "\" that takes \"" + words[2].text + "\"";
+        } else if (!parts_.shell.Fill(words[1].text, FillValue(words))) {
+            error = "the open dialog has no control \"" + words[1].text + "\" that takes \"" + FillValue(words) + "\"";
         }
     } else if (name == "state") {
         program::Device& d = parts_.device;
