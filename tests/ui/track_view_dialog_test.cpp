@@ -307,3 +307,68 @@ TEST(TrackViewTest, ListShowsDuplicateIdsApartAndActsOnTheOneChosen) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// Yards "SOUTH" (slot 0) and "NORTH" (slot 1), each with one track, "SOUTH" current, and a yard in the last
+// slot, which the yard selection never offers.
+struct YardFixture : DialogFixture {
+    YardFixture() : DialogFixture(Options(1, 1)) {
+        core::YardRecord yard{};
+        yard.inUse = 1;
+        core::SetText(yard.name, "SOUTH");
+        south = Tracks().AddYardData(yard);
+        core::SetText(yard.name, "NORTH");
+        north = Tracks().AddYardData(yard);
+        core::SetText(yard.name, "LAST");
+        Tracks().UpdateYardData(core::kYardCount - 1, yard, true);
+        EXPECT_EQ(Tracks().SelectYard(north), 0);
+        AddTrack("N1");
+        EXPECT_EQ(Tracks().SelectYard(south), 0);
+        AddTrack("S1");
+    }
+    std::string CurrentYard() { return std::string(core::TextOf(Settings().GetSetupRecord().CurrentYard)); }
+    int south = -1;
+    int north = -1;
+};
+
+TEST(YardSelectTest, ATappedYardBecomesCurrentBeforeTheCommandGoesOn) {
+    YardFixture f;
+    f.Tap("Yard", "NORTH");
+    f.Press("Return");  // the track selection of the command, now of NORTH
+    ASSERT_TRUE(f.commands->Run(menu::kViewTrackInventory));
+    const auto yards = f.Shown(ui::kYardSelectDialogName);
+    ASSERT_EQ(yards.size(), 1u);
+    EXPECT_EQ(DialogFixture::Choices(yards[0], "Yard"), (std::vector<std::string>{"NORTH", "SOUTH"}))
+        << "by name, without the last slot";
+    EXPECT_EQ(DialogFixture::Value(yards[0], "Yard"), "SOUTH") << "the current yard chosen";
+    EXPECT_EQ(f.CurrentYard(), "NORTH");
+    const auto tracks = f.Shown(ui::kTrackSelectDialogName);
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(DialogFixture::Choices(tracks[0], "Track"), (std::vector<std::string>{"N1 - 000"}));
+}
+
+TEST(YardSelectTest, NextAndReturnKeepTheYardAndTheCommandGoesOn) {
+    for (const char* button : {"Next", "Return"}) {
+        SCOPED_TRACE(button);
+        YardFixture f;
+        f.Press(button);
+        f.Press("Return");
+        ASSERT_TRUE(f.commands->Run(menu::kViewTrackInventory));
+        EXPECT_EQ(f.CurrentYard(), "SOUTH");
+        const auto tracks = f.Shown(ui::kTrackSelectDialogName);
+        ASSERT_EQ(tracks.size(), 1u);
+        EXPECT_EQ(DialogFixture::Choices(tracks[0], "Track"), (std::vector<std::string>{"S1 - 000"}));
+    }
+}
+
+TEST(YardSelectTest, WithoutYardsNothingIsShown) {
+    DialogFixture f;
+    f.Press("Return");
+    ASSERT_TRUE(f.commands->Run(menu::kViewTrackInventory));
+    EXPECT_EQ(f.DialogNames(), std::vector<std::string>{ui::kTrackSelectDialogName});
+}
+
+}  // namespace
+}  // namespace uitest
