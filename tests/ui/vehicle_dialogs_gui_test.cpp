@@ -8,7 +8,9 @@
 #include <QTreeWidget>
 
 #include "core/records/record_layout.h"
+#include "inventory/after_read_prompts.h"
 #include "program/menu_commands.h"
+#include "tests/inventory/inventory_fixture.h"
 #include "tests/ui/dialog_gui_steps.h"
 #include "tests/ui/dialog_store_setup.h"
 #include "tests/ui/main_window_fixture.h"
@@ -25,7 +27,8 @@ namespace fd = ui::field_dialogs;
 using Texts = std::vector<std::string>;
 
 struct VehicleWindow : WindowFixture {
-    VehicleWindow() : WindowFixture(core::DefaultOptionsRecord(), 1) {}
+    explicit VehicleWindow(const core::OptionsRecord& options = core::DefaultOptionsRecord())
+        : WindowFixture(options, 1) {}
     core::RailVehicles& Vehicles() { return device->Store().GetVehicles(); }
 };
 
@@ -149,6 +152,49 @@ TEST(VehicleDialogsGuiTest, FindShowsTheHistoryOverItsListAndStaysOpen) {
     steps.Start();
     ASSERT_TRUE(f.window->Command(menu::kFindRailVehicle));
     EXPECT_TRUE(steps.Done());
+}
+
+// The after-read prompts of the edition that asks for User 2 (required) and User 3: one window, its data
+// buttons showing the memorized values, shown again for each field.
+TEST(VehicleDialogsGuiTest, AfterReadPromptsShowTheValuesAsButtonsAndARequiredOneHasNoCancel) {
+    VehicleWindow f(inventorytest::Fixture::EditionOptions(6));
+    core::Settings& settings = f.device->Store().GetSettings();
+    settings.AddMemorizedUser(1, "No");
+    settings.AddMemorizedUser(1, "Yes");
+    settings.AddMemorizedUser(2, "LOADED");
+    StoreTrack(*f.device, "K9");
+    const int car = StoreCar(*f.device, f.clock, "K9", "UP", "1");
+    f.Vehicles().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), false);
+
+    ui::FormDialog* prompt = nullptr;
+    GuiSteps steps;
+    steps
+        .Then([&] {
+            prompt = OpenDialog(inventory::kFieldPromptDialogName);
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_EQ(LabelText(prompt, "Rail Car ID"), "UP  1");
+            EXPECT_EQ(LabelText(prompt, "Field Name"), settings.GetUserName(1));
+            EXPECT_EQ(ButtonOf(prompt, "Cancel"), nullptr) << "a required field cannot be passed by";
+            ASSERT_NE(ButtonOf(prompt, "Data 1"), nullptr);
+            EXPECT_EQ(ButtonOf(prompt, "Data 1")->text(), "No");
+            EXPECT_EQ(ButtonOf(prompt, "Data 2")->text(), "Yes");
+            EXPECT_EQ(ButtonOf(prompt, "Data 3"), nullptr) << "no button without a value";
+            Click(prompt, "Data 1");
+        })
+        .Then([&] {
+            ASSERT_EQ(OpenDialog(inventory::kFieldPromptDialogName), prompt) << "the next field in the same window";
+            EXPECT_EQ(LabelText(prompt, "Field Name"), settings.GetUserName(2));
+            EXPECT_EQ(ButtonOf(prompt, "Data 1")->text(), "LOADED");
+            EXPECT_EQ(ButtonOf(prompt, "Data 2"), nullptr);
+            Click(prompt, "Cancel");
+        });
+    steps.Start();
+    f.device->Inventory().RunAfterReadPrompts();
+    f.shell.EndCommand();
+    EXPECT_TRUE(steps.Done());
+    const core::RailVehicleRecord stored = f.Vehicles().GetRailCarData(car);
+    EXPECT_STREQ(stored.fields[core::kFieldUser1 + 1], "No");
+    EXPECT_STREQ(stored.fields[core::kFieldUser1 + 2], "") << "cancelled";
 }
 
 }  // namespace
