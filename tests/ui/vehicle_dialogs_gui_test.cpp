@@ -110,6 +110,38 @@ TEST(VehicleDialogsGuiTest, CommentsTakeTwoHundredCharactersAndAreStoredOnOk) {
     EXPECT_EQ(f.Vehicles().GetCarComments(car), std::string(200, 'c'));
 }
 
+TEST(VehicleDialogsGuiTest, UserFieldsAreSevenBoxesOfTwentyCharactersWithTheirMemorizedValues) {
+    VehicleWindow f;
+    core::Settings& settings = f.device->Store().GetSettings();
+    settings.AddMemorizedUser(0, "EMPTY");
+    StoreTrack(*f.device, "K9");
+    const int car = StoreCar(*f.device, f.clock, "K9", "UP", "1");
+    f.Vehicles().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), false);
+    GuiSteps steps;
+    steps.Then([&] {
+        ui::FormDialog* fields = OpenDialog(ui::kUserFieldsDialogName);
+        ASSERT_NE(fields, nullptr);
+        EXPECT_EQ(fields->windowTitle(), "User Fields - UP  1");
+        for (int i = 0; i < 7; ++i) {
+            const std::string name = settings.GetUserName(i).empty() ? fd::kNotAssigned : settings.GetUserName(i);
+            auto* box = ControlOf<QComboBox>(fields, name);
+            ASSERT_NE(box, nullptr) << name;
+            ASSERT_TRUE(box->isEditable()) << name;
+            EXPECT_EQ(box->lineEdit()->maxLength(), 20) << name;
+        }
+        auto* first = ControlOf<QComboBox>(fields, settings.GetUserName(0));
+        EXPECT_EQ(first->count(), 1);
+        EXPECT_EQ(first->itemText(0), "EMPTY");
+        TypeInto(first, "BAD ORDER");
+        Click(fields, fd::kOk);
+    });
+    steps.Start();
+    ASSERT_TRUE(f.window->Command(menu::kUserFields));
+    EXPECT_TRUE(steps.Done());
+    EXPECT_STREQ(f.Vehicles().GetRailCarData(car).fields[core::kFieldUser1], "BAD ORDER");
+    EXPECT_EQ(settings.GetUserMemorized(0, 0), "BAD ORDER") << "offered to the field's memorized list";
+}
+
 TEST(VehicleDialogsGuiTest, FindShowsTheHistoryOverItsListAndStaysOpen) {
     VehicleWindow f;
     StoreTrack(*f.device, "K9");
