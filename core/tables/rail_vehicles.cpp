@@ -670,6 +670,26 @@ int RailVehicles::DeleteCarComments(int index) {
     return 1;
 }
 
+int RailVehicles::ReplaceCarComments(int index, std::string_view text) {
+    if (!InTable(index)) {
+        diagnostics_.DataTrap("Rail car index error - ReplaceCarComments", index, 0);
+        return 0;
+    }
+    const std::int32_t oldOffset = records_[index].comments;
+    const std::string old = AreCarComments(index) == 1 ? GetCarComments(index) : std::string();
+    (void)DeleteCarComments(index);  // its result only says whether there were any
+    if (text.empty() || SetCarComments(index, text) == 1) return 1;
+    // No room: the old bytes go back where they were (their room was freed above and nothing took it), so
+    // that a full pool never loses comments. A new allocation of them could fail: it needs one free byte more.
+    const std::size_t end = static_cast<std::size_t>(oldOffset) + old.size();
+    if (!old.empty() && oldOffset >= 0 && end <= pool_.size()) {
+        std::copy(old.begin(), old.end(), pool_.begin() + oldOffset);
+        if (end < pool_.size()) pool_[end] = 0;  // a damaged text that ran to the pool's end had none
+        records_[index].comments = oldOffset;
+    }
+    return 0;
+}
+
 void RailVehicles::ClearRailCarTable() {
     for (RailVehicleRecord& r : records_) r.inUse = 0;
     pool_.fill(kFreeCommentByte);

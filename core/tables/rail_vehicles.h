@@ -82,6 +82,9 @@ class RailVehicles {
     int SetCarComments(int index, std::string_view text);
     // 1 = comments were removed, 0 = there were none.
     int DeleteCarComments(int index);
+    // The vehicle's comments become the text (none for an empty text): 1 = done; 0 = no room for the text
+    // even with the old comments' room freed, and the old comments stay exactly as they were.
+    int ReplaceCarComments(int index, std::string_view text);
 
     // Every record not in use, the pool empty, slots used -1.
     void ClearRailCarTable();

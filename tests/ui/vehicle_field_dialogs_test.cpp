@@ -137,6 +137,23 @@ TEST(VehicleFieldDialogsTest, CommentsAreReplacedOnlyWhenChanged) {
     EXPECT_EQ(t.Vehicles().AreCarComments(t.vehicle), 0) << "emptied: the comments go";
 }
 
+TEST(VehicleFieldDialogsTest, CommentsThatFindNoRoomKeepTheOldOnes) {
+    FieldFixture t;
+    ASSERT_EQ(t.Vehicles().SetCarComments(t.vehicle, "door sticks"), 1);
+    const int other = t.AddCar("K9", "UP", "2");
+    // Fill the comments pool: no room is left but the old comments' own.
+    for (const std::size_t size : {200, 1}) {
+        while (t.Vehicles().SetCarComments(other, std::string(size, 'x')) == 1) {
+        }
+    }
+    t.shell.QueueFill(f::kComments, std::string(150, 'y'));
+    t.Press(f::kOk);
+    ASSERT_TRUE(t.commands->Run(menu::kComments));
+    EXPECT_EQ(t.BoxTexts(), std::vector<std::string>{"There is no room left for more comments."});
+    EXPECT_EQ(t.shell.Boxes()[0].caption, "Vehicle Comments");
+    EXPECT_EQ(t.Vehicles().GetCarComments(t.vehicle), "door sticks") << "the old comments are not lost";
+}
+
 TEST(VehicleFieldDialogsTest, AssignSpotOffersTheTracksSpotsAndStoresTheChoice) {
     FieldFixture t;
     core::RailVehicleRecord record = t.Stored();

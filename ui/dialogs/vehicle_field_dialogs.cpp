@@ -164,10 +164,8 @@ void VehicleFieldDialogs::EditComments() {
     if (entered == old) return;
 
     const core::SaveBatch batch(device_.Store().GetStoreFiles());
-    if (hadComments) (void)vehicles.DeleteCarComments(vehicle);  // its result only says whether there were any
-    // No comments at all stores nothing; a full comments pool keeps the old comments rather than losing both.
-    if (!entered.empty() && vehicles.SetCarComments(vehicle, entered) == 0) {
-        if (hadComments) (void)vehicles.SetCarComments(vehicle, old);  // the room they had was just freed
+    // A full comments pool keeps the old comments rather than losing both.
+    if (vehicles.ReplaceCarComments(vehicle, entered) == 0) {
         device_.Diagnostics().WriteMaintLog("Comments pool full - EditComments");
         Refuse(device_.Shell(), "There is no room left for more comments.", "Vehicle Comments");
     }
