@@ -92,9 +92,9 @@ class FuzzStore {
     void FreshFiles() {
         files_.reset();
         journaled_ = std::make_unique<core::JournaledFiles>(diagnostics_, folder_, clock_);
-        files_ = std::make_unique<core::DataFiles>(diagnostics_, *journaled_, store_->GetSettings(),
-                                                   store_->GetTracks(), store_->GetVehicles(),
-                                                   store_->GetSerialRecords(), store_->GetSetupExchange());
+        files_ = std::make_unique<core::DataFiles>(
+            diagnostics_, *journaled_, store_->GetSettings(), store_->GetTracks(), store_->GetVehicles(),
+            store_->GetSerialRecords(), store_->GetSetupExchange(), store_->GetOutputQueue(), folder_);
     }
 
     static std::filesystem::path MakeFolder() {

@@ -4,11 +4,21 @@
 
 namespace core {
 
-void MessageStatusTable::Empty() { records_.fill(EmptyMessageStatusRecord()); }
+void MessageStatusTable::Empty() {
+    records_.fill(EmptyMessageStatusRecord());
+    added_ = 0;
+}
 
 void MessageStatusTable::AddMessageStatus(const MessageStatusRecord& record) {
     std::copy_backward(records_.begin(), records_.end() - 1, records_.end());
     records_[0] = record;
+    ++added_;
+}
+
+void MessageStatusTable::Restore(const std::array<MessageStatusRecord, kMessageStatusSize>& records,
+                                 std::uint64_t added) {
+    records_ = records;
+    added_ = added;
 }
 
 MessageStatusRecord MessageStatusTable::GetMessageStatus(int index, std::optional<PendingTrap>& trap) const {

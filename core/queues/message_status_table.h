@@ -29,6 +29,14 @@ class MessageStatusTable {
     // Moves records 0-198 one place down (record 199 is lost) and stores the record as record 0.
     void AddMessageStatus(const MessageStatusRecord& record);
 
+    // The records, index 0 the newest, and how many were added since the table was last emptied (which
+    // tells where each record stands in a file that keeps them as a ring, so that adding one record changes
+    // one place of the file rather than all 200).
+    const std::array<MessageStatusRecord, kMessageStatusSize>& Records() const { return records_; }
+    std::uint64_t Added() const { return added_; }
+    // Puts records back as Records() and Added() gave them (the start-up load).
+    void Restore(const std::array<MessageStatusRecord, kMessageStatusSize>& records, std::uint64_t added);
+
     // A copy of the record; an index outside 0-199 gives record 0 and a trap.
     MessageStatusRecord GetMessageStatus(int index, std::optional<PendingTrap>& trap) const;
 
@@ -38,6 +46,7 @@ class MessageStatusTable {
 
   private:
     std::array<MessageStatusRecord, kMessageStatusSize> records_;
+    std::uint64_t added_ = 0;
 };
 
 }  // namespace core

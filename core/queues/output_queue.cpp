@@ -1,5 +1,6 @@
 #include "core/queues/output_queue.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/queues/message_file.h"
@@ -45,6 +46,8 @@ void OutputQueue::Report(const std::optional<PendingTrap>& trap) const {
     if (trap) diagnostics_.DataTrap(trap->text, trap->index1, trap->index2);
 }
 
+void OutputQueue::Changed() { changes_.fetch_add(1, std::memory_order_release); }
+
 void OutputQueue::NotifyChanged() const {
     if (OutputQueueListener* listener = listener_.load()) listener->OutputQueueChanged();
 }
@@ -65,6 +68,7 @@ int OutputQueue::AddOutMessage(const OutputMessage& message) {
         serials_[static_cast<std::size_t>(i)] = nextSerial_++;
         ++count_;
         status_.AddMessageStatus(StatusOf(entry, i, destination));
+        Changed();
         return i;
     }
     return -1;  // not reached while the count matches the entries
@@ -97,6 +101,7 @@ void OutputQueue::RemoveOutMessage(int index) {
         } else {
             entry.inUse = 0;
             --count_;
+            Changed();
         }
     }
     Report(trap);
@@ -208,6 +213,7 @@ bool OutputQueue::UpdateOutMessage(const MessageTicket& ticket, const OutputMess
     OutputMessage& entry = entries_[static_cast<std::size_t>(ticket.index)];
     entry = message;
     entry.inUse = 1;
+    Changed();
     return true;
 }
 
@@ -221,6 +227,7 @@ bool OutputQueue::FinishOutMessage(const MessageTicket& ticket, int deleted) {
         DeleteFileUnlessSharedLocked(ticket.index);
         entries_[static_cast<std::size_t>(ticket.index)].inUse = 0;
         --count_;
+        Changed();
     }
     Report(trap);
     NotifyChanged();
@@ -254,6 +261,7 @@ void OutputQueue::ClearOutQueue() {
             entry.inUse = 0;
         }
         count_ = 0;
+        Changed();
     }
     for (int k = 0; k < missingCount; ++k) {
         Report(PendingTrap{"Cannot find message status record to update sent time - UpdateMessageStatusTimeSent",
@@ -297,6 +305,7 @@ void OutputQueue::EmptyOutputQueue() {
         entries_.fill(EmptyOutputMessage());
         count_ = 0;
         status_.Empty();
+        Changed();
     }
     NotifyChanged();
 }
@@ -304,6 +313,7 @@ void OutputQueue::EmptyOutputQueue() {
 void OutputQueue::AddMessageStatus(const MessageStatusRecord& record) {
     std::lock_guard lock(mutex_);
     status_.AddMessageStatus(record);
+    Changed();
 }
 
 MessageStatusRecord OutputQueue::GetMessageStatus(int index) const {
@@ -323,8 +333,41 @@ void OutputQueue::UpdateMessageStatusTimeSent(int queueIndex, int deleted) {
     {
         std::lock_guard lock(mutex_);
         trap = status_.UpdateMessageStatusTimeSent(queueIndex, deleted, now);
+        Changed();
     }
     Report(trap);
+}
+
+void OutputQueue::CopyState(OutputQueueState& state) const {
+    std::lock_guard lock(mutex_);
+    state.entries = entries_;
+    for (std::size_t i = 0; i < entries_.size(); ++i) state.tickets[i] = entries_[i].inUse == 1 ? serials_[i] : 0;
+    state.nextTicket = nextSerial_;
+    state.status = status_.Records();
+    state.statusAdded = status_.Added();
+    state.changeCount = changes_.load(std::memory_order_relaxed);
+}
+
+void OutputQueue::RestoreState(const OutputQueueState& state) {
+    {
+        std::lock_guard lock(mutex_);
+        entries_ = state.entries;
+        std::uint64_t next = state.nextTicket == 0 ? 1 : state.nextTicket;
+        for (const std::uint64_t ticket : state.tickets) next = std::max(next, ticket + 1);
+        count_ = 0;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].inUse != 1) {
+                serials_[i] = 0;
+                continue;
+            }
+            ++count_;
+            serials_[i] = state.tickets[i] != 0 ? state.tickets[i] : next++;
+        }
+        nextSerial_ = next;
+        status_.Restore(state.status, state.statusAdded);
+        Changed();
+    }
+    NotifyChanged();
 }
 
 bool OutputQueue::IsMessageFileInUse(std::string_view name, std::string_view path) const {

@@ -35,6 +35,16 @@ struct QueuedMessage {
     OutputMessage message;
 };
 
+// Both tables whole, as the queue file keeps them.
+struct OutputQueueState {
+    std::array<OutputMessage, kOutputQueueSize> entries;
+    std::array<std::uint64_t, kOutputQueueSize> tickets{};  // the ticket serial of each occupied entry
+    std::uint64_t nextTicket = 1;
+    std::array<MessageStatusRecord, kMessageStatusSize> status;  // index 0 the newest
+    std::uint64_t statusAdded = 0;                               // status records added since the table was emptied
+    std::uint64_t changeCount = 0;                               // the queue's ChangeCount when the state was taken
+};
+
 class OutputQueueListener {
   public:
     virtual ~OutputQueueListener() = default;
@@ -132,6 +142,18 @@ class OutputQueue {
     // been pushed out of the table is a Data Trap.
     void UpdateMessageStatusTimeSent(int queueIndex, int deleted);
 
+    // ---- the queue file ----
+
+    // How often the tables have changed since the queue was made: the saver compares it with the count of
+    // the state it saved last. Any thread.
+    [[nodiscard]] std::uint64_t ChangeCount() const { return changes_.load(std::memory_order_acquire); }
+    // Both tables copied at once under the lock. Any thread.
+    void CopyState(OutputQueueState& state) const;
+    // Puts a state read from the queue file in place (the start-up load, before the senders start): occupied
+    // entries keep their tickets (one without becomes a new one), the count is taken from the entries, and
+    // the tickets handed out later go on after every ticket restored, so none is ever given twice.
+    void RestoreState(const OutputQueueState& state);
+
     // For the housekeeping: whether some queued message names the file, by its bare name or its full path,
     // as fileToSend or sourceFileName / as bodyFile.
     [[nodiscard]] bool IsMessageFileInUse(std::string_view name, std::string_view path) const;
@@ -140,6 +162,8 @@ class OutputQueue {
   private:
     void Report(const std::optional<PendingTrap>& trap) const;
     void NotifyChanged() const;
+    // Under the lock, after every change of the tables.
+    void Changed();
     // Under the lock.
     int FindLocked(int messageType, bool fromStart, std::uint32_t low, std::uint32_t now) const;
     int FindAfterLocked(int messageType, std::uint32_t lowTime, int lowIndex, std::uint32_t now) const;
@@ -157,6 +181,8 @@ class OutputQueue {
     std::uint64_t nextSerial_ = 1;
     std::int32_t count_ = 0;
     MessageStatusTable status_;
+    // Raised under the lock by every change of the tables.
+    std::atomic<std::uint64_t> changes_{0};
 };
 
 }  // namespace core

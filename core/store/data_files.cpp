@@ -1,5 +1,7 @@
 #include "core/store/data_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -7,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/queues/message_file.h"
+#include "core/store/queue_file_image.h"
 #include "core/store/setup_exchange.h"
 #include "core/tables/vehicle_link_repair.h"
 #include "platform/files.h"
@@ -19,14 +23,18 @@ void ApplyStoreFirstStartDefaults(TrackTables& tracks, Settings& settings) {
 }
 
 DataFiles::DataFiles(Diagnostics& diagnostics, JournaledFiles& files, Settings& settings, TrackTables& tracks,
-                     RailVehicles& vehicles, SerialFileRecords& serials, SetupExchange& exchange)
+                     RailVehicles& vehicles, SerialFileRecords& serials, SetupExchange& exchange, OutputQueue& queue,
+                     const platform::DataFolder& folder)
     : diagnostics_(diagnostics),
       files_(files),
       settings_(settings),
       tracks_(tracks),
       vehicles_(vehicles),
       serials_(serials),
-      exchange_(exchange) {}
+      exchange_(exchange),
+      queue_(queue),
+      folder_(folder),
+      queueState_(std::make_unique<OutputQueueState>()) {}
 
 std::string_view DataFiles::OptionFileName() const {
     return settings_.GetOptionsRecord().CustomerCode == 15 ? kDorvikOptionFileName : kOptionFileName;
@@ -49,7 +57,24 @@ DataFileKind KindOfDataFile(std::string_view name) {
     if (name == kYardTrackFileName) return {kYardTrackFileLargest, "yards and their tracks", {kYardStatusFileName}};
     if (name == kYardStatusFileName) return {kYardStatusFileLargest, "yards' track lists", {}};
     if (name == kSerialFileName) return {kSerialFileLargest, "serial numbers", {}};
+    if (name == kQueueFileName) return {kQueueFileLargest, "messages waiting to be sent and the message history", {}};
     return {kOptionFileLargest, "settings, tracks and spots", {}};
+}
+
+// Whether the file a queued message sends is still there. Tag messages name no file; a name that is not a
+// plain one of the data folder could never be sent and counts as gone.
+bool MessageFileIsThere(const platform::DataFolder& folder, std::string_view stored) {
+    if (stored.empty()) return true;
+    std::string path;
+    if (stored.front() == '/') {
+        path = std::string(stored);
+    } else if (const std::optional<std::string> inFolder = MessageFilePath(folder, stored)) {
+        path = *inFolder;
+    } else {
+        return false;
+    }
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -77,6 +102,8 @@ void DataFiles::EndSaveBatch() {
 }
 
 bool DataFiles::CommitSaves() {
+    // The senders change the queue on their own threads; whatever they did by now joins this commit.
+    SaveQueueFileWhenChanged();
     const bool committed = files_.Commit();
     // The export mirrors the last saved settings: it follows them once they are durable, never ahead.
     if (committed && exportPending_) {
@@ -208,6 +235,16 @@ void DataFiles::SaveSerialFile() {
     CommitUnlessBatched();
 }
 
+void DataFiles::SaveQueueFileWhenChanged() {
+    if (queue_.ChangeCount() == savedQueueChange_) return;
+    queue_.CopyState(*queueState_);
+    std::string bytes = files_.TakeBuffer(kQueueFileName);
+    BuildQueueFileImage(*queueState_, bytes);
+    if (Stage(kQueueFileName, std::move(bytes), "Could not open outqueue.ads file")) {
+        savedQueueChange_ = queueState_->changeCount;
+    }
+}
+
 // ---- loads ----
 
 void DataFiles::LoadOptionFile() {
@@ -301,6 +338,30 @@ void DataFiles::LoadSerialFile() {
     const SerialReadReport report = ReadSerialImage(*bytes, serials_.Table());
     LogLines(report.logLines);
     if (report.read) serials_.SetSerialFileCount(report.count);
+}
+
+void DataFiles::LoadQueueFile() {
+    FunctionTrace trace(diagnostics_, "LoadQueueFile");
+    OutputQueueState& state = *queueState_;
+    state.entries.fill(EmptyOutputMessage());
+    state.tickets.fill(0);
+    state.nextTicket = 1;
+    state.status.fill(EmptyMessageStatusRecord());
+    state.statusAdded = 0;
+    if (const std::optional<std::string> bytes = ReadFile(kQueueFileName)) {
+        const QueueReadReport report = ReadQueueFileImage(*bytes, state);
+        LogLines(report.logLines);
+    }
+    queue_.RestoreState(state);
+    savedQueueChange_ = queue_.ChangeCount();
+    for (int i = 0; i < kOutputQueueSize; ++i) {
+        const OutputMessage& message = state.entries[static_cast<std::size_t>(i)];
+        if (message.inUse != 1 || MessageFileIsThere(folder_, TextOf(message.fileToSend))) continue;
+        diagnostics_.WriteMaintLog("outqueue.ads: the file \"" + std::string(TextOf(message.fileToSend)) +
+                                   "\" of a queued message is gone; the message is dropped");
+        queue_.UpdateMessageStatusTimeSent(i, 1);
+        queue_.RemoveOutMessage(i);
+    }
 }
 
 }  // namespace core

@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "core/logs/diagnostics.h"
+#include "core/queues/output_queue.h"
 #include "core/records/serial_file_records.h"
 #include "core/settings/settings.h"
 #include "core/store/data_file_images.h"
@@ -32,7 +35,7 @@ inline constexpr mode_t kDataFileMode = 0600;
 void ApplyStoreFirstStartDefaults(TrackTables& tracks, Settings& settings);
 
 // The store's data files: "option.ads" (or "dorvikoption.ads" for customer code 15), "railcar.ads",
-// "yardtrk.ads" with "yardstatus.ads", and "serialdata.ads".
+// "yardtrk.ads" with "yardstatus.ads", "serialdata.ads", and "outqueue.ads" with the output queue.
 //
 // Every save builds the file's whole image in memory and hands it to the journaled files beneath
 // (JournaledFiles), which write what changed to the journal when the saves are committed: at once for a save
@@ -60,7 +63,8 @@ void ApplyStoreFirstStartDefaults(TrackTables& tracks, Settings& settings);
 class DataFiles final : public StoreFiles {
   public:
     DataFiles(Diagnostics& diagnostics, JournaledFiles& files, Settings& settings, TrackTables& tracks,
-              RailVehicles& vehicles, SerialFileRecords& serials, SetupExchange& exchange);
+              RailVehicles& vehicles, SerialFileRecords& serials, SetupExchange& exchange, OutputQueue& queue,
+              const platform::DataFolder& folder);
 
     DataFiles(const DataFiles&) = delete;
     DataFiles& operator=(const DataFiles&) = delete;
@@ -99,6 +103,11 @@ class DataFiles final : public StoreFiles {
     void LoadYardFiles();
     // Empties the serial table, then reads "serialdata.ads".
     void LoadSerialFile();
+    // The output queue and the message status table as "outqueue.ads" holds them (empty without the file):
+    // the messages queued when the program stopped, sent or not (a message being sent then is sent again),
+    // with their tickets. A message whose file is gone is dropped with a log line and marked dropped in the
+    // history. Every commit afterwards saves the file when the queue changed (from any thread) since.
+    void LoadQueueFile();
 
     // The settings file's name of this edition.
     std::string_view OptionFileName() const;
@@ -113,6 +122,7 @@ class DataFiles final : public StoreFiles {
     // taken.
     bool Stage(std::string_view name, std::string image, std::string_view failureLine);
     void CommitUnlessBatched();
+    void SaveQueueFileWhenChanged();
     // The bytes to load (a longer file's first part), or nothing: missing, not a regular file (logged), or
     // unreadable (logged, saves held back).
     std::optional<std::string> ReadFile(std::string_view name);
@@ -127,6 +137,8 @@ class DataFiles final : public StoreFiles {
     RailVehicles& vehicles_;
     SerialFileRecords& serials_;
     SetupExchange& exchange_;
+    OutputQueue& queue_;
+    const platform::DataFolder& folder_;
 
     // The files whose saves are held back, each with the unreadable file that holds it.
     std::set<std::pair<std::string, std::string>> held_;
@@ -137,6 +149,9 @@ class DataFiles final : public StoreFiles {
     int batchDepth_ = 0;
     // The settings were saved: the export follows once they are committed.
     bool exportPending_ = false;
+    // The queue's change count that the queue file holds (or is staged with).
+    std::uint64_t savedQueueChange_ = 0;
+    std::unique_ptr<OutputQueueState> queueState_;  // 132 KB, kept for every save
 };
 
 }  // namespace core

@@ -82,8 +82,8 @@ Store::Store(const OptionsRecord& options, Diagnostics& diagnostics, const platf
     serials_ = std::make_unique<SerialFileRecords>();
     exchange_ =
         std::make_unique<SetupExchange>(diagnostics, folder, *settings_, *tracks_, *vehicles_, *queue_, *journaled_);
-    dataFiles_ =
-        std::make_unique<DataFiles>(diagnostics, *journaled_, *settings_, *tracks_, *vehicles_, *serials_, *exchange_);
+    dataFiles_ = std::make_unique<DataFiles>(diagnostics, *journaled_, *settings_, *tracks_, *vehicles_, *serials_,
+                                             *exchange_, *queue_, folder);
     destinations_ = std::make_unique<Destinations>(*settings_);
 
     relay_.SetTarget(dataFiles_.get());
@@ -109,8 +109,9 @@ void Store::LoadAtStart() {
     if (hooks_) hooks_->LoadBuiltInSiteLists();
     dataFiles_->LoadOptionFile();
     dataFiles_->LoadYardFiles();
+    // Before the setup import, which empties the queue when it loads a file.
+    dataFiles_->LoadQueueFile();
     if (exchange_->LoadSetupImportAtStart() == kSetupImportBadFile) dataFiles_->LoadOptionFile();
-    queue_->EmptyOutputQueue();
     if (hooks_) {
         hooks_->EmptyRunTimeQueues();
         hooks_->BuildTagFormatTable();

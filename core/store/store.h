@@ -92,8 +92,9 @@ class Store {
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // The start-up load: the built-in site lists, LoadOptionFile, LoadYardFiles, the setup import from the
-    // PC (a bad file makes the settings file be read again), the run-time queues emptied, the tag format
+    // The start-up load: the built-in site lists, LoadOptionFile, LoadYardFiles, the output queue and the
+    // message status table from their file, the setup import from the PC (a bad file makes the settings file
+    // be read again; a sound one empties the queue), the receive queues emptied, the tag format
     // table built, the displayed vehicle marked not in use, LoadRailCarFile, LoadSerialFile, the current
     // yard's tracks loaded; then the built-in tables set and the setup record's run-time bytes cleared.
     void LoadAtStart();

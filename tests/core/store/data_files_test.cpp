@@ -458,7 +458,8 @@ TEST(DataFilesTest, AReloadOfTheSettingsKeepsTheVehicleListsInMemory) {
     for (int i = 0; i < 3; ++i) f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S"), true);
     // The reload a bad setup import makes (inside the store's start-up load), on the store's own tables.
     core::DataFiles files(f->diag, f->store->GetJournaledFiles(), f->Settings(), f->Tracks(), f->Vehicles(),
-                          f->store->GetSerialRecords(), f->store->GetSetupExchange());
+                          f->store->GetSerialRecords(), f->store->GetSetupExchange(), f->store->GetOutputQueue(),
+                          f->folder);
     files.LoadOptionFile();
     EXPECT_EQ(f->Tracks().GetTrackStatus(0).firstVehicle, 0);
     EXPECT_EQ(f->Tracks().GetTrackStatus(0).lastVehicle, 2);

@@ -98,6 +98,7 @@ std::unique_ptr<StoreFixture> DeviceWithInventory() {
     m.messageType = core::kMessageHostFile;
     SetText(m.fileToSend, "report.txt");
     m.trackIndex = 0;
+    f->Write("report.txt", "the report");
     EXPECT_GE(f->store->GetOutputQueue().AddOutMessage(m), 0);
     const std::uint8_t flags[8] = {1, 0, 1, 0, 0, 0, 0, 0};
     f->Settings().UpdateFTPSetupStatus(0, flags, 1234);
