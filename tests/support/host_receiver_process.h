@@ -44,6 +44,8 @@ class HostReceiverProcess {
 
     // 0 when the receiver did not start.
     int port() const { return port_; }
+    // The receiver's process (to hold it with SIGSTOP, say); -1 once it ended.
+    pid_t pid() const { return pid_; }
 
     // The next line it printed (without the line end); empty at its end.
     std::string ReadLine() {

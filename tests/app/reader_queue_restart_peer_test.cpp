@@ -1,0 +1,131 @@
+// What waits to be sent survives a reset: the headless program queues three tracks for the yard's host
+// software and is killed before it can send them; the next start sends all three.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/reader_test_support.h"
+#include "tests/support/host_receiver_process.h"
+
+namespace {
+
+using readertest::ShellQuote;
+
+// Runs the reader on the script and kills it (SIGKILL, as a flat battery would) right after it printed its
+// first state; that state.
+std::string RunUntilStateThenKill(const std::string& dataDir, const std::string& script) {
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(readertest::kReader.c_str(), "aei-reader", "--headless", "--data-dir", dataDir.c_str(), "--clock",
+                readertest::kStartClock.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    std::string state;
+    char c = 0;
+    for (;;) {
+        const ssize_t n = ::read(out[0], &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line.find("\"event\":\"state\"") != std::string::npos) {
+            state = line;
+            break;
+        }
+        line.clear();
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out[0]);
+    return state;
+}
+
+TEST(ReaderQueueRestartTest, MessagesQueuedBeforeAKillAreSentAfterTheNextStart) {
+    testsupport::TempFolder temp;
+    const std::string data = temp.File("data");
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(temp.File("host"));
+    testsupport::HostReceiverProcess host(AEI_BINARY_DIR "/app/aei-tool", temp.File("host"));
+    ASSERT_NE(host.port(), 0);
+
+    // The handheld pointed at the host from the office: a first start writes the settings for the PC.
+    std::ofstream(temp.File("first.script")) << "quit\n";
+    ASSERT_EQ(readertest::RunArgs({"--headless", "--data-dir", data, "--script", temp.File("first.script")},
+                                  temp.File("err.txt"))
+                  .status,
+              0);
+    ASSERT_EQ(testsupport::RunShell(ShellQuote(AEI_BINARY_DIR "/app/aei-tool") + " setup --from " + ShellQuote(data) +
+                                    " --out " + ShellQuote(data) + " hostSetup.serverIpAddress=127.0.0.1" +
+                                    " hostSetup.serverPort=" + std::to_string(host.port()))
+                  .status,
+              0);
+
+    // Three tracks, each sent to the host with its inventory deleted after sending. The host answers
+    // nothing meanwhile (held), so the first transfer waits for its ACK when the program is killed.
+    std::string script;
+    const std::vector<std::string> tracks = {"201", "202", "203"};
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        script += "read " + readertest::TrackTag('N', 5, tracks[i]) + "\nwait 1\n";
+        script += "read " + readertest::Railcar("UP", 1000 + static_cast<int>(i)) + "\nwait 1\n";
+        script += "answer Yes\nfill \"Send to Corvane\" 1\nfill \"Delete track inventory after sending\" 1\n";
+        script += "answer Send\nanswer OK\n";
+        script += "read " + readertest::TrackTag('N', 55, tracks[i]) + "\nwait 1\n";
+    }
+    script += "state\nsettle 60\nquit\n";
+    std::ofstream(temp.File("work.script")) << script;
+    ASSERT_EQ(::kill(host.pid(), SIGSTOP), 0);
+    const std::string stateLine = RunUntilStateThenKill(data, temp.File("work.script"));
+    ASSERT_EQ(::kill(host.pid(), SIGCONT), 0);
+    const std::optional<jsontest::Value> state = jsontest::Parse(stateLine);
+    ASSERT_TRUE(state.has_value()) << stateLine;
+    ASSERT_EQ((*state)["outputQueue"].items.size(), 3u) << stateLine;
+    for (const std::string& track : tracks) {
+        EXPECT_TRUE(readertest::VehiclesOf(*state, track).empty()) << track << ": deleted after sending";
+    }
+
+    // The next start: all three are queued again and go to the host.
+    std::ofstream(temp.File("again.script")) << "state\nsettle 30\nstate\nquit\n";
+    const readertest::ReaderRun again = readertest::RunArgs(
+        {"--headless", "--data-dir", data, "--clock", "2025-03-21 10:00:00", "--script", temp.File("again.script")},
+        temp.File("err.txt"));
+    ASSERT_EQ(again.status, 0) << again.err;
+    const std::vector<jsontest::Value> states = again.Of("state");
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0]["outputQueue"].items.size(), 3u);
+    EXPECT_EQ(states[1]["outputQueue"].items.size(), 0u) << again.out;
+    EXPECT_TRUE(again.Of("warning").empty()) << again.out;
+
+    // The host holds the three inventories, each with its railcar: none was lost with its track.
+    std::vector<std::string> received;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.File("host"))) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        received.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(received.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const std::string number = "\"00" + std::to_string(1000 + i) + "\"";
+        int found = 0;
+        for (const std::string& file : received) found += file.find(number) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(found, 1) << "railcar " << number;
+    }
+    EXPECT_EQ(host.Stop(), 0);
+}
+
+}  // namespace
