@@ -1,5 +1,5 @@
 // What waits to be sent survives a reset: the headless program queues three tracks for the yard's host
-// software and is killed before it can send them; the next start sends all three.
+// software, or for e-mail, and is killed before it can send them; the next start sends all three.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/app/reader_test_support.h"
+#include "tests/comm/smtp_test_server.h"
 #include "tests/support/host_receiver_process.h"
 
 namespace {
@@ -126,6 +127,65 @@ TEST(ReaderQueueRestartTest, MessagesQueuedBeforeAKillAreSentAfterTheNextStart) 
         EXPECT_EQ(found, 1) << "railcar " << number;
     }
     EXPECT_EQ(host.Stop(), 0);
+}
+
+TEST(ReaderQueueRestartTest, EmailsQueuedBeforeAKillAreSentAfterTheNextStart) {
+    mailtest::SmtpTestServer server;
+    ASSERT_NE(server.Port(), 0);
+    readertest::ReaderSession session;
+    ASSERT_EQ(session.RunScript("quit\n").status, 0);
+    const testsupport::ToolRun setup = testsupport::RunTool(
+        {"setup", "--from", session.DataDir(), "--out", session.DataDir(), "emailSetup.smtpServer=127.0.0.1",
+         "emailSetup.port=" + std::to_string(server.Port()), "emailSetup.domainName=handheld7.yard.test",
+         "emailSetup.replyAddress=reader7@yard.test", "emailSetup.sendTo.0=office@yard.test"});
+    ASSERT_EQ(setup.status, 0) << setup.err;
+
+    // Three tracks e-mailed as T94 files and deleted after sending; the mail server is stopped, so nothing
+    // can be delivered before the program is killed.
+    std::string script;
+    const std::vector<std::string> tracks = {"301", "302", "303"};
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        script += "read " + readertest::TrackTag('N', 5, tracks[i]) + "\nwait 1\n";
+        script += "read " + readertest::Railcar("UP", 2000 + static_cast<int>(i)) + "\nwait 1\n";
+        script += "answer Yes\nfill \"Send via an Email\" 1\nfill \"Send as a T94 File\" 1\n";
+        script += "fill \"Delete track inventory after sending\" 1\nanswer Send\nanswer OK\n";
+        script += "read " + readertest::TrackTag('N', 55, tracks[i]) + "\nwait 1\n";
+    }
+    script += "state\nsettle 60\nquit\n";
+    std::ofstream(session.Temp().File("work.script")) << script;
+    ASSERT_EQ(::kill(server.Pid(), SIGSTOP), 0);
+    const std::string stateLine = RunUntilStateThenKill(session.DataDir(), session.Temp().File("work.script"));
+    ASSERT_EQ(::kill(server.Pid(), SIGCONT), 0);
+    const std::optional<jsontest::Value> state = jsontest::Parse(stateLine);
+    ASSERT_TRUE(state.has_value()) << stateLine;
+    ASSERT_EQ((*state)["outputQueue"].items.size(), 3u) << stateLine;
+    for (const std::string& track : tracks) {
+        EXPECT_TRUE(readertest::VehiclesOf(*state, track).empty()) << track << ": deleted after sending";
+    }
+    EXPECT_TRUE(server.Messages().empty());
+
+    const readertest::ReaderRun again = session.RunScript("state\nsettle 30\nstate\nquit\n", {}, "2025-03-21 10:00:00");
+    ASSERT_EQ(again.status, 0) << again.err;
+    const std::vector<jsontest::Value> states = again.Of("state");
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0]["outputQueue"].items.size(), 3u);
+    EXPECT_EQ(states[1]["outputQueue"].items.size(), 0u) << again.out;
+
+    // Each track's report arrived once, with its railcar.
+    const std::vector<mailtest::Received> got = server.Messages();
+    ASSERT_EQ(got.size(), 3u);
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        int found = 0;
+        for (const mailtest::Received& m : got) {
+            if (m.AttachmentCount() != 1 || !m.Attachment(0)["filename"].text.starts_with("KVT T94 " + tracks[i])) {
+                continue;
+            }
+            ++found;
+            EXPECT_NE(m.AttachmentData(0).find("UP  000000" + std::to_string(2000 + i)), std::string::npos)
+                << m.AttachmentData(0);
+        }
+        EXPECT_EQ(found, 1) << "track " << tracks[i];
+    }
 }
 
 }  // namespace

@@ -110,6 +110,8 @@ class SmtpTestServer {
     SmtpTestServer& operator=(const SmtpTestServer&) = delete;
 
     int Port() const { return port_; }
+    // The server's process (a test may stop it with SIGSTOP to hold a session).
+    pid_t Pid() const { return pid_; }
 
     // Every message received so far, in the order received.
     std::vector<Received> Messages() const {
