@@ -78,8 +78,12 @@ struct TagTexts {
     tags::TagFormatTable formats;
 };
 
-// The program on a fresh data folder, started, with the edition's default options.
+// The program on a fresh data folder, started, with the edition's default options; its data files saved as
+// the journal policy says.
 struct Yard : testsupport::DeviceFixture {
+    explicit Yard(const core::JournalPolicy& journal = {})
+        : testsupport::DeviceFixture(core::DefaultOptionsRecord(), kStart, journal) {}
+
     core::Store& Store() { return Device().Store(); }
     const tags::TagFormatTable& Formats() const { return Device().Formats(); }
 
@@ -88,9 +92,10 @@ struct Yard : testsupport::DeviceFixture {
     core::DataFiles& Loads() {
         if (!loads_) {
             core::Store& store = Store();
-            loads_ = std::make_unique<core::DataFiles>(Device().Diagnostics(), Device().Folder(), store.GetSettings(),
-                                                       store.GetTracks(), store.GetVehicles(),
-                                                       store.GetSerialRecords(), store.GetSetupExchange());
+            loads_ = std::make_unique<core::DataFiles>(Device().Diagnostics(), store.GetJournaledFiles(),
+                                                       store.GetSettings(), store.GetTracks(), store.GetVehicles(),
+                                                       store.GetSerialRecords(), store.GetSetupExchange(),
+                                                       store.GetOutputQueue(), Device().Folder());
         }
         return *loads_;
     }
@@ -132,6 +137,17 @@ struct Yard : testsupport::DeviceFixture {
         (void)Store().GetVehicles().AddRailCarData(record, !track.empty());
     }
 
+    // Whether a vehicle in the table was read from the tag (its raw data begins with the tag's values).
+    bool HasVehicleOf(const Bytes& tag) {
+        for (const core::RailVehicleRecord& r : Store().GetVehicles().RailCarTable()) {
+            if (r.inUse == 1 &&
+                std::memcmp(r.tag.rawData, tag.data(), std::min(tag.size(), sizeof r.tag.rawData)) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     int InUseCount() {
         int n = 0;
         for (const core::RailVehicleRecord& r : Store().GetVehicles().RailCarTable()) n += r.inUse == 1 ? 1 : 0;
@@ -153,6 +169,26 @@ struct Yard : testsupport::DeviceFixture {
 
   private:
     std::unique_ptr<core::DataFiles> loads_;
+};
+
+// What a program built on a data folder of the caller's needs from its front end, as the test environment
+// gives it (the benchmark of the start-up builds one program after another on copied folders).
+struct StartEnvironment {
+    program::DeviceEnvironment Environment() {
+        return program::DeviceEnvironment{clock,        shell,         sound, power,   unitId,
+                                          hostIdentity, compassDevice, rfid,  scanner, events};
+    }
+
+    platform::ManualClock clock{testsupport::DeviceFixture::kStart};
+    testsupport::ScriptedShell shell;
+    testsupport::RecordingSound sound;
+    testsupport::RecordingPower power;
+    platform::FixedUnitId unitId{testsupport::DeviceFixture::kUnitId};
+    platform::FixedHostIdentity hostIdentity{platform::HostIdentity{true, true, "HANDHELD1", "192.168.1.50"}};
+    platform::SimulatedCompass compassDevice;
+    platform::SimulatedRfid rfid{clock};
+    platform::SimulatedScanner scanner;
+    platform::UiEventQueue events;
 };
 
 // Fills the table with `count` vehicles spread over `trackCount` tracks named "T01"... (each a copy of the

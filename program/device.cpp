@@ -42,7 +42,7 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     // The maker's accounts file is read from the data folder, so the folder must exist by now.
     store_ = std::make_unique<core::Store>(options_, diagnostics_, folder_, environment_.shell, environment_.clock,
                                            core::LoadMakerAccounts(folder_, &diagnostics_), environment_.unitId,
-                                           startUpHooks_.get());
+                                           startUpHooks_.get(), config.journal);
     unlockDialog_ = std::make_unique<core::ShellSetupUnlockDialog>(environment_.shell, store_->GetSettings());
     store_->GetSettings().SetSetupLockUi(unlockDialog_.get(), nullptr);
     // The end of a track inventory asks the report layer for its transmission; the intake offers every AEI

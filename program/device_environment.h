@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/records/options_record.h"
+#include "core/store/journaled_files.h"
 #include "platform/clock.h"
 #include "platform/compass_api.h"
 #include "platform/host_identity.h"
@@ -51,6 +52,9 @@ struct DeviceConfig {
     // Headless runs, tests and the benchmark leave it false, so that nothing reaches off the machine unless
     // the accounts file names a server.
     bool internetTimeByDefault = false;
+    // How the data files are saved: through the write-ahead journal (every front end), or each save whole
+    // (the benchmark's comparison with the way the device saved before the journal).
+    core::JournalPolicy journal{};
 };
 
 }  // namespace program

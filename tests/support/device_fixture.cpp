@@ -5,9 +5,12 @@
 
 namespace testsupport {
 
-DeviceFixture::DeviceFixture(const core::OptionsRecord& options, const platform::LocalTime& start)
+DeviceFixture::DeviceFixture(const core::OptionsRecord& options, const platform::LocalTime& start,
+                             const core::JournalPolicy& journal)
     : clock(start), options_(options) {
-    device_ = std::make_unique<program::Device>(Environment(), program::DeviceConfig{dir.Path(), options_});
+    program::DeviceConfig config{dir.Path(), options_};
+    config.journal = journal;
+    device_ = std::make_unique<program::Device>(Environment(), config);
     device_->Start();
 }
 

@@ -35,8 +35,9 @@ class DeviceFixture {
     static constexpr platform::LocalTime kStart{2025, 3, 21, 9, 5, 3};
 
     // The Device built and started on a fresh data folder.
+    // The data files are saved as the journal policy says (the benchmark compares the ways of saving).
     explicit DeviceFixture(const core::OptionsRecord& options = core::DefaultOptionsRecord(),
-                           const platform::LocalTime& start = kStart);
+                           const platform::LocalTime& start = kStart, const core::JournalPolicy& journal = {});
     ~DeviceFixture();
 
     DeviceFixture(const DeviceFixture&) = delete;

@@ -1,0 +1,236 @@
+// The data folder's writes, side by side for the two ways of saving: through the write-ahead journal (the
+// program's way) and each save written whole (the way the device saved before; Arg 1). Every benchmark
+// reports the bytes handed to write() for the data files as the store counts them (data_bytes), the
+// flushes, and the kernel's count of every byte the process wrote (process_wchar: the logs included), each
+// per read or per run as its name says. The CPU column is the main thread's, which runs every save.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_fixture.h"
+#include "core/store/journaled_files.h"
+#include "program/device.h"
+
+namespace {
+
+core::JournalPolicy PolicyOf(const benchmark::State& state) {
+    core::JournalPolicy policy;
+    policy.method = state.range(0) == 1 ? core::SaveMethod::WholeFile : core::SaveMethod::Journal;
+    return policy;
+}
+
+const char* MethodName(const benchmark::State& state) { return state.range(0) == 1 ? "whole file" : "journal"; }
+
+// Every byte the process has handed to write() so far, as the kernel counts it.
+std::uint64_t ProcessWriteBytes() {
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (in >> key >> value) {
+        if (key == "wchar:") return value;
+    }
+    return 0;
+}
+
+// The store's and the kernel's counts of writes between two points.
+struct WriteMeter {
+    explicit WriteMeter(core::Store& store) : store_(store) {}
+    void Start() {
+        before_ = store_.GetJournaledFiles().Writes();
+        wcharBefore_ = ProcessWriteBytes();
+    }
+    void Stop() {
+        const core::DataFolderWrites after = store_.GetJournaledFiles().Writes();
+        bytes += after.bytes - before_.bytes;
+        flushes += after.flushes - before_.flushes;
+        wholeFiles += after.wholeFiles - before_.wholeFiles;
+        wchar += ProcessWriteBytes() - wcharBefore_;
+    }
+    void Report(benchmark::State& state, bool perIteration) const {
+        const auto flags = perIteration ? benchmark::Counter::kAvgIterations : benchmark::Counter::kDefaults;
+        state.counters["data_bytes"] = benchmark::Counter(static_cast<double>(bytes), flags);
+        state.counters["flushes"] = benchmark::Counter(static_cast<double>(flushes), flags);
+        state.counters["whole_files"] = benchmark::Counter(static_cast<double>(wholeFiles), flags);
+        state.counters["process_wchar"] = benchmark::Counter(static_cast<double>(wchar), flags);
+    }
+
+    std::uint64_t bytes = 0;
+    std::uint64_t flushes = 0;
+    std::uint64_t wholeFiles = 0;
+    std::uint64_t wchar = 0;
+
+  private:
+    core::Store& store_;
+    core::DataFolderWrites before_;
+    std::uint64_t wcharBefore_ = 0;
+};
+
+// A full table: 2000 vehicles on 20 tracks, and the track "A1" being inventoried.
+void FillFullTable(bench::Yard& yard) {
+    yard.StartTrack("A1");
+    bench::FillTracks(yard, core::kRailVehicleCount, 20, "A1");
+    // Past the quiet spell, so that the fill's own checkpoint is behind the measured part.
+    yard.clock.AdvanceMs(15000);
+    yard.Device().Tick();
+}
+
+// Watches: one railcar read at a full table, as a timer tick handles it: the oldest vehicle makes room for
+// the new one on the active track and the tick's saves are committed. Targets (journal): at most 4 KB
+// written and 0.2 ms of CPU per read, the checkpoints of a full journal spread over the reads included.
+void BM_SaveRailcarReadFullTable(benchmark::State& state) {
+    bench::Yard yard(PolicyOf(state));
+    FillFullTable(yard);
+    if (yard.InUseCount() != core::kRailVehicleCount) return state.SkipWithError("the table was not filled");
+    WriteMeter meter(yard.Store());
+    int number = 500000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        yard.clock.AdvanceMs(3000);
+        const bench::Bytes tag = bench::RailcarTag(yard.Formats(), "BNCH", number++);
+        meter.Start();
+        state.ResumeTiming();
+
+        yard.Read(tag);
+
+        state.PauseTiming();
+        meter.Stop();
+        state.ResumeTiming();
+    }
+    if (yard.InUseCount() != core::kRailVehicleCount ||
+        !yard.HasVehicleOf(bench::RailcarTag(yard.Formats(), "BNCH", number - 1))) {
+        state.SkipWithError("the reads did not replace the oldest vehicles");
+    }
+    state.SetLabel(MethodName(state));
+    state.SetItemsProcessed(state.iterations());
+    meter.Report(state, true);
+}
+// The journal's run is long enough for several checkpoints of a full journal (one in about 1100 reads).
+BENCHMARK(BM_SaveRailcarReadFullTable)->Arg(0)->Iterations(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRailcarReadFullTable)->Arg(1)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+// Watches: a burst of 100 railcar reads queued by the reader between two ticks and handled by one tick at
+// a full table: one commit for the whole burst.
+void BM_SaveBurstOf100Reads(benchmark::State& state) {
+    bench::Yard yard(PolicyOf(state));
+    FillFullTable(yard);
+    if (yard.InUseCount() != core::kRailVehicleCount) return state.SkipWithError("the table was not filled");
+    WriteMeter meter(yard.Store());
+    int number = 600000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        yard.clock.AdvanceMs(3000);
+        const int first = number;
+        for (int i = 0; i < 100; ++i) {
+            const bench::Bytes tag = bench::RailcarTag(yard.Formats(), "BRST", number++);
+            if (yard.Device().RawReads().AddMessageRFComm(
+                    testsupport::DeviceFixture::RfRead(tag, platform::LocalStamp32(yard.clock))) < 0) {
+                return state.SkipWithError("the reader's queue did not take 100 reads");
+            }
+        }
+        meter.Start();
+        state.ResumeTiming();
+
+        yard.Device().Tick();
+
+        state.PauseTiming();
+        meter.Stop();
+        for (const int n : {first, number - 1}) {
+            if (!yard.HasVehicleOf(bench::RailcarTag(yard.Formats(), "BRST", n))) {
+                return state.SkipWithError("one tick did not handle the whole burst");
+            }
+        }
+        state.ResumeTiming();
+    }
+    state.SetLabel(MethodName(state));
+    state.SetItemsProcessed(state.iterations() * 100);
+    meter.Report(state, true);
+}
+BENCHMARK(BM_SaveBurstOf100Reads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Watches: an hour of program time with nothing to do on a full table (the clean-up runs every five
+// minutes and stores its time stamp). Target (journal): under 64 KB written to the data folder an hour.
+void BM_SaveIdleHour(benchmark::State& state) {
+    bench::Yard yard(PolicyOf(state));
+    FillFullTable(yard);
+    WriteMeter meter(yard.Store());
+    // The first hour after the fill is left out: its first clean-up changes the track records (and so the
+    // setup export) once; the hours measured are those of a program that has nothing left to do.
+    for (int t = 0; t < 36000; ++t) {
+        yard.clock.AdvanceMs(100);
+        yard.Device().Tick();
+    }
+    for (auto _ : state) {
+        meter.Start();
+        for (int t = 0; t < 36000; ++t) {
+            yard.clock.AdvanceMs(100);
+            yard.Device().Tick();
+        }
+        meter.Stop();
+    }
+    state.SetLabel(MethodName(state));
+    meter.Report(state, true);
+}
+BENCHMARK(BM_SaveIdleHour)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The files of a full table as a program left them when it stopped without its quit: with the journal, a
+// journal of at least 256 KB not yet checkpointed (the most a running program leaves).
+struct StoppedFolder {
+    testsupport::TempFolder dir;
+
+    explicit StoppedFolder(core::SaveMethod method) {
+        core::JournalPolicy policy;
+        policy.method = method;
+        policy.checkpointSize = 1u << 30;  // the journal grows past the size of a checkpoint
+        bench::Yard yard(policy);
+        FillFullTable(yard);
+        int number = 700000;
+        while (method == core::SaveMethod::Journal && yard.Store().GetJournaledFiles().JournalSize() < 256 * 1024) {
+            yard.clock.AdvanceMs(3000);
+            yard.Read(bench::RailcarTag(yard.Formats(), "JRNL", number++));
+        }
+        journalBytes = yard.Store().GetJournaledFiles().JournalSize();
+        for (const auto& entry : std::filesystem::directory_iterator(yard.dir.Path())) {
+            std::filesystem::copy(entry.path(), dir.Path() / entry.path().filename());
+        }
+    }
+    std::uint64_t journalBytes = 0;
+};
+
+// Watches: the program's start-up load on the files of a full table; with the journal, after a stop that
+// left a 256 KB journal, whose groups the load applies. Target: under 50 ms.
+void BM_StartUpFullFiles(benchmark::State& state) {
+    const core::JournalPolicy policy = PolicyOf(state);
+    const StoppedFolder stopped(policy.method);
+    for (auto _ : state) {
+        state.PauseTiming();
+        testsupport::TempFolder run;
+        for (const auto& entry : std::filesystem::directory_iterator(stopped.dir.Path())) {
+            std::filesystem::copy(entry.path(), run.Path() / entry.path().filename());
+        }
+        auto env = std::make_unique<bench::StartEnvironment>();
+        program::DeviceConfig config{run.Path(), core::DefaultOptionsRecord()};
+        config.journal = policy;
+        state.ResumeTiming();
+
+        auto device = std::make_unique<program::Device>(env->Environment(), config);
+        device->Start();
+
+        state.PauseTiming();
+        int inUse = 0;
+        for (const core::RailVehicleRecord& r : device->Store().GetVehicles().RailCarTable()) inUse += r.inUse;
+        if (inUse != core::kRailVehicleCount) state.SkipWithError("the start did not load the full table");
+        device.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(MethodName(state));
+    state.counters["journal_bytes"] = static_cast<double>(stopped.journalBytes);
+}
+BENCHMARK(BM_StartUpFullFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
