@@ -188,6 +188,14 @@ void BluetoothTagLink::SendBluetoothTagFile() {
 
 bool BluetoothTagLink::Idle() const { return !awaited_ && parts_.queue.CountMessages(core::kMessageBluetoothTag) == 0; }
 
+void BluetoothTagLink::ReopenBluetoothTagPort() {
+    Shutdown();
+    stopping_.store(false, std::memory_order_release);
+    portFailed_.store(false, std::memory_order_release);
+    awaited_.reset();
+    OpenBluetoothTagPort();
+}
+
 void BluetoothTagLink::Shutdown() {
     stopping_.store(true, std::memory_order_release);
     parts_.clock.WakeWaiters();

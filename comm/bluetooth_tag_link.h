@@ -60,6 +60,10 @@ class BluetoothTagLink final : public BluetoothTagPort {
     bool Idle() const override;
     // Program end: the reader thread ends and the port is closed.
     void Shutdown() override;
+    // The Bluetooth tag setup was changed: the reader thread ends and the port is closed, then opened again
+    // with the new setup when the transmit is enabled. A message waiting for its acknowledgement stays
+    // queued and is written again. Not after Shutdown at the program's end.
+    void ReopenBluetoothTagPort();
 
     // The replies received from the paired device (for the sender; open for the program's state).
     core::BluetoothReceiveQueue& ReceiveQueue() { return received_; }

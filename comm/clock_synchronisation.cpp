@@ -33,7 +33,8 @@ bool ClockSynchronisation::HostChosen(const core::SetupRecord& setup) const {
 }
 
 bool ClockSynchronisation::NistChosen(const core::SetupRecord& setup) const {
-    return setup.ClockSource == kClockFromNist && (defaultTimeServer_ || accounts_.nistTimeServerNamed);
+    return setup.ClockSource == kClockFromNist &&
+           (defaultTimeServer_ || (timeServer_ ? timeServer_->named : accounts_.nistTimeServerNamed));
 }
 
 void ClockSynchronisation::StartHostClockRequest() {
@@ -59,8 +60,15 @@ void ClockSynchronisation::Offer(Request& request, bool chosen, RequestBody body
     }
     if (request.lastStartMs && now - *request.lastStartMs <= kRequestEveryMs) return;
     auto client = std::make_shared<platform::TcpClient>();
-    const ClockRequestParts parts{diagnostics_, clock_, settings_, accounts_};
-    if (!request.worker.Start([client, parts, body] {
+    // The thread reads its own copy: the clock setup may change the server while it runs.
+    auto accounts = std::make_shared<core::MakerAccounts>(accounts_);
+    if (timeServer_) {
+        accounts->nistTimeHost = timeServer_->host;
+        accounts->nistTimePort = timeServer_->port;
+        accounts->nistTimeServerNamed = timeServer_->named;
+    }
+    const ClockRequestParts parts{diagnostics_, clock_, settings_, *accounts};
+    if (!request.worker.Start([client, parts, body, accounts] {
             (void)body(*client, parts);
             client->Close();
         })) {
@@ -68,6 +76,10 @@ void ClockSynchronisation::Offer(Request& request, bool chosen, RequestBody body
     }
     request.client = std::move(client);
     request.lastStartMs = now;
+}
+
+void ClockSynchronisation::SetTimeServer(std::string host, int port, bool named) {
+    timeServer_ = TimeServer{std::move(host), port, named};
 }
 
 bool ClockSynchronisation::Busy() const { return host_.worker.Busy() || nist_.worker.Busy(); }

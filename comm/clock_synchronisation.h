@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "comm/clock_requests.h"
 #include "comm/scheduler_ports.h"
@@ -40,6 +41,11 @@ class ClockSynchronisation final : public ClockRequestPort {
     ClockSynchronisation(const ClockSynchronisation&) = delete;
     ClockSynchronisation& operator=(const ClockSynchronisation&) = delete;
 
+    // The internet time server chosen in the clock setup while the program runs; it holds from the next
+    // request on. Main thread.
+    // named false: the accounts name none again (the default server, asked only where that is the rule).
+    void SetTimeServer(std::string host, int port, bool named);
+
     void StartHostClockRequest() override;
     void StartNistClockRequest() override;
     // True while a request's thread is watched (started and not yet ended or abandoned).
@@ -67,6 +73,13 @@ class ClockSynchronisation final : public ClockRequestPort {
     platform::Clock& clock_;
     core::Settings& settings_;
     const core::MakerAccounts& accounts_;
+    // The time server set while running, in place of the accounts' (main thread); each request gets a copy.
+    struct TimeServer {
+        std::string host;
+        int port = 0;
+        bool named = false;
+    };
+    std::optional<TimeServer> timeServer_;
     const bool defaultTimeServer_;
     bool shutDown_ = false;
     // Last: their threads are joined before anything they use goes.

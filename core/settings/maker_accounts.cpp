@@ -158,9 +158,51 @@ MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics
     return accounts;
 }
 
+// A few lines of settings: anything longer is not this file.
+constexpr std::size_t kLargestAccountsFile = 64 * 1024;
+
+bool ParseTimeServer(std::string_view text, std::string& host, int& port) {
+    return ParseHostAndPort(Trim(text), host, port);
+}
+
+std::string WithAccountValues(std::string_view text, const std::vector<std::pair<std::string, std::string>>& values) {
+    std::vector<bool> written(values.size(), false);
+    std::string out;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(line.size());
+        const std::string_view content = Trim(line);
+        const std::size_t equals = content.find('=');
+        bool replaced = false;
+        if (!content.empty() && content.front() != '#' && equals != std::string_view::npos) {
+            const std::string_view key = Trim(content.substr(0, equals));
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                if (key != values[i].first) continue;
+                replaced = true;
+                if (!written[i] && !values[i].second.empty()) out += values[i].first + "=" + values[i].second + "\n";
+                written[i] = true;
+            }
+        }
+        if (replaced) continue;
+        out += line;
+        if (line.back() != '\n') out += '\n';
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!written[i] && !values[i].second.empty()) out += values[i].first + "=" + values[i].second + "\n";
+    }
+    return out;
+}
+
+bool SaveAccountValues(const platform::DataFolder& folder,
+                       const std::vector<std::pair<std::string, std::string>>& values) {
+    const std::string path = folder.PathOf(kMakerAccountsFileName);
+    const platform::FileReadResult file = platform::ReadRegularFile(path, kLargestAccountsFile);
+    if (file.status != platform::FileReadStatus::Read && file.status != platform::FileReadStatus::Missing) return false;
+    return platform::WriteFileAtomically(path, WithAccountValues(file.bytes, values), 0600);
+}
+
 MakerAccounts LoadMakerAccounts(const platform::DataFolder& folder, Diagnostics* diagnostics) {
-    // A few lines of settings: anything longer is not this file.
-    constexpr std::size_t kLargestAccountsFile = 64 * 1024;
     const platform::FileReadResult file =
         platform::ReadRegularFile(folder.PathOf(kMakerAccountsFileName), kLargestAccountsFile);
     std::string_view fault;

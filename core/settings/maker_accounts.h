@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/data_folder.h"
 
@@ -61,6 +63,21 @@ MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics
 // The accounts file of the data folder; a missing file gives all accounts empty, and so does one that cannot
 // be read, is not a regular file or is longer than 64 KB (with a line in the maintenance log). Never blocks.
 MakerAccounts LoadMakerAccounts(const platform::DataFolder& folder, Diagnostics* diagnostics);
+
+// The internet time server as "nist_time_server" takes it ("host", "host:port", "[v6]:port"): true with the
+// host and port filled (the port left as it was when the text names none).
+bool ParseTimeServer(std::string_view text, std::string& host, int& port);
+
+// The accounts file's text with each key set to its value: the key's first line replaced (any later line of
+// it dropped) or a line appended; an empty value removes the key. Every other line, comments included, stays.
+// A value holding a line break or another control character is not this file's: the caller refuses it.
+std::string WithAccountValues(std::string_view text, const std::vector<std::pair<std::string, std::string>>& values);
+
+// Writes those keys into the data folder's accounts file, which is replaced whole and readable by its owner
+// only (it holds passwords). False, with the file left as it was, when it exists and cannot be read as the
+// accounts file, or when it cannot be written.
+[[nodiscard]] bool SaveAccountValues(const platform::DataFolder& folder,
+                                     const std::vector<std::pair<std::string, std::string>>& values);
 
 // The device path of a serial port named as the program names them ("COM2:"): the path the accounts file
 // gives for it, else "/dev/rfcomm2" (the Bluetooth serial link of that number). Empty for a name that is

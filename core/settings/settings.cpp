@@ -103,6 +103,7 @@ Settings::Settings(const OptionsRecord& options, Diagnostics& diagnostics, platf
       shell_(shell),
       storeFiles_(storeFiles),
       accounts_(std::move(accounts)),
+      smtpCaFile_(accounts_.smtpCaFile),
       unitId_(unitId),
       saved_(std::make_unique<SettingsImage>()) {
     std::memset(saved_.get(), 0, sizeof(SettingsImage));
@@ -385,6 +386,16 @@ void Settings::UpdateDeviceNetworkIdentity(const DeviceNetworkIdentity& record) 
 BarcodeSetupRecord Settings::GetBarcodeSetupData() const { return CopyOf(&SettingsImage::barcodeSetup); }
 void Settings::UpdateBarcodeSetupData(const BarcodeSetupRecord& record) {
     Store(&SettingsImage::barcodeSetup, record, true);
+}
+
+std::string Settings::SmtpCaFile() const {
+    std::lock_guard lock(mutex_);
+    return smtpCaFile_;
+}
+
+void Settings::UpdateSmtpCaFile(std::string path) {
+    std::lock_guard lock(mutex_);
+    smtpCaFile_ = std::move(path);
 }
 
 BluetoothTagSetup Settings::GetBluetoothTagSetup() const { return CopyOf(&SettingsImage::bluetooth); }

@@ -94,7 +94,13 @@ class Settings final : public LogSettingsSource {
 
     const OptionsRecord& GetOptionsRecord() const { return options_; }
     // Read once at start from the data folder; never changes afterwards (any thread).
+    // The accounts as the program started with them; the mail server's certificate authority file may change
+    // since (SmtpCaFile).
     const MakerAccounts& GetMakerAccounts() const { return accounts_; }
+    // The PEM file trusted for the mail server's certificate beside the system's store, as the e-mail setup
+    // last set it (at start the accounts file's). Any thread; not saved here (the accounts file holds it).
+    std::string SmtpCaFile() const;
+    void UpdateSmtpCaFile(std::string path);
 
     SetupRecord GetSetupRecord() const;
     void UpdateSetupRecord(const SetupRecord& record);  // saves
@@ -219,6 +225,7 @@ class Settings final : public LogSettingsSource {
     platform::Shell& shell_;
     StoreFiles& storeFiles_;
     const MakerAccounts accounts_;
+    std::string smtpCaFile_;  // under mutex_
     const platform::UnitIdSource& unitId_;
     SettingsTrackHooks* trackHooks_ = nullptr;
     SetupUnlockDialog* unlockDialog_ = nullptr;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/logs/diagnostics.h"
 #include "platform/data_folder.h"
@@ -213,6 +215,46 @@ TEST_F(MakerAccountsTest, TimeServerTakesAHostAndAnOptionalPort) {
         EXPECT_EQ(logDir.Read("maint log.txt").find("nist_time_server must be") != std::string::npos, c.logged)
             << c.value;
     }
+}
+
+TEST_F(MakerAccountsTest, SavedValuesReplaceTheirKeysAndKeepEveryOtherLine) {
+    struct Case {
+        const char* before;
+        std::vector<std::pair<std::string, std::string>> values;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"", {{"smtp_ca_file", "/etc/ca.pem"}}, "smtp_ca_file=/etc/ca.pem\n"},
+        {"# site\nservice_code = 12345678\nsmtp_ca_file = /old.pem\n",
+         {{"smtp_ca_file", "/new.pem"}},
+         "# site\nservice_code = 12345678\nsmtp_ca_file=/new.pem\n"},
+        // A later line of the key would win at the next start: it goes.
+        {"smtp_ca_file=/a\nx=1\nsmtp_ca_file=/b", {{"smtp_ca_file", "/c"}}, "smtp_ca_file=/c\nx=1\n"},
+        {"# smtp_ca_file=/commented\nnist_time_server=t:13\n",
+         {{"smtp_ca_file", ""}, {"nist_time_server", "time.yard:1313"}},
+         "# smtp_ca_file=/commented\nnist_time_server=time.yard:1313\n"},
+        {"smtp_ca_file=/a\r\nmaker_smtp_port=25", {{"smtp_ca_file", ""}}, "maker_smtp_port=25\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(WithAccountValues(c.before, c.values), c.after);
+    }
+}
+
+TEST_F(MakerAccountsTest, SavingWritesAFileOnlyItsOwnerReadsAndLeavesAFileItCannotReadAlone) {
+    ASSERT_TRUE(SaveAccountValues(folder, {{"nist_time_server", "time.yard:1313"}}));
+    const std::string path = folder.PathOf(kMakerAccountsFileName);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const MakerAccounts read = LoadMakerAccounts(folder, &diag);
+    EXPECT_EQ(read.nistTimeHost, "time.yard");
+    EXPECT_EQ(read.nistTimePort, 1313);
+
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);  // not a file: refused, and nothing written in its place
+    EXPECT_FALSE(SaveAccountValues(folder, {{"smtp_ca_file", "/x"}}));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
 }  // namespace
