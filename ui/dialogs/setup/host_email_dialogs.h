@@ -1,0 +1,28 @@
+#pragma once
+
+#include "program/device.h"
+
+// The communications setup dialogs of the host link and the e-mail sender. Each reads the stored values when
+// it opens and stores them on an OK that passes the setup lock and its checks; Cancel stores nothing.
+// User-interface thread only.
+namespace ui::setup {
+
+// "Corvane TCP/IP Setup": the handheld's own name and address (shown), "Server IP Address" (15 characters)
+// and "Server Port" (4 digits). Refuses, in order (caption "Status"): "Invalid Server IP Address" (not a
+// dotted address; "000.000.000.000" is the address of no host), "Server Port must be all digits", "Server Port
+// must be between 0 and 5,000".
+void HostLinkSetupDialog(program::Device& device);
+
+// "Email Setup": "SMTP Server" 40, "Domain Name" 20, "Port" 5 digits, "Reply Address" 40, "User Name" 20,
+// "Password" 20 (hidden), and the mail server's "TLS CA File" (a PEM file trusted beside the system's store,
+// kept in the accounts file). A port that is not all digits is refused: "Port must contain all digits."
+// (caption "Email Server Setup"), and so is a file name with a control character.
+void EmailSetupDialog(program::Device& device);
+
+// "Email Address Setup": the first seven send-to addresses, 40 characters each.
+void EmailAddressesDialog(program::Device& device);
+
+// "Email Default Subject": up to 200 characters.
+void EmailDefaultSubjectDialog(program::Device& device);
+
+}  // namespace ui::setup

@@ -1,0 +1,62 @@
+#include "ui/dialogs/setup/server_accounts.h"
+
+#include <utility>
+#include <vector>
+
+#include "core/settings/maker_accounts.h"
+#include "ui/dialogs/setup/entry_checks.h"
+#include "ui/dialogs/setup/setup_form.h"
+
+namespace ui::setup {
+
+namespace {
+
+constexpr int kDaytimePort = 13;
+const core::MakerAccounts kDefaults{};
+
+bool Save(program::Device& device, const char* key, const std::string& value, std::string_view caption) {
+    if (core::SaveAccountValues(device.Folder(), {{key, value}})) return true;
+    device.Diagnostics().WriteMaintLog(std::string("Could not write ") + std::string(core::kMakerAccountsFileName));
+    ShowError(device.Shell(), "The server setting could not be saved in \"maker accounts.conf\".", caption);
+    return false;
+}
+
+}  // namespace
+
+bool HasControlCharacter(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    }
+    return false;
+}
+
+std::string ShownCaFile(program::Device& device) {
+    return core::LoadMakerAccounts(device.Folder(), nullptr).smtpCaFile;
+}
+
+std::string ShownTimeServer(program::Device& device) {
+    const core::MakerAccounts accounts = core::LoadMakerAccounts(device.Folder(), nullptr);
+    if (!accounts.nistTimeServerNamed) return {};
+    const bool v6 = accounts.nistTimeHost.find(':') != std::string::npos;
+    if (accounts.nistTimePort == kDaytimePort) return accounts.nistTimeHost;
+    return (v6 ? "[" + accounts.nistTimeHost + "]" : accounts.nistTimeHost) + ":" +
+           std::to_string(accounts.nistTimePort);
+}
+
+void StoreCaFile(program::Device& device, const std::string& path) {
+    if (path == ShownCaFile(device)) return;
+    if (!Save(device, "smtp_ca_file", path, "Email Server Setup")) return;
+    device.Store().GetSettings().UpdateSmtpCaFile(path);
+}
+
+void StoreTimeServer(program::Device& device, const std::string& text) {
+    if (text == ShownTimeServer(device)) return;
+    std::string host = kDefaults.nistTimeHost;
+    int port = kDefaults.nistTimePort;
+    const bool named = !text.empty() && core::ParseTimeServer(text, host, port);
+    if (!text.empty() && !named) return;  // the dialog refuses such a text
+    if (!Save(device, "nist_time_server", text, "Automatic Clock Update")) return;
+    device.ClockRequests().SetTimeServer(std::move(host), port, named);
+}
+
+}  // namespace ui::setup

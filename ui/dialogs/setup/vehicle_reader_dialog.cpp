@@ -1,0 +1,25 @@
+#include "ui/dialogs/setup/vehicle_reader_dialog.h"
+
+#include "ui/dialogs/setup/setup_form.h"
+
+namespace ui::setup {
+
+void VehicleReaderDialog(program::Device& device) {
+    constexpr char kEnable[] = "Enable Vehicle AEI Reader";
+    core::Settings& settings = device.Store().GetSettings();
+    const bool wasEnabled = settings.GetSetupRecord().VehicleReaderEnabled == 1;
+    platform::DialogRequest request;
+    request.name = "Enable Vehicle Mounted AEI Reader";
+    request.controls = {CheckBox(kEnable, wasEnabled)};
+    request.buttons = {kOk, kCancel};
+    SetupForm form(device.Shell(), settings, request);
+    const platform::DialogResult result = form.Run(nullptr);
+    if (result.button != kOk) return;
+    const bool enabled = Checked(result, kEnable);
+    core::SetupRecord setup = settings.GetSetupRecord();
+    setup.VehicleReaderEnabled = enabled ? 1 : 0;
+    settings.UpdateSetupRecord(setup);
+    if (enabled != wasEnabled) device.Devices().SetVehicleReaderEnabled(enabled);
+}
+
+}  // namespace ui::setup
