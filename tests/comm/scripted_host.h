@@ -28,7 +28,9 @@ struct HostSession {
 // connection is kept; read it after Join, or while running through the atomic flags.
 class ScriptedHost {
   public:
-    explicit ScriptedHost(std::vector<HostSession> sessions) : sessions_(std::move(sessions)) {
+    // highestPort: the host listens on a free port up to it (LoopbackListener), else on an ephemeral one.
+    explicit ScriptedHost(std::vector<HostSession> sessions, int highestPort = 0)
+        : listener_(8, "127.0.0.1", highestPort), sessions_(std::move(sessions)) {
         received_.resize(sessions_.size());
         thread_ = std::thread([this] { Serve(); });
     }

@@ -6,20 +6,33 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 
 namespace testsupport {
 
 // A listening TCP socket on a loopback address (127.0.0.1 unless told) with an ephemeral port, for tests
-// that play the peer by hand.
+// that play the peer by hand. With highestPort, a free port from 1024 to it instead, for a peer that a setup
+// field reaches only there (the host link takes ports up to 5000): the ports are tried from a random one on,
+// so tests running at once rarely meet.
 class LoopbackListener {
   public:
-    explicit LoopbackListener(int backlog = 8, const char* address4 = "127.0.0.1") {
+    explicit LoopbackListener(int backlog = 8, const char* address4 = "127.0.0.1", int highestPort = 0) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         ::inet_pton(AF_INET, address4, &address.sin_addr);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        if (highestPort > kLowestPort) {
+            const int span = highestPort - kLowestPort + 1;
+            const int start = static_cast<int>(std::random_device{}() % static_cast<unsigned>(span));
+            for (int i = 0; i < span; ++i) {
+                address.sin_port = htons(static_cast<std::uint16_t>(kLowestPort + (start + i) % span));
+                if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+            }
+        } else {
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
         ::listen(fd_, backlog);
         socklen_t length = sizeof address;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
@@ -40,6 +53,7 @@ class LoopbackListener {
     }
 
   private:
+    static constexpr int kLowestPort = 1024;
     int fd_ = -1;
     int port_ = 0;
 };
