@@ -42,13 +42,14 @@ inline void Then(std::function<void()> step) { QTimer::singleShot(0, std::move(s
 
 // The program on the real window's shell: every setup dialog is drawn by the Qt shell as the window draws it.
 struct QtSetupFixture {
-    QtSetupFixture() : app(uitest::QtApplication()), shell(&window, 1) {
+    explicit QtSetupFixture(const core::OptionsRecord& options = core::DefaultOptionsRecord())
+        : app(uitest::QtApplication()), shell(&window, 1) {
         window.resize(240, 268);
         window.show();
         device =
             std::make_unique<program::Device>(program::DeviceEnvironment{clock, shell, sound, power, unitId,
                                                                          hostIdentity, compass, rfid, scanner, events},
-                                              program::DeviceConfig{dir.Path()});
+                                              program::DeviceConfig{dir.Path(), options});
         device->Start();
     }
     ~QtSetupFixture() {
