@@ -8,6 +8,7 @@
 #include "core/settings/maker_accounts.h"
 #include "tests/comm/comm_fixture.h"
 #include "tests/comm/loopback_time_server.h"
+#include "tests/support/loopback_listener.h"
 
 namespace comm {
 namespace {
@@ -104,11 +105,8 @@ TEST_F(ClockRequestTest, AHostThatClosesWithoutAWordOrCannotBeReachedIsLogged) {
         EXPECT_EQ(Host(), kClockNotSet);
         EXPECT_TRUE(world->LogHas("Could not read Corvane time data, Code = 0 "));
     }
-    int closedPort = 0;
-    {
-        testsupport::LoopbackListener gone;
-        closedPort = gone.port();
-    }
+    const testsupport::RefusingLoopbackPort refusing;
+    const int closedPort = refusing.port();
     PointHostAt(closedPort);
     EXPECT_EQ(Host(), kClockNoConnection);
     EXPECT_TRUE(world->LogHas("Report internet time error"));
@@ -150,11 +148,8 @@ TEST_F(ClockRequestTest, EachBadDaytimeLineGivesItsMessageAndLeavesTheClock) {
 TEST_F(ClockRequestTest, NistFailuresBeforeAnyReplyGiveTheirResults) {
     EXPECT_EQ(Nist("no-such-time-server.invalid", 13), kClockNoHostInformation);
     EXPECT_TRUE(world->LogHas("Could not get internet time host information"));
-    int closedPort = 0;
-    {
-        testsupport::LoopbackListener gone;
-        closedPort = gone.port();
-    }
+    const testsupport::RefusingLoopbackPort refusing;
+    const int closedPort = refusing.port();
     EXPECT_EQ(Nist("127.0.0.1", closedPort), kClockNoConnection);
     EXPECT_TRUE(world->LogHas("Report internet time error"));
     LoopbackTimeServer mute(Mode::kAnswerAtOnce, "");

@@ -568,12 +568,8 @@ TEST_F(EmailSenderTest, WithoutADomainEhloNamesTheHandheldsAddress) {
 }
 
 TEST_F(EmailSenderTest, AnUnreachableServerLeavesEveryMessageQueued) {
-    int closedPort = 0;
-    {
-        testsupport::LoopbackListener listener;
-        closedPort = listener.port();
-    }
-    Configure(closedPort);
+    const testsupport::RefusingLoopbackPort refusing;
+    Configure(refusing.port());
     QueueTrackReport();
     Queue(core::kEmailTestMessage, 0, "");
     Run();

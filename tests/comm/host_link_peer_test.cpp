@@ -153,11 +153,8 @@ TEST_F(HostLinkTest, AMissingFileIsReportedWithItsPathAndGivesEight) {
 }
 
 TEST_F(HostLinkTest, AHostThatCannotBeReachedGivesFourAndNeverAZeroAddress) {
-    int closedPort = 0;
-    {
-        testsupport::LoopbackListener gone;
-        closedPort = gone.port();
-    }
+    const testsupport::RefusingLoopbackPort refusing;
+    const int closedPort = refusing.port();
     MakeFile("edi.txt", 10);
     PointAt("127.0.0.1", closedPort);
     EXPECT_EQ(Send(Message(core::kMessageHostFile, "edi.txt")), kSendNoConnection);

@@ -148,11 +148,8 @@ TEST_F(NetworkTagSenderTest, AMissingFileIsGivenUpAndAnUnreachableDeviceKeepsThe
     EXPECT_EQ(Send(Message(3, "TCPIPTag 0003.txt", nullptr)), kSendFileMissing);
     EXPECT_TRUE(Logged("Could not open TCP/IP file \"" + world.folder.PathOf("TCPIPTag 0003.txt") + "\"."));
 
-    int closedPort = 0;
-    {
-        testsupport::LoopbackListener gone;
-        closedPort = gone.port();
-    }
+    const testsupport::RefusingLoopbackPort refusing;
+    const int closedPort = refusing.port();
     PointAt(closedPort, true);
     const std::string text = kMessage;
     EXPECT_EQ(Send(Message(3, "TCPIPTag 0003.txt", &text)), kSendNoConnection);

@@ -119,11 +119,8 @@ TEST(TickRunner, SettleRunsUntilTheSendersAreDoneOrTheTimeIsUp) {
     EXPECT_FALSE(world.scheduler->AnyWorkerBusy());
 
     // A host that refuses: the message is tried every second and never goes.
-    int closedPort = 0;
-    {
-        testsupport::LoopbackListener gone;
-        closedPort = gone.port();
-    }
+    const testsupport::RefusingLoopbackPort refusing;
+    const int closedPort = refusing.port();
     world.PointHostAt("127.0.0.1", closedPort);
     ASSERT_GE(world.QueueMessage(core::kMessageHostTest, ""), 0);
     EXPECT_FALSE(world.runner.Settle(1'500));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/ftp_test_server.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/temp_folder.h"
 
 namespace platform {
@@ -118,12 +119,9 @@ TEST_F(FtpClientTest, RefusalsOfTheServer) {
         EXPECT_EQ(server.File("inbox/x.txt"), "x\n");
     }
     {
-        // Nobody listens on a port the server had and gave up.
-        int closedPort = 0;
-        {
-            FtpTestServer gone;
-            closedPort = gone.Port();
-        }
+        // Nobody listens on the port.
+        const testsupport::RefusingLoopbackPort refusing;
+        const int closedPort = refusing.port();
         FtpClient client({}, &cancel_);
         ASSERT_TRUE(client.Open());
         const FtpStatus refused = client.Connect({"127.0.0.1", closedPort, "clerk", "secret", ""});

@@ -48,11 +48,8 @@ TEST(TcpClient, ExchangesBytesWithAPeerAndReceivesAtMostTheAskedCount) {
 }
 
 TEST(TcpClient, ReportsTheStepThatFailed) {
-    int closedPort = 0;
-    {
-        LoopbackListener gone;
-        closedPort = gone.port();
-    }
+    const testsupport::RefusingLoopbackPort refusing;
+    const int closedPort = refusing.port();
     struct Case {
         const char* host;
         int port;

@@ -58,6 +58,32 @@ class LoopbackListener {
     int port_ = 0;
 };
 
+// A loopback port that refuses every connection: a socket bound to it that never listens. The port stays
+// held for the object's life, so no other program takes it meanwhile (a listener's port closed again may be
+// handed to the next program that asks for one, which then answers).
+class RefusingLoopbackPort {
+  public:
+    RefusingLoopbackPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~RefusingLoopbackPort() { ::close(fd_); }
+    RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+    RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 // Reads up to n bytes from a connected descriptor (fewer when the peer closes or nothing comes in time).
 inline std::string ReadExactly(int fd, std::size_t n, int waitMs = 5000) {
     std::string bytes;
