@@ -24,6 +24,7 @@ import argparse
 import json
 import logging
 import os
+import random
 import select
 import socket
 import sys
@@ -45,6 +46,9 @@ def build_options():
                    help="the first upload stops reading after this many bytes and never ends")
     p.add_argument("--rename-keeps-target", action="store_true",
                    help="refuse RNTO onto an existing file (as some servers do)")
+    p.add_argument("--highest-port", type=int, metavar="PORT",
+                   help="listen on a free port from 1024 up to this one instead of an ephemeral one "
+                        "(for a client whose setup takes only such ports)")
     p.add_argument("--keep-running", action="store_true",
                    help="ignore the standard input; run until terminated")
     return p.parse_args()
@@ -171,6 +175,20 @@ def make_handler(args, events):
     return Handler
 
 
+def listen(handler, highest):
+    """The server on an ephemeral port, or on a free one from 1024 to highest (tried from a random one on)."""
+    if not highest:
+        return FTPServer(("127.0.0.1", 0), handler)
+    span = highest - 1024 + 1
+    start = random.randrange(span)
+    for i in range(span):
+        try:
+            return FTPServer(("127.0.0.1", 1024 + (start + i) % span), handler)
+        except OSError:
+            continue
+    sys.exit("no free port from 1024 to %d" % highest)
+
+
 def main():
     args = build_options()
     events = Events(args.events)
@@ -179,7 +197,7 @@ def main():
     quiet.addHandler(logging.NullHandler())
     quiet.propagate = False
     quiet.setLevel(logging.CRITICAL)
-    server = FTPServer(("127.0.0.1", 0), make_handler(args, events))
+    server = listen(make_handler(args, events), args.highest_port)
     sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
     sys.stdout.flush()
     try:

@@ -1,5 +1,5 @@
 // A fresh handheld set up completely through the setup dialogs by a headless script, then a track sent
-// through the senders that the setup points at servers on loopback.
+// through the senders that the setup points at servers on loopback (host link, e-mail and FTP).
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -12,6 +12,7 @@
 #include "tests/app/reader_test_support.h"
 #include "tests/comm/scripted_host.h"
 #include "tests/comm/smtp_test_server.h"
+#include "tests/support/ftp_test_server.h"
 #include "tests/support/loopback_listener.h"
 
 namespace {
@@ -21,10 +22,11 @@ using readertest::ReaderSession;
 using readertest::TrackTag;
 
 // The setup a clerk makes on a new handheld, menu command by menu command.
-std::string SetupScript(int hostPort, int mailPort, int timePort) {
+std::string SetupScript(int hostPort, int mailPort, int ftpPort, int timePort) {
     const std::string host = std::to_string(hostPort);
     const std::string mail = std::to_string(mailPort);
     const std::string time = std::to_string(timePort);
+    const std::string ftp = std::to_string(ftpPort);
     return
         // Setup / Track Setup: track 201 with 20 spots counted from the South/East end, sent by e-mail and to
         // the host, and its T94 data.
@@ -34,7 +36,8 @@ std::string SetupScript(int hostPort, int mailPort, int timePort) {
         "fill \"Total number of spots used \" 20\nfill From: South/East\nanswer OK\n"
         "fill Tracks 201\nanswer \"T94 Setup\"\nfill \"AEM Site\" HVX0001\nfill Location HALVEX\nanswer OK\n"
         "fill Tracks 201\nanswer \"Send Setup\"\n"
-        "fill \"Send via an Email\" 1\nfill \"Send to Corvane\" 1\nanswer OK\nanswer No\n"
+        "fill \"Send via an Email\" 1\nfill \"Send to FTP Server (see Setup)\" 1\nfill \"Send to Corvane\" 1\n"
+        "answer OK\nanswer No\n"
         "answer Finish\nmenu 40041\n"
         // Setup / Communications Setup: the host link, the mail server and the office's address, FTP server 1,
         // the clock from an internet time server of the yard's.
@@ -50,8 +53,10 @@ std::string SetupScript(int hostPort, int mailPort, int timePort) {
         "answer \"Email Addresses\"\nfill \"Send To 1\" office@halvex.example\nanswer OK\n"
         "answer \"Email Default Subject\"\nfill Subject \"Halvex track 201\"\nanswer OK\n"
         "answer \"FTP Server Setup\"\nanswer \"FTP Server Setup 1\"\n"
-        "fill Enabled 1\nfill \"Server Name\" \"\"\nfill \"IP Address\" 127.0.0.1\nfill \"Listening Port\" 2121\n"
-        "fill \"File Path\" /inbox\nfill \"User Name\" ftpyard\nfill Password ftp-pw\nanswer OK\nanswer Finish\n"
+        "fill Enabled 1\nfill \"Server Name\" \"\"\nfill \"IP Address\" 127.0.0.1\nfill \"Listening Port\" " +
+        ftp +
+        "\n"
+        "fill \"File Path\" inbox\nfill \"User Name\" clerk\nfill Password secret\nanswer OK\nanswer Finish\n"
         "answer \"Automatic Clock Update\"\nfill \"Corvane Software\" 0\nfill \"National Institute of Standards\" 1\n"
         "fill \"NIST Server\" 127.0.0.1:" +
         time +
@@ -79,7 +84,12 @@ TEST(ReaderSetupDialogsTest, AFreshDeviceSetUpByScriptSendsATrackThroughEachSend
         ::close(fd);
     });
 
-    const ReaderRun setup = session.RunScript(SetupScript(host.port(), mail.Port(), daytime.port()) + "quit\n");
+    // FTP server 1: the setup takes an enabled server's port only up to 5000.
+    testsupport::FtpTestServer ftp({"--highest-port", "5000"}, {"inbox"});
+    ASSERT_NE(ftp.Port(), 0);
+
+    const ReaderRun setup =
+        session.RunScript(SetupScript(host.port(), mail.Port(), ftp.Port(), daytime.port()) + "quit\n");
     ASSERT_EQ(setup.status, 0) << setup.err;
     EXPECT_TRUE(setup.Of("error").empty()) << setup.out;
     EXPECT_TRUE(setup.Of("warning").empty()) << setup.out;
@@ -101,7 +111,8 @@ TEST(ReaderSetupDialogsTest, AFreshDeviceSetUpByScriptSendsATrackThroughEachSend
     EXPECT_EQ(o["emailSetup"]["smtpServer"].text, "127.0.0.1");
     EXPECT_EQ(o["emailSetup"]["password"].text, "***") << "the dump hides it as the dialogs do";
     EXPECT_EQ(o["ftpSetups"].items.at(0)["ipAddress"].text, "127.0.0.1");
-    EXPECT_EQ(o["ftpSetups"].items.at(0)["port"].text, "2121");
+    EXPECT_EQ(o["ftpSetups"].items.at(0)["port"].text, std::to_string(ftp.Port()));
+    EXPECT_EQ(o["ftpSetups"].items.at(0)["password"].text, "***");
     EXPECT_EQ(o["setup"]["ClockSource"].number, 2);
     EXPECT_EQ(o["setup"]["ReaderIdentifier"].text, "HVX-7");
     EXPECT_EQ(o["contactInformation"]["company"].text, "Halvex Rail");
@@ -122,7 +133,7 @@ TEST(ReaderSetupDialogsTest, AFreshDeviceSetUpByScriptSendsATrackThroughEachSend
     }
     EXPECT_TRUE(spotsFound);
     EXPECT_EQ(session.ReadData("maint log.txt").find("m41l pw"), std::string::npos) << "no password in a log";
-    EXPECT_EQ(session.ReadData("comm log.txt").find("ftp-pw"), std::string::npos);
+    EXPECT_EQ(session.ReadData("comm log.txt").find("secret"), std::string::npos);
 
     // A track read and ended: its send dialog comes up with the setup's ways of sending ticked.
     const ReaderRun run = session.RunScript("read " + TrackTag('N', 5, "201") + "\nwait 2\n" +          //
@@ -150,6 +161,11 @@ TEST(ReaderSetupDialogsTest, AFreshDeviceSetUpByScriptSendsATrackThroughEachSend
     EXPECT_EQ(got[0].Recipients(), std::vector<std::string>{"office@halvex.example"});
     EXPECT_EQ(got[0].Text("mail_from"), "yard@halvex.example");
     ASSERT_EQ(got[0].AttachmentCount(), 1u);
+
+    const std::vector<std::string> uploaded = ftp.Files("inbox");
+    ASSERT_EQ(uploaded.size(), 1u) << session.ReadData("maint log.txt");
+    EXPECT_TRUE(uploaded[0].starts_with("KVT T94 201 ")) << uploaded[0];
+    EXPECT_NE(ftp.File("inbox/" + uploaded[0]).value_or("").find("HVX0001"), std::string::npos);
     EXPECT_NE(got[0].AttachmentData(0).find("HVX0001"), std::string::npos) << "the T94 file with the track's site";
 }
 
