@@ -85,14 +85,16 @@ void VehicleReaderLink::UpdateReaderStatus(int index, const VehicleReaderStatus&
 }
 
 void VehicleReaderLink::SetPortFailed(std::uint8_t failed) {
-    std::uint8_t old = 0;
     {
         std::lock_guard lock(statusMutex_);
-        old = status_[0].portFailed;
+        if (status_[0].portFailed == failed) return;
+    }
+    // The About screen comes first: whoever sees the port failed finds the screen that tells of it.
+    if (failed == 1) parts_.shell.SetCurrentScreen(kAboutScreen);
+    {
+        std::lock_guard lock(statusMutex_);
         status_[0].portFailed = failed;
     }
-    if (old == failed) return;
-    if (failed == 1) parts_.shell.SetCurrentScreen(kAboutScreen);
     parts_.shell.Repaint();
 }
 
@@ -140,8 +142,9 @@ void VehicleReaderLink::OpenVehicleReaderPort() {
         PortFailed("Could not set Bluetooth Tessaro read comm state", true);
         return;
     }
-    SetPortFailed(0);
+    // Logged before the port shows as working, so that its line is there for whoever sees it working.
     parts_.diagnostics.WriteMaintLog("Bluetooth Tessaro comm port is active");
+    SetPortFailed(0);
     parts_.shell.Repaint();
 }
 

@@ -69,13 +69,16 @@ class VehicleReaderLinkTest : public ::testing::Test {
             store->clock,
             [&] {
                 if (sim.BytesRead() + sentLost != link->BytesSent()) return false;
+                // The byte count before the activity: the thread counts a read's bytes only once it cuts
+                // them, so Reading seen after the count means those bytes are cut and queued. Seen the
+                // other way round, Reading may be that of the read that is just returning with them.
+                const bool allReceived = link->BytesReceived() + receivedLost == sim.BytesWritten();
                 const ReceiveActivity activity = link->Activity();
                 if (activity == ReceiveActivity::Pausing || activity == ReceiveActivity::Retrying) {
                     const auto end = store->clock.FirstWaitEndMs();
                     return end && *end > store->clock.TickCountMs();
                 }
-                return activity == ReceiveActivity::Reading &&
-                       link->BytesReceived() + receivedLost == sim.BytesWritten();
+                return activity == ReceiveActivity::Reading && allReceived;
             },
             [] { return false; }));
     }
@@ -251,12 +254,15 @@ TEST_F(VehicleReaderLinkTest, PollAnsweredByATagLineHandsTheTagOnAndFlushesTheDo
     ASSERT_EQ(rail.size(), 1u);
     EXPECT_EQ(rail[0].substr(0, 14), "\"51\",\"1\",\"19\",") << rail[0];
 
-    // The next poll about 0.6 s later; the "#Done" after the tag line never reaches the machine as a reply.
+    // The next poll about 0.6 s later: the poll that handled the tag ended at the tick count of its tick, and
+    // a poll starts once that count is more than five ticks old, on the seventh tick after it. The "#Done"
+    // after the tag line never reaches the machine as a reply.
     const std::size_t polls = Commands().size();
-    Ticks(4);
+    Ticks(6);
     EXPECT_EQ(Commands().size(), polls);
-    Ticks(4);
+    Tick();
     EXPECT_EQ(Commands().size(), polls + 1);
+    EXPECT_EQ(Commands().back(), "\x05");
     EXPECT_EQ(handlers.handled.size(), 1u);
     const std::vector<std::string> received = ReceivedLog();
     EXPECT_EQ(std::count(received.begin(), received.end(), tag.substr(0, tag.size() - 2)), 1);
