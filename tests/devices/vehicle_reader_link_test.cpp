@@ -213,8 +213,10 @@ TEST_F(VehicleReaderLinkTest, ReaderThatNeverAnswersIsNoCommAndTriedAgainFifteen
     ASSERT_EQ(Commands(), std::vector<std::string>{"#01"});
     Ticks(50);
     EXPECT_EQ(link->GetReaderStatus(0).linkState, 0) << "the reply may come until the 50th tick";
+    const std::uint32_t failedAt = platform::LocalStamp32(store->clock);  // the time the next tick sees
     Tick();
     EXPECT_EQ(link->GetReaderStatus(0).linkState, 4);
+    EXPECT_EQ(link->GetReaderStatus(0).lastContactTime, failedAt - 15);
     EXPECT_EQ(link->GetReaderStatus(0).commandState, 0);
     EXPECT_EQ(store->shell.CurrentScreen(), 0) << "the About screen shows VEH Reader: No Comm";
     const std::vector<std::string> sent = SentLog();
@@ -222,12 +224,14 @@ TEST_F(VehicleReaderLinkTest, ReaderThatNeverAnswersIsNoCommAndTriedAgainFifteen
     EXPECT_EQ(sent.back(), "Comm watchdog");
     EXPECT_EQ(Commands(), std::vector<std::string>{"#01"}) << "no #00 after a link check without an answer";
 
-    // While the reader does not answer, no other sequence starts: the link check comes back 15 seconds later.
-    const std::uint32_t failedAt = platform::LocalStamp32(store->clock);
-    while (Commands().size() < 2 && platform::LocalStamp32(store->clock) < failedAt + 60) Tick();
-    const std::uint32_t retriedAt = platform::LocalStamp32(store->clock);
-    EXPECT_GE(retriedAt - failedAt, 15u);
-    EXPECT_LE(retriedAt - failedAt, 17u);
+    // While the reader does not answer, no other sequence starts: the link check comes back once the last
+    // contact is more than 30 seconds old, in the first second more than 15 seconds after the failure.
+    std::uint32_t retriedAt = 0;
+    while (Commands().size() < 2 && platform::LocalStamp32(store->clock) < failedAt + 60) {
+        retriedAt = platform::LocalStamp32(store->clock);
+        Tick();
+    }
+    EXPECT_EQ(retriedAt, failedAt + 16);
     EXPECT_EQ(link->GetReaderStatus(0).commandState, 2);
     EXPECT_EQ(Commands(), (std::vector<std::string>{"#01", "#01"}));
 }
@@ -310,6 +314,76 @@ TEST_F(VehicleReaderLinkTest, ErrorAtTheEndOfTheLinkCheckSendsTheFrequencyAndRun
     const std::vector<std::string> sent = SentLog();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "Comm error"), sent.end());
 }
+
+// A reader that answers one command of a sequence otherwise than with its reply, and what the link sends from
+// that command on.
+struct AnsweredOtherwise {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> replies;  // command, the reader's answer instead
+    bool polling;                                              // the earlier sequences are done: it polls
+    std::vector<std::string> sent;  // from the first of them on ("FREQUENCY": the frequency command)
+    int quietTicks;                 // then that many ticks without a command
+    int linkState;                  // and the link state after them (0: not looked at)
+};
+
+void PrintTo(const AnsweredOtherwise& c, std::ostream* out) { *out << c.name; }
+
+class VehicleReaderAnsweredOtherwiseTest : public VehicleReaderLinkTest,
+                                           public ::testing::WithParamInterface<AnsweredOtherwise> {};
+
+TEST_P(VehicleReaderAnsweredOtherwiseTest, SequenceGoesOnAsTheReplyCalls) {
+    const AnsweredOtherwise& c = GetParam();
+    const auto named = [&](const std::string& command) {
+        return command == "FREQUENCY" ? FrequencyCommand() : command;
+    };
+    for (const auto& [command, reply] : c.replies) sim.Reader().OverrideReply(named(command), reply);
+    std::vector<std::string> expected;
+    for (const std::string& command : c.sent) expected.push_back(named(command));
+    link->StartVehicleReaderLink();
+    if (c.polling) SkipToPolling();
+
+    const auto run = [&] {
+        const std::vector<std::string> commands = Commands();
+        const auto first = std::find(commands.begin(), commands.end(), expected.front());
+        return std::vector<std::string>(first, commands.end());
+    };
+    for (int i = 0; i < 1000 && run().size() < expected.size(); ++i) Tick();
+    ASSERT_EQ(run(), expected);
+    Ticks(c.quietTicks);
+    EXPECT_EQ(run(), expected) << "nothing more is sent meanwhile";
+    if (c.linkState != 0) {
+        EXPECT_EQ(link->GetReaderStatus(0).linkState, c.linkState);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, VehicleReaderAnsweredOtherwiseTest,
+    ::testing::Values(
+        // An error to a poll: the link is checked and "#440" asked; its first line that is not "#Done"
+        // ends the exchange with "#00".
+        AnsweredOtherwise{"PollError",
+                          {{"\x05", "#Error\r\n"}, {"#440", "#Done\r\nSTATUS 1\r\n"}},
+                          true,
+                          {"\x05", "#01", "#440", "#00"},
+                          0,
+                          0},
+        // An error to "#440" asks for the frequency again, and the configuration goes on from the model.
+        AnsweredOtherwise{"ErrorTo440",
+                          {{"\x05", "#Error\r\n"}, {"#440", "#Error\r\n"}},
+                          true,
+                          {"\x05", "#01", "#440", "FREQUENCY", "#505", "#613"},
+                          0,
+                          0},
+        // An error to "#6401" ends the configuration with "#63": a failure, the link checked 15 s later.
+        AnsweredOtherwise{"ErrorTo6401", {{"#6401", "#Error\r\n"}}, false, {"#6401", "#63"}, 100, 4},
+        // No answer to the frequency asked again after an error: the sequence fails without "#00".
+        AnsweredOtherwise{"SilenceAfterFrequencyRetry",
+                          {{"#00", "#Error\r\n"}, {"FREQUENCY", ""}},
+                          false,
+                          {"#01", "#00", "FREQUENCY"},
+                          60,
+                          4}),
+    [](const ::testing::TestParamInfo<AnsweredOtherwise>& info) { return std::string(info.param.name); });
 
 TEST_F(VehicleReaderLinkTest, PortThatDisappearsIsRetriedUntilItComesBack) {
     link->StartVehicleReaderLink();
