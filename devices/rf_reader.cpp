@@ -51,6 +51,7 @@ void RfReader::StartRFReader() {
     handle_ = 0;
     OpenRFReader();
     thread_ = std::thread([this] { RFReaderThread(); });
+    threadId_ = thread_.get_id();
     parts_.waker.WakeDevice();
     parts_.shell.BringToForeground();
     parts_.shell.Repaint();
@@ -172,6 +173,10 @@ void RfReader::LogRFStatus(std::string_view text) {
     lastLogRepeats_ = 1;
 }
 
+bool RfReader::ThreadWaiting() const {
+    return CycleSettled() || (InCycle() && parts_.clock.ThreadWaits(threadId_.load()));
+}
+
 RFReaderStatus RfReader::GetRFReaderStatus() const {
     RFReaderStatus status;
     status.readerInactive = readerInactive_.load();
@@ -214,9 +219,7 @@ void RfReader::ReadCycle() {
         if (stop_.load()) return;
         inventory.tagsFound = 0;
         inventory.tagCount = 0;
-        inCall_ = true;
         const int result = api.ReadTagInventory(handle_.load(), &inventory, 1);
-        inCall_ = false;
         if (result != 0) {
             readState_ = kReadNoTag;
             triggerHeld_ = 0;
@@ -237,9 +240,7 @@ void RfReader::ReadCycle() {
     const int count = std::clamp<int>(inventory.tagCount, 0, platform::kRfidInventoryTags);
     for (int i = 0; i < count; ++i) {
         QueueTag(inventory.tags[i], readTime);
-        inCall_ = true;
         (void)parts_.clock.WaitMs(kPauseAfterTagMs, [this] { return stop_.load(); });
-        inCall_ = false;
     }
 }
 

@@ -105,10 +105,12 @@ class RfReader final : public platform::RfidTriggerCallback {
     bool CycleSettled() const { return parked_.load() && readState_.load() != kReading; }
     // True while the reader thread runs a cycle (its pauses then are the cycle's own). Any thread.
     bool InCycle() const { return !parked_.load(); }
-    // True while the reader thread waits: for a trigger press with no cycle due, or inside a cycle for
-    // an inventory or a pause (which the clock ends). A driver of the program's clock moves the clock on
-    // only then. Any thread.
-    bool ThreadWaiting() const { return CycleSettled() || inCall_.load(); }
+    // True while the reader thread waits: for a trigger press with no cycle due, or inside a cycle for a
+    // time of the program's clock yet to come (an inventory or a pause that the clock ends). A driver of the
+    // program's clock moves the clock on only then: inside an inventory that answers at once, or just before
+    // a pause, the thread is not waiting, and a clock moved then would make the cycle take a tick longer.
+    // Any thread.
+    bool ThreadWaiting() const;
     // The reads the raw-read queue has taken from this reader since its start. Any thread.
     int QueuedReads() const { return queuedReads_.load(); }
 
@@ -139,10 +141,10 @@ class RfReader final : public platform::RfidTriggerCallback {
 
     std::unique_ptr<platform::RfidInventory> inventory_;  // the reader thread's
     std::atomic<bool> parked_{true};
-    std::atomic<bool> inCall_{false};  // inside an inventory or a pause of a cycle
     std::atomic<int> queuedReads_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
+    std::atomic<std::thread::id> threadId_{};
 };
 
 }  // namespace devices

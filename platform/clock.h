@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -70,6 +71,10 @@ class Clock {
     // True while a WaitMs whose time has come has not yet returned to its thread (a thread that the clock
     // has let go but that has not run yet). A clock that moves by itself never holds one back: false.
     virtual bool WaitsDue() const { return false; }
+    // True while that thread pauses in WaitMs for a time of this clock yet to come, its condition not given:
+    // what a driver that moves the clock waits for before it moves it. A clock that moves by itself is never
+    // waited for: false.
+    virtual bool ThreadWaits(std::thread::id /*thread*/) const { return false; }
 };
 
 // Seconds since 1 January 1970 of a local time taken as calendar time (no zone applied).

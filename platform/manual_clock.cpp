@@ -75,7 +75,7 @@ ClockSetResult ManualClock::SetSystemTimeUtc(const LocalTime& utc) {
 bool ManualClock::WaitMs(std::uint32_t milliseconds, const std::function<bool()>& woken) const {
     std::unique_lock lock(mutex_);
     const std::uint64_t end = tickMs_ + milliseconds;
-    const auto entry = waitEnds_.emplace(end, 0);
+    const auto entry = waitEnds_.emplace(end, Waiter{std::this_thread::get_id(), &woken});
     const bool wasWoken = [&] {
         for (;;) {
             if (woken()) return true;
@@ -96,6 +96,14 @@ void ManualClock::WakeWaiters() const {
 bool ManualClock::WaitsDue() const {
     std::lock_guard lock(mutex_);
     return !waitEnds_.empty() && waitEnds_.begin()->first <= tickMs_;
+}
+
+bool ManualClock::ThreadWaits(std::thread::id thread) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [end, waiter] : waitEnds_) {
+        if (waiter.thread == thread && end > tickMs_ && !(*waiter.woken)()) return true;
+    }
+    return false;
 }
 
 int ManualClock::Waiters() const {

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "platform/clock.h"
 
@@ -41,13 +42,20 @@ class ManualClock final : public Clock {
     // count (TickCountMs) at which the first of those pauses ends.
     int Waiters() const;
     bool WaitsDue() const override;
+    // The thread's condition is tested here too, on the caller's thread: a device thread's conditions read
+    // only atomics.
+    bool ThreadWaits(std::thread::id thread) const override;
     std::optional<std::uint64_t> FirstWaitEndMs() const;
 
   private:
     mutable std::mutex mutex_;
     mutable std::condition_variable advanced_;
-    mutable std::multimap<std::uint64_t, int> waitEnds_;  // the end tick of every pause in progress
-    std::int64_t localMs_ = 0;                            // local time, milliseconds since 1970 (calendar arithmetic)
+    struct Waiter {
+        std::thread::id thread;
+        const std::function<bool()>* woken;  // lives on the waiting thread while its entry is here
+    };
+    mutable std::multimap<std::uint64_t, Waiter> waitEnds_;  // the end tick of every pause in progress
+    std::int64_t localMs_ = 0;  // local time, milliseconds since 1970 (calendar arithmetic)
     std::uint64_t tickMs_ = 0;
     int biasMinutes_ = 0;
     int daylightBiasMinutes_ = -60;

@@ -136,6 +136,30 @@ TEST(ManualClock, DeviceThreadPauseLastsUntilTheDriverHasMovedTheClockFarEnough)
     EXPECT_FALSE(clock.FirstWaitEndMs().has_value());
 }
 
+TEST(ManualClock, ThreadWaitsOnlyForATimeYetToComeAndWhileItsConditionIsNotGiven) {
+    ManualClock clock;
+    std::atomic<bool> flag{false};
+    std::atomic<std::thread::id> id{};
+    std::thread device([&] {
+        id = std::this_thread::get_id();
+        (void)clock.WaitMs(100, [&] { return flag.load(); });
+        (void)clock.WaitMs(100, [] { return false; });
+    });
+    ASSERT_TRUE(Eventually([&] { return clock.Waiters() == 1; }));
+    EXPECT_TRUE(clock.ThreadWaits(id.load()));
+    EXPECT_FALSE(clock.ThreadWaits(std::this_thread::get_id())) << "another thread waits for nothing";
+    // Its condition given but the thread not yet back: it waits no more, though the pause is still listed.
+    flag = true;
+    EXPECT_FALSE(clock.ThreadWaits(id.load()));
+    clock.WakeWaiters();
+    // The second pause: once the clock has reached its end, it is due, not waited for.
+    ASSERT_TRUE(Eventually([&] { return clock.Waiters() == 1 && clock.ThreadWaits(id.load()); }));
+    clock.AdvanceMs(100);
+    EXPECT_FALSE(clock.ThreadWaits(id.load()));
+    device.join();
+    EXPECT_FALSE(clock.ThreadWaits(id.load()));
+}
+
 TEST(ManualClock, WakeUpEndsAPauseWithoutTime) {
     ManualClock clock;
     std::atomic<bool> flag{false};
