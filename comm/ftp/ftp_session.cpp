@@ -168,8 +168,7 @@ FtpResult FtpSession::Transfer(Upload& upload) {
         parts_.diagnostics.WriteMaintLog("Error opening internet for FTP transfer");
         return FtpResult::kNoSession;
     }
-    const platform::FtpServerAddress address{d.server, *d.port, d.user, d.password,
-                                             parts_.settings.GetMakerAccounts().ftpCaFile};
+    const platform::FtpServerAddress address{d.server, *d.port, d.user, d.password, parts_.settings.FtpCaFile()};
     const platform::FtpStatus connected = client.Connect(address);
     // The program's end is no fault of the server's: nothing is logged, and the worker ends.
     if (cancel_.Aborted()) return FtpResult::kNoConnection;

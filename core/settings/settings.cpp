@@ -104,6 +104,7 @@ Settings::Settings(const OptionsRecord& options, Diagnostics& diagnostics, platf
       storeFiles_(storeFiles),
       accounts_(std::move(accounts)),
       smtpCaFile_(accounts_.smtpCaFile),
+      ftpCaFile_(accounts_.ftpCaFile),
       unitId_(unitId),
       saved_(std::make_unique<SettingsImage>()) {
     std::memset(saved_.get(), 0, sizeof(SettingsImage));
@@ -396,6 +397,16 @@ std::string Settings::SmtpCaFile() const {
 void Settings::UpdateSmtpCaFile(std::string path) {
     std::lock_guard lock(mutex_);
     smtpCaFile_ = std::move(path);
+}
+
+std::string Settings::FtpCaFile() const {
+    std::lock_guard lock(mutex_);
+    return ftpCaFile_;
+}
+
+void Settings::UpdateFtpCaFile(std::string path) {
+    std::lock_guard lock(mutex_);
+    ftpCaFile_ = std::move(path);
 }
 
 BluetoothTagSetup Settings::GetBluetoothTagSetup() const { return CopyOf(&SettingsImage::bluetooth); }

@@ -94,13 +94,16 @@ class Settings final : public LogSettingsSource {
 
     const OptionsRecord& GetOptionsRecord() const { return options_; }
     // Read once at start from the data folder; never changes afterwards (any thread).
-    // The accounts as the program started with them; the mail server's certificate authority file may change
-    // since (SmtpCaFile).
+    // The accounts as the program started with them; the certificate authority files of the mail server and
+    // of the FTP servers may change since (SmtpCaFile, FtpCaFile).
     const MakerAccounts& GetMakerAccounts() const { return accounts_; }
     // The PEM file trusted for the mail server's certificate beside the system's store, as the e-mail setup
     // last set it (at start the accounts file's). Any thread; not saved here (the accounts file holds it).
     std::string SmtpCaFile() const;
     void UpdateSmtpCaFile(std::string path);
+    // The same for the FTP servers' certificates, as the FTP setup last set it.
+    std::string FtpCaFile() const;
+    void UpdateFtpCaFile(std::string path);
 
     SetupRecord GetSetupRecord() const;
     void UpdateSetupRecord(const SetupRecord& record);  // saves
@@ -226,6 +229,7 @@ class Settings final : public LogSettingsSource {
     StoreFiles& storeFiles_;
     const MakerAccounts accounts_;
     std::string smtpCaFile_;  // under mutex_
+    std::string ftpCaFile_;   // under mutex_
     const platform::UnitIdSource& unitId_;
     SettingsTrackHooks* trackHooks_ = nullptr;
     SetupUnlockDialog* unlockDialog_ = nullptr;

@@ -78,6 +78,14 @@ TEST(CommunicationsSetupTest, EachDialogsChecksRunInOrderAndTheFirstFailureStore
          {{"Enabled", "1"}, {"IP Address", "10.1.2.3"}, {"Listening Port", "5001"}},
          "Listening Port must be between 0 and 5,000",
          "Status"},
+        {&kFtp2,
+         {{"IP Address", "10.1.2"}, {"TLS CA File", "/etc/yard/ca.pem\nservice_code=1"}},
+         "Invalid FTP Server IP Address",
+         "Status"},
+        {&kFtp2,
+         {{"TLS CA File", "/etc/yard/ca.pem\nservice_code=1"}},
+         "The TLS CA File name cannot hold control characters.",
+         "Status"},
         {&kClock,
          {{"Corvane Software", "1"}, {"National Institute of Standards", "1"}},
          "You cannot select more than one method for updating the clock.",
@@ -291,7 +299,7 @@ TEST(CommunicationsSetupTest, BluetoothSetupOpensThePortAtOnceAndLetsItGoWhenSwi
     EXPECT_EQ(paired.Receive(2000), "Test");
 }
 
-TEST(CommunicationsSetupTest, TheCaFileAndTheTimeServerGoIntoTheAccountsFileWhereTheSendersFindThem) {
+TEST(CommunicationsSetupTest, TheCaFilesAndTheTimeServerGoIntoTheAccountsFileWhereTheSendersFindThem) {
     SetupFixture s;
     {
         std::ofstream accounts(s.f->dir.File("maker accounts.conf"));
@@ -311,6 +319,11 @@ TEST(CommunicationsSetupTest, TheCaFileAndTheTimeServerGoIntoTheAccountsFileWher
     run(kEmail, {{"TLS CA File", " /etc/yard/ca.pem "}});
     EXPECT_EQ(s.Shown("Email Setup", "TLS CA File").value, "/etc/yard/old.pem") << "opened with the file's value";
     EXPECT_EQ(device->Store().GetSettings().SmtpCaFile(), "/etc/yard/ca.pem") << "the running sender's";
+    // One file for the four FTP servers, shown in each server's setup.
+    run(kFtp2, {{"TLS CA File", " /etc/yard/ftp-ca.pem "}});
+    EXPECT_EQ(s.Shown("FTP Setup", "TLS CA File").value, "") << "opened with the file's value: none";
+    EXPECT_EQ(device->Store().GetSettings().FtpCaFile(), "/etc/yard/ftp-ca.pem") << "the running sender's";
+    EXPECT_EQ(device->Store().GetSettings().GetFTPSetupData(1).enabled, 0) << "the server itself is unchanged";
 
     run(kClock, {{"Corvane Software", "1"}, {"National Institute of Standards", "0"}});
     ASSERT_EQ(device->Store().GetSettings().GetSetupRecord().ClockSource, 1);
@@ -330,18 +343,22 @@ TEST(CommunicationsSetupTest, TheCaFileAndTheTimeServerGoIntoTheAccountsFileWher
     const std::string file = s.File("maker accounts.conf");
     EXPECT_EQ(file,
               "# the site's servers\nservice_code=12345678\nsmtp_ca_file=/etc/yard/ca.pem\n"
-              "nist_time_server=time.yard.example:1313\n");
+              "ftp_ca_file=/etc/yard/ftp-ca.pem\nnist_time_server=time.yard.example:1313\n");
     const core::MakerAccounts next = core::LoadMakerAccounts(platform::DataFolder(s.f->dir.Path()), nullptr);
     EXPECT_EQ(next.nistTimeHost, "time.yard.example");
     EXPECT_EQ(next.nistTimePort, 1313);
     EXPECT_EQ(next.serviceCode, "12345678");
+    EXPECT_EQ(next.ftpCaFile, "/etc/yard/ftp-ca.pem");
 
     // Emptied, the keys go: the system's trust store only, and the default time server.
     run(kEmail, {{"TLS CA File", ""}});
+    run(kFtp2, {{"TLS CA File", ""}});
+    EXPECT_EQ(s.Shown("FTP Setup", "TLS CA File").value, "/etc/yard/ftp-ca.pem");
     run(kClock, {{"NIST Server", ""}});
     EXPECT_EQ(s.Shown("Automtaic Clock Update", "NIST Server").value, "time.yard.example:1313");
     EXPECT_EQ(s.File("maker accounts.conf"), "# the site's servers\nservice_code=12345678\n");
     EXPECT_EQ(device->Store().GetSettings().SmtpCaFile(), "");
+    EXPECT_EQ(device->Store().GetSettings().FtpCaFile(), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/records/record_layout.h"
 #include "ui/dialogs/setup/entry_checks.h"
+#include "ui/dialogs/setup/server_accounts.h"
 #include "ui/dialogs/setup/setup_form.h"
 
 namespace ui::setup {
@@ -20,6 +21,8 @@ constexpr char kPort[] = "Listening Port";
 constexpr char kPath[] = "File Path";
 constexpr char kUser[] = "User Name";
 constexpr char kPassword[] = "Password";
+constexpr char kCaFile[] = "TLS CA File";  // one file for the four servers, kept in "maker accounts.conf"
+constexpr int kCaFileLength = 200;
 constexpr int kIpLength = 15;
 constexpr int kHighestPort = 5000;
 
@@ -30,7 +33,7 @@ constexpr int Capacity(const char (&)[N]) {
 
 std::string ServerButton(int server) { return "FTP Server Setup " + std::to_string(server + 1); }
 
-std::optional<Refusal> CheckFtpEntry(const platform::DialogResult& r) {
+std::optional<Refusal> CheckServerEntry(const platform::DialogResult& r) {
     const bool named = !Trimmed(FieldText(r, kServerName)).empty();
     const bool addressed = !Trimmed(FieldText(r, kIpAddress)).empty();
     if (addressed && !IsDottedAddress(FieldText(r, kIpAddress)))
@@ -43,6 +46,15 @@ std::optional<Refusal> CheckFtpEntry(const platform::DialogResult& r) {
     const std::optional<int> port = DigitsValue(FieldText(r, kPort));
     if (!port) return Refusal{"Server Port must be all digits", kCaption};
     if (*port > kHighestPort) return Refusal{"Listening Port must be between 0 and 5,000", kCaption};
+    return std::nullopt;
+}
+
+// The server's checks first, then the certificate authority file's name.
+std::optional<Refusal> CheckFtpEntry(const platform::DialogResult& r) {
+    if (std::optional<Refusal> refusal = CheckServerEntry(r)) return refusal;
+    if (HasControlCharacter(FieldText(r, kCaFile))) {
+        return Refusal{"The TLS CA File name cannot hold control characters.", kCaption};
+    }
     return std::nullopt;
 }
 
@@ -78,7 +90,8 @@ void FtpSetupDialog(program::Device& device, int server) {
                         TextField(kPort, Text(core::TextOf(stored.port)), Capacity(stored.port)),
                         TextField(kPath, Text(core::TextOf(stored.path)), Capacity(stored.path)),
                         TextField(kUser, Text(core::TextOf(stored.userName)), Capacity(stored.userName)),
-                        PasswordField(kPassword, "", Capacity(stored.password))};
+                        PasswordField(kPassword, "", Capacity(stored.password)),
+                        TextField(kCaFile, ShownFtpCaFile(device), kCaFileLength)};
     request.buttons = {kOk, kCancel};
     SetupForm form(device.Shell(), settings, request);
     form.SetPassword(kPassword, Text(core::TextOf(stored.password)));
@@ -98,6 +111,7 @@ void FtpSetupDialog(program::Device& device, int server) {
     // A changed server deserves its errors logged again at once.
     const std::uint8_t noErrors[8] = {};
     settings.UpdateFTPSetupStatus(server, noErrors, 0);
+    StoreFtpCaFile(device, std::string(Trimmed(FieldText(result, kCaFile))));
 }
 
 }  // namespace ui::setup

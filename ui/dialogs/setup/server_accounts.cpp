@@ -34,6 +34,10 @@ std::string ShownCaFile(program::Device& device) {
     return core::LoadMakerAccounts(device.Folder(), nullptr).smtpCaFile;
 }
 
+std::string ShownFtpCaFile(program::Device& device) {
+    return core::LoadMakerAccounts(device.Folder(), nullptr).ftpCaFile;
+}
+
 std::string ShownTimeServer(program::Device& device) {
     const core::MakerAccounts accounts = core::LoadMakerAccounts(device.Folder(), nullptr);
     if (!accounts.nistTimeServerNamed) return {};
@@ -47,6 +51,12 @@ void StoreCaFile(program::Device& device, const std::string& path) {
     if (path == ShownCaFile(device)) return;
     if (!Save(device, "smtp_ca_file", path, "Email Server Setup")) return;
     device.Store().GetSettings().UpdateSmtpCaFile(path);
+}
+
+void StoreFtpCaFile(program::Device& device, const std::string& path) {
+    if (path == ShownFtpCaFile(device)) return;
+    if (!Save(device, "ftp_ca_file", path, "Status")) return;
+    device.Store().GetSettings().UpdateFtpCaFile(path);
 }
 
 void StoreTimeServer(program::Device& device, const std::string& text) {

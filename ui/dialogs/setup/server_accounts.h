@@ -6,7 +6,8 @@
 #include "program/device.h"
 
 // The sender settings that live in "maker accounts.conf" beside the records, shown in the dialogs where a
-// clerk sets up that sender: the mail server's certificate authority file and the internet time server.
+// clerk sets up that sender: the certificate authority files of the mail server and of the FTP servers, and
+// the internet time server.
 // User-interface thread only.
 namespace ui::setup {
 
@@ -16,11 +17,14 @@ bool HasControlCharacter(std::string_view text);
 // The file's certificate authority file and its time server as "host" or "host:port" ("" when it names none).
 std::string ShownCaFile(program::Device& device);
 std::string ShownTimeServer(program::Device& device);
+// The FTP servers' certificate authority file (one for all four servers).
+std::string ShownFtpCaFile(program::Device& device);
 
 // Writes the value into the file and hands it to the running sender; an empty value removes the key (the
 // system's trust store only; the default time server). A file that cannot be written is reported in a box
 // and in the maintenance log, and the running sender keeps its value.
 void StoreCaFile(program::Device& device, const std::string& path);
+void StoreFtpCaFile(program::Device& device, const std::string& path);
 // The text must be one ParseTimeServer takes, or empty.
 void StoreTimeServer(program::Device& device, const std::string& text);
 
