@@ -3,13 +3,6 @@
 // The mail server of tools/smtp_test_server.py, started for one test on 127.0.0.1 with an ephemeral port,
 // and the messages it received, as Python's email package parsed them.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -18,9 +11,8 @@
 
 #include "platform/files.h"
 #include "tests/app/json_reader.h"
+#include "tests/support/port_server_process.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace mailtest {
 
@@ -59,59 +51,11 @@ struct Received {
 class SmtpTestServer {
   public:
     // Starts the server with the extra options; Port() is 0 when it did not come up.
-    explicit SmtpTestServer(std::vector<std::string> options = {}) {
-        int toChild[2];
-        int fromChild[2];
-        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return;
-        std::vector<std::string> args = {"/usr/bin/python3", std::string(AEI_SOURCE_DIR) + "/tools/smtp_test_server.py",
-                                         "--out", out_.Path().string()};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
+    explicit SmtpTestServer(std::vector<std::string> options = {}) : process_(Arguments(out_, std::move(options))) {}
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-        const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        stdin_ = toChild[1];
-        if (spawned != 0) {
-            pid_ = -1;
-            ::close(fromChild[0]);
-            return;
-        }
-        // "PORT <n>\n" once it listens.
-        std::string line;
-        char c = 0;
-        pollfd p{fromChild[0], POLLIN, 0};
-        while (line.find('\n') == std::string::npos && ::poll(&p, 1, 10000) == 1 && ::read(fromChild[0], &c, 1) == 1) {
-            line += c;
-        }
-        ::close(fromChild[0]);
-        if (line.starts_with("PORT ")) port_ = std::stoi(line.substr(5));
-    }
-
-    ~SmtpTestServer() {
-        if (stdin_ >= 0) ::close(stdin_);  // the server ends when its input closes
-        if (pid_ > 0) {
-            int status = 0;
-            for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::usleep(20000);
-            if (::waitpid(pid_, &status, WNOHANG) == 0) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-            }
-        }
-    }
-    SmtpTestServer(const SmtpTestServer&) = delete;
-    SmtpTestServer& operator=(const SmtpTestServer&) = delete;
-
-    int Port() const { return port_; }
+    int Port() const { return process_.Port(); }
     // The server's process (a test may stop it with SIGSTOP to hold a session).
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return process_.Pid(); }
 
     // Every message received so far, in the order received.
     std::vector<Received> Messages() const {
@@ -132,10 +76,15 @@ class SmtpTestServer {
     }
 
   private:
+    static std::vector<std::string> Arguments(const testsupport::TempFolder& out, std::vector<std::string> options) {
+        std::vector<std::string> args = {"/usr/bin/python3", std::string(AEI_SOURCE_DIR) + "/tools/smtp_test_server.py",
+                                         "--out", out.Path().string()};
+        args.insert(args.end(), options.begin(), options.end());
+        return args;
+    }
+
     testsupport::TempFolder out_;
-    pid_t pid_ = -1;
-    int stdin_ = -1;
-    int port_ = 0;
+    testsupport::PortServerProcess process_;  // after the folder: it ends before the folder goes
 };
 
 }  // namespace mailtest

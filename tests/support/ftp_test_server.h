@@ -3,13 +3,6 @@
 // The FTP server of tools/ftp_test_server.py, started for one test on 127.0.0.1 with an ephemeral port, with
 // its own root folder and the events it recorded (logins, uploads, renames). Ended when the object goes.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,9 +12,8 @@
 #include <vector>
 
 #include "tests/app/json_reader.h"
+#include "tests/support/port_server_process.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -43,66 +35,10 @@ class FtpTestServer {
 
     // Starts the server with the extra options of tools/ftp_test_server.py; Port() is 0 when it did not
     // come up. The folders named are made below the root first.
-    explicit FtpTestServer(std::vector<std::string> options = {}, std::vector<std::string> folders = {}) {
-        for (const std::string& folder : folders) std::filesystem::create_directories(root_.Path() / folder);
-        std::vector<std::string> args = {"/usr/bin/python3", std::string(AEI_SOURCE_DIR) + "/tools/ftp_test_server.py",
-                                         "--root",           root_.Path().string(),
-                                         "--events",         events_.File("events.jsonl"),
-                                         "--user",           kUser,
-                                         "--password",       kPassword};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
+    explicit FtpTestServer(std::vector<std::string> options = {}, std::vector<std::string> folders = {})
+        : process_(Arguments(root_, events_, std::move(options), folders)) {}
 
-        int toChild[2];
-        int fromChild[2];
-        if (::pipe2(toChild, O_CLOEXEC) != 0) return;
-        if (::pipe2(fromChild, O_CLOEXEC) != 0) {
-            ::close(toChild[0]);
-            ::close(toChild[1]);
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-        const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        stdin_ = toChild[1];
-        if (spawned != 0) {
-            pid_ = -1;
-            ::close(fromChild[0]);
-            return;
-        }
-        // "PORT <n>\n" once it listens.
-        std::string line;
-        char c = 0;
-        pollfd p{fromChild[0], POLLIN, 0};
-        while (line.find('\n') == std::string::npos && ::poll(&p, 1, 10000) == 1 && ::read(fromChild[0], &c, 1) == 1) {
-            line += c;
-        }
-        ::close(fromChild[0]);
-        if (line.starts_with("PORT ")) port_ = std::stoi(line.substr(5));
-    }
-
-    ~FtpTestServer() {
-        if (stdin_ >= 0) ::close(stdin_);  // the server ends when its input closes
-        if (pid_ > 0) {
-            int status = 0;
-            for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::usleep(20000);
-            if (::waitpid(pid_, &status, WNOHANG) == 0) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-            }
-        }
-    }
-    FtpTestServer(const FtpTestServer&) = delete;
-    FtpTestServer& operator=(const FtpTestServer&) = delete;
-
-    int Port() const { return port_; }
+    int Port() const { return process_.Port(); }
     const std::filesystem::path& Root() const { return root_.Path(); }
 
     // A file below the root, as the server stored it; nothing when it is not there.
@@ -144,11 +80,22 @@ class FtpTestServer {
     }
 
   private:
+    static std::vector<std::string> Arguments(const TempFolder& root, const TempFolder& events,
+                                              std::vector<std::string> options,
+                                              const std::vector<std::string>& folders) {
+        for (const std::string& folder : folders) std::filesystem::create_directories(root.Path() / folder);
+        std::vector<std::string> args = {"/usr/bin/python3", std::string(AEI_SOURCE_DIR) + "/tools/ftp_test_server.py",
+                                         "--root",           root.Path().string(),
+                                         "--events",         events.File("events.jsonl"),
+                                         "--user",           kUser,
+                                         "--password",       kPassword};
+        args.insert(args.end(), options.begin(), options.end());
+        return args;
+    }
+
     TempFolder root_;
     TempFolder events_;
-    pid_t pid_ = -1;
-    int stdin_ = -1;
-    int port_ = 0;
+    PortServerProcess process_;  // after the folders: it ends before they go
 };
 
 // The bytes a file of CR LF text becomes on a server that stores ASCII uploads with LF line ends.
