@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tests/app/reader_ftp_setup.h"
 #include "tests/app/reader_test_support.h"
 #include "tests/support/ftp_test_server.h"
 
@@ -15,35 +16,16 @@ namespace {
 
 using readertest::ReaderRun;
 using readertest::ReaderSession;
+using readertest::SetUpFtp;
 using readertest::TrackTag;
 using testsupport::FtpTestServer;
 using testsupport::WithServerLineEnds;
-
-// The first FTP setup pointed at the server's folder. Its port text holds 4 digits, so the server's
-// (ephemeral) port is the accounts file's port of setups without one.
-void SetUpFtp(ReaderSession& session, const FtpTestServer& server, const std::string& folder,
-              const std::vector<std::string>& moreFields = {}) {
-    std::filesystem::create_directories(session.DataDir());
-    std::ofstream(session.DataFile("maker accounts.conf")) << "ftp_default_port=" << server.Port() << "\n";
-    ASSERT_EQ(session.RunScript("quit\n").status, 0);
-    std::vector<std::string> args = {"setup", "--from", session.DataDir(), "--out", session.DataDir()};
-    const std::vector<std::string> fields = {"enabled=1",
-                                             "ipAddress=127.0.0.1",
-                                             "port=",
-                                             "path=" + folder,
-                                             std::string("userName=") + FtpTestServer::kUser,
-                                             std::string("password=") + FtpTestServer::kPassword};
-    for (const std::string& field : fields) args.push_back("ftpSetup1." + field);
-    args.insert(args.end(), moreFields.begin(), moreFields.end());
-    const testsupport::ToolRun setup = testsupport::RunTool(args);
-    ASSERT_EQ(setup.status, 0) << setup.err;
-}
 
 TEST(ReaderFtpTest, AFinishedTrackAndTheMenusTestFileArriveWhole) {
     FtpTestServer server({}, {"yard/inbox"});
     ASSERT_NE(server.Port(), 0);
     ReaderSession session;
-    SetUpFtp(session, server, "yard/inbox");
+    ASSERT_NO_FATAL_FAILURE(SetUpFtp(session, server, "yard/inbox"));
 
     const ReaderRun run =
         session.RunScript("read " + TrackTag('N', 5, "201") + "\nwait 2\n" +                                        //
@@ -91,7 +73,8 @@ TEST(ReaderFtpTest, AnOemFtpFileDroppedIntoTheFolderIsUploadedWithinTheMinute) {
     const std::string status = session.Temp().File("status");
     std::filesystem::create_directories(transmit);
     std::filesystem::create_directories(status);
-    SetUpFtp(session, server, "inbox", {"setup.OemTransmitFolder=" + transmit, "setup.OemStatusFolder=" + status});
+    ASSERT_NO_FATAL_FAILURE(
+        SetUpFtp(session, server, "inbox", {"setup.OemTransmitFolder=" + transmit, "setup.OemStatusFolder=" + status}));
     const std::string data = "ABCD 1,42.5\r\nEFGH 2,39.0\r\n";
     ASSERT_TRUE(
         platform::WriteFileAtomically(transmit + "/oem scale.txt", "SETUP,FTP,DEFAULT,,,,,weights.csv\r\n" + data));

@@ -1,5 +1,6 @@
 // What waits to be sent survives a reset: the headless program queues three tracks for the yard's host
-// software, or for e-mail, and is killed before it can send them; the next start sends all three.
+// software, for e-mail or for an FTP server, and is killed before it can send them; the next start sends all
+// three.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/reader_ftp_setup.h"
 #include "tests/app/reader_test_support.h"
 #include "tests/comm/smtp_test_server.h"
+#include "tests/support/ftp_test_server.h"
 #include "tests/support/host_receiver_process.h"
 
 namespace {
@@ -185,6 +188,54 @@ TEST(ReaderQueueRestartTest, EmailsQueuedBeforeAKillAreSentAfterTheNextStart) {
                 << m.AttachmentData(0);
         }
         EXPECT_EQ(found, 1) << "track " << tracks[i];
+    }
+}
+
+TEST(ReaderQueueRestartTest, FtpUploadsQueuedBeforeAKillAreSentAfterTheNextStart) {
+    testsupport::FtpTestServer server({}, {"inbox"});
+    ASSERT_NE(server.Port(), 0);
+    readertest::ReaderSession session;
+    ASSERT_NO_FATAL_FAILURE(readertest::SetUpFtp(session, server, "inbox"));
+
+    // Three tracks uploaded as T94 files and deleted after sending; the FTP server is stopped, so the first
+    // upload waits for its greeting when the program is killed.
+    std::string script;
+    const std::vector<std::string> tracks = {"401", "402", "403"};
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        script += "read " + readertest::TrackTag('N', 5, tracks[i]) + "\nwait 1\n";
+        script += "read " + readertest::Railcar("UP", 3000 + static_cast<int>(i)) + "\nwait 1\n";
+        script += "answer Yes\nfill \"Send to FTP Server (see Setup)\" 1\nfill \"Send as a T94 File\" 1\n";
+        script += "fill \"Delete track inventory after sending\" 1\nanswer Send\nanswer OK\n";
+        script += "read " + readertest::TrackTag('N', 55, tracks[i]) + "\nwait 1\n";
+    }
+    script += "state\nsettle 60\nquit\n";
+    std::ofstream(session.Temp().File("work.script")) << script;
+    ASSERT_EQ(::kill(server.Pid(), SIGSTOP), 0);
+    const std::string stateLine = RunUntilStateThenKill(session.DataDir(), session.Temp().File("work.script"));
+    ASSERT_EQ(::kill(server.Pid(), SIGCONT), 0);
+    const std::optional<jsontest::Value> state = jsontest::Parse(stateLine);
+    ASSERT_TRUE(state.has_value()) << stateLine;
+    ASSERT_EQ((*state)["outputQueue"].items.size(), 3u) << stateLine;
+    for (const std::string& track : tracks) {
+        EXPECT_TRUE(readertest::VehiclesOf(*state, track).empty()) << track << ": deleted after sending";
+    }
+    EXPECT_TRUE(server.Files("inbox").empty());
+
+    const readertest::ReaderRun again = session.RunScript("state\nsettle 30\nstate\nquit\n", {}, "2025-03-21 10:00:00");
+    ASSERT_EQ(again.status, 0) << again.err;
+    const std::vector<jsontest::Value> states = again.Of("state");
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0]["outputQueue"].items.size(), 3u);
+    EXPECT_EQ(states[1]["outputQueue"].items.size(), 0u) << again.out;
+
+    // Each track's report arrived once under its own name, whole, with its railcar; no partial upload is left.
+    const std::vector<std::string> files = server.Files("inbox");
+    ASSERT_EQ(files.size(), 3u);
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        ASSERT_TRUE(files[i].starts_with("KVT T94 " + tracks[i] + " ")) << files[i];
+        EXPECT_EQ(server.File("inbox/" + files[i]), testsupport::WithServerLineEnds(session.ReadData(files[i])));
+        EXPECT_NE(server.File("inbox/" + files[i]).value_or("").find("UP  000000" + std::to_string(3000 + i)),
+                  std::string::npos);
     }
 }
 

@@ -39,6 +39,7 @@ class FtpTestServer {
         : process_(Arguments(root_, events_, std::move(options), folders)) {}
 
     int Port() const { return process_.Port(); }
+    pid_t Pid() const { return process_.Pid(); }
     const std::filesystem::path& Root() const { return root_.Path(); }
 
     // A file below the root, as the server stored it; nothing when it is not there.
