@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "tags/vehicle_record_identity.h"
+#include "tags/vehicle_identity.h"
 
 namespace tags {
 
@@ -19,6 +19,8 @@ int FindEarlierRailCar(const core::RailVehicles& vehicles, const TagFormatTable&
 
     const auto table = vehicles.RailCarTable();
     const int slots = std::clamp(vehicles.GetRailCarSlotsUsed(), 0, core::kRailVehicleCount);
+    CarIdMatcher matcher(formats);
+    bool traced = false;
     int found = -1;
     for (int i = 0; i < slots; ++i) {
         const core::RailVehicleRecord& r = table[i];
@@ -28,8 +30,13 @@ int FindEarlierRailCar(const core::RailVehicles& vehicles, const TagFormatTable&
         // again within the second it was stored must replace its record, not be stored a second time.
         if (skip != -1 ? r.recordTime >= reference : r.recordTime > reference) continue;
         if (found != -1 && r.recordTime <= table[found].recordTime) continue;
-        const std::string id = GetCarID(formats, diagnostics, r);
-        if (id.empty() || id != wanted) continue;
+        if (!traced) {
+            // Each vehicle's ID is GetCarID's. Its trace leaves the recent functions the same after one call as
+            // after any number of calls in a row, so the search traces it once instead of once per vehicle.
+            traced = true;
+            core::FunctionTrace trace(diagnostics, "GetCarID");
+        }
+        if (!matcher.IdIs(r.tag, wanted)) continue;
         found = i;
     }
     return found;

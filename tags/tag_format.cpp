@@ -223,7 +223,7 @@ void TagFormatTable::BuildTagFormats(int customerCode) {
     }
 }
 
-TagFormat TagFormatTable::GetTagFormatData(int index) const {
+const TagFormat& TagFormatTable::GetTagFormatData(int index) const {
     // A negative index is as much a fault as one past the table.
     if (index < 0 || index >= kFormatSlots) {
         diagnostics_.DataTrap("Format index error - GetTagFormatData", index, 0);

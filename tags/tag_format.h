@@ -68,9 +68,9 @@ class TagFormatTable {
     void BuildTagFormats(int customerCode);
     int CustomerCode() const { return customerCode_; }
 
-    // A copy of the slot; an index outside 0-39 raises "Format index error - GetTagFormatData" and gives
-    // slot 0.
-    TagFormat GetTagFormatData(int index) const;
+    // The slot (the table is built once: the reference stays valid); an index outside 0-39 raises "Format
+    // index error - GetTagFormatData" and gives slot 0.
+    const TagFormat& GetTagFormatData(int index) const;
     // Slot index of the format with that code and group (searched from slot 39 down), or -1. For format
     // code 0 the group is not compared, except that customer code 7 accepts only group 99.
     int FindTagFormat(int formatCode, int equipmentGroup) const;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "core/logs/diagnostics.h"
 #include "core/records/decoded_tag_record.h"
@@ -24,5 +26,22 @@ CarInitialAndNumber GetCarInitialandNumber(const TagFormatTable& formats, core::
 
 // The vehicle ID: the initial followed directly by the number; empty for a vehicle without an identity.
 std::string GetCarID(const TagFormatTable& formats, core::Diagnostics& diagnostics, const core::DecodedTagRecord& tag);
+
+// The vehicle IDs of many vehicles in a row (a search of the table), by the rules above but without building
+// texts: each format slot's identity field is looked up once. Lives for one search; untraced.
+class CarIdMatcher {
+  public:
+    explicit CarIdMatcher(const TagFormatTable& formats);
+
+    // True when the vehicle of the tag has an identity and its ID is exactly `id`.
+    bool IdIs(const core::DecodedTagRecord& tag, std::string_view id);
+
+  private:
+    static constexpr int kNotLookedUp = -2;
+
+    const TagFormatTable& formats_;
+    // The "Equipment Initial" field of each slot, -1 when it has none.
+    std::array<int, kFormatSlots> initialField_;
+};
 
 }  // namespace tags

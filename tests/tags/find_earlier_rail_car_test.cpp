@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tags/tag_format.h"
 #include "tags/vehicle_record_identity.h"
@@ -98,6 +100,80 @@ TEST_F(FindEarlierRailCarTest, DeletedRecordsAndVehiclesWithoutIdentityNeverMatc
     Add("XX  ", "1", now - 10, "T", kGroupContainer);
     EXPECT_EQ(Find(""), -1);
     EXPECT_EQ(Find("XX  1"), -1) << "a container has no vehicle ID";
+}
+
+// The search compares IDs without building them; it must match exactly the records whose GetCarID is the
+// ID, under every edition's identity rules.
+TEST_F(FindEarlierRailCarTest, TheSearchMatchesExactlyTheRecordsWhoseGetCarIdIsTheId) {
+    struct Case {
+        int customerCode;
+        int group;
+        int kind;
+        const char* fields[5];
+    };
+    const std::vector<Case> cases = {
+        {1, kGroupRailcar, 0, {"AB  ", "1234", "", "", ""}},    {1, kGroupRailcar, 0, {"AB  ", "12345", "", "", ""}},
+        {1, kGroupRailcar, 0, {"AB", "  1234", "", "", ""}},    {1, kGroupLocomotive, 1, {"UP  ", "77", "", "", ""}},
+        {1, kGroupEndOfTrain, 0, {"AB  ", "1234", "", "", ""}}, {1, kGroupRailcar, 0, {"", "", "", "", ""}},
+        {8, kGroupSite, 5, {"x", "y", "SARA", "z", "0042"}},    {8, kGroupRailcar, 0, {"AB  ", "1234", "", "", ""}},
+        {11, kGroupRailcar, 0, {"AB  ", "1234", "", "", ""}},   {11, kGroupLocomotive, 1, {"UP  ", "77", "", "", ""}},
+    };
+    const std::vector<std::string> ids = {"AB  1234", "AB  12345", "UP  77", "SARA0042", "", "AB"};
+    for (const int customerCode : {1, 8, 11}) {
+        SetUp();
+        formats->BuildTagFormats(customerCode);
+        std::vector<int> indexes;
+        for (const Case& c : cases) {
+            if (c.customerCode != customerCode) continue;
+            core::RailVehicleRecord r = TrackStoreFixture::Vehicle("T", now - 10);
+            r.tag.valid = 1;
+            r.tag.kind = c.kind;
+            r.tag.equipmentGroup = c.group;
+            for (int i = 0; i < 5; ++i) core::SetText(r.tag.fieldText[i], c.fields[i]);
+            indexes.push_back(f->vehicles->AddRailCarData(r, false));
+        }
+        for (const std::string& id : ids) {
+            int expected = -1;
+            for (const int index : indexes) {
+                if (!id.empty() && GetCarID(*formats, f->diag, f->vehicles->GetRailCarData(index)) == id) {
+                    expected = expected == -1 ? index : expected;
+                }
+            }
+            EXPECT_EQ(Find(id.c_str()), expected) << "customer code " << customerCode << ", ID \"" << id << "\"";
+        }
+    }
+}
+
+// Every record compared whose kind is no format slot raises the table's Data Trap, as GetCarID does for it.
+TEST_F(FindEarlierRailCarTest, EachVehicleOfAKindThatIsNoSlotRaisesTheDataTrap) {
+    for (int i = 0; i < 3; ++i) {
+        core::RailVehicleRecord r = TrackStoreFixture::Vehicle("T", now - 10 + i);
+        r.tag.valid = 1;
+        r.tag.kind = 45;
+        r.tag.equipmentGroup = kGroupRailcar;
+        core::SetText(r.tag.fieldText[0], "AB  ");
+        core::SetText(r.tag.fieldText[1], "1");
+        f->vehicles->AddRailCarData(r, false);
+    }
+    f->ClearLog();
+    EXPECT_EQ(Find("AB  1"), 2) << "slot 0 read instead: its first field is the initial";
+    EXPECT_EQ(f->TrapTexts(), std::vector<std::string>(3, "Format index error - GetTagFormatData"));
+}
+
+// The search traces GetCarID once; the recent functions afterwards are those that a GetCarID call per
+// vehicle leaves.
+TEST_F(FindEarlierRailCarTest, TheRecentFunctionsAreThoseOfAGetCarIdCallPerVehicle) {
+    for (int i = 0; i < 4; ++i) Add("CN  ", std::to_string(i).c_str(), now - 100 + i);
+    TrackStoreFixture other;
+    for (core::Diagnostics* d : {&f->diag, &other.diag}) {
+        for (int depth = 0; depth < core::kRecentFunctionCount; ++depth) {
+            d->EnterFunction("Caller" + std::to_string(depth));
+        }
+    }
+    EXPECT_EQ(Find("CN  9"), -1);
+    for (int i = 0; i < 4; ++i) (void)GetCarID(*formats, other.diag, f->vehicles->GetRailCarData(i));
+    EXPECT_EQ(f->diag.RecentFunctions(), other.diag.RecentFunctions());
+    EXPECT_EQ(f->diag.RecentFunctions().size(), static_cast<std::size_t>(core::kRecentFunctionCount - 1));
 }
 
 }  // namespace
