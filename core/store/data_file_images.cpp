@@ -1,6 +1,7 @@
 #include "core/store/data_file_images.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -263,10 +264,17 @@ int RailCarFileVehicleCount(std::span<const RailVehicleRecord, kRailVehicleCount
 }
 
 int CommentsPoolFileLength(std::span<const std::uint8_t, kCommentsPoolSize> pool) {
-    for (int i = kCommentsPoolSize - 1; i >= 0; --i) {
-        if (pool[static_cast<std::size_t>(i)] != kFreeCommentByte) return i + 1;
-    }
-    return 0;
+    // Every save asks, and the pool is mostly free: free stretches are skipped a block at a time.
+    static constexpr std::size_t kBlock = 64;
+    static const std::array<std::uint8_t, kBlock> kFreeBlock = [] {
+        std::array<std::uint8_t, kBlock> block;
+        block.fill(kFreeCommentByte);
+        return block;
+    }();
+    std::size_t end = pool.size();
+    while (end >= kBlock && std::memcmp(pool.data() + end - kBlock, kFreeBlock.data(), kBlock) == 0) end -= kBlock;
+    while (end > 0 && pool[end - 1] == kFreeCommentByte) --end;
+    return static_cast<int>(end);
 }
 
 std::string BuildRailCarImage(std::span<const TrackStatusRecord, kTrackCount> statuses,

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -197,11 +199,72 @@ void DataFiles::SaveOptionFile() {
 
 void DataFiles::SaveRailCarFile() {
     FunctionTrace trace(diagnostics_, "SaveRailCarFile");
+    const auto changes = vehicles_.TakeChangedRecords();
+    const RailCarLayout layout{RailCarFileVehicleCount(vehicles_.RailCarTable()),
+                               CommentsPoolFileLength(vehicles_.CommentsPool())};
+    if (!changes.all && railCarLayout_ == layout &&
+        PatchRailCarFile(changes.indexes, layout.vehicleCount, layout.commentsLength)) {
+        CheckRailCarImage();
+        CommitUnlessBatched();
+        return;
+    }
     std::string bytes = files_.TakeBuffer(kRailCarFileName);
     BuildRailCarImage(tracks_.TrackStatusTable(), vehicles_.RailCarTable(), vehicles_.CommentsPool(),
                       tracks_.AllTracksStatusRecord(), bytes);
-    (void)Stage(kRailCarFileName, std::move(bytes), "Could not open railcar.ads file");
+    const bool taken = Stage(kRailCarFileName, std::move(bytes), "Could not open railcar.ads file");
+    railCarLayout_ = taken ? std::optional<RailCarLayout>(layout) : std::nullopt;
     CommitUnlessBatched();
+}
+
+bool DataFiles::PatchRailCarFile(const std::vector<std::uint32_t>& changedRecords, std::int32_t vehicleCount,
+                                 std::int32_t commentsLength) {
+    if (SavesHeldBack(kRailCarFileName)) return false;
+    // The image: version, the track statuses, N, N vehicle records, L, L bytes of comments, the All Tracks
+    // status.
+    const std::size_t statusesSize = sizeof(TrackStatusRecord) * kTrackCount;
+    const std::size_t vehiclesAt = kVersionSize + statusesSize + sizeof(std::int32_t);
+    const std::size_t tailAt = vehiclesAt + sizeof(RailVehicleRecord) * static_cast<std::size_t>(vehicleCount);
+    const std::size_t size =
+        tailAt + sizeof(std::int32_t) + static_cast<std::size_t>(commentsLength) + sizeof(TrackStatusRecord);
+
+    std::vector<std::uint32_t> records;
+    records.reserve(changedRecords.size());
+    for (const std::uint32_t index : changedRecords) {
+        if (index < static_cast<std::uint32_t>(vehicleCount)) records.push_back(index);
+    }
+    std::sort(records.begin(), records.end());
+    // The comments and the All Tracks status follow L, which is unchanged: one stretch from behind L on.
+    std::string tail(reinterpret_cast<const char*>(vehicles_.CommentsPool().data()),
+                     static_cast<std::size_t>(commentsLength));
+    const TrackStatusRecord& allTracks = tracks_.AllTracksStatusRecord();
+    tail.append(reinterpret_cast<const char*>(&allTracks), sizeof allTracks);
+
+    std::vector<JournaledFiles::ImagePatch> patches;
+    patches.reserve(records.size() + 2);
+    const auto statuses = tracks_.TrackStatusTable();
+    patches.push_back({static_cast<std::uint32_t>(kVersionSize),
+                       std::string_view(reinterpret_cast<const char*>(statuses.data()), statusesSize)});
+    const auto table = vehicles_.RailCarTable();
+    for (const std::uint32_t index : records) {
+        patches.push_back({static_cast<std::uint32_t>(vehiclesAt + sizeof(RailVehicleRecord) * index),
+                           std::string_view(reinterpret_cast<const char*>(&table[index]), sizeof(RailVehicleRecord))});
+    }
+    patches.push_back({static_cast<std::uint32_t>(tailAt + sizeof(std::int32_t)), tail});
+    return files_.WritePatches(kRailCarFileName, size, patches, "Could not open railcar.ads file");
+}
+
+void DataFiles::CheckRailCarImage() {
+#ifdef AEI_CHECK_SAVES
+    std::string whole;
+    BuildRailCarImage(tracks_.TrackStatusTable(), vehicles_.RailCarTable(), vehicles_.CommentsPool(),
+                      tracks_.AllTracksStatusRecord(), whole);
+    if (files_.PendingImage(kRailCarFileName) != whole) {
+        std::fprintf(stderr,
+                     "railcar.ads: the patched image is not the vehicle table's image (a change to a "
+                     "record that was not marked)\n");
+        std::abort();
+    }
+#endif
 }
 
 void DataFiles::SaveYardFiles() {
@@ -283,7 +346,7 @@ void DataFiles::LoadRailCarFile() {
     // Customer code 12 always starts with an empty table.
     if (settings_.GetOptionsRecord().CustomerCode != 12) {
         if (const std::optional<std::string> bytes = ReadFile(kRailCarFileName)) {
-            report = ReadRailCarImage(*bytes, tracks_.TrackStatusTable(), vehicles_.RailCarTable(),
+            report = ReadRailCarImage(*bytes, tracks_.TrackStatusTable(), vehicles_.MutableRailCarTable(),
                                       vehicles_.CommentsPool(), tracks_.AllTracksStatusRecord());
             LogLines(report.logLines);
         }
@@ -296,7 +359,7 @@ void DataFiles::LoadRailCarFile() {
     }
 
     // Also with nothing read: the statuses of the settings and yard files may name vehicles that are not there.
-    InventoryLinks links{vehicles_.RailCarTable(),
+    InventoryLinks links{vehicles_.MutableRailCarTable(),
                          vehicles_.CommentsPool(),
                          report.commentsLength,
                          tracks_.TrackStatusTable(),

@@ -123,6 +123,13 @@ class DataFiles final : public StoreFiles {
     bool Stage(std::string_view name, std::string image, std::string_view failureLine);
     void CommitUnlessBatched();
     void SaveQueueFileWhenChanged();
+    // The vehicle file's save as patches of the image last handed over: the statuses, the changed vehicle
+    // records, the comments and the All Tracks status. False when that image has another layout (vehicle
+    // count or comments length) or the journaled files take no patches; the caller then writes it whole.
+    bool PatchRailCarFile(const std::vector<std::uint32_t>& changedRecords, std::int32_t vehicleCount,
+                          std::int32_t commentsLength);
+    // In the sanitizer builds, that the image the journaled files will write is the table's whole image.
+    void CheckRailCarImage();
     // The bytes to load (a longer file's first part), or nothing: missing, not a regular file (logged), or
     // unreadable (logged, saves held back).
     std::optional<std::string> ReadFile(std::string_view name);
@@ -152,6 +159,14 @@ class DataFiles final : public StoreFiles {
     // The queue's change count that the queue file holds (or is staged with).
     std::uint64_t savedQueueChange_ = 0;
     std::unique_ptr<OutputQueueState> queueState_;  // 132 KB, kept for every save
+    // The vehicle count and comments length of the last vehicle file image handed over whole or patched;
+    // none when the last save was not taken (its changes are only in the next whole image).
+    struct RailCarLayout {
+        std::int32_t vehicleCount = 0;
+        std::int32_t commentsLength = 0;
+        friend bool operator==(const RailCarLayout&, const RailCarLayout&) = default;
+    };
+    std::optional<RailCarLayout> railCarLayout_;
 };
 
 }  // namespace core

@@ -55,6 +55,21 @@ void JournalGroupWriter::AddChange(std::string_view file, std::string_view image
     }
 }
 
+void JournalGroupWriter::AddChange(std::string_view file, std::uint32_t size, std::span<const ByteRange> ranges,
+                                   std::string_view bytes) {
+    JournalEntryHeader header = EntryHeader(kJournalChangeEntry, file);
+    header.size = size;
+    header.value = static_cast<std::uint32_t>(ranges.size());
+    payload_.reserve(payload_.size() + sizeof header + ranges.size() * sizeof(JournalRange) + bytes.size());
+    AddHeader(header);
+    std::size_t at = 0;
+    for (const ByteRange& range : ranges) {
+        AppendRecord(payload_, JournalRange{range.offset, range.length});
+        payload_.append(bytes.substr(at, range.length));
+        at += range.length;
+    }
+}
+
 void JournalGroupWriter::AddRawEntry(std::string_view entry) {
     payload_.append(entry);
     ++entryCount_;

@@ -18,6 +18,9 @@ class JournalGroupWriter {
     void AddIdentity(std::string_view file, const FileIdentity& identity);
     // The change that turns the file into `image`: its new size and the given ranges of `image`.
     void AddChange(std::string_view file, std::string_view image, std::span<const ByteRange> ranges);
+    // The same for a change known by its ranges only: `bytes` holds the ranges' new bytes one after the other.
+    void AddChange(std::string_view file, std::uint32_t size, std::span<const ByteRange> ranges,
+                   std::string_view bytes);
     // An entry exactly as another journal holds it (one that is carried into a fresh journal).
     void AddRawEntry(std::string_view entry);
 

@@ -44,6 +44,26 @@ JournaledFiles::FileState* JournaledFiles::FindState(std::string_view name) {
     return nullptr;
 }
 
+const JournaledFiles::FileState* JournaledFiles::FindState(std::string_view name) const {
+    for (const FileState& file : files_) {
+        if (file.name == name) return &file;
+    }
+    return nullptr;
+}
+
+std::string JournaledFiles::PendingImage(std::string_view name) const {
+    const FileState* file = FindState(name);
+    if (file == nullptr) return {};
+    if (file->staged && !file->patched) return file->stagedImage;
+    std::string image = file->committed;
+    std::size_t at = 0;
+    for (const ByteRange& range : file->patchRanges) {
+        image.replace(range.offset, range.length, file->patchBytes, at, range.length);
+        at += range.length;
+    }
+    return image;
+}
+
 JournaledFiles::FileState& JournaledFiles::StateOf(std::string_view name) {
     if (FileState* file = FindState(name)) return *file;
     files_.emplace_back();
@@ -153,6 +173,7 @@ platform::FileReadResult JournaledFiles::ImageOf(const FileState& file, std::siz
 
 platform::FileReadResult JournaledFiles::Read(std::string_view name, std::size_t largest) {
     FileState& file = StateOf(name);
+    if (file.patched) Materialize(file);
     if (file.resolved) return ImageOf(file, largest);
     Open();
     platform::FileReadResult disk = platform::ReadRegularFile(folder_.PathOf(name), largest);
@@ -212,6 +233,7 @@ bool JournaledFiles::Write(std::string_view name, std::string image, std::string
         file.spare = std::move(image);
         return false;
     }
+    ClearPatches(file);
     file.stagedImage.swap(image);
     if (file.staged) {
         file.spare = std::move(image);  // the image it replaces
@@ -220,6 +242,76 @@ bool JournaledFiles::Write(std::string_view name, std::string image, std::string
         stagedOrder_.push_back(file.index);
     }
     return true;
+}
+
+bool JournaledFiles::WritePatches(std::string_view name, std::size_t size, std::span<const ImagePatch> patches,
+                                  std::string_view failureLine) {
+    Open();
+    if (method_ != SaveMethod::Journal ||
+        (state_ != JournalState::Absent && state_ != JournalState::Found && state_ != JournalState::Open)) {
+        return false;
+    }
+    FileState* found = FindState(name);
+    if (found == nullptr) return false;
+    FileState& file = *found;
+    if (!file.resolved || !file.present || file.refused || file.wholeNext) return false;
+    const bool whole = file.staged && !file.patched;
+    if ((whole ? file.stagedImage.size() : file.committed.size()) != size) return false;
+    bool ordered = true;
+    std::size_t end = 0;
+    for (const ImagePatch& patch : patches) {
+        if (patch.offset > size || patch.bytes.size() > size - patch.offset) return false;
+        ordered = ordered && patch.offset >= end;
+        end = patch.offset + patch.bytes.size();
+    }
+    file.failureLine = std::string(failureLine);
+    ++patchedImages_;
+    // A second save before the commit (or patches out of order) is written over a whole image.
+    if (file.patched && (!ordered || !patches.empty())) Materialize(file);
+    if (file.staged && !file.patched) {
+        for (const ImagePatch& patch : patches) {
+            std::copy(patch.bytes.begin(), patch.bytes.end(), file.stagedImage.begin() + patch.offset);
+        }
+        return true;
+    }
+    if (!ordered) {
+        file.stagedImage = std::move(file.spare);
+        file.stagedImage.assign(file.committed);
+        file.staged = true;
+        stagedOrder_.push_back(file.index);
+        for (const ImagePatch& patch : patches) {
+            std::copy(patch.bytes.begin(), patch.bytes.end(), file.stagedImage.begin() + patch.offset);
+        }
+        return true;
+    }
+    if (file.patched) return true;  // no patches on top of the pending ones
+    file.patched = true;
+    file.staged = true;
+    stagedOrder_.push_back(file.index);
+    for (const ImagePatch& patch : patches) {
+        if (patch.bytes.empty()) continue;
+        file.patchRanges.push_back({patch.offset, static_cast<std::uint32_t>(patch.bytes.size())});
+        file.patchBytes.append(patch.bytes);
+    }
+    return true;
+}
+
+void JournaledFiles::Materialize(FileState& file) {
+    if (!file.patched) return;
+    file.stagedImage = std::move(file.spare);
+    file.stagedImage.assign(file.committed);
+    std::size_t at = 0;
+    for (const ByteRange& range : file.patchRanges) {
+        file.stagedImage.replace(range.offset, range.length, file.patchBytes, at, range.length);
+        at += range.length;
+    }
+    ClearPatches(file);
+}
+
+void JournaledFiles::ClearPatches(FileState& file) {
+    file.patched = false;
+    file.patchRanges.clear();
+    file.patchBytes.clear();
 }
 
 bool JournaledFiles::Commit() {
@@ -254,6 +346,31 @@ bool JournaledFiles::CommitToJournal() {
     bool done = true;
     for (const std::size_t index : stagedOrder_) {
         FileState& file = files_[index];
+        if (file.wholeNext) Materialize(file);
+        if (file.patched) {
+            // Only the patched stretches can differ from the committed image.
+            std::vector<ByteRange> ranges;
+            std::string bytes;
+            std::size_t at = 0;
+            for (const ByteRange& patch : file.patchRanges) {
+                const std::string_view before = std::string_view(file.committed).substr(patch.offset, patch.length);
+                const std::string_view after = std::string_view(file.patchBytes).substr(at, patch.length);
+                for (const ByteRange& range : ChangedRanges(before, after)) {
+                    ranges.push_back({patch.offset + range.offset, range.length});
+                    bytes.append(after.substr(range.offset, range.length));
+                }
+                at += patch.length;
+            }
+            if (ranges.empty()) {
+                ClearPatches(file);
+                file.staged = false;
+                continue;
+            }
+            if (!file.anchored) group.AddIdentity(file.name, IdentityOf(file.committed));
+            group.AddChange(file.name, static_cast<std::uint32_t>(file.committed.size()), ranges, bytes);
+            changed.push_back(index);
+            continue;
+        }
         if (file.wholeNext) {
             // A file that was not a regular one (or longer than any) cannot be changed in place: it is written
             // whole, and the journal learns which file its earlier changes no longer apply to.
@@ -289,8 +406,17 @@ bool JournaledFiles::CommitToJournal() {
         if (writer_.Append(group)) {
             for (const std::size_t index : changed) {
                 FileState& file = files_[index];
-                file.committed.swap(file.stagedImage);
-                file.spare = std::move(file.stagedImage);
+                if (file.patched) {
+                    std::size_t at = 0;
+                    for (const ByteRange& range : file.patchRanges) {
+                        file.committed.replace(range.offset, range.length, file.patchBytes, at, range.length);
+                        at += range.length;
+                    }
+                    ClearPatches(file);
+                } else {
+                    file.committed.swap(file.stagedImage);
+                    file.spare = std::move(file.stagedImage);
+                }
                 file.staged = false;
                 file.present = true;
                 file.anchored = true;
@@ -331,6 +457,7 @@ bool JournaledFiles::CommitWhole() {
     bool done = true;
     for (const std::size_t index : stagedOrder_) {
         FileState& file = files_[index];
+        Materialize(file);
         if (!WriteWhole(file, file.stagedImage)) {
             done = false;
             continue;

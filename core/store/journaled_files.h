@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,24 @@ class JournaledFiles {
     // read); the refusal is logged once per file.
     bool Write(std::string_view name, std::string image, std::string_view failureLine);
 
+    // One stretch of a file's next image: `bytes` at `offset`.
+    struct ImagePatch {
+        std::uint32_t offset = 0;
+        std::string_view bytes;
+    };
+
+    // The file's next image: the last one written (or, before any, the file as read) with the patches
+    // written over it, the size unchanged. For a save that knows which of its records changed: only those
+    // bytes are compared and copied, not the whole image. False, with nothing taken, when there is no image
+    // of that size to patch (none yet, another size, a file to be written whole, refused saves, the
+    // whole-file method, a patch beyond the size); the caller then hands over the whole image (Write).
+    bool WritePatches(std::string_view name, std::size_t size, std::span<const ImagePatch> patches,
+                      std::string_view failureLine);
+
+    // The newest image of the file (written or committed, patches applied), without any change of state;
+    // empty when there is none. For checks.
+    std::string PendingImage(std::string_view name) const;
+
     // Makes everything written since the last commit durable as one unit (see above), then checkpoints when
     // that is due. True when nothing written is left waiting: a failure keeps the images for the next
     // commit, which writes them with whatever came after.
@@ -99,6 +118,8 @@ class JournaledFiles {
     const std::vector<std::string>& LoadProblems() const { return loadProblems_; }
     // Everything written to the data folder so far, the journal included.
     DataFolderWrites Writes() const;
+    // The images handed over as patches (WritePatches) so far.
+    std::uint64_t PatchedImages() const { return patchedImages_; }
     // The journal's length, 0 while there is none.
     std::uint64_t JournalSize() const;
 
@@ -112,7 +133,12 @@ class JournaledFiles {
         std::string committed;
         bool staged = false;
         std::string stagedImage;  // the newest image, not yet committed
-        std::string spare;        // a buffer for the next image
+        // While `patched`, the newest image is not in stagedImage but is `committed` with the ranges of
+        // patchBytes (one after the other) written over it: ascending, not overlapping, the size unchanged.
+        bool patched = false;
+        std::vector<ByteRange> patchRanges;
+        std::string patchBytes;
+        std::string spare;  // a buffer for the next image
         std::string failureLine;
         // The journal in use has an identity entry in force for the file: its changes may follow.
         bool anchored = false;
@@ -137,7 +163,11 @@ class JournaledFiles {
     void Open();
     void SetAside(std::string_view why);
     FileState& StateOf(std::string_view name);
+    // Turns a patched image into a whole one in stagedImage.
+    void Materialize(FileState& file);
+    static void ClearPatches(FileState& file);
     FileState* FindState(std::string_view name);
+    const FileState* FindState(std::string_view name) const;
     platform::FileReadResult ImageOf(const FileState& file, std::size_t largest) const;
     bool CommitToJournal();
     // Writes every file waiting (and every one the journal holds changes for) whole; with a journal in use,
@@ -171,6 +201,7 @@ class JournaledFiles {
     std::uint64_t lastChangeMs_ = 0;
     std::uint64_t checkpointRetryMs_ = 0;
     bool failureLogged_ = false;
+    std::uint64_t patchedImages_ = 0;
 };
 
 }  // namespace core

@@ -66,7 +66,7 @@ void RailVehicles::InitRailCarRecord(RailVehicleRecord& record) {
 // ---- links ----
 
 std::int32_t& RailVehicles::LinkOf(int index, Direction direction) {
-    return direction == Direction::Next ? records_[index].nextOnTrack : records_[index].prevOnTrack;
+    return direction == Direction::Next ? records_.Mutable(index).nextOnTrack : records_.Mutable(index).prevOnTrack;
 }
 
 int RailVehicles::CheckedLink(int owner, Direction direction, std::string_view operation, int index1) {
@@ -168,8 +168,8 @@ void RailVehicles::UpdateRailCarData(int index, const RailVehicleRecord& record)
         shell_.SetCurrentScreen(platform::kTagFieldsScreen);
         shell_.Repaint();
     }
-    records_[index] = record;
-    if (trackChanged) PushHistory(records_[index], newTrack);
+    records_.Mutable(index) = record;
+    if (trackChanged) PushHistory(records_.Mutable(index), newTrack);
     storeFiles_.SaveRailCarFile();
 }
 
@@ -195,12 +195,12 @@ int RailVehicles::AddRailCarData(const RailVehicleRecord& record, bool assignToT
         diagnostics_.DataTrap("Rail car table full - AddRailCarData", oldest, 0);
         DetachEverywhere(oldest);
         (void)DeleteCarComments(oldest);  // its result only tells whether there were any
-        records_[oldest].inUse = 0;
+        records_.Mutable(oldest).inUse = 0;
         slot = oldest;
     }
 
-    records_[slot] = record;
-    RailVehicleRecord& added = records_[slot];
+    records_.Mutable(slot) = record;
+    RailVehicleRecord& added = records_.Mutable(slot);
     added.inUse = 1;
     if (slotsUsed_ < slot + 1) slotsUsed_ = slot + 1;
 
@@ -211,7 +211,7 @@ int RailVehicles::AddRailCarData(const RailVehicleRecord& record, bool assignToT
     } else if (last != -1 && (last == slot || records_[last].inUse != 1)) {
         last = -1;  // the newest vehicle is gone (an empty table at start); the read order starts again
     }
-    if (last != -1) records_[last].nextAdded = slot;
+    if (last != -1) records_.Mutable(last).nextAdded = slot;
     added.prevAdded = last;
     added.nextAdded = -1;  // the newest vehicle is the tail of the read order
     SetLastVehicleIndex(slot);
@@ -237,7 +237,7 @@ void RailVehicles::UpdateLastTrackData(int index) {
         diagnostics_.DataTrap("Car index error - UpdateLastTrackData", index, 0);
         return;
     }
-    RailVehicleRecord& r = records_[index];
+    RailVehicleRecord& r = records_.Mutable(index);
     const std::string track(TextOf(r.track));
     const int t = tracks_.FindTrackIndex(track);
     if (t == -1) return;
@@ -246,7 +246,7 @@ void RailVehicles::UpdateLastTrackData(int index) {
     const int last = CheckedStatusEnd(ref, false, "UpdateLastTrackData");
     if (last != index) {  // a vehicle already last stays where it is rather than linking to itself
         r.prevOnTrack = last;
-        if (last != -1) records_[last].nextOnTrack = index;
+        if (last != -1) records_.Mutable(last).nextOnTrack = index;
     }
     r.nextOnTrack = -1;
     TrackStatusRecord status = GetStatus(ref);
@@ -281,10 +281,10 @@ bool RailVehicles::UnlinkFromTrack(int index, const RailVehicleRecord& r, const 
             status.firstVehicle = next;
         }
     } else {
-        records_[prev].nextOnTrack = next;
+        records_.Mutable(prev).nextOnTrack = next;
     }
     if (next != -1) {
-        records_[next].prevOnTrack = prev;
+        records_.Mutable(next).prevOnTrack = prev;
     } else if (ref && onTrack) {
         if (status.lastVehicle != index) {
             diagnostics_.DataTrap(lastFault, index, status.lastVehicle);
@@ -328,14 +328,14 @@ int RailVehicles::DeleteRailCarData(int index, bool deleteComments) {
     }
 
     if (prevAdded != -1) {
-        RailVehicleRecord& before = records_[prevAdded];
+        RailVehicleRecord& before = records_.Mutable(prevAdded);
         before.nextAdded = nextAdded;
         if (before.track[0] == '\0') before.flags[kFlagDiscard] = 1;
     }
     if (nextAdded == -1) {
         lastVehicleId_.Clear();
     } else {
-        records_[nextAdded].prevAdded = prevAdded;
+        records_.Mutable(nextAdded).prevAdded = prevAdded;
     }
 
     // The vehicle's track list: the working table's for the current yard (or without yards), otherwise the
@@ -365,7 +365,7 @@ int RailVehicles::DeleteRailCarData(int index, bool deleteComments) {
         return 1;
     }
 
-    records_[index].inUse = 0;
+    records_.Mutable(index).inUse = 0;
     storeFiles_.SaveRailCarFile();
     if (found && ref.yard != -1) storeFiles_.SaveYardFiles();
     if (deleteComments) (void)DeleteCarComments(index);  // its result only tells whether there were any
@@ -409,7 +409,7 @@ void RailVehicles::MoveToPhantomTrack(int index) {
     r.nextOnTrack = -1;
     SetText(r.track, std::string(TextOf(phantom.name)).c_str());
     r.orientation = phantom.orientation;
-    if (last != -1 && last != index) records_[last].nextOnTrack = index;
+    if (last != -1 && last != index) records_.Mutable(last).nextOnTrack = index;
 
     TrackStatusRecord status = GetStatus(ref);
     if (status.firstVehicle == -1) status.firstVehicle = index;
@@ -460,7 +460,7 @@ void RailVehicles::RenameTrackOfVehicles(int track, std::string_view name) {
     bool changed = false;
     (void)WalkTrackList(CheckedStatusEnd(ref, true, "RenameTrackOfVehicles"), Direction::Next, "RenameTrackOfVehicles",
                         track, [&](int index) {
-                            RailVehicleRecord& r = records_[index];
+                            RailVehicleRecord& r = records_.Mutable(index);
                             if (displayed_.inUse == 1 && displayed_.ownIndex == index) {
                                 SetText(displayed_.track, text.c_str());
                             }
@@ -474,9 +474,9 @@ void RailVehicles::RenameTrackOfVehicles(int track, std::string_view name) {
 void RailVehicles::RenameYardOfVehicles(std::string_view from, std::string_view to) {
     const std::string text(to);
     bool changed = false;
-    for (RailVehicleRecord& r : records_) {
-        if (r.inUse != 1 || !EqualIgnoringCase(TextOf(r.yard), from)) continue;
-        SetText(r.yard, text.c_str());
+    for (int i = 0; i < kRailVehicleCount; ++i) {
+        if (records_[i].inUse != 1 || !EqualIgnoringCase(TextOf(records_[i].yard), from)) continue;
+        SetText(records_.Mutable(i).yard, text.c_str());
         changed = true;
     }
     if (displayed_.inUse == 1 && EqualIgnoringCase(TextOf(displayed_.yard), from))
@@ -504,7 +504,7 @@ void RailVehicles::DetachEverywhere(int index) {
     auto other = [](int link, int j) { return link == j ? -1 : link; };
     for (int j = 0; j < kRailVehicleCount; ++j) {
         if (j == index) continue;
-        RailVehicleRecord& v = records_[j];
+        RailVehicleRecord& v = records_.Mutable(j);
         if (v.nextOnTrack == index) v.nextOnTrack = other(nextOn, j);
         if (v.prevOnTrack == index) v.prevOnTrack = other(prevOn, j);
         if (v.nextAdded == index) v.nextAdded = other(nextAdded, j);
@@ -645,7 +645,7 @@ int RailVehicles::SetCarComments(int index, std::string_view text) {
         pool_[start + k] = c == kFreeCommentByte ? static_cast<std::uint8_t>('?') : c;
     }
     pool_[start + text.size()] = 0;
-    records_[index].comments = start;
+    records_.Mutable(index).comments = start;
     poolUsed_ = std::max(poolUsed_, start + static_cast<int>(text.size()) + 1);
     return 1;
 }
@@ -655,7 +655,7 @@ int RailVehicles::DeleteCarComments(int index) {
         diagnostics_.DataTrap("Rail car index error - DeleteCarComments", index, 0);
         return 0;
     }
-    std::int32_t& offset = records_[index].comments;
+    std::int32_t& offset = records_.Mutable(index).comments;
     if (offset == -1) return 0;
     if (offset >= 0 && offset < kCommentsPoolSize) {
         for (int i = offset; i < kCommentsPoolSize; ++i) {
@@ -685,13 +685,13 @@ int RailVehicles::ReplaceCarComments(int index, std::string_view text) {
     if (!old.empty() && oldOffset >= 0 && end <= pool_.size()) {
         std::copy(old.begin(), old.end(), pool_.begin() + oldOffset);
         if (end < pool_.size()) pool_[end] = 0;  // a damaged text that ran to the pool's end had none
-        records_[index].comments = oldOffset;
+        records_.Mutable(index).comments = oldOffset;
     }
     return 0;
 }
 
 void RailVehicles::ClearRailCarTable() {
-    for (RailVehicleRecord& r : records_) r.inUse = 0;
+    for (RailVehicleRecord& r : records_.MutableAll()) r.inUse = 0;
     pool_.fill(kFreeCommentByte);
     poolUsed_ = 0;
     slotsUsed_ = -1;

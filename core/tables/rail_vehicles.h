@@ -10,6 +10,7 @@
 #include "core/records/rail_vehicle_record.h"
 #include "core/settings/settings.h"
 #include "core/store/store_files.h"
+#include "core/tables/change_tracked_table.h"
 #include "core/tables/track_tables.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
@@ -103,8 +104,14 @@ class RailVehicles {
 
     // ---- raw tables for the data-file code ----
 
-    std::span<RailVehicleRecord, kRailVehicleCount> RailCarTable() { return records_; }
-    std::span<const RailVehicleRecord, kRailVehicleCount> RailCarTable() const { return records_; }
+    // The whole table for a change in place (a load, a link repair): every record counts as changed.
+    std::span<RailVehicleRecord, kRailVehicleCount> MutableRailCarTable() { return records_.MutableAll(); }
+    std::span<const RailVehicleRecord, kRailVehicleCount> RailCarTable() const { return records_.View(); }
+    // The records changed since the last call (every one after a change through the whole table), for the
+    // vehicle file's save; afterwards none counts as changed.
+    ChangeTrackedTable<RailVehicleRecord, kRailVehicleCount>::Changes TakeChangedRecords() {
+        return records_.TakeChanged();
+    }
     std::span<std::uint8_t, kCommentsPoolSize> CommentsPool() { return pool_; }
     std::span<const std::uint8_t, kCommentsPoolSize> CommentsPool() const { return pool_; }
     // One more than the highest pool byte ever used; clamped to 0-50000 when set.
@@ -152,7 +159,7 @@ class RailVehicles {
     platform::Shell& shell_;
     const platform::Clock& clock_;
 
-    std::array<RailVehicleRecord, kRailVehicleCount> records_{};
+    ChangeTrackedTable<RailVehicleRecord, kRailVehicleCount> records_;
     std::array<std::uint8_t, kCommentsPoolSize> pool_{};
     int poolUsed_ = 0;
     int slotsUsed_ = -1;

@@ -48,7 +48,7 @@ TEST(SpreadsheetReport, SerialNumberOfAVehicleOnAnotherTrackAddsTheColumnsHere) 
     EXPECT_NE(image.find(",\"u7\",\"AB\"" + emptySerials + "\r\n"), std::string::npos) << image;
 
     // A vehicle no longer in use does not count.
-    auto table = f.store->vehicles->RailCarTable();
+    auto table = f.store->vehicles->MutableRailCarTable();
     table[elsewhere].inUse = 0;
     EXPECT_EQ(reports::BuildSpreadsheetImage(f.Sources(), 0), Expected("sheet_vehicles.txt"));
 }

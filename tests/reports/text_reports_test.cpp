@@ -184,7 +184,7 @@ TEST(TextReports, DamagedTrackListEndsTheWalkWithADataTrap) {
         f.DefineTrack(0, "201");
         const int first = f.AddVehicle("201", VehicleSpec{});
         const int second = f.AddVehicle("201", VehicleSpec{});
-        auto table = f.store->vehicles->RailCarTable();
+        auto table = f.store->vehicles->MutableRailCarTable();
         table[second].nextOnTrack = c.nextOfSecond == 0 ? first : c.nextOfSecond;
 
         const std::vector<std::string> lines = LinesOf(reports::BuildEdiTextImage(f.Sources(), 0));

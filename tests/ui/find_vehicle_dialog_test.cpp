@@ -20,7 +20,7 @@ void SetHistory(DialogFixture& t, int vehicle,
         record.history[i].time = static_cast<std::uint32_t>(platform::SecondsSince1970(entries[i].second));
     }
     // Written into the table as it is, as a load would: an update would add an entry of its own.
-    t.Vehicles().RailCarTable()[static_cast<std::size_t>(vehicle)] = record;
+    t.Vehicles().MutableRailCarTable()[static_cast<std::size_t>(vehicle)] = record;
 }
 
 TEST(FindVehicleDialogTest, ListsEachIdOnceAndShowsTheNewestRecordOnATrack) {
@@ -86,7 +86,7 @@ TEST(FindVehicleDialogTest, WithYardsTheFirstRowNamesTheYard) {
     const int car = t.AddCar("K9", "UP", "1");
     core::RailVehicleRecord record = t.Vehicles().GetRailCarData(car);
     core::SetText(record.yard, "NORTH");
-    t.Vehicles().RailCarTable()[static_cast<std::size_t>(car)] = record;
+    t.Vehicles().MutableRailCarTable()[static_cast<std::size_t>(car)] = record;
     SetHistory(t, car, {{"K9", {2025, 3, 21, 8, 30, 0}}, {"B2", {2025, 3, 20, 8, 30, 0}}});
     t.clock.AdvanceMs(2000);
     t.Tap(f::kVehicles, "UP  1");

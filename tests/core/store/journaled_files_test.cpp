@@ -422,4 +422,140 @@ TEST_F(JournaledFilesTest, WholeFileSavesWriteEveryCommitWholeAndRetireAJournalF
     EXPECT_FALSE(Exists("journal.ads"));
 }
 
+// ---- images handed over as patches ----
+
+using Patch = JournaledFiles::ImagePatch;
+
+TEST_F(JournaledFilesTest, PatchesWriteOnlyTheBytesTheyChangeAndComeBackWithTheNextStart) {
+    const std::string base(8000, 'r');
+    Save(kRailCar, base);
+    ASSERT_TRUE(Files().Commit());
+    const core::DataFolderWrites before = Files().Writes();
+
+    const std::vector<Patch> patches = {{100, "ab"}, {4000, "rrrrXrrrr"}, {7998, "rz"}};
+    ASSERT_TRUE(Files().WritePatches(kRailCar, base.size(), patches, "Could not open railcar.ads"));
+    ASSERT_TRUE(Files().Commit());
+    const core::DataFolderWrites after = Files().Writes();
+    EXPECT_EQ(after.flushes - before.flushes, 1u);
+    EXPECT_EQ(after.wholeFiles, before.wholeFiles);
+    EXPECT_LT(after.bytes - before.bytes, 150u) << "four changed bytes";
+    const std::string patched = With(With(With(With(base, 100, 'a'), 101, 'b'), 4004, 'X'), 7999, 'z');
+    EXPECT_EQ(Files().Read(kRailCar, kLargest).bytes, patched);
+
+    // Patches that change nothing write nothing.
+    ASSERT_TRUE(Files().WritePatches(kRailCar, base.size(), patches, "Could not open railcar.ads"));
+    ASSERT_TRUE(Files().Commit());
+    EXPECT_EQ(Files().Writes().bytes, after.bytes);
+    EXPECT_EQ(Files().Writes().flushes, after.flushes);
+
+    EXPECT_EQ(ReadBack(kRailCar), patched);
+    EXPECT_EQ(MaintLines(), std::vector<std::string>{});
+}
+
+TEST_F(JournaledFilesTest, PatchesAreRefusedWhereThereIsNoImageOfTheirSize) {
+    const std::string base(5000, 'a');
+    TwoSavesOver(base);
+    const std::string journaled = With(With(base, 5, '1'), 900, '2');
+    struct Case {
+        const char* what;
+        std::string file;
+        std::size_t size;
+        std::vector<Patch> patches;
+    };
+    const std::vector<Case> cases = {
+        {"a file never read nor written", kOption, 5000, {{0, "x"}}},
+        {"another size", kRailCar, 5001, {{0, "x"}}},
+        {"a patch that runs past the end", kRailCar, 5000, {{4999, "xy"}}},
+        {"a patch that starts past the end", kRailCar, 5000, {{5001, ""}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Files().WritePatches(c.file, c.size, c.patches, "Could not open " + c.file)) << c.what;
+    }
+    const core::DataFolderWrites before = Files().Writes();
+    ASSERT_TRUE(Files().Commit());
+    EXPECT_EQ(Files().Writes().bytes, before.bytes) << "nothing was taken";
+    EXPECT_EQ(Files().PatchedImages(), 0u);
+
+    JournalPolicy whole;
+    whole.method = core::SaveMethod::WholeFile;
+    Restart(whole);
+    ASSERT_EQ(Files().Read(kRailCar, kLargest).bytes, journaled);
+    EXPECT_FALSE(Files().WritePatches(kRailCar, 5000, std::vector<Patch>{{0, "x"}}, "Could not open railcar.ads"))
+        << "whole-file saves take whole images only";
+    EXPECT_EQ(ReadBack(kRailCar), journaled);
+}
+
+// Several saves of one file before a commit: each goes over the one before, whichever way it came.
+TEST_F(JournaledFilesTest, PatchesAndWholeImagesOfOneCommitApplyInTheirOrder) {
+    const std::string base(6000, 'a');
+    struct Step {
+        bool whole;
+        std::string image;  // whole
+        std::vector<Patch> patches;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a patch over a whole image",
+         {{true, With(base, 10, 'w'), {}}, {false, {}, {{20, "p"}}}},
+         With(With(base, 10, 'w'), 20, 'p')},
+        {"a whole image over a patch",
+         {{false, {}, {{20, "p"}}}, {true, With(base, 10, 'w'), {}}},
+         With(base, 10, 'w')},
+        {"a patch over a patch",
+         {{false, {}, {{20, "p"}, {30, "q"}}}, {false, {}, {{20, "r"}}}},
+         With(With(base, 20, 'r'), 30, 'q')},
+        {"patches out of order",
+         {{false, {}, {{3000, "z"}, {100, "y"}, {3000, "x"}}}},
+         With(With(base, 100, 'y'), 3000, 'x')},
+    };
+    for (const Case& c : cases) {
+        PutOnDisk(kRailCar, base);
+        fs::remove(dir_.File("journal.ads"));
+        Restart();
+        ASSERT_EQ(Files().Read(kRailCar, kLargest).bytes, base);
+        for (const Step& step : c.steps) {
+            if (step.whole) {
+                Save(kRailCar, step.image);
+            } else {
+                ASSERT_TRUE(Files().WritePatches(kRailCar, base.size(), step.patches, "Could not open railcar.ads"))
+                    << c.what;
+            }
+        }
+        EXPECT_EQ(Files().PendingImage(kRailCar), c.expected) << c.what;
+        ASSERT_TRUE(Files().Commit());
+        EXPECT_EQ(ReadBack(kRailCar), c.expected) << c.what;
+    }
+}
+
+TEST_F(JournaledFilesTest, AFailedCommitKeepsItsPatchesForTheNextOne) {
+    const std::string base(5000, 'a');
+    TwoSavesOver(base);
+    const std::string journaled = With(With(base, 5, '1'), 900, '2');
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = Files().JournalSize() + 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    const std::string longPatch(3000, 'c');  // a group that stops 1000 bytes in
+    ASSERT_TRUE(
+        Files().WritePatches(kRailCar, 5000, std::vector<Patch>{{1000, longPatch}}, "Could not open railcar.ads"));
+    EXPECT_FALSE(Files().Commit());
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+
+    // The next save goes over the one that failed; the commit writes both.
+    ASSERT_TRUE(Files().WritePatches(kRailCar, 5000, std::vector<Patch>{{4990, "d"}}, "Could not open railcar.ads"));
+    EXPECT_TRUE(Files().Commit());
+    std::string expected = journaled;
+    expected.replace(1000, longPatch.size(), longPatch);
+    expected[4990] = 'd';
+    EXPECT_EQ(ReadBack(kRailCar), expected);
+    EXPECT_EQ(LinesWith("journal.ads: "), 0) << "no part of the failed group stayed behind";
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/records/record_layout.h"
+#include "core/store/data_file_images.h"
 #include "core/store/journal_reader.h"
 #include "core/store/store_files.h"
 #include "tests/support/store_fixture.h"
@@ -99,6 +102,77 @@ TEST(JournaledStoreTest, EitherWayOfSavingReadsWhatTheOtherWrote) {
     f->Restart();
     EXPECT_EQ(TextOf(f->Settings().GetContactInformation().company), "whole");
     EXPECT_FALSE(f->LogHasPart("journal.ads")) << "nothing about the journal needed a word";
+}
+
+// The vehicle file's image as the table in memory gives it.
+std::string TableImage(StoreFixture& f) {
+    return core::BuildRailCarImage(f.Tracks().TrackStatusTable(), f.Vehicles().RailCarTable(),
+                                   f.Vehicles().CommentsPool(), f.Tracks().AllTracksStatusRecord());
+}
+
+// A vehicle file save hands over only the records that changed while the file keeps its layout, the whole
+// image when the layout moves (the vehicle count, the comments' length) and at the first save after a start
+// (the load may have repaired the table it read); a start reads back exactly the table either way.
+TEST(JournaledStoreTest, VehicleSavesPatchTheChangedRecordsAndAStartReadsTheTable) {
+    auto f = std::make_unique<StoreFixture>();
+    f->store->LoadAtStart();
+    f->DefineTrack(0, "201");
+    f->DefineTrack(1, "202");
+    f->Files().SaveOptionFile();
+    {
+        const core::SaveBatch fill(f->store->GetStoreFiles());
+        for (int i = 0; i < 30; ++i) f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S", 5000 + i), true);
+    }
+    struct Step {
+        const char* what;
+        std::function<void(core::RailVehicles&)> change;
+        bool patched;
+    };
+    const std::vector<Step> steps = {
+        {"a user field",
+         [](core::RailVehicles& v) {
+             core::RailVehicleRecord r = v.GetRailCarData(7);
+             SetText(r.fields[core::kFieldStatus], "changed");
+             v.UpdateRailCarData(7, r);
+         },
+         true},
+        {"a vehicle moved to another track",
+         [](core::RailVehicles& v) {
+             v.DeleteRailCarFromTrack(12);
+             core::RailVehicleRecord r = v.GetRailCarData(12);
+             SetText(r.track, "202");
+             v.UpdateRailCarData(12, r);
+             v.UpdateLastTrackData(12);
+         },
+         true},
+        {"a vehicle in the middle deleted", [](core::RailVehicles& v) { ASSERT_EQ(v.DeleteRailCarData(3, true), 0); },
+         true},
+        {"a vehicle added in the freed slot",
+         [](core::RailVehicles& v) { ASSERT_EQ(v.AddRailCarData(StoreFixture::Vehicle("202", "new", 9000), true), 3); },
+         true},
+        {"comments that lengthen the pool",
+         [](core::RailVehicles& v) {
+             ASSERT_EQ(v.SetCarComments(5, "bad door"), 1);
+             v.UpdateRailCarData(5, v.GetRailCarData(5));
+         },
+         false},
+        {"the last vehicle deleted", [](core::RailVehicles& v) { ASSERT_EQ(v.DeleteRailCarData(29, true), 0); }, false},
+        {"every vehicle of a track deleted", [](core::RailVehicles& v) { v.DeleteAllCarsOnTrack(1); }, true},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t patchedBefore = f->store->GetJournaledFiles().PatchedImages();
+        step.change(f->Vehicles());
+        ASSERT_FALSE(::testing::Test::HasFatalFailure()) << step.what;
+        EXPECT_EQ(f->store->GetJournaledFiles().PatchedImages() > patchedBefore, step.patched) << step.what;
+        const std::string image = TableImage(*f);
+        EXPECT_TRUE(f->store->GetJournaledFiles().PendingImage("railcar.ads") == image) << step.what;
+        f->Restart();
+        EXPECT_TRUE(TableImage(*f) == image) << step.what << ": a start reads another table";
+        EXPECT_EQ(f->MaintLines(), std::vector<std::string>{}) << step.what;
+        const std::uint64_t patchedAfterStart = f->store->GetJournaledFiles().PatchedImages();
+        f->Files().SaveRailCarFile();
+        EXPECT_EQ(f->store->GetJournaledFiles().PatchedImages(), patchedAfterStart) << "the first save is whole";
+    }
 }
 
 }  // namespace

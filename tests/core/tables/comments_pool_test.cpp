@@ -78,8 +78,8 @@ TEST_F(CommentsPoolTest, NoCommentsGiveAnEmptyText) {
 }
 
 TEST_F(CommentsPoolTest, DamagedOffsetsAreNeverFollowedOutOfThePool) {
-    V().RailCarTable()[2].comments = 50000;
-    V().RailCarTable()[3].comments = -5;
+    V().MutableRailCarTable()[2].comments = 50000;
+    V().MutableRailCarTable()[3].comments = -5;
     EXPECT_EQ(V().GetCarComments(2), "");
     EXPECT_EQ(V().DeleteCarComments(3), 1);
     EXPECT_EQ(V().GetRailCarData(3).comments, -1);
@@ -88,7 +88,7 @@ TEST_F(CommentsPoolTest, DamagedOffsetsAreNeverFollowedOutOfThePool) {
 
     // A text that runs to the end of the pool without a terminator stops there.
     for (int i = kCommentsPoolSize - 3; i < kCommentsPoolSize; ++i) V().CommentsPool()[i] = 'z';
-    V().RailCarTable()[2].comments = kCommentsPoolSize - 3;
+    V().MutableRailCarTable()[2].comments = kCommentsPoolSize - 3;
     EXPECT_EQ(V().GetCarComments(2), "zzz");
     EXPECT_EQ(V().DeleteCarComments(2), 1);
     EXPECT_EQ(V().CommentsPool()[kCommentsPoolSize - 1], kFreeCommentByte);

@@ -176,7 +176,7 @@ TEST(RailVehicles, AFullTableTakesTheNewVehicleEvenWhenTheOldestCannotBeDeleted)
         v.AddRailCarData(TrackStoreFixture::Vehicle(i < 3 ? "A" : "", i == 1 ? 10u : 1000u), i < 3);
     }
     // Damage: vehicle 1 (the oldest, second on the track) claims to be the first, so its delete is refused.
-    v.RailCarTable()[1].prevOnTrack = -1;
+    v.MutableRailCarTable()[1].prevOnTrack = -1;
 
     const int slot = v.AddRailCarData(TrackStoreFixture::Vehicle("", 3000), false);
     EXPECT_EQ(slot, 1);

@@ -120,7 +120,7 @@ TEST_F(SpotsTest, NextSpotIndexEndsOnALoopedList) {
     AddWithSpots({0, 1, 2});
     const std::vector<int> order = f->TrackOrder(kTrack);
     ASSERT_EQ(order.size(), 3u);
-    f->vehicles->RailCarTable()[order[2]].nextOnTrack = order[0];  // damaged: the last points to the first
+    f->vehicles->MutableRailCarTable()[order[2]].nextOnTrack = order[0];  // damaged: the last points to the first
     EXPECT_EQ(f->vehicles->NextSpotIndex("S", kNorthSouth), 3);
     const auto traps = f->Traps();
     ASSERT_EQ(traps.size(), 1u);

@@ -21,7 +21,7 @@ class TrackListsTest : public ::testing::Test {
         f->DefineTrack(kTrack, "A");
     }
 
-    RailVehicleRecord& Raw(int index) { return f->vehicles->RailCarTable()[index]; }
+    RailVehicleRecord& Raw(int index) { return f->vehicles->MutableRailCarTable()[index]; }
     TrackStatusRecord Status(int track = kTrack) const { return f->tracks->GetTrackStatus(track); }
     void SetStatus(int first, int last, int track = kTrack) {
         TrackStatusRecord s = f->tracks->GetTrackStatus(track);
