@@ -11,8 +11,11 @@ endif()
 # information, which takes the most time of their builds. The thread checker's build is optimised at -O1: half
 # the compile time of -O2, and the same reports.
 if(AEI_SANITIZE STREQUAL "address")
-    target_compile_options(aei_warnings INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
-                                                  -fno-omit-frame-pointer -g1)
+    # The undefined-behaviour checks are for the product's code: test code (AEI_TEST_CODE set, see
+    # aei_test_compile_options) is compiled without them, which takes a sixth less time.
+    target_compile_options(aei_warnings INTERFACE
+                           "-fsanitize=address$<$<NOT:$<BOOL:$<TARGET_PROPERTY:AEI_TEST_CODE>>>:,undefined>"
+                           -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
     target_link_options(aei_warnings INTERFACE -fsanitize=address,undefined)
 elseif(AEI_SANITIZE STREQUAL "thread")
     target_compile_options(aei_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
@@ -45,12 +48,10 @@ function(aei_add_library name)
     set_property(GLOBAL APPEND PROPERTY AEI_LIBRARIES ${name})
 endfunction()
 
-# The undefined-behaviour checks are for the product's code; the test code's own instrumentation would only
-# make the sanitizer build slower.
+# Marks a target as test code: the ASan build compiles it without the undefined-behaviour checks, which are
+# for the product's code (an option of the target itself would come before aei_warnings' and be overridden).
 function(aei_test_compile_options target)
-    if(AEI_SANITIZE STREQUAL "address")
-        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
-    endif()
+    set_target_properties(${target} PROPERTIES AEI_TEST_CODE ON)
 endfunction()
 
 # aei_add_test(NAME SOURCES... DEPS targets... [LABELS labels...] [TIMEOUT seconds])
