@@ -81,24 +81,30 @@ function(aei_add_folder_library name)
     aei_add_library(${name} SOURCES ${sources} DEPS ${ARGN})
 endfunction()
 
-# aei_add_folder_tests(DEPS...): one test program per *_test.cpp of the calling folder. Files named
-# *_peer_test.cpp get the label "peer", *_slow_test.cpp "slow", *_gui_test.cpp "gui", others "unit".
-# Shared test helpers of the folder (*.cpp not ending in _test.cpp) are linked into each program.
+# aei_add_folder_tests(DEPS... [OWN_PROGRAM files...]): the *_test.cpp files of the calling folder, one test
+# program per label: files named *_peer_test.cpp get the label "peer", *_slow_test.cpp "slow",
+# *_gui_test.cpp "gui", others "unit". One program for many files links once instead of once per file (the
+# largest part of the test builds' link time); every test still runs as a process of its own. A file named in
+# OWN_PROGRAM gets a program of its own, named after it (one that a build makes alone). Shared test helpers
+# of the folder (*.cpp not ending in _test.cpp) are linked into each program. aei_test_program gives the
+# program a file is in.
 function(aei_add_folder_tests)
+    cmake_parse_arguments(ARG "" "" "OWN_PROGRAM" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     set(helpers ${all})
     if(tests)
         list(REMOVE_ITEM helpers ${tests})
     endif()
-    set(deps ${ARGN})
+    set(deps ${ARG_UNPARSED_ARGUMENTS})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" folderName "${folder}")
     if(helpers)
         # The folder's helpers are compiled once, not once per program; every program still links every one
         # of them (an object library), as a helper may be found by the runtime alone (a sanitizer's options).
-        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-        string(REPLACE "/" "_" helperLibrary "${folder}_helpers")
+        set(helperLibrary "${folderName}_helpers")
         add_library(${helperLibrary} OBJECT ${helpers})
-        target_link_libraries(${helperLibrary} PUBLIC aei_warnings ${ARGN} aei_testing GTest::gtest GTest::gmock
+        target_link_libraries(${helperLibrary} PUBLIC aei_warnings ${deps} aei_testing GTest::gtest GTest::gmock
                                                       Threads::Threads)
         target_include_directories(${helperLibrary} PRIVATE ${PROJECT_SOURCE_DIR})
         target_compile_definitions(${helperLibrary} PRIVATE AEI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -106,19 +112,47 @@ function(aei_add_folder_tests)
         aei_test_compile_options(${helperLibrary})
         list(APPEND deps ${helperLibrary})
     endif()
+    foreach(label unit peer slow gui)
+        set(sources_${label})
+    endforeach()
     foreach(test IN LISTS tests)
         get_filename_component(base ${test} NAME_WE)
+        get_filename_component(name ${test} NAME)
         set(label unit)
-        set(timeout 60)
         if(base MATCHES "_peer_test$")
             set(label peer)
-            set(timeout 120)
         elseif(base MATCHES "_slow_test$")
             set(label slow)
-            set(timeout 300)
         elseif(base MATCHES "_gui_test$")
             set(label gui)
         endif()
-        aei_add_test(${base} SOURCES ${test} DEPS ${deps} LABELS ${label} TIMEOUT ${timeout})
+        if(name IN_LIST ARG_OWN_PROGRAM)
+            aei_add_test(${base} SOURCES ${test} DEPS ${deps} LABELS ${label} TIMEOUT ${aei_timeout_${label}})
+            set_property(GLOBAL PROPERTY AEI_TEST_PROGRAM_${base} ${base})
+        else()
+            list(APPEND sources_${label} ${test})
+            set_property(GLOBAL PROPERTY AEI_TEST_PROGRAM_${base} ${folderName}_${label}_tests)
+        endif()
     endforeach()
+    foreach(label unit peer slow gui)
+        if(sources_${label})
+            aei_add_test(${folderName}_${label}_tests SOURCES ${sources_${label}} DEPS ${deps} LABELS ${label}
+                         TIMEOUT ${aei_timeout_${label}})
+        endif()
+    endforeach()
+endfunction()
+
+# A test's time limit by label, in seconds.
+set(aei_timeout_unit 60)
+set(aei_timeout_peer 120)
+set(aei_timeout_slow 300)
+set(aei_timeout_gui 60)
+
+# aei_test_program(OUT base): the test program that the folder's file <base>.cpp went into.
+function(aei_test_program out base)
+    get_property(program GLOBAL PROPERTY AEI_TEST_PROGRAM_${base})
+    if(NOT program)
+        message(FATAL_ERROR "no test program holds ${base}.cpp")
+    endif()
+    set(${out} ${program} PARENT_SCOPE)
 endfunction()
