@@ -217,16 +217,31 @@ void FillFullTable(bench::Yard& yard) {
     bench::FillTracks(yard, core::kRailVehicleCount, 20, "A1");
 }
 
-// Watches: the atomic write (temporary file, fsync, rename) of a full vehicle file, the save every vehicle
-// change ends in.
+// Watches: the save a vehicle change ends in at a full table (a field edited; the timer tick that follows
+// saves the vehicle file and commits): the changed record goes to the journal, not the whole file.
 void BM_SaveRailCarFile(benchmark::State& state) {
     bench::Yard yard;
     FillFullTable(yard);
     if (yard.InUseCount() != core::kRailVehicleCount) return state.SkipWithError("the table was not filled");
-    for (auto _ : state) yard.Store().GetStoreFiles().SaveRailCarFile();
-    const std::uintmax_t size = yard.FileSize("railcar.ads");
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
-    state.counters["railcar_ads_bytes"] = static_cast<double>(size);
+    core::RailVehicles& vehicles = yard.Store().GetVehicles();
+    const core::DataFolderWrites before = yard.Store().GetJournaledFiles().Writes();
+    int edit = 0;
+    for (auto _ : state) {
+        const int index = edit % core::kRailVehicleCount;
+        core::RailVehicleRecord record = vehicles.GetRailCarData(index);
+        // Each pass over the table gives every vehicle the other text.
+        core::SetText(record.fields[core::kFieldStatus],
+                      (edit / core::kRailVehicleCount) % 2 == 0 ? "BAD ORDER" : "OK");
+        vehicles.UpdateRailCarData(index, record);
+        yard.Device().Tick();
+        ++edit;
+    }
+    const core::DataFolderWrites after = yard.Store().GetJournaledFiles().Writes();
+    state.counters["railcar_ads_bytes"] = static_cast<double>(yard.FileSize("railcar.ads"));
+    state.counters["data_bytes"] =
+        benchmark::Counter(static_cast<double>(after.bytes - before.bytes), benchmark::Counter::kAvgIterations);
+    state.counters["flushes"] =
+        benchmark::Counter(static_cast<double>(after.flushes - before.flushes), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SaveRailCarFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
