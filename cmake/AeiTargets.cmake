@@ -98,7 +98,8 @@ function(aei_add_folder_tests)
     endif()
     set(deps ${ARG_UNPARSED_ARGUMENTS})
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    string(REPLACE "/" "_" folderName "${folder}")
+    string(REGEX REPLACE "^tests/" "" folderName "${folder}")
+    string(REPLACE "/" "_" folderName "${folderName}")
     if(helpers)
         # The folder's helpers are compiled once, not once per program; every program still links every one
         # of them (an object library), as a helper may be found by the runtime alone (a sanitizer's options).
