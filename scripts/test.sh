@@ -49,9 +49,9 @@ for build in ${AEI_BUILDS:-release asan tsan}; do
     esac
 done
 
-# The fuzz harnesses, a few seconds each, when clang is there (AEI_FUZZ_SECONDS; 0 skips them). Longer runs:
-# scripts/fuzz.sh.
-fuzzSeconds=${AEI_FUZZ_SECONDS:-3}
+# The ASan build's tests feed every fuzz harness its corpus and a fixed set of variations of it. libFuzzer runs of
+# the harnesses (clang) on top, AEI_FUZZ_SECONDS seconds each, when asked for; longer runs: scripts/fuzz.sh.
+fuzzSeconds=${AEI_FUZZ_SECONDS:-0}
 if [ "${fuzzSeconds}" -gt 0 ]; then
     if command -v clang++ >/dev/null; then
         echo "=== fuzz (${fuzzSeconds} s each) ==="
