@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=${AEI_JOBS:-$(nproc)}
+# Many tests spend their time waiting on a peer or a child process; on a small machine twice as many of them as
+# cores keep the cores busy.
+testJobs=${jobs}
+[ "${jobs}" -ge 4 ] || testJobs=$((jobs * 2))
 # A compiler cache, when the machine has one, makes rebuilds cheap; the build does not need it.
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -25,7 +29,7 @@ run_build() {
     configure "${name}" "${sanitize}" "${type}"
     cmake --build "build/${name}" -j "${jobs}"
     echo "=== test ${name} ==="
-    ctest --test-dir "build/${name}" --output-on-failure -j "${jobs}"
+    ctest --test-dir "build/${name}" --output-on-failure -j "${testJobs}"
 }
 
 # The plain build makes the shipped programs, optimised, with every warning an error, and runs the tests that
