@@ -16,7 +16,7 @@ if [ ${#harnesses[@]} -eq 0 ]; then
     harnesses=(fuzz_tag_decoder fuzz_option_file fuzz_railcar_file fuzz_yard_files fuzz_serial_file
                fuzz_setup_import fuzz_script)
 fi
-command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is not installed (scripts/install-deps.sh)" >&2; exit 2; }
+scripts/install-deps.sh clang libclang-rt-dev
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

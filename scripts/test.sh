@@ -54,13 +54,10 @@ for build in ${AEI_BUILDS:-release asan tsan}; do
 done
 
 # The ASan build's tests feed every fuzz harness its corpus and a fixed set of variations of it. libFuzzer runs of
-# the harnesses (clang) on top, AEI_FUZZ_SECONDS seconds each, when asked for; longer runs: scripts/fuzz.sh.
+# the harnesses (clang, installed for them) on top, AEI_FUZZ_SECONDS seconds each, when asked for; longer runs:
+# scripts/fuzz.sh.
 fuzzSeconds=${AEI_FUZZ_SECONDS:-0}
 if [ "${fuzzSeconds}" -gt 0 ]; then
-    if command -v clang++ >/dev/null; then
-        echo "=== fuzz (${fuzzSeconds} s each) ==="
-        AEI_JOBS=${jobs} scripts/fuzz.sh "${fuzzSeconds}"
-    else
-        echo "=== fuzz skipped: clang++ is not installed ==="
-    fi
+    echo "=== fuzz (${fuzzSeconds} s each) ==="
+    AEI_JOBS=${jobs} scripts/fuzz.sh "${fuzzSeconds}"
 fi
