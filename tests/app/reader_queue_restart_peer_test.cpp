@@ -61,6 +61,39 @@ std::string RunUntilStateThenKill(const std::string& dataDir, const std::string&
     return state;
 }
 
+// Reads each track with one railcar (numbered from firstNumber on) and sends it with the send fields given
+// and "Delete track inventory after sending"; then prints the state and waits for the senders.
+std::string SendTracksScript(const std::vector<std::string>& tracks, int firstNumber, const std::string& sendFields) {
+    std::string script;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        script += "read " + readertest::TrackTag('N', 5, tracks[i]) + "\nwait 1\n";
+        script += "read " + readertest::Railcar("UP", firstNumber + static_cast<int>(i)) + "\nwait 1\n";
+        script += "answer Yes\n" + sendFields + "fill \"Delete track inventory after sending\" 1\n";
+        script += "answer Send\nanswer OK\n";
+        script += "read " + readertest::TrackTag('N', 55, tracks[i]) + "\nwait 1\n";
+    }
+    return script + "state\nsettle 60\nquit\n";
+}
+
+// The state printed before the kill: every track's inventory queued, and deleted from its track.
+void ExpectQueuedAndDeleted(const std::string& stateLine, const std::vector<std::string>& tracks) {
+    const std::optional<jsontest::Value> state = jsontest::Parse(stateLine);
+    ASSERT_TRUE(state.has_value()) << stateLine;
+    ASSERT_EQ((*state)["outputQueue"].items.size(), tracks.size()) << stateLine;
+    for (const std::string& track : tracks) {
+        EXPECT_TRUE(readertest::VehiclesOf(*state, track).empty()) << track << ": deleted after sending";
+    }
+}
+
+// The next start ("state", "settle 30", "state"): all three queued again, and sent.
+void ExpectQueuedAgainAndSent(const readertest::ReaderRun& again) {
+    ASSERT_EQ(again.status, 0) << again.err;
+    const std::vector<jsontest::Value> states = again.Of("state");
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0]["outputQueue"].items.size(), 3u);
+    EXPECT_EQ(states[1]["outputQueue"].items.size(), 0u) << again.out;
+}
+
 TEST(ReaderQueueRestartTest, MessagesQueuedBeforeAKillAreSentAfterTheNextStart) {
     testsupport::TempFolder temp;
     const std::string data = temp.File("data");
@@ -83,37 +116,19 @@ TEST(ReaderQueueRestartTest, MessagesQueuedBeforeAKillAreSentAfterTheNextStart) 
 
     // Three tracks, each sent to the host with its inventory deleted after sending. The host answers
     // nothing meanwhile (held), so the first transfer waits for its ACK when the program is killed.
-    std::string script;
     const std::vector<std::string> tracks = {"201", "202", "203"};
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        script += "read " + readertest::TrackTag('N', 5, tracks[i]) + "\nwait 1\n";
-        script += "read " + readertest::Railcar("UP", 1000 + static_cast<int>(i)) + "\nwait 1\n";
-        script += "answer Yes\nfill \"Send to Corvane\" 1\nfill \"Delete track inventory after sending\" 1\n";
-        script += "answer Send\nanswer OK\n";
-        script += "read " + readertest::TrackTag('N', 55, tracks[i]) + "\nwait 1\n";
-    }
-    script += "state\nsettle 60\nquit\n";
-    std::ofstream(temp.File("work.script")) << script;
+    std::ofstream(temp.File("work.script")) << SendTracksScript(tracks, 1000, "fill \"Send to Corvane\" 1\n");
     ASSERT_EQ(::kill(host.pid(), SIGSTOP), 0);
     const std::string stateLine = RunUntilStateThenKill(data, temp.File("work.script"));
     ASSERT_EQ(::kill(host.pid(), SIGCONT), 0);
-    const std::optional<jsontest::Value> state = jsontest::Parse(stateLine);
-    ASSERT_TRUE(state.has_value()) << stateLine;
-    ASSERT_EQ((*state)["outputQueue"].items.size(), 3u) << stateLine;
-    for (const std::string& track : tracks) {
-        EXPECT_TRUE(readertest::VehiclesOf(*state, track).empty()) << track << ": deleted after sending";
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectQueuedAndDeleted(stateLine, tracks));
 
     // The next start: all three are queued again and go to the host.
     std::ofstream(temp.File("again.script")) << "state\nsettle 30\nstate\nquit\n";
     const readertest::ReaderRun again = readertest::RunArgs(
         {"--headless", "--data-dir", data, "--clock", "2025-03-21 10:00:00", "--script", temp.File("again.script")},
         temp.File("err.txt"));
-    ASSERT_EQ(again.status, 0) << again.err;
-    const std::vector<jsontest::Value> states = again.Of("state");
-    ASSERT_EQ(states.size(), 2u);
-    EXPECT_EQ(states[0]["outputQueue"].items.size(), 3u);
-    EXPECT_EQ(states[1]["outputQueue"].items.size(), 0u) << again.out;
+    ASSERT_NO_FATAL_FAILURE(ExpectQueuedAgainAndSent(again));
     EXPECT_TRUE(again.Of("warning").empty()) << again.out;
 
     // The host holds the three inventories, each with its railcar: none was lost with its track.
@@ -145,34 +160,17 @@ TEST(ReaderQueueRestartTest, EmailsQueuedBeforeAKillAreSentAfterTheNextStart) {
 
     // Three tracks e-mailed as T94 files and deleted after sending; the mail server is stopped, so nothing
     // can be delivered before the program is killed.
-    std::string script;
     const std::vector<std::string> tracks = {"301", "302", "303"};
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        script += "read " + readertest::TrackTag('N', 5, tracks[i]) + "\nwait 1\n";
-        script += "read " + readertest::Railcar("UP", 2000 + static_cast<int>(i)) + "\nwait 1\n";
-        script += "answer Yes\nfill \"Send via an Email\" 1\nfill \"Send as a T94 File\" 1\n";
-        script += "fill \"Delete track inventory after sending\" 1\nanswer Send\nanswer OK\n";
-        script += "read " + readertest::TrackTag('N', 55, tracks[i]) + "\nwait 1\n";
-    }
-    script += "state\nsettle 60\nquit\n";
-    std::ofstream(session.Temp().File("work.script")) << script;
+    std::ofstream(session.Temp().File("work.script"))
+        << SendTracksScript(tracks, 2000, "fill \"Send via an Email\" 1\nfill \"Send as a T94 File\" 1\n");
     ASSERT_EQ(::kill(server.Pid(), SIGSTOP), 0);
     const std::string stateLine = RunUntilStateThenKill(session.DataDir(), session.Temp().File("work.script"));
     ASSERT_EQ(::kill(server.Pid(), SIGCONT), 0);
-    const std::optional<jsontest::Value> state = jsontest::Parse(stateLine);
-    ASSERT_TRUE(state.has_value()) << stateLine;
-    ASSERT_EQ((*state)["outputQueue"].items.size(), 3u) << stateLine;
-    for (const std::string& track : tracks) {
-        EXPECT_TRUE(readertest::VehiclesOf(*state, track).empty()) << track << ": deleted after sending";
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectQueuedAndDeleted(stateLine, tracks));
     EXPECT_TRUE(server.Messages().empty());
 
-    const readertest::ReaderRun again = session.RunScript("state\nsettle 30\nstate\nquit\n", {}, "2025-03-21 10:00:00");
-    ASSERT_EQ(again.status, 0) << again.err;
-    const std::vector<jsontest::Value> states = again.Of("state");
-    ASSERT_EQ(states.size(), 2u);
-    EXPECT_EQ(states[0]["outputQueue"].items.size(), 3u);
-    EXPECT_EQ(states[1]["outputQueue"].items.size(), 0u) << again.out;
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectQueuedAgainAndSent(session.RunScript("state\nsettle 30\nstate\nquit\n", {}, "2025-03-21 10:00:00")));
 
     // Each track's report arrived once, with its railcar.
     const std::vector<mailtest::Received> got = server.Messages();
@@ -199,34 +197,17 @@ TEST(ReaderQueueRestartTest, FtpUploadsQueuedBeforeAKillAreSentAfterTheNextStart
 
     // Three tracks uploaded as T94 files and deleted after sending; the FTP server is stopped, so the first
     // upload waits for its greeting when the program is killed.
-    std::string script;
     const std::vector<std::string> tracks = {"401", "402", "403"};
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        script += "read " + readertest::TrackTag('N', 5, tracks[i]) + "\nwait 1\n";
-        script += "read " + readertest::Railcar("UP", 3000 + static_cast<int>(i)) + "\nwait 1\n";
-        script += "answer Yes\nfill \"Send to FTP Server (see Setup)\" 1\nfill \"Send as a T94 File\" 1\n";
-        script += "fill \"Delete track inventory after sending\" 1\nanswer Send\nanswer OK\n";
-        script += "read " + readertest::TrackTag('N', 55, tracks[i]) + "\nwait 1\n";
-    }
-    script += "state\nsettle 60\nquit\n";
-    std::ofstream(session.Temp().File("work.script")) << script;
+    std::ofstream(session.Temp().File("work.script"))
+        << SendTracksScript(tracks, 3000, "fill \"Send to FTP Server (see Setup)\" 1\nfill \"Send as a T94 File\" 1\n");
     ASSERT_EQ(::kill(server.Pid(), SIGSTOP), 0);
     const std::string stateLine = RunUntilStateThenKill(session.DataDir(), session.Temp().File("work.script"));
     ASSERT_EQ(::kill(server.Pid(), SIGCONT), 0);
-    const std::optional<jsontest::Value> state = jsontest::Parse(stateLine);
-    ASSERT_TRUE(state.has_value()) << stateLine;
-    ASSERT_EQ((*state)["outputQueue"].items.size(), 3u) << stateLine;
-    for (const std::string& track : tracks) {
-        EXPECT_TRUE(readertest::VehiclesOf(*state, track).empty()) << track << ": deleted after sending";
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectQueuedAndDeleted(stateLine, tracks));
     EXPECT_TRUE(server.Files("inbox").empty());
 
-    const readertest::ReaderRun again = session.RunScript("state\nsettle 30\nstate\nquit\n", {}, "2025-03-21 10:00:00");
-    ASSERT_EQ(again.status, 0) << again.err;
-    const std::vector<jsontest::Value> states = again.Of("state");
-    ASSERT_EQ(states.size(), 2u);
-    EXPECT_EQ(states[0]["outputQueue"].items.size(), 3u);
-    EXPECT_EQ(states[1]["outputQueue"].items.size(), 0u) << again.out;
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectQueuedAgainAndSent(session.RunScript("state\nsettle 30\nstate\nquit\n", {}, "2025-03-21 10:00:00")));
 
     // Each track's report arrived once under its own name, whole, with its railcar; no partial upload is left.
     const std::vector<std::string> files = server.Files("inbox");
