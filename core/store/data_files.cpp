@@ -233,14 +233,8 @@ bool DataFiles::PatchRailCarFile(const std::vector<std::uint32_t>& changedRecord
         if (index < static_cast<std::uint32_t>(vehicleCount)) records.push_back(index);
     }
     std::sort(records.begin(), records.end());
-    // The comments and the All Tracks status follow L, which is unchanged: one stretch from behind L on.
-    std::string tail(reinterpret_cast<const char*>(vehicles_.CommentsPool().data()),
-                     static_cast<std::size_t>(commentsLength));
-    const TrackStatusRecord& allTracks = tracks_.AllTracksStatusRecord();
-    tail.append(reinterpret_cast<const char*>(&allTracks), sizeof allTracks);
-
     std::vector<JournaledFiles::ImagePatch> patches;
-    patches.reserve(records.size() + 2);
+    patches.reserve(records.size() + 3);
     const auto statuses = tracks_.TrackStatusTable();
     patches.push_back({static_cast<std::uint32_t>(kVersionSize),
                        std::string_view(reinterpret_cast<const char*>(statuses.data()), statusesSize)});
@@ -249,7 +243,14 @@ bool DataFiles::PatchRailCarFile(const std::vector<std::uint32_t>& changedRecord
         patches.push_back({static_cast<std::uint32_t>(vehiclesAt + sizeof(RailVehicleRecord) * index),
                            std::string_view(reinterpret_cast<const char*>(&table[index]), sizeof(RailVehicleRecord))});
     }
-    patches.push_back({static_cast<std::uint32_t>(tailAt + sizeof(std::int32_t)), tail});
+    // The comments and the All Tracks status follow L, which is unchanged.
+    const std::size_t commentsAt = tailAt + sizeof(std::int32_t);
+    patches.push_back({static_cast<std::uint32_t>(commentsAt),
+                       std::string_view(reinterpret_cast<const char*>(vehicles_.CommentsPool().data()),
+                                        static_cast<std::size_t>(commentsLength))});
+    const TrackStatusRecord& allTracks = tracks_.AllTracksStatusRecord();
+    patches.push_back({static_cast<std::uint32_t>(commentsAt + static_cast<std::size_t>(commentsLength)),
+                       std::string_view(reinterpret_cast<const char*>(&allTracks), sizeof allTracks)});
     return files_.WritePatches(kRailCarFileName, size, patches, "Could not open railcar.ads file");
 }
 

@@ -42,30 +42,30 @@ void JournalGroupWriter::AddIdentity(std::string_view file, const FileIdentity& 
 }
 
 void JournalGroupWriter::AddChange(std::string_view file, std::string_view image, std::span<const ByteRange> ranges) {
+    AddChangeEntry(file, static_cast<std::uint32_t>(image.size()), ranges,
+                   [image](const ByteRange& range, std::size_t) { return image.substr(range.offset, range.length); });
+}
+
+void JournalGroupWriter::AddChange(std::string_view file, std::uint32_t size, std::span<const ByteRange> ranges,
+                                   std::string_view bytes) {
+    AddChangeEntry(file, size, ranges,
+                   [bytes](const ByteRange& range, std::size_t at) { return bytes.substr(at, range.length); });
+}
+
+template <typename BytesOfRange>
+void JournalGroupWriter::AddChangeEntry(std::string_view file, std::uint32_t size, std::span<const ByteRange> ranges,
+                                        BytesOfRange&& bytesOf) {
     JournalEntryHeader header = EntryHeader(kJournalChangeEntry, file);
-    header.size = static_cast<std::uint32_t>(image.size());
+    header.size = size;
     header.value = static_cast<std::uint32_t>(ranges.size());
     std::size_t bytes = 0;
     for (const ByteRange& range : ranges) bytes += sizeof(JournalRange) + range.length;
     payload_.reserve(payload_.size() + sizeof header + bytes);
     AddHeader(header);
+    std::size_t at = 0;  // the ranges' bytes so far
     for (const ByteRange& range : ranges) {
         AppendRecord(payload_, JournalRange{range.offset, range.length});
-        payload_.append(image.substr(range.offset, range.length));
-    }
-}
-
-void JournalGroupWriter::AddChange(std::string_view file, std::uint32_t size, std::span<const ByteRange> ranges,
-                                   std::string_view bytes) {
-    JournalEntryHeader header = EntryHeader(kJournalChangeEntry, file);
-    header.size = size;
-    header.value = static_cast<std::uint32_t>(ranges.size());
-    payload_.reserve(payload_.size() + sizeof header + ranges.size() * sizeof(JournalRange) + bytes.size());
-    AddHeader(header);
-    std::size_t at = 0;
-    for (const ByteRange& range : ranges) {
-        AppendRecord(payload_, JournalRange{range.offset, range.length});
-        payload_.append(bytes.substr(at, range.length));
+        payload_.append(bytesOf(range, at));
         at += range.length;
     }
 }

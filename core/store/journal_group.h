@@ -32,6 +32,10 @@ class JournalGroupWriter {
 
   private:
     void AddHeader(const JournalEntryHeader& header);
+    // bytesOf(range, at): the range's new bytes, `at` being the length of the ranges before it.
+    template <typename BytesOfRange>
+    void AddChangeEntry(std::string_view file, std::uint32_t size, std::span<const ByteRange> ranges,
+                        BytesOfRange&& bytesOf);
 
     std::string payload_;
     std::uint32_t entryCount_ = 0;

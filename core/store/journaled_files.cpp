@@ -44,6 +44,14 @@ JournaledFiles::FileState* JournaledFiles::FindState(std::string_view name) {
     return nullptr;
 }
 
+void JournaledFiles::ApplyPatches(const FileState& file, std::string& image) {
+    std::size_t at = 0;
+    for (const ByteRange& range : file.patchRanges) {
+        image.replace(range.offset, range.length, file.patchBytes, at, range.length);
+        at += range.length;
+    }
+}
+
 const JournaledFiles::FileState* JournaledFiles::FindState(std::string_view name) const {
     for (const FileState& file : files_) {
         if (file.name == name) return &file;
@@ -56,11 +64,7 @@ std::string JournaledFiles::PendingImage(std::string_view name) const {
     if (file == nullptr) return {};
     if (file->staged && !file->patched) return file->stagedImage;
     std::string image = file->committed;
-    std::size_t at = 0;
-    for (const ByteRange& range : file->patchRanges) {
-        image.replace(range.offset, range.length, file->patchBytes, at, range.length);
-        at += range.length;
-    }
+    ApplyPatches(*file, image);
     return image;
 }
 
@@ -268,17 +272,13 @@ bool JournaledFiles::WritePatches(std::string_view name, std::size_t size, std::
     ++patchedImages_;
     // A second save before the commit (or patches out of order) is written over a whole image.
     if (file.patched && (!ordered || !patches.empty())) Materialize(file);
-    if (file.staged && !file.patched) {
-        for (const ImagePatch& patch : patches) {
-            std::copy(patch.bytes.begin(), patch.bytes.end(), file.stagedImage.begin() + patch.offset);
-        }
-        return true;
-    }
-    if (!ordered) {
+    if (!file.staged && !ordered) {
         file.stagedImage = std::move(file.spare);
         file.stagedImage.assign(file.committed);
         file.staged = true;
         stagedOrder_.push_back(file.index);
+    }
+    if (file.staged && !file.patched) {
         for (const ImagePatch& patch : patches) {
             std::copy(patch.bytes.begin(), patch.bytes.end(), file.stagedImage.begin() + patch.offset);
         }
@@ -300,11 +300,7 @@ void JournaledFiles::Materialize(FileState& file) {
     if (!file.patched) return;
     file.stagedImage = std::move(file.spare);
     file.stagedImage.assign(file.committed);
-    std::size_t at = 0;
-    for (const ByteRange& range : file.patchRanges) {
-        file.stagedImage.replace(range.offset, range.length, file.patchBytes, at, range.length);
-        at += range.length;
-    }
+    ApplyPatches(file, file.stagedImage);
     ClearPatches(file);
 }
 
@@ -407,11 +403,7 @@ bool JournaledFiles::CommitToJournal() {
             for (const std::size_t index : changed) {
                 FileState& file = files_[index];
                 if (file.patched) {
-                    std::size_t at = 0;
-                    for (const ByteRange& range : file.patchRanges) {
-                        file.committed.replace(range.offset, range.length, file.patchBytes, at, range.length);
-                        at += range.length;
-                    }
+                    ApplyPatches(file, file.committed);
                     ClearPatches(file);
                 } else {
                     file.committed.swap(file.stagedImage);

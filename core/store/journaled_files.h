@@ -166,6 +166,8 @@ class JournaledFiles {
     // Turns a patched image into a whole one in stagedImage.
     void Materialize(FileState& file);
     static void ClearPatches(FileState& file);
+    // Writes the file's pending patches over the image (its committed one, or a copy).
+    static void ApplyPatches(const FileState& file, std::string& image);
     FileState* FindState(std::string_view name);
     const FileState* FindState(std::string_view name) const;
     platform::FileReadResult ImageOf(const FileState& file, std::size_t largest) const;

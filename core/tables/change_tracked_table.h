@@ -42,10 +42,7 @@ class ChangeTrackedTable {
     // What changed since the last call; afterwards nothing counts as changed.
     Changes TakeChanged() {
         Changes changes{all_, {}};
-        if (!all_) {
-            changes.indexes.swap(changed_);
-            for (const std::uint32_t index : changes.indexes) marked_.reset(index);
-        }
+        if (!all_) changes.indexes.swap(changed_);
         changed_.clear();
         marked_.reset();
         all_ = false;
