@@ -84,6 +84,17 @@ class StoreFixture {
     }
     void ClearLog() const { std::filesystem::remove(dir.File("maint log.txt")); }
 
+    // The maintenance lines of a load after a kill, less the one a kill may rightly leave: a journal group
+    // whose write the kill cut short (the kernel stops a killed write at a page boundary). Gives how many
+    // such lines there were in `cutShort`; any other line is damage or a repair.
+    std::vector<std::string> MaintLinesAfterKill(std::size_t& cutShort) const {
+        std::vector<std::string> lines = MaintLines();
+        cutShort = std::erase_if(lines, [](const std::string& line) {
+            return line.find(" are a group cut short; they are ignored and the ") != std::string::npos;
+        });
+        return lines;
+    }
+
     // The file as the next start would load it: the data file with the journal's changes ("" when missing).
     std::string Read(const std::string& name) const {
         const core::JournaledRead read = core::JournaledFolderView(folder).Read(name, std::size_t{64} << 20);

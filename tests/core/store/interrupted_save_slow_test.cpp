@@ -15,7 +15,8 @@
 #include "tests/support/store_fixture.h"
 
 // A program killed at any moment of a save (as a reset or a flat battery kills the handheld) leaves data
-// files that load completely, without one repair, and hold either the state before that save or after it.
+// files that load completely, without one repair (a journal group the kill cut short is ignored, as it
+// should be), and hold either the state before that save or after it.
 namespace {
 
 using core::TextOf;
@@ -65,7 +66,10 @@ SavedState CheckFolder(testsupport::StoreFixture& f, const SavedState& previous)
     SavedState state;
     f.ClearLog();
     f.Restart();
-    EXPECT_EQ(f.MaintLines(), std::vector<std::string>{}) << "a file needed repair or could not be read";
+    std::size_t cutShort = 0;
+    EXPECT_EQ(f.MaintLinesAfterKill(cutShort), std::vector<std::string>{})
+        << "a file needed repair or could not be read";
+    EXPECT_LE(cutShort, 1u);
 
     EXPECT_EQ(f.Read("option.ads").size(), 154290u);
     const core::ExchangeCheck exported = core::CheckSetupExchangeImage(f.Read("importsetup.ads"));

@@ -118,14 +118,10 @@ class Workload {
 int CheckFolder(testsupport::StoreFixture& f) {
     f.ClearLog();
     f.Restart();
-    // A kill can cut a long append short (the first image of a new file, written as one group): the load
-    // ignores that group with one line and the ticks before it count. Any other line is damage or a repair.
-    std::vector<std::string> lines = f.MaintLines();
-    const auto cutShort = std::erase_if(lines, [](const std::string& line) {
-        return line.find(" are a group cut short; they are ignored and the ") != std::string::npos;
-    });
+    // A kill can cut an append short: the load ignores that group with one line and the ticks before it count.
+    std::size_t cutShort = 0;
+    EXPECT_EQ(f.MaintLinesAfterKill(cutShort), std::vector<std::string>{}) << "the load needed repairs or found damage";
     EXPECT_LE(cutShort, 1u);
-    EXPECT_EQ(lines, std::vector<std::string>{}) << "the load needed repairs or found damage";
     const std::string company(TextOf(f.Settings().GetContactInformation().company));
     const int tick = company.rfind("tick ", 0) == 0 ? std::stoi(company.substr(5)) : 0;
     const killtest::ExpectedState e = killtest::ExpectedAfterTick(tick);
