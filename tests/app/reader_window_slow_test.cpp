@@ -131,7 +131,10 @@ TEST(ReaderWindowEndToEndTest, TwoTrackWalkOverTheControlSocket) {
     const std::string car3 = Railcar("UPTX", 3);
     WindowRun run(data, socket, out);
     Control control;
-    ASSERT_TRUE(control.Connect(socket, std::chrono::seconds(60))) << "the window's control socket";
+    ASSERT_TRUE(control.Connect(socket, std::chrono::seconds(60)))
+        << "the window's control socket; the program " << (run.Wait(std::chrono::seconds(0)) < 0 ? "runs" : "ended")
+        << " and printed:\n"
+        << temp.Read("transcript.jsonl");
 
     // A label scanned before any vehicle is read goes to the barcode screen.
     control.Send("scan ABC123");
