@@ -8,8 +8,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
 endif()
 
 # The sanitizer builds are for finding faults: their reports need line tables (-g1), not the whole debug
-# information, which takes the most time of their builds. The thread checker's build is optimised at -O1: half
-# the compile time of -O2, and the same reports.
+# information, which takes the most time of their builds. The thread checker's build optimises the product's
+# code at -O1 (half the compile time of -O2, and the same reports) and leaves the test code unoptimised (a third
+# less compile time; every access of it is still checked).
 if(AEI_SANITIZE STREQUAL "address")
     # The undefined-behaviour checks are for the product's code: test code (AEI_TEST_CODE set, see
     # aei_test_compile_options) is compiled without them, which takes a sixth less time.
@@ -18,7 +19,8 @@ if(AEI_SANITIZE STREQUAL "address")
                            -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
     target_link_options(aei_warnings INTERFACE -fsanitize=address,undefined)
 elseif(AEI_SANITIZE STREQUAL "thread")
-    target_compile_options(aei_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
+    target_compile_options(aei_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer
+                                                  "$<IF:$<BOOL:$<TARGET_PROPERTY:AEI_TEST_CODE>>,-O0,-O1>" -g1)
     target_link_options(aei_warnings INTERFACE -fsanitize=thread)
 elseif(AEI_SANITIZE STREQUAL "fuzzer")
     # The libraries get the fuzzer's coverage; only the fuzzer programs link its driver (fuzz/).
@@ -49,14 +51,45 @@ function(aei_add_library name)
 endfunction()
 
 # Marks a target as test code: the ASan build compiles it without the undefined-behaviour checks, which are
-# for the product's code (an option of the target itself would come before aei_warnings' and be overridden).
+# for the product's code, and the TSan build without optimising it (an option of the target itself would come
+# before aei_warnings' and be overridden).
 function(aei_test_compile_options target)
     set_target_properties(${target} PROPERTIES AEI_TEST_CODE ON)
 endfunction()
 
-# aei_add_test(NAME SOURCES... DEPS targets... [LABELS labels...] [TIMEOUT seconds])
+# Precompiled headers for the test code of the sanitizer builds: GoogleTest and the standard library are about
+# a third of a test file's compile time there, parsed once per group instead of once per file. The targets of a
+# group share one precompiled header: the group's first target makes it and the others use it, so the targets
+# of a group are compiled with the same options (GCC refuses a header made with others, and -Winvalid-pch
+# makes that an error); a folder whose deps bring options of their own (Qt's) has a group of its own.
+set(aei_pch_default OFF)
+if(AEI_SANITIZE STREQUAL "address" OR AEI_SANITIZE STREQUAL "thread")
+    set(aei_pch_default ON)
+endif()
+option(AEI_PCH "Precompiled headers for the test code" ${aei_pch_default})
+set(AEI_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cstdint> <cstring> <filesystem>
+                         <functional> <map> <memory> <optional> <sstream> <string> <string_view> <thread> <vector>)
+
+# aei_precompile_headers(TARGET GROUP): TARGET uses GROUP's precompiled header of AEI_TEST_PCH_HEADERS.
+function(aei_precompile_headers target group)
+    if(NOT AEI_PCH)
+        return()
+    endif()
+    get_property(donor GLOBAL PROPERTY AEI_PCH_GROUP_${group})
+    if(donor)
+        target_precompile_headers(${target} REUSE_FROM ${donor})
+    else()
+        target_precompile_headers(${target} PRIVATE ${AEI_TEST_PCH_HEADERS})
+        set_property(GLOBAL PROPERTY AEI_PCH_GROUP_${group} ${target})
+    endif()
+endfunction()
+
+# aei_add_test(NAME SOURCES... DEPS targets... [LABELS labels...] [TIMEOUT seconds] [PCH_GROUP group])
 function(aei_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;PCH_GROUP" "SOURCES;DEPS;LABELS" ${ARGN})
+    if(NOT ARG_PCH_GROUP)
+        set(ARG_PCH_GROUP tests)
+    endif()
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()
@@ -70,6 +103,7 @@ function(aei_add_test name)
     aei_test_compile_options(${name})
     target_compile_definitions(${name} PRIVATE AEI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                AEI_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    aei_precompile_headers(${name} ${ARG_PCH_GROUP})
     gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
                          DISCOVERY_TIMEOUT 60)
 endfunction()
@@ -81,15 +115,20 @@ function(aei_add_folder_library name)
     aei_add_library(${name} SOURCES ${sources} DEPS ${ARGN})
 endfunction()
 
-# aei_add_folder_tests(DEPS... [OWN_PROGRAM files...]): the *_test.cpp files of the calling folder, one test
-# program per label: files named *_peer_test.cpp get the label "peer", *_slow_test.cpp "slow",
+# aei_add_folder_tests(DEPS... [OWN_PROGRAM files...] [PCH_GROUP group]): the *_test.cpp files of the calling
+# folder, one test program per label: files named *_peer_test.cpp get the label "peer", *_slow_test.cpp "slow",
 # *_gui_test.cpp "gui", others "unit". One program for many files links once instead of once per file (the
 # largest part of the test builds' link time); every test still runs as a process of its own. A file named in
 # OWN_PROGRAM gets a program of its own, named after it (one that a build makes alone). Shared test helpers
 # of the folder (*.cpp not ending in _test.cpp) are linked into each program. aei_test_program gives the
-# program a file is in.
+# program a file is in. A folder whose deps bring compile options of their own (Qt's) names a precompiled
+# header group of its own.
 function(aei_add_folder_tests)
-    cmake_parse_arguments(ARG "" "" "OWN_PROGRAM" ${ARGN})
+    cmake_parse_arguments(ARG "" "PCH_GROUP" "OWN_PROGRAM" ${ARGN})
+    if(NOT ARG_PCH_GROUP)
+        set(ARG_PCH_GROUP tests)
+    endif()
+    set(pch PCH_GROUP ${ARG_PCH_GROUP})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     set(helpers ${all})
@@ -111,6 +150,7 @@ function(aei_add_folder_tests)
         target_compile_definitions(${helperLibrary} PRIVATE AEI_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                             AEI_BINARY_DIR="${PROJECT_BINARY_DIR}")
         aei_test_compile_options(${helperLibrary})
+        aei_precompile_headers(${helperLibrary} ${ARG_PCH_GROUP})
         list(APPEND deps ${helperLibrary})
     endif()
     foreach(label unit peer slow gui)
@@ -128,7 +168,8 @@ function(aei_add_folder_tests)
             set(label gui)
         endif()
         if(name IN_LIST ARG_OWN_PROGRAM)
-            aei_add_test(${base} SOURCES ${test} DEPS ${deps} LABELS ${label} TIMEOUT ${aei_timeout_${label}})
+            aei_add_test(${base} SOURCES ${test} DEPS ${deps} LABELS ${label} TIMEOUT ${aei_timeout_${label}}
+                         ${pch})
             set_property(GLOBAL PROPERTY AEI_TEST_PROGRAM_${base} ${base})
         else()
             list(APPEND sources_${label} ${test})
@@ -138,7 +179,7 @@ function(aei_add_folder_tests)
     foreach(label unit peer slow gui)
         if(sources_${label})
             aei_add_test(${folderName}_${label}_tests SOURCES ${sources_${label}} DEPS ${deps} LABELS ${label}
-                         TIMEOUT ${aei_timeout_${label}})
+                         TIMEOUT ${aei_timeout_${label}} ${pch})
         endif()
     endforeach()
 endfunction()

@@ -12,6 +12,9 @@ testJobs=${jobs}
 # A compiler cache, when the machine has one, makes rebuilds cheap; the build does not need it.
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The cache takes a compile that uses a precompiled header only when told that the header's macros and time
+# stamps are the build's own business.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
