@@ -56,15 +56,15 @@ class WindowRun {
     // The exit status, waiting at most that long; -1 when it is still running.
     int Wait(std::chrono::seconds most) {
         const auto until = std::chrono::steady_clock::now() + most;
-        while (std::chrono::steady_clock::now() < until) {
+        for (;;) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 waited_ = true;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
             }
+            if (std::chrono::steady_clock::now() >= until) return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return -1;
     }
 
   private:

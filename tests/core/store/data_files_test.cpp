@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include "core/records/serial_file_records.h"
 #include "core/store/data_files.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/store_fixture.h"
 
 namespace {
@@ -121,16 +120,12 @@ TEST(OptionFileTest, AFailedSaveIsLoggedAndKeepsTheRecordsAndTheOldExport) {
     auto f = std::make_unique<StoreFixture>();
     f->Files().SaveOptionFile();
     const std::string oldExport = f->Read("importsetup.ads");
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit unlimited = limit;
-    limit.rlim_cur = f->store->GetJournaledFiles().JournalSize() + 10;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    testsupport::FileSizeLimit limit(f->store->GetJournaledFiles().JournalSize() + 10);
+    ASSERT_TRUE(limit.IsSet());
 
     f->DefineTrack(3, "T3");
     f->Files().SaveOptionFile();
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    ASSERT_TRUE(limit.Lift());
     EXPECT_TRUE(
         f->LogHas("Could not write journal.ads (File too large); the changes are kept and written with the "
                   "next save"));

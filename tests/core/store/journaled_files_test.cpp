@@ -1,8 +1,6 @@
 #include "core/store/journaled_files.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/manual_clock.h"
 #include "tests/core/store/journal_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
 
@@ -196,12 +195,8 @@ TEST_F(JournaledFilesTest, ACheckpointThatCannotWriteAFileKeepsTheJournal) {
 TEST_F(JournaledFilesTest, AFailedCommitKeepsItsChangesForTheNextOne) {
     const std::string base(5000, 'a');
     TwoSavesOver(base);
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit unlimited = limit;
-    limit.rlim_cur = Files().JournalSize() + 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    testsupport::FileSizeLimit limit(Files().JournalSize() + 1000);
+    ASSERT_TRUE(limit.IsSet());
     ClearLog();
 
     Save(kRailCar, std::string(5000, 'c'));  // a group that stops 1000 bytes in
@@ -209,7 +204,7 @@ TEST_F(JournaledFilesTest, AFailedCommitKeepsItsChangesForTheNextOne) {
     Save(kOption, "settings");
     EXPECT_FALSE(Files().Commit());
     EXPECT_EQ(LinesWith("Could not write journal.ads (File too large); the changes are kept"), 1);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    ASSERT_TRUE(limit.Lift());
 
     // A much smaller group now: nothing of the long one may be left behind it.
     const std::string changed = With(base, 1, 'c');
@@ -535,18 +530,14 @@ TEST_F(JournaledFilesTest, AFailedCommitKeepsItsPatchesForTheNextOne) {
     const std::string base(5000, 'a');
     TwoSavesOver(base);
     const std::string journaled = With(With(base, 5, '1'), 900, '2');
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit unlimited = limit;
-    limit.rlim_cur = Files().JournalSize() + 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    testsupport::FileSizeLimit limit(Files().JournalSize() + 1000);
+    ASSERT_TRUE(limit.IsSet());
 
     const std::string longPatch(3000, 'c');  // a group that stops 1000 bytes in
     ASSERT_TRUE(
         Files().WritePatches(kRailCar, 5000, std::vector<Patch>{{1000, longPatch}}, "Could not open railcar.ads"));
     EXPECT_FALSE(Files().Commit());
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    ASSERT_TRUE(limit.Lift());
 
     // The next save goes over the one that failed; the commit writes both.
     ASSERT_TRUE(Files().WritePatches(kRailCar, 5000, std::vector<Patch>{{4990, "d"}}, "Could not open railcar.ads"));
