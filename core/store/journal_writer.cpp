@@ -15,6 +15,13 @@ namespace {
 
 constexpr mode_t kJournalMode = 0600;  // it holds pieces of the settings, passwords included
 
+// A flush counts once the disk has it: only a sync that returned 0.
+bool SyncData(int fd, DataFolderWrites& writes) {
+    if (::fdatasync(fd) != 0) return false;
+    ++writes.flushes;
+    return true;
+}
+
 }  // namespace
 
 JournalWriter::~JournalWriter() { Close(); }
@@ -51,8 +58,7 @@ bool JournalWriter::Resume(std::uint64_t goodLength, std::uint64_t lastSequence)
         return false;
     }
     if (size_ > goodLength) {
-        ++writes_.flushes;
-        if (::ftruncate(fd_, static_cast<off_t>(goodLength)) != 0 || ::fdatasync(fd_) != 0) {
+        if (::ftruncate(fd_, static_cast<off_t>(goodLength)) != 0 || !SyncData(fd_, writes_)) {
             error_ = errno;
             Close();
             return false;
@@ -69,12 +75,12 @@ bool JournalWriter::StartFresh(const JournalGroupWriter* first, std::uint64_t la
     std::uint64_t sequence = lastSequence;
     if (first && !first->Empty()) bytes += first->Finish(++sequence);
     writes_.bytes += bytes.size();
-    writes_.flushes += 2;  // the file and its folder
-    ++writes_.wholeFiles;
     if (!platform::WriteFileAtomically(path_, bytes, kJournalMode)) {
         error_ = errno;
         return false;
     }
+    writes_.flushes += 2;  // the file and its folder
+    ++writes_.wholeFiles;
     if (!OpenForAppend()) return false;
     if (size_ != bytes.size()) {
         error_ = ESTALE;
@@ -92,7 +98,6 @@ bool JournalWriter::Append(const JournalGroupWriter& group) {
     }
     const std::string bytes = group.Finish(lastSequence_ + 1);
     writes_.bytes += bytes.size();
-    ++writes_.flushes;
     std::size_t done = 0;
     bool ok = true;
     while (done < bytes.size()) {
@@ -104,7 +109,7 @@ bool JournalWriter::Append(const JournalGroupWriter& group) {
         }
         done += static_cast<std::size_t>(n);
     }
-    if (ok && ::fdatasync(fd_) != 0) ok = false;
+    if (ok && !SyncData(fd_, writes_)) ok = false;
     if (!ok) {
         error_ = errno;
         if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) Close();

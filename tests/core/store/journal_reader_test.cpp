@@ -137,6 +137,11 @@ TEST(JournalReaderTest, EntriesThatDoNotAddUpAreRefusedEvenUnderAGoodCheckSum) {
         const core::JournalRange r{offset, length};
         return std::string(reinterpret_cast<const char*>(&r), sizeof r) + std::string(length, 'r');
     };
+    // A first range that claims far more bytes than the group holds, with a second range behind it: the
+    // reader must not step past the group's end to the second one.
+    const core::JournalRange huge{0, 4'000'000};
+    const std::string hugeThenSecond =
+        std::string(reinterpret_cast<const char*>(&huge), sizeof huge) + range(0, 4) + range(4, 4);
     core::JournalEntryHeader unknownType = change("railcar.ads", 10, 0);
     unknownType.type = 9;
     const struct {
@@ -146,6 +151,8 @@ TEST(JournalReaderTest, EntriesThatDoNotAddUpAreRefusedEvenUnderAGoodCheckSum) {
         {"a range beyond the file's size", rawGroup(change("railcar.ads", 10, 1), range(8, 4))},
         {"a range longer than the group", rawGroup(change("railcar.ads", 10, 1), range(0, 4).substr(0, 10))},
         {"more ranges than the group holds", rawGroup(change("railcar.ads", 10, 2), range(0, 4))},
+        {"a range of 4,000,000 bytes before a second range",
+         rawGroup(change("railcar.ads", 4'000'000, 3), hugeThenSecond)},
         {"bytes after the last entry", rawGroup(change("railcar.ads", 10, 1), range(0, 4) + "extra")},
         {"a file outside the folder", rawGroup(change("../railcar.ads", 10, 0), "")},
         {"a file larger than any data file", rawGroup(change("railcar.ads", 9u << 20, 0), "")},
