@@ -132,6 +132,7 @@ TEST_F(TagForwardingTest, TheCounterWrapsAfter9999AndADamagedCounterStartsAtZero
     TagForwarding forwarding = Forwarding();
     Bluetooth([](core::BluetoothTagSetup& s) { s.messageCounter = 9999; });
     forwarding.ForwardTagBluetooth(world->Railcar(), 0);
+    EXPECT_EQ(world->Settings().GetBluetoothTagSetup().messageCounter, 0) << "stored after 9999";
     forwarding.ForwardTagBluetooth(world->Railcar(), 0);
     EXPECT_TRUE(world->Exists("BTTag 9999.txt"));
     EXPECT_EQ(world->Read("BTTag 0000.txt").substr(16, 6), ",0000,");

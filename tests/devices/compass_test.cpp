@@ -64,6 +64,42 @@ TEST(CompassTest, OnReadOffWriteTheCommunicationLog) {
     EXPECT_NE(log.find("03/21/2025 09:05:03 R (Compass) Compass opened\r\n"), std::string::npos) << log;
 }
 
+// A device that hands over whatever value it is given, also one no working compass gives: the simulator
+// keeps its headings inside the circle, so the program's own check is seen only with a device like this.
+class RawValueCompass final : public platform::CompassApi {
+  public:
+    int value = -1;
+    int Open() override { return 1; }
+    int Connect(int) override { return 0; }
+    int GetCalibratedHeading(int* heading) override {
+        *heading = value;
+        return 0;
+    }
+    int Disconnect() override { return 0; }
+    int Close(int) override { return 0; }
+};
+
+TEST(CompassTest, OnlyAValueInsideTheCircleIsAHeading) {
+    testsupport::TempFolder dir;
+    platform::DataFolder folder{dir.Path()};
+    platform::ManualClock clock;
+    testsupport::ScriptedShell shell;
+    core::Diagnostics diag{folder, clock, shell};
+    RawValueCompass device;
+    Compass compass{device, diag};
+    compass.CompassOn();
+    const struct {
+        int device;
+        int heading;
+    } cases[] = {{0, 0}, {359, 359}, {360, -1}, {-2, -1}, {720, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        device.value = c.device;
+        EXPECT_EQ(compass.ReadCompassHeading(), c.heading);
+        EXPECT_EQ(compass.GetCompassReading().heading, c.heading);
+    }
+}
+
 TEST(CompassTest, OffWhenClosedDoesNotTouchTheDevice) {
     CompassRig rig;
     rig.compass.CompassOff();

@@ -108,6 +108,7 @@ TEST_F(ScannerTest, FieldBarcodesFillTheShownVehiclesFieldAndJoinItsMemorizedLis
         {"099210123456", core::kFieldMaint1, "\"099210123456\",\"Maintenance 1\",\"BRAKE SHOE\" ", "BRAKE SHOE", true,
          0},
         {"099211555550", core::kFieldMaint2, "\"099211555550\",\"Maintenance 2\",\"55555\" ", "55555", true, 1},
+        {"099300000330", core::kFieldUser1, "\"099300000330\",\"User 1\",\"00033\" ", "00033", false, 0},
         {"099201000071", core::kFieldConsist, "\"099201000071\",\"Consist\",\"00007\" ", "00007", false, 8},
         {"099200424240", core::kFieldStatus, "\"099200424240\",\"Status\",\"42424\" ", "42424", false, 7},
         {"099100000011", -1, "\"099100000011\",\"Track\",\"00001\" ", nullptr, false, 0},

@@ -127,7 +127,7 @@ TEST(CommunicationsSetupTest, EverySubDialogStoresItsValuesForTheNextStart) {
         Through(s, path, answers);
         s.Command(menu::kCommunicationsSetup);
     };
-    set(kHost, [&] { s.Answer("OK", {{"Server IP Address", " 127.0.0.1 "}, {"Server Port", "4100"}}); });
+    set(kHost, [&] { s.Answer("OK", {{"Server IP Address", " 127.0.0.1 "}, {"Server Port", "5000"}}); });
     set(kEmail, [&] {
         s.Answer("OK", {{"SMTP Server", "mail.halvex.example"},
                         {"Domain Name", "halvex.example"},
@@ -168,7 +168,7 @@ TEST(CommunicationsSetupTest, EverySubDialogStoresItsValuesForTheNextStart) {
     const auto restarted = Restarted(s);
     const core::Settings& settings = restarted->Store().GetSettings();
     EXPECT_EQ(TextOf(settings.GetHostSetupData().serverIpAddress), "127.0.0.1");
-    EXPECT_EQ(settings.GetHostSetupData().serverPort, 4100);
+    EXPECT_EQ(settings.GetHostSetupData().serverPort, 5000);
     const core::EmailSetupRecord email = settings.GetEmailSetupData();
     EXPECT_EQ(TextOf(email.smtpServer), "mail.halvex.example");
     EXPECT_EQ(TextOf(email.domainName), "halvex.example");

@@ -122,6 +122,34 @@ TEST(DamagedFilesTest, ACommentsPoolLongerThanTheTableIsPassedOverToTheRecordBeh
     EXPECT_EQ(TrackOrder(*f, 0), (std::vector<int>{0, 1, 2}));
 }
 
+// The twin for the vehicle records: a file that really holds more records than the table, the comments pool
+// and the All Tracks status behind them. The records beyond the table are passed over, so the pool's length and
+// the status come from their own bytes and not from the extra records'.
+TEST(DamagedFilesTest, VehicleRecordsBeyondTheTableArePassedOverToThePoolBehindThem) {
+    auto f = DeviceWithThreeVehicles();
+    core::TrackStatusRecord all = f->Tracks().GetAllTracksStatus();
+    all.fileSequence = 4321;
+    f->Tracks().UpdateAllTracksStatus(all);  // saves
+    const std::string bytes = f->Read("railcar.ads");
+    ASSERT_EQ(Int32At(bytes, kNAt), 3);
+    RailVehicleRecord empty;
+    core::RailVehicles::InitRailCarRecord(empty);
+    std::string emptyRecords;
+    for (int i = 3; i < 2000; ++i) emptyRecords.append(reinterpret_cast<const char*>(&empty), sizeof empty);
+    const std::string beyondTheTable(3 * sizeof(RailVehicleRecord), '\x07');
+
+    std::string damaged = bytes.substr(0, VehicleAt(3)) + emptyRecords + beyondTheTable + bytes.substr(VehicleAt(3));
+    PutInt32(damaged, kNAt, 2003);
+    f->Write("railcar.ads", damaged);
+    f->Restart();
+    EXPECT_TRUE(f->LogHas("railcar.ads: vehicle count 2003 clamped to 2000"));
+    EXPECT_FALSE(f->LogHasPart("the file ends"));
+    EXPECT_FALSE(f->LogHasPart("comments length"));
+    EXPECT_EQ(f->Tracks().GetAllTracksStatus().fileSequence, 4321);
+    EXPECT_EQ(f->Vehicles().GetCarComments(1), "bad wheel");
+    EXPECT_EQ(TrackOrder(*f, 0), (std::vector<int>{0, 1, 2}));
+}
+
 TEST(DamagedFilesTest, AVehicleCountAboveTheRecordsLoadsTheRecordsThatAreThere) {
     auto f = DeviceWithThreeVehicles();
     std::string bytes = f->Read("railcar.ads");

@@ -182,6 +182,38 @@ TEST(QueueFileTest, QueuingAMessageWritesOneEntryAndOneRecordAlsoWhenTheHistoryW
     }
 }
 
+// The ring's places on disk, for a known count of records added: the k-th record added (from 0) lies at
+// place k % 200, and the newest (index 0) is number statusAdded - 1.
+TEST(QueueFileTest, TheHistoryRecordsLieAtTheirPlacesOfTheRing) {
+    const struct {
+        std::uint64_t statusAdded;
+        int index;  // 0 the newest
+        std::size_t place;
+    } cases[] = {
+        {5, 0, 4}, {5, 4, 0}, {200, 0, 199}, {200, 199, 0}, {230, 0, 29}, {230, 29, 0}, {230, 30, 199}, {230, 199, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.statusAdded) + " added, index " + std::to_string(c.index));
+        core::OutputQueueState state;
+        state.entries.fill(core::EmptyOutputMessage());
+        state.status.fill(core::EmptyMessageStatusRecord());
+        for (int i = 0; i < core::kMessageStatusSize; ++i)
+            state.status[static_cast<std::size_t>(i)].trackIndex = 1000 + i;
+        state.statusAdded = c.statusAdded;
+        std::string image;
+        core::BuildQueueFileImage(state, image);
+        // The ring starts at byte 72032; a record is 300 bytes, its trackIndex at 220.
+        const std::size_t at = 72032 + c.place * 300 + 220;
+        EXPECT_EQ(testsupport::Int32At(image, at), 1000 + c.index);
+
+        core::OutputQueueState read;
+        read.entries.fill(core::EmptyOutputMessage());
+        read.status.fill(core::EmptyMessageStatusRecord());
+        (void)core::ReadQueueFileImage(image, read);
+        EXPECT_EQ(read.status[static_cast<std::size_t>(c.index)].trackIndex, 1000 + c.index);
+    }
+}
+
 // The senders remove what they delivered on their own threads; the next commit of the main thread saves it.
 TEST(QueueFileTest, AMessageFinishedOnAWorkerThreadIsGoneAfterTheNextCommit) {
     auto f = StoreWithQueue();
