@@ -61,7 +61,7 @@ VehicleReaderStatus VehicleReaderLink::GetReaderStatus(int index) const {
         parts_.diagnostics.DataTrap("Message index error - GetReaderStatus", index, 0);
         index = 0;
     }
-    std::lock_guard lock(statusMutex_);
+    platform::MutexLock lock(statusMutex_);
     return status_[static_cast<std::size_t>(index)];
 }
 
@@ -72,7 +72,7 @@ void VehicleReaderLink::UpdateReaderStatus(int index, const VehicleReaderStatus&
     }
     int oldLink = 0;
     {
-        std::lock_guard lock(statusMutex_);
+        platform::MutexLock lock(statusMutex_);
         VehicleReaderStatus& entry = status_[static_cast<std::size_t>(index)];
         oldLink = entry.linkState;
         const std::uint8_t portFailed = entry.portFailed;
@@ -86,13 +86,13 @@ void VehicleReaderLink::UpdateReaderStatus(int index, const VehicleReaderStatus&
 
 void VehicleReaderLink::SetPortFailed(std::uint8_t failed) {
     {
-        std::lock_guard lock(statusMutex_);
+        platform::MutexLock lock(statusMutex_);
         if (status_[0].portFailed == failed) return;
     }
     // The About screen comes first: whoever sees the port failed finds the screen that tells of it.
     if (failed == 1) parts_.shell.SetCurrentScreen(kAboutScreen);
     {
-        std::lock_guard lock(statusMutex_);
+        platform::MutexLock lock(statusMutex_);
         status_[0].portFailed = failed;
     }
     parts_.shell.Repaint();
@@ -120,7 +120,7 @@ void VehicleReaderLink::PortFailed(std::string_view text, bool closeHandle) {
     parts_.diagnostics.WriteMaintLog(text);
     if (closeHandle) port_.Close();
     {
-        std::lock_guard lock(statusMutex_);
+        platform::MutexLock lock(statusMutex_);
         status_[0].linkState = kLinkFailed;
         status_[0].commandState = 0;
     }
@@ -186,7 +186,7 @@ bool VehicleReaderLink::ReceiveOnce() {
     activity_ = ReceiveActivity::Cutting;
     if (read.bytes > 0) {
         {
-            std::lock_guard lock(receivedMutex_);
+            platform::MutexLock lock(receivedMutex_);
             bytesReceived_ += read.bytes;
         }
         received_.notify_all();
@@ -243,9 +243,9 @@ void VehicleReaderLink::SendVehicleReaderCommand(std::string_view text) {
 }
 
 bool VehicleReaderLink::WaitForBytesReceived(std::uint64_t seen, int milliseconds) const {
-    std::unique_lock lock(receivedMutex_);
-    return received_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                              [&] { return bytesReceived_.load() > seen; });
+    platform::MutexLock lock(receivedMutex_);
+    return lock.WaitFor(received_, std::chrono::milliseconds(milliseconds),
+                        [&] { return bytesReceived_.load() > seen; });
 }
 
 bool VehicleReaderLink::AwaitingReply() const {

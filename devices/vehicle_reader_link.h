@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +18,7 @@
 #include "devices/vehicle_reader_model_reply.h"
 #include "inventory/vehicle_reader_port.h"
 #include "platform/clock.h"
+#include "platform/mutex.h"
 #include "platform/serial_port.h"
 #include "platform/shell.h"
 #include "tags/tag_decoder.h"
@@ -142,8 +142,8 @@ class VehicleReaderLink {
     platform::SerialPort port_;
     VehicleReaderFramer framer_;  // the receive thread's
 
-    mutable std::mutex statusMutex_;
-    std::array<VehicleReaderStatus, kVehicleReaderEntries> status_{};
+    mutable platform::Mutex statusMutex_;
+    std::array<VehicleReaderStatus, kVehicleReaderEntries> status_ GUARDED_BY(statusMutex_){};
 
     std::uint32_t tickCount_ = 0;  // user-interface thread
     std::uint32_t now_ = 0;        // the seconds of the running machine step
@@ -153,7 +153,7 @@ class VehicleReaderLink {
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> bytesSent_{0};
     std::atomic<std::uint64_t> bytesReceived_{0};
-    mutable std::mutex receivedMutex_;
+    mutable platform::Mutex receivedMutex_;
     mutable std::condition_variable received_;
     std::atomic<ReceiveActivity> activity_{ReceiveActivity::Retrying};
     std::thread thread_;

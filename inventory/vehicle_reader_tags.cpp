@@ -5,10 +5,8 @@
 #include <string>
 
 #include "core/records/record_layout.h"
+#include "inventory/vehicle_placement.h"
 #include "inventory/vehicle_tags.h"
-#include "tags/find_earlier_rail_car.h"
-#include "tags/tag_bits.h"
-#include "tags/vehicle_identity.h"
 
 namespace inventory {
 
@@ -36,26 +34,6 @@ int Alternate(int lastTrackUsed) {
 VehicleReaderTags::VehicleReaderTags(InventoryContext& context, TrackTags& trackTags, SpotTags& spotTags,
                                      AfterReadPrompts& prompts)
     : context_(context), trackTags_(trackTags), spotTags_(spotTags), prompts_(prompts) {}
-
-int VehicleReaderTags::StoreAndShow(const core::RailVehicleRecord& record) {
-    const int index = context_.vehicles.AddRailCarData(record, true);
-    core::RailVehicleRecord stored = context_.vehicles.GetRailCarData(index);
-    stored.ownIndex = index;
-    // Writes the vehicle file, so no separate save is needed.
-    context_.vehicles.UpdateRailCarData(index, stored);
-    context_.vehicles.SetDisplayedVehicle(stored, true);
-    return index;
-}
-
-std::int32_t VehicleReaderTags::SpotOfSlot(ActiveTracks& active, int slot) {
-    if (active.useSpots[slot] != 1) return kNoSpot;
-    if (active.nextSpot[slot] != kNoSpot) {
-        const std::int32_t spot = active.nextSpot[slot];
-        active.nextSpot[slot] = kNoSpot;
-        return spot;
-    }
-    return context_.vehicles.NextSpotIndex(SlotName(active, slot), active.orientation[slot]);
-}
 
 void VehicleReaderTags::TessaroNewTrackTagRead(const core::DecodedTagRecord& tag) {
     trackTags_.NewTrackTagRead(tag, CompassUse::Leave);
@@ -90,7 +68,7 @@ void VehicleReaderTags::TessaroNewNotCarTagRead(const core::DecodedTagRecord& ta
     record.recordTime = now;
     record.manual = 0;
     record.flags[core::kFlagFromTagRead] = 0;
-    StoreAndShow(record);
+    StoreAndShowVehicle(context_, record);
 
     ShowScreen(context_.shell, kTagScreen);
 }
@@ -125,57 +103,11 @@ void VehicleReaderTags::TessaroNewCarTagRead(const core::DecodedTagRecord& tag, 
         return;
     }
 
-    core::RailVehicleRecord work;
-    const std::string id = tags::GetCarID(context_.formats, context_.diagnostics, tag);
-    const int earlier = tags::FindEarlierRailCar(context_.vehicles, context_.formats, context_.diagnostics,
-                                                 context_.clock, id, -1, false);
-    if (earlier != -1) {
-        // The vehicle keeps its user fields, comments, history, yard and heading; its old record goes.
-        work = context_.vehicles.GetRailCarData(earlier);
-        (void)context_.vehicles.DeleteRailCarData(earlier, false);
-        if (tags::IsTwoFrameFormatCode(tag.formatCode) && tag.kind < tags::kFormatSlots) {
-            MergeDynamicTag(work.tag, tag, context_.formats);
-        } else {
-            work.tag = tag;
-        }
-    } else {
-        core::RailVehicles::InitRailCarRecord(work);
-        work.tag = tag;
-    }
-    work.inUse = 1;
-    work.recordTime = now;
-    work.manual = 0;
-    std::memset(work.track, 0, sizeof work.track);
-    work.spot = kNoSpot;
-    work.flags[core::kFlagFromTagRead] = 1;
-    work.prevAdded = -1;
-    work.nextAdded = -1;
-    work.prevOnTrack = -1;
-    work.nextOnTrack = -1;
+    ReadVehicle work = VehicleOfRead(context_, tag, now);
+    slot = PlaceOnActiveTrack(context_, active, pending, spotPending, slot, work.record);
+    if (slot != kNoSlot && work.earlier != -1) context_.vehicles.LastVehicleId().Set(LineBytes(line));
 
-    if (slot != kNoSlot || spotPending) {
-        // A pending spot names its track, which decides the slot when it is active.
-        bool spotTaken = false;
-        if (spotPending) {
-            const std::string_view spotTrack = core::TextOf(pending.trackName);
-            if (SlotActive(active, 0) && SlotName(active, 0) == spotTrack) slot = 0;
-            if (SlotActive(active, 1) && SlotName(active, 1) == spotTrack) slot = 1;
-            spotTaken = slot != kNoSlot && SlotName(active, slot) == spotTrack;
-        }
-        if (slot != kNoSlot) {
-            if (earlier != -1) context_.vehicles.LastVehicleId().Set(LineBytes(line));
-            core::SetText(work.track, std::string(SlotName(active, slot)).c_str());
-            work.orientation = active.orientation[slot];
-            if (spotTaken) {
-                work.spot = pending.spotIndex;
-                active.nextSpot[slot] = kNoSpot;
-            } else {
-                work.spot = SpotOfSlot(active, slot);
-            }
-        }
-    }
-
-    StoreAndShow(work);
+    StoreAndShowVehicle(context_, work.record);
 
     active.lastTrackUsed = slot;
     context_.state.SetActiveTracks(active);

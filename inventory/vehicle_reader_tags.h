@@ -26,9 +26,6 @@ class VehicleReaderTags final : public VehicleReaderTagHandlers {
     void TessaroNewSpotTagRead(const core::DecodedTagRecord& tag);
 
   private:
-    int StoreAndShow(const core::RailVehicleRecord& record);
-    std::int32_t SpotOfSlot(ActiveTracks& active, int slot);
-
     InventoryContext& context_;
     TrackTags& trackTags_;
     SpotTags& spotTags_;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/records/record_layout.h"
+#include "inventory/vehicle_placement.h"
 #include "tags/find_earlier_rail_car.h"
 #include "tags/tag_bits.h"
 #include "tags/vehicle_identity.h"
@@ -73,26 +74,6 @@ int VehicleTags::ReadHeadingWithRetries() {
     return heading;
 }
 
-std::int32_t VehicleTags::SpotOfSlot(ActiveTracks& active, int slot) {
-    if (active.useSpots[slot] != 1) return kNoSpot;
-    if (active.nextSpot[slot] != kNoSpot) {
-        const std::int32_t spot = active.nextSpot[slot];
-        active.nextSpot[slot] = kNoSpot;
-        return spot;
-    }
-    return context_.vehicles.NextSpotIndex(SlotName(active, slot), active.orientation[slot]);
-}
-
-int VehicleTags::StoreAndShow(const core::RailVehicleRecord& record) {
-    const int index = context_.vehicles.AddRailCarData(record, true);
-    core::RailVehicleRecord stored = context_.vehicles.GetRailCarData(index);
-    stored.ownIndex = index;
-    // Writes the vehicle file, so no separate save is needed.
-    context_.vehicles.UpdateRailCarData(index, stored);
-    context_.vehicles.SetDisplayedVehicle(stored, true);
-    return index;
-}
-
 void VehicleTags::NewCarTagRead(const tags::TagRead& read) {
     core::FunctionTrace trace(context_.diagnostics, "NewCarTagRead");
     context_.sound.PlaySync(platform::kReadSound);
@@ -138,63 +119,18 @@ void VehicleTags::NewCarTagRead(const tags::TagRead& read) {
         return;
     }
 
-    core::RailVehicleRecord work;
-    const std::string id = tags::GetCarID(context_.formats, context_.diagnostics, read.tag);
-    const int earlier = tags::FindEarlierRailCar(context_.vehicles, context_.formats, context_.diagnostics,
-                                                 context_.clock, id, -1, false);
-    if (earlier != -1) {
-        // The vehicle keeps its user fields, comments, history and yard; its old record goes.
-        work = context_.vehicles.GetRailCarData(earlier);
-        // A refused delete (a damaged track list, reported) keeps the old record as well: the read is still
-        // stored, as losing it would lose the vehicle, and the list is mended at the next start.
-        (void)context_.vehicles.DeleteRailCarData(earlier, false);
-        if (tags::IsTwoFrameFormatCode(read.tag.formatCode) && read.tag.kind < tags::kFormatSlots) {
-            MergeDynamicTag(work.tag, read.tag, context_.formats);
-        } else {
-            work.tag = read.tag;
-        }
-    } else {
-        core::RailVehicles::InitRailCarRecord(work);
-        work.tag = read.tag;
-    }
-    work.inUse = 1;
-    work.recordTime = read.tagReadTime;
-    work.manual = 0;
-    work.tag.kind = static_cast<std::uint8_t>(read.result);
-    std::memset(work.track, 0, sizeof work.track);
-    work.spot = kNoSpot;
-    work.flags[core::kFlagFromTagRead] = 1;
-    work.heading = heading;
-    work.prevAdded = -1;
-    work.nextAdded = -1;
-    work.prevOnTrack = -1;
-    work.nextOnTrack = -1;
-
-    if (slot != kNoSlot || spotPending) {
-        // A pending spot names its track, which decides the slot when it is active.
-        bool spotTaken = false;
-        if (spotPending) {
-            const std::string_view spotTrack = core::TextOf(pending.trackName);
-            if (SlotActive(active, 0) && SlotName(active, 0) == spotTrack) slot = 0;
-            if (SlotActive(active, 1) && SlotName(active, 1) == spotTrack) slot = 1;
-            spotTaken = slot != kNoSlot && SlotName(active, slot) == spotTrack;
-        }
-        if (slot != kNoSlot) {
-            if (earlier != -1) context_.vehicles.LastVehicleId().Set(read.RawBytes());
-            core::SetText(work.track, std::string(SlotName(active, slot)).c_str());
-            work.orientation = active.orientation[slot];
-            const core::SetupRecord setup = context_.settings.GetSetupRecord();
-            core::SetText(work.yard, std::string(core::TextOf(setup.CurrentYard)).c_str());
-            if (spotTaken) {
-                work.spot = pending.spotIndex;
-                active.nextSpot[slot] = kNoSpot;
-            } else {
-                work.spot = SpotOfSlot(active, slot);
-            }
-        }
+    ReadVehicle work = VehicleOfRead(context_, read.tag, read.tagReadTime);
+    work.record.tag.kind = static_cast<std::uint8_t>(read.result);
+    work.record.heading = heading;
+    slot = PlaceOnActiveTrack(context_, active, pending, spotPending, slot, work.record);
+    if (slot != kNoSlot) {
+        if (work.earlier != -1) context_.vehicles.LastVehicleId().Set(read.RawBytes());
+        // The handheld's reads are made in the current yard.
+        const core::SetupRecord setup = context_.settings.GetSetupRecord();
+        core::SetText(work.record.yard, std::string(core::TextOf(setup.CurrentYard)).c_str());
     }
 
-    StoreAndShow(work);
+    StoreAndShowVehicle(context_, work.record);
 
     active.lastTrackUsed = slot;
     context_.shell.Repaint();
@@ -227,7 +163,7 @@ void VehicleTags::NewNotCarTagRead(const tags::TagRead& read) {
     record.recordTime = read.tagReadTime;
     record.manual = 0;
     record.flags[core::kFlagFromTagRead] = 0;
-    StoreAndShow(record);
+    StoreAndShowVehicle(context_, record);
 
     ShowScreen(context_.shell, kTagScreen);
 }
@@ -251,12 +187,12 @@ void VehicleTags::MoveToOtherActiveTrack() {
     if (context_.vehicles.DeleteRailCarData(index, false) != 0) return;
     core::SetText(record.track, std::string(SlotName(active, target)).c_str());
     record.orientation = active.orientation[target];
-    record.spot = SpotOfSlot(active, target);
+    record.spot = SpotOfSlot(context_, active, target);
     record.prevAdded = -1;
     record.nextAdded = -1;
     record.prevOnTrack = -1;
     record.nextOnTrack = -1;
-    StoreAndShow(record);
+    StoreAndShowVehicle(context_, record);
 
     active.lastTrackUsed = target;
     context_.state.SetActiveTracks(active);

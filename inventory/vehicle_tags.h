@@ -39,11 +39,6 @@ class VehicleTags {
   private:
     // The compass heading, read again after 10 ms while it is -1, at most 100 more times.
     int ReadHeadingWithRetries();
-    // The slot's spot for a vehicle placed on it without a pending spot: the slot's next spot (used up) or
-    // the track's next free one when the slot uses spots, else -1.
-    std::int32_t SpotOfSlot(ActiveTracks& active, int slot);
-    // Adds the record with track assignment, sets its own index and shows it.
-    int StoreAndShow(const core::RailVehicleRecord& record);
 
     InventoryContext& context_;
     TrackTags& trackTags_;

@@ -200,13 +200,13 @@ bool Clock::WaitMs(std::uint32_t milliseconds, const std::function<bool()>& woke
 }
 
 bool RealClock::WaitMs(std::uint32_t milliseconds, const std::function<bool()>& woken) const {
-    std::unique_lock lock(waitMutex_);
-    return waitChanged_.wait_for(lock, std::chrono::milliseconds(milliseconds), woken);
+    platform::MutexLock lock(waitMutex_);
+    return lock.WaitFor(waitChanged_, std::chrono::milliseconds(milliseconds), woken);
 }
 
 void RealClock::WakeWaiters() const {
     // Taking the lock orders the wake-up after a waiter's test of its condition: none is missed.
-    { std::lock_guard lock(waitMutex_); }
+    { platform::MutexLock lock(waitMutex_); }
     waitChanged_.notify_all();
 }
 

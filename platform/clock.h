@@ -4,8 +4,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "platform/mutex.h"
 
 namespace platform {
 
@@ -114,7 +115,7 @@ class RealClock final : public Clock {
 
     const SystemClockSetter setter_;
     std::atomic<std::int64_t> offsetMs_{0};
-    mutable std::mutex waitMutex_;
+    mutable platform::Mutex waitMutex_;
     mutable std::condition_variable waitChanged_;
 };
 

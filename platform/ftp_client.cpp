@@ -66,12 +66,12 @@ CURLcode AddExtraCaFile(CURL*, void* sslContext, void* userData) {
 
 void FtpCancel::Abort() {
     aborted_.store(true, std::memory_order_release);
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (multi_ != nullptr) (void)curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 void FtpCancel::Watch(void* multi) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     multi_ = multi;
 }
 

@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/mutex.h"
 
 namespace platform {
 
@@ -59,8 +60,8 @@ class FtpCancel {
     void Watch(void* multi);
 
     std::atomic<bool> aborted_{false};
-    std::mutex mutex_;
-    void* multi_ = nullptr;  // guarded by mutex_
+    platform::Mutex mutex_;
+    void* multi_ GUARDED_BY(mutex_) = nullptr;
 };
 
 // One FTP session over libcurl: connect and log in, change to a directory, store files. Passive mode;

@@ -7,13 +7,13 @@ namespace platform {
 ManualClock::ManualClock(LocalTime start) { Set(start); }
 
 void ManualClock::Set(const LocalTime& local) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     localMs_ = SecondsSince1970(local) * 1000 + local.millisecond;
 }
 
 void ManualClock::AdvanceMs(std::int64_t milliseconds) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         localMs_ += milliseconds;
         if (milliseconds > 0) tickMs_ += static_cast<std::uint64_t>(milliseconds);
     }
@@ -21,14 +21,14 @@ void ManualClock::AdvanceMs(std::int64_t milliseconds) {
 }
 
 void ManualClock::SetTimeZone(int biasMinutes, int daylightBiasMinutes, bool daylight) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     biasMinutes_ = biasMinutes;
     daylightBiasMinutes_ = daylightBiasMinutes;
     daylight_ = daylight;
 }
 
 LocalTime ManualClock::NowLocal() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     std::int64_t seconds = localMs_ / 1000;
     std::int64_t ms = localMs_ % 1000;
     if (ms < 0) {
@@ -41,21 +41,21 @@ LocalTime ManualClock::NowLocal() const {
 }
 
 std::uint64_t ManualClock::TickCountMs() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return tickMs_;
 }
 
 void ManualClock::SleepMs(std::uint32_t milliseconds) { AdvanceMs(milliseconds); }
 
 void ManualClock::RefuseSystemTime(bool refuse) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     refuseSystemTime_ = refuse;
 }
 
 ClockSetResult ManualClock::SetSystemTimeUtc(const LocalTime& utc) {
     ClockSetResult result;
     if (!IsCalendarTime(utc)) return result;
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const int bias = biasMinutes_ + (daylight_ ? daylightBiasMinutes_ : 0);
     const std::int64_t targetMs =
         (SecondsSince1970(utc) - static_cast<std::int64_t>(bias) * 60) * 1000 + utc.millisecond;
@@ -73,14 +73,14 @@ ClockSetResult ManualClock::SetSystemTimeUtc(const LocalTime& utc) {
 }
 
 bool ManualClock::WaitMs(std::uint32_t milliseconds, const std::function<bool()>& woken) const {
-    std::unique_lock lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const std::uint64_t end = tickMs_ + milliseconds;
     const auto entry = waitEnds_.emplace(end, Waiter{std::this_thread::get_id(), &woken});
-    const bool wasWoken = [&] {
+    const bool wasWoken = [&]() REQUIRES(mutex_) {
         for (;;) {
             if (woken()) return true;
             if (tickMs_ >= end) return false;
-            advanced_.wait(lock);
+            lock.Wait(advanced_);
         }
     }();
     waitEnds_.erase(entry);
@@ -89,17 +89,17 @@ bool ManualClock::WaitMs(std::uint32_t milliseconds, const std::function<bool()>
 
 void ManualClock::WakeWaiters() const {
     // Taking the lock orders the wake-up after a waiter's test of its condition: none is missed.
-    { std::lock_guard lock(mutex_); }
+    { platform::MutexLock lock(mutex_); }
     advanced_.notify_all();
 }
 
 bool ManualClock::WaitsDue() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return !waitEnds_.empty() && waitEnds_.begin()->first <= tickMs_;
 }
 
 bool ManualClock::ThreadWaits(std::thread::id thread) const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (const auto& [end, waiter] : waitEnds_) {
         if (waiter.thread == thread && end > tickMs_ && !(*waiter.woken)()) return true;
     }
@@ -107,28 +107,28 @@ bool ManualClock::ThreadWaits(std::thread::id thread) const {
 }
 
 int ManualClock::Waiters() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return static_cast<int>(waitEnds_.size());
 }
 
 std::optional<std::uint64_t> ManualClock::FirstWaitEndMs() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (waitEnds_.empty()) return std::nullopt;
     return waitEnds_.begin()->first;
 }
 
 int ManualClock::TimeZoneBiasMinutes() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return biasMinutes_;
 }
 
 int ManualClock::DaylightBiasMinutes() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return daylightBiasMinutes_;
 }
 
 bool ManualClock::IsDaylightTime() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return daylight_;
 }
 

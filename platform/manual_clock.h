@@ -4,11 +4,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/mutex.h"
 
 namespace platform {
 
@@ -48,20 +48,21 @@ class ManualClock final : public Clock {
     std::optional<std::uint64_t> FirstWaitEndMs() const;
 
   private:
-    mutable std::mutex mutex_;
+    mutable platform::Mutex mutex_;
     mutable std::condition_variable advanced_;
     struct Waiter {
         std::thread::id thread;
         const std::function<bool()>* woken;  // lives on the waiting thread while its entry is here
     };
-    mutable std::multimap<std::uint64_t, Waiter> waitEnds_;  // the end tick of every pause in progress
-    std::int64_t localMs_ = 0;  // local time, milliseconds since 1970 (calendar arithmetic)
-    std::uint64_t tickMs_ = 0;
-    int biasMinutes_ = 0;
-    int daylightBiasMinutes_ = -60;
-    bool daylight_ = false;
-    bool refuseSystemTime_ = false;
-    std::int64_t offsetMs_ = 0;  // what the readings are moved by since the last accepted setting
+    mutable std::multimap<std::uint64_t, Waiter> waitEnds_
+        GUARDED_BY(mutex_);                        // the end tick of every pause in progress
+    std::int64_t localMs_ GUARDED_BY(mutex_) = 0;  // local time, milliseconds since 1970 (calendar arithmetic)
+    std::uint64_t tickMs_ GUARDED_BY(mutex_) = 0;
+    int biasMinutes_ GUARDED_BY(mutex_) = 0;
+    int daylightBiasMinutes_ GUARDED_BY(mutex_) = -60;
+    bool daylight_ GUARDED_BY(mutex_) = false;
+    bool refuseSystemTime_ GUARDED_BY(mutex_) = false;
+    std::int64_t offsetMs_ GUARDED_BY(mutex_) = 0;  // what the readings are moved by since the last accepted setting
 };
 
 }  // namespace platform

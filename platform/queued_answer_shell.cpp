@@ -25,18 +25,18 @@ std::vector<BoxResult> ButtonsOf(BoxButtons buttons) {
 void QueuedAnswerShell::QueueAnswer(BoxResult answer) { QueueAnswer(std::string(BoxResultName(answer))); }
 
 void QueuedAnswerShell::QueueAnswer(std::string button) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     answers_.push_back(Answer{std::move(button), std::move(pendingFills_)});
     pendingFills_.clear();
 }
 
 void QueuedAnswerShell::QueueFill(std::string label, std::string value) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     pendingFills_.emplace_back(std::move(label), std::move(value));
 }
 
 std::size_t QueuedAnswerShell::PendingAnswers() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return answers_.size();
 }
 
@@ -44,7 +44,7 @@ BoxResult QueuedAnswerShell::MessageBox(std::string_view text, std::string_view 
                                         BoxIcon icon) {
     Box box;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         const std::vector<BoxResult> choices = ButtonsOf(buttons);
         box = Box{std::string(text), std::string(caption), buttons, icon, choices.front(), true, {}};
         if (!answers_.empty()) {
@@ -74,10 +74,9 @@ void QueuedAnswerShell::SetCurrentScreen(int screen) {
 }
 
 DialogResult QueuedAnswerShell::RunDialog(const DialogRequest& request) {
-    Dialog dialog{request, DialogResult{request.DefaultButton(), request.controls},
-                  true};
+    Dialog dialog{request, DialogResult{request.DefaultButton(), request.controls}, true};
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         std::vector<std::pair<std::string, std::string>> fills;
         if (!answers_.empty()) {
             Answer answer = std::move(answers_.front());

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/shell.h"
 
 namespace platform {
@@ -66,9 +66,9 @@ class QueuedAnswerShell final : public Shell {
     };
 
     const Observer observer_{};
-    mutable std::mutex mutex_;
-    std::deque<Answer> answers_;
-    std::vector<std::pair<std::string, std::string>> pendingFills_;
+    mutable platform::Mutex mutex_;
+    std::deque<Answer> answers_ GUARDED_BY(mutex_);
+    std::vector<std::pair<std::string, std::string>> pendingFills_ GUARDED_BY(mutex_);
     std::atomic<int> currentScreen_{0};
 };
 

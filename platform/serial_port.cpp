@@ -98,7 +98,7 @@ SerialPort::~SerialPort() {
 }
 
 SerialResult SerialPort::Open(const std::string& path) {
-    std::unique_lock lock(mutex_);
+    platform::MutexLock lock(mutex_);
     CloseLocked(lock);
     if (wakeFd_ < 0) return {EMFILE};
     // Non-blocking: the open must not wait for a carrier, and reads and writes wait in poll, where a Close
@@ -118,7 +118,7 @@ SerialResult SerialPort::Open(const std::string& path) {
 }
 
 SerialResult SerialPort::GetLineState() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (fd_ < 0) return {EBADF};
     termios tio{};
     if (tcgetattr(fd_, &tio) != 0) return {errno};
@@ -145,7 +145,7 @@ int SetRawLineAttributes(termios& tio, const SerialLineSettings& settings) {
 }
 
 SerialResult SerialPort::SetLineState(const SerialLineSettings& settings) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (fd_ < 0) return {EBADF};
     termios tio{};
     if (tcgetattr(fd_, &tio) != 0) return {errno};
@@ -158,14 +158,14 @@ SerialResult SerialPort::SetLineState(const SerialLineSettings& settings) {
 }
 
 void SerialPort::SetReadTimeouts(const SerialReadTimeouts& timeouts) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     timeouts_ = timeouts;
 }
 
 SerialResult SerialPort::Read(std::span<std::uint8_t> buffer) {
     SerialReadTimeouts timeouts;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         timeouts = timeouts_;
     }
     const int fd = Enter();
@@ -223,34 +223,34 @@ SerialResult SerialPort::Write(std::span<const std::uint8_t> bytes, int timeoutM
 }
 
 void SerialPort::Close() {
-    std::unique_lock lock(mutex_);
+    platform::MutexLock lock(mutex_);
     CloseLocked(lock);
 }
 
 bool SerialPort::IsOpen() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return fd_ >= 0;
 }
 
 int SerialPort::Enter() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (fd_ < 0) return -1;
     ++users_;
     return fd_;
 }
 
 void SerialPort::Leave() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     --users_;
     if (users_ == 0) idle_.notify_all();
 }
 
-void SerialPort::CloseLocked(std::unique_lock<std::mutex>& lock) {
+void SerialPort::CloseLocked(platform::MutexLock& lock) {
     if (fd_ < 0) return;
     if (users_ > 0) {
         const std::uint64_t one = 1;
         (void)!::write(wakeFd_, &one, sizeof one);
-        idle_.wait(lock, [this] { return users_ == 0; });
+        lock.Wait(idle_, [this]() REQUIRES(mutex_) { return users_ == 0; });
     }
     std::uint64_t drained = 0;
     (void)!::read(wakeFd_, &drained, sizeof drained);

@@ -3,9 +3,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <string>
+
+#include "platform/mutex.h"
 
 struct termios;
 
@@ -86,13 +87,13 @@ class SerialPort {
     // Marks the calling thread as using the descriptor; -1 when the port is closed.
     int Enter();
     void Leave();
-    void CloseLocked(std::unique_lock<std::mutex>& lock);
+    void CloseLocked(platform::MutexLock& lock) REQUIRES(mutex_);
 
-    mutable std::mutex mutex_;
+    mutable platform::Mutex mutex_;
     std::condition_variable idle_;
-    int fd_ = -1;
-    int users_ = 0;    // Read and Write calls inside the descriptor now
-    int wakeFd_ = -1;  // an eventfd that tells those calls to give up
+    int fd_ GUARDED_BY(mutex_) = -1;
+    int users_ GUARDED_BY(mutex_) = 0;  // Read and Write calls inside the descriptor now
+    int wakeFd_ = -1;                   // an eventfd that tells those calls to give up
     SerialReadTimeouts timeouts_;
 };
 

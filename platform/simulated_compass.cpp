@@ -12,7 +12,7 @@ constexpr int kHandle = 1;
 }  // namespace
 
 void SimulatedCompass::SetHeading(int degrees) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (degrees < 0) {
         heading_ = -1;
     } else {
@@ -21,51 +21,51 @@ void SimulatedCompass::SetHeading(int degrees) {
 }
 
 int SimulatedCompass::Heading() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return heading_;
 }
 
 void SimulatedCompass::GoSilentFor(int reads) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     silentReads_ = reads < 0 ? 0 : reads;
 }
 
 bool SimulatedCompass::IsOpen() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return open_;
 }
 
 int SimulatedCompass::OpenCount() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return opens_;
 }
 
 int SimulatedCompass::CloseCount() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return closes_;
 }
 
 int SimulatedCompass::ReadCount() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return reads_;
 }
 
 int SimulatedCompass::Open() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     open_ = true;
     ++opens_;
     return kHandle;
 }
 
 int SimulatedCompass::Connect(int openValue) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!open_ || openValue != kHandle) return kNotReady;
     connected_ = true;
     return kOk;
 }
 
 int SimulatedCompass::GetCalibratedHeading(int* heading) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     ++reads_;
     if (!open_ || !connected_) return kNotReady;
     if (silentReads_ > 0) {
@@ -77,13 +77,13 @@ int SimulatedCompass::GetCalibratedHeading(int* heading) {
 }
 
 int SimulatedCompass::Disconnect() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     connected_ = false;
     return kHandle;
 }
 
 int SimulatedCompass::Close(int disconnectValue) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     (void)disconnectValue;
     open_ = false;
     connected_ = false;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <mutex>
-
 #include "platform/compass_api.h"
+#include "platform/mutex.h"
 
 namespace platform {
 
@@ -31,14 +30,14 @@ class SimulatedCompass final : public CompassApi {
     int Close(int disconnectValue) override;
 
   private:
-    mutable std::mutex mutex_;
-    int heading_ = -1;
-    int silentReads_ = 0;
-    bool open_ = false;
-    bool connected_ = false;
-    int opens_ = 0;
-    int closes_ = 0;
-    int reads_ = 0;
+    mutable platform::Mutex mutex_;
+    int heading_ GUARDED_BY(mutex_) = -1;
+    int silentReads_ GUARDED_BY(mutex_) = 0;
+    bool open_ GUARDED_BY(mutex_) = false;
+    bool connected_ GUARDED_BY(mutex_) = false;
+    int opens_ GUARDED_BY(mutex_) = 0;
+    int closes_ GUARDED_BY(mutex_) = 0;
+    int reads_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace platform

@@ -19,25 +19,25 @@ constexpr RfidRegistration kRegistration = 1;
 SimulatedRfid::SimulatedRfid(const Clock& clock) : clock_(clock) {}
 
 void SimulatedRfid::SetAbsent(bool absent) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     absent_ = absent;
 }
 
 void SimulatedRfid::FailInventories(int count) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     failures_ = std::max(count, 0);
 }
 
 void SimulatedRfid::PresentTags(std::vector<std::vector<std::uint8_t>> tags) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         for (std::vector<std::uint8_t>& tag : tags) field_.push_back(std::move(tag));
     }
     Changed();
 }
 
 void SimulatedRfid::ClearTags() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     field_.clear();
 }
 
@@ -52,7 +52,7 @@ bool SimulatedRfid::ReleaseTrigger() {
 bool SimulatedRfid::TellTrigger(bool pressed) {
     RfidTriggerCallback* callback = nullptr;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (pressed_ == pressed) return false;
         pressed_ = pressed;
         callback = callback_;
@@ -68,49 +68,49 @@ void SimulatedRfid::Changed() {
 }
 
 bool SimulatedRfid::TriggerPressed() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return pressed_;
 }
 
 bool SimulatedRfid::TriggerCallbackRegistered() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return callback_ != nullptr;
 }
 
 bool SimulatedRfid::ReaderOpen() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return readerOpen_;
 }
 
 int SimulatedRfid::PowerState() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return powerState_;
 }
 
 std::vector<int> SimulatedRfid::PowerStateHistory() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return powerHistory_;
 }
 
 int SimulatedRfid::Inventories() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return inventories_;
 }
 
 std::size_t SimulatedRfid::TagsWaiting() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return field_.size();
 }
 
 int SimulatedRfid::Open(RfidHandle* handle) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     apiOpen_ = true;
     if (handle != nullptr) *handle = kApiHandle;
     return kOk;
 }
 
 int SimulatedRfid::FindFirst(RfidHandle handle, RfidReaderDescription* description, RfidSearchHandle* search) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!IsApiHandle(handle)) return kNotOpen;
     if (search != nullptr) *search = 1;
     if (absent_) return kNoReader;
@@ -122,12 +122,12 @@ int SimulatedRfid::FindFirst(RfidHandle handle, RfidReaderDescription* descripti
 }
 
 int SimulatedRfid::FindClose(RfidHandle handle, RfidSearchHandle) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return IsApiHandle(handle) ? kOk : kNotOpen;
 }
 
 int SimulatedRfid::OpenReader(RfidHandle handle, std::uint32_t readerId) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!IsApiHandle(handle)) return kNotOpen;
     if (absent_ || readerId != kReaderId) return kNoReader;
     readerOpen_ = true;
@@ -136,7 +136,7 @@ int SimulatedRfid::OpenReader(RfidHandle handle, std::uint32_t readerId) {
 
 int SimulatedRfid::EnableTriggerCallback(RfidRegistration* registration, RfidHandle handle, int enable,
                                          RfidTriggerCallback* callback, std::uint32_t) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!readerOpen_ || !IsApiHandle(handle)) return kNotOpen;
     callback_ = enable != 0 ? callback : nullptr;
     if (registration != nullptr) *registration = enable != 0 ? kRegistration : 0;
@@ -144,14 +144,14 @@ int SimulatedRfid::EnableTriggerCallback(RfidRegistration* registration, RfidHan
 }
 
 int SimulatedRfid::GetPowerState(RfidHandle handle, int* state) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!readerOpen_ || !IsApiHandle(handle)) return kNotOpen;
     if (state != nullptr) *state = powerState_;
     return kOk;
 }
 
 int SimulatedRfid::SetPowerState(RfidHandle handle, int state) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!readerOpen_ || !IsApiHandle(handle)) return kNotOpen;
     powerState_ = state;
     powerHistory_.push_back(state);
@@ -161,7 +161,7 @@ int SimulatedRfid::SetPowerState(RfidHandle handle, int state) {
 int SimulatedRfid::ReadTagInventory(RfidHandle handle, RfidInventory* inventory, int) {
     const std::uint64_t seen = changes_.load();
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!readerOpen_ || !IsApiHandle(handle) || inventory == nullptr) return kNotOpen;
         ++inventories_;
         if (failures_ > 0) {
@@ -185,13 +185,13 @@ int SimulatedRfid::ReadTagInventory(RfidHandle handle, RfidInventory* inventory,
         }
     }
     (void)clock_.WaitMs(kInventoryMs, [this, seen] { return changes_.load() != seen; });
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return readerOpen_ ? kOk : kNotOpen;
 }
 
 int SimulatedRfid::CloseReader(RfidHandle handle) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!IsApiHandle(handle)) return kNotOpen;
         readerOpen_ = false;
         callback_ = nullptr;
@@ -202,7 +202,7 @@ int SimulatedRfid::CloseReader(RfidHandle handle) {
 
 int SimulatedRfid::Close(RfidHandle* handle) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         apiOpen_ = false;
         readerOpen_ = false;
         callback_ = nullptr;

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/mutex.h"
 #include "platform/rfid_api.h"
 
 namespace platform {
@@ -59,7 +59,7 @@ class SimulatedRfid final : public RfidApi {
     int Close(RfidHandle* handle) override;
 
   private:
-    bool IsApiHandle(RfidHandle handle) const { return apiOpen_ && handle == kApiHandle; }
+    bool IsApiHandle(RfidHandle handle) const REQUIRES(mutex_) { return apiOpen_ && handle == kApiHandle; }
     bool TellTrigger(bool pressed);
     void Changed();
 
@@ -67,17 +67,17 @@ class SimulatedRfid final : public RfidApi {
     static constexpr std::uint32_t kReaderId = 7;
 
     const Clock& clock_;
-    mutable std::mutex mutex_;
-    bool absent_ = false;
-    int failures_ = 0;
-    bool apiOpen_ = false;
-    bool readerOpen_ = false;
-    int powerState_ = 0;
-    std::vector<int> powerHistory_;
-    int inventories_ = 0;
-    std::vector<std::vector<std::uint8_t>> field_;
-    RfidTriggerCallback* callback_ = nullptr;
-    bool pressed_ = false;
+    mutable platform::Mutex mutex_;
+    bool absent_ GUARDED_BY(mutex_) = false;
+    int failures_ GUARDED_BY(mutex_) = 0;
+    bool apiOpen_ GUARDED_BY(mutex_) = false;
+    bool readerOpen_ GUARDED_BY(mutex_) = false;
+    int powerState_ GUARDED_BY(mutex_) = 0;
+    std::vector<int> powerHistory_ GUARDED_BY(mutex_);
+    int inventories_ GUARDED_BY(mutex_) = 0;
+    std::vector<std::vector<std::uint8_t>> field_ GUARDED_BY(mutex_);
+    RfidTriggerCallback* callback_ GUARDED_BY(mutex_) = nullptr;
+    bool pressed_ GUARDED_BY(mutex_) = false;
     // Counts the events that end a running inventory early; read by its pause without the lock.
     std::atomic<std::uint64_t> changes_{0};
 };

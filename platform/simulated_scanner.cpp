@@ -17,66 +17,66 @@ constexpr int kBusy = 4;
 
 void SimulatedScanner::PresentLabel(std::string label) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         label_ = std::move(label);
     }
     TryComplete();
 }
 
 bool SimulatedScanner::ClearLabel() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const bool had = label_.has_value();
     label_.reset();
     return had;
 }
 
 void SimulatedScanner::SetAbsent(bool absent) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     absent_ = absent;
 }
 
 void SimulatedScanner::SetTriggerFails(bool fails) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     triggerFails_ = fails;
 }
 
 void SimulatedScanner::SetNextReadOutcome(ReadOutcome outcome) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     nextOutcome_ = outcome;
 }
 
 void SimulatedScanner::SetBufferUnavailable(bool unavailable) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     bufferUnavailable_ = unavailable;
 }
 
 bool SimulatedScanner::IsOpen() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return open_;
 }
 
 bool SimulatedScanner::IsArmed() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return armed_;
 }
 
 bool SimulatedScanner::TriggerPulled() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return pulled_;
 }
 
 bool SimulatedScanner::ReadPending() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return pending_.has_value();
 }
 
 int SimulatedScanner::ReadsRequested() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return readsRequested_;
 }
 
 int SimulatedScanner::Open(std::string_view device, ScannerHandle* handle) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (absent_ || device != "SCN1:") return kNoDevice;
     open_ = true;
     if (handle != nullptr) *handle = kHandle;
@@ -85,7 +85,7 @@ int SimulatedScanner::Open(std::string_view device, ScannerHandle* handle) {
 
 int SimulatedScanner::Enable(ScannerHandle handle) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!IsHandle(handle)) return kNotOpen;
         armed_ = true;
     }
@@ -94,34 +94,34 @@ int SimulatedScanner::Enable(ScannerHandle handle) {
 }
 
 int SimulatedScanner::Disable(ScannerHandle handle) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!IsHandle(handle)) return kNotOpen;
     armed_ = false;
     return kOk;
 }
 
 std::unique_ptr<ScanBuffer> SimulatedScanner::AllocateBuffer(bool, std::uint32_t size) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (bufferUnavailable_ || size < sizeof(ScanBufferHeader)) return nullptr;
     return std::make_unique<ScanBuffer>(size);
 }
 
 int SimulatedScanner::DeallocateBuffer(std::unique_ptr<ScanBuffer> buffer) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     // A read still pending on the buffer can no longer complete into it.
     if (pending_ && pending_->buffer == buffer.get()) pending_.reset();
     return kOk;
 }
 
 int SimulatedScanner::RegisterScanMessage(ScannerHandle handle, UiEventPoster*, UiEventKind) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!IsHandle(handle)) return kNotOpen;
     registered_ = true;
     return kOk;
 }
 
 int SimulatedScanner::DeregisterScanMessage(ScannerHandle handle) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!IsHandle(handle) || !registered_) return kNotOpen;
     registered_ = false;
     return kOk;
@@ -130,7 +130,7 @@ int SimulatedScanner::DeregisterScanMessage(ScannerHandle handle) {
 int SimulatedScanner::ReadLabelMsg(ScannerHandle handle, ScanBuffer* buffer, UiEventPoster* window, UiEventKind message,
                                    std::uint32_t, std::uint32_t* requestId) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!IsHandle(handle) || buffer == nullptr || window == nullptr) return kNotOpen;
         if (pending_) return kBusy;
         ++readsRequested_;
@@ -143,7 +143,7 @@ int SimulatedScanner::ReadLabelMsg(ScannerHandle handle, ScanBuffer* buffer, UiE
 
 int SimulatedScanner::SetSoftTrigger(ScannerHandle handle, int* pulled) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!IsHandle(handle) || pulled == nullptr) return kNotOpen;
         if (triggerFails_) return kTriggerFault;
         pulled_ = *pulled != 0;
@@ -153,7 +153,7 @@ int SimulatedScanner::SetSoftTrigger(ScannerHandle handle, int* pulled) {
 }
 
 int SimulatedScanner::Flush(ScannerHandle handle) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!IsHandle(handle)) return kNotOpen;
     pending_.reset();
     label_.reset();
@@ -161,7 +161,7 @@ int SimulatedScanner::Flush(ScannerHandle handle) {
 }
 
 int SimulatedScanner::Close(ScannerHandle handle) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!IsHandle(handle)) return kNotOpen;
     open_ = false;
     armed_ = false;
@@ -174,7 +174,7 @@ int SimulatedScanner::Close(ScannerHandle handle) {
 void SimulatedScanner::TryComplete() {
     PendingRead read{};
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!open_ || !armed_ || !pulled_ || !pending_) return;
         const ReadOutcome outcome = nextOutcome_;
         if (outcome == ReadOutcome::Label && !label_) return;  // the beam is on, nothing in front of it yet

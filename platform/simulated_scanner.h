@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "platform/mutex.h"
 #include "platform/scanner_api.h"
 
 namespace platform {
@@ -58,25 +58,25 @@ class SimulatedScanner final : public ScannerApi {
         std::uint32_t requestId;
     };
 
-    bool IsHandle(ScannerHandle handle) const { return open_ && handle == kHandle; }
+    bool IsHandle(ScannerHandle handle) const REQUIRES(mutex_) { return open_ && handle == kHandle; }
     // Completes the pending read when the scanner is armed, pulled and has something to report.
     void TryComplete();
 
     static constexpr ScannerHandle kHandle = 0x53434E31;  // "SCN1"
 
-    mutable std::mutex mutex_;
-    bool absent_ = false;
-    bool triggerFails_ = false;
-    bool bufferUnavailable_ = false;
-    ReadOutcome nextOutcome_ = ReadOutcome::Label;
-    bool open_ = false;
-    bool armed_ = false;
-    bool pulled_ = false;
-    bool registered_ = false;
-    std::optional<std::string> label_;
-    std::optional<PendingRead> pending_;
-    std::uint32_t nextRequestId_ = 1;
-    int readsRequested_ = 0;
+    mutable platform::Mutex mutex_;
+    bool absent_ GUARDED_BY(mutex_) = false;
+    bool triggerFails_ GUARDED_BY(mutex_) = false;
+    bool bufferUnavailable_ GUARDED_BY(mutex_) = false;
+    ReadOutcome nextOutcome_ GUARDED_BY(mutex_) = ReadOutcome::Label;
+    bool open_ GUARDED_BY(mutex_) = false;
+    bool armed_ GUARDED_BY(mutex_) = false;
+    bool pulled_ GUARDED_BY(mutex_) = false;
+    bool registered_ GUARDED_BY(mutex_) = false;
+    std::optional<std::string> label_ GUARDED_BY(mutex_);
+    std::optional<PendingRead> pending_ GUARDED_BY(mutex_);
+    std::uint32_t nextRequestId_ GUARDED_BY(mutex_) = 1;
+    int readsRequested_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace platform

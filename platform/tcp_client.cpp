@@ -95,7 +95,7 @@ TcpStatus TcpClient::ConnectOne(int family, const void* address, unsigned length
     const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return {TcpStep::kCreate, errno};
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (shutDown_) {
             ::close(fd);
             return {TcpStep::kConnect, ECANCELED};
@@ -195,13 +195,13 @@ TcpReceived TcpClient::Receive(std::size_t maxBytes) {
 }
 
 void TcpClient::CloseDescriptor() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     CloseQuietly(fd_);
     fd_ = -1;
 }
 
 void TcpClient::Close() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     CloseQuietly(fd_);
     fd_ = -1;
     shutDown_ = false;
@@ -214,7 +214,7 @@ void TcpClient::Close() {
 int TcpClient::Descriptor() const { return fd_; }
 
 void TcpClient::Shutdown() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     shutDown_ = true;
     if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
     if (wakeFd_ >= 0) {
@@ -224,7 +224,7 @@ void TcpClient::Shutdown() {
 }
 
 bool TcpClient::WasShutDown() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return shutDown_;
 }
 

@@ -2,9 +2,10 @@
 
 #include <chrono>
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "platform/mutex.h"
 
 namespace platform {
 
@@ -79,11 +80,11 @@ class TcpClient {
     int WaitConnected(int fd, std::chrono::steady_clock::time_point deadline);
     void CloseDescriptor();  // keeps a shutdown in force
 
-    mutable std::mutex mutex_;
+    mutable platform::Mutex mutex_;
     // Written by the worker under mutex_; read by the worker without it and by Shutdown() under it.
     int fd_ = -1;
-    bool shutDown_ = false;  // guarded by mutex_
-    int wakeFd_ = -1;        // an eventfd that Shutdown() signals, to end a connect in progress
+    bool shutDown_ GUARDED_BY(mutex_) = false;
+    int wakeFd_ = -1;  // an eventfd that Shutdown() signals, to end a connect in progress
 };
 
 }  // namespace platform

@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <optional>
+
+#include "platform/mutex.h"
 
 namespace platform {
 
@@ -39,27 +40,27 @@ class UiEventQueue final : public UiEventPoster {
     static constexpr std::size_t kCapacity = 1000;
 
     bool PostUiEvent(const UiEvent& event) override {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (events_.size() >= kCapacity) return false;
         events_.push_back(event);
         return true;
     }
     // The oldest event, removed from the queue; nothing when none waits.
     std::optional<UiEvent> TakeUiEvent() {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (events_.empty()) return std::nullopt;
         const UiEvent event = events_.front();
         events_.pop_front();
         return event;
     }
     std::size_t Pending() const {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return events_.size();
     }
 
   private:
-    mutable std::mutex mutex_;
-    std::deque<UiEvent> events_;
+    mutable platform::Mutex mutex_;
+    std::deque<UiEvent> events_ GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

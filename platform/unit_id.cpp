@@ -3,19 +3,9 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/hex_value.h"
 
 namespace platform {
-
-namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 MachineUnitId::MachineUnitId(std::string machineIdPath) : path_(std::move(machineIdPath)) {}
 

@@ -46,10 +46,19 @@ run_release() {
     ctest --test-dir build/release --output-on-failure -j "${jobs}" --no-tests=error -R RunningOutOfMemory
 }
 
-# AEI_BUILDS picks some of the three builds ("release asan", say) for a quicker run while working.
-for build in ${AEI_BUILDS:-release asan tsan}; do
+# The lock rules written on the members (platform/mutex.h) checked by clang's thread-safety analysis, a compile
+# of syntax only with the plain build's compile commands (a few seconds).
+run_thread_safety() {
+    echo "=== thread-safety ==="
+    configure release "" Release
+    AEI_JOBS=${jobs} scripts/thread-safety.sh build/release
+}
+
+# AEI_BUILDS picks some of the steps ("release asan", say) for a quicker run while working.
+for build in ${AEI_BUILDS:-release thread-safety asan tsan}; do
     case ${build} in
         release) run_release ;;
+        thread-safety) run_thread_safety ;;
         asan) run_build asan address Debug ;;
         tsan) run_build tsan thread RelWithDebInfo ;;
         *) echo "unknown build ${build}" >&2; exit 2 ;;

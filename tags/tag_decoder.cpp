@@ -249,6 +249,19 @@ int WalkFields(const TagFormat& format, const BitArray& bits, int frameNumber, c
     return fieldCount;
 }
 
+// The decoded record of a read: the fields the format's table gives and what the read was found to be.
+void FillRecord(const TagFormat& format, const BitArray& bits, int frameNumber, int slot, int formatCode, int group,
+                core::DecodedTagRecord& tag) {
+    std::memset(tag.fieldText, 0, sizeof tag.fieldText);
+    tag.padding0 = 0;
+    tag.fieldCount = WalkFields(format, bits, frameNumber, tag);
+    tag.valid = 1;
+    tag.frameNumber = static_cast<std::int8_t>(frameNumber);
+    tag.kind = static_cast<std::uint8_t>(slot);
+    tag.formatCode = formatCode;
+    tag.equipmentGroup = group;
+}
+
 }  // namespace
 
 int DecodedFormatSlot(int kind) {
@@ -313,15 +326,7 @@ int TagDecoder::DecodeTagData(const std::uint8_t* data, core::DecodedTagRecord& 
         }
     }
 
-    const TagFormat format = formats_.GetTagFormatData(slot);
-    std::memset(tag.fieldText, 0, sizeof tag.fieldText);
-    tag.padding0 = 0;
-    tag.fieldCount = WalkFields(format, bits, frameNumber, tag);
-    tag.valid = 1;
-    tag.frameNumber = static_cast<std::int8_t>(frameNumber);
-    tag.kind = static_cast<std::uint8_t>(slot);
-    tag.formatCode = formatCode;
-    tag.equipmentGroup = group;
+    FillRecord(formats_.GetTagFormatData(slot), bits, frameNumber, slot, formatCode, group, tag);
 
     if (special != 0) {
         tag.kind = static_cast<std::uint8_t>(special);
@@ -360,15 +365,7 @@ int TagDecoder::DecodeReportText(std::string_view text, bool asText, core::Decod
         slot = kAsciiSlot;
         formatCode = 0;
     }
-    const TagFormat format = formats_.GetTagFormatData(slot);
-    std::memset(tag.fieldText, 0, sizeof tag.fieldText);
-    tag.padding0 = 0;
-    tag.fieldCount = WalkFields(format, bits, frameNumber, tag);
-    tag.valid = 1;
-    tag.frameNumber = static_cast<std::int8_t>(frameNumber);
-    tag.kind = static_cast<std::uint8_t>(slot);
-    tag.formatCode = formatCode;
-    tag.equipmentGroup = group;
+    FillRecord(formats_.GetTagFormatData(slot), bits, frameNumber, slot, formatCode, group, tag);
     return slot;
 }
 

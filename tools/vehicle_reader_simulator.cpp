@@ -58,37 +58,37 @@ void ReaderSimulator::AddTagLine(std::string_view line) {
     } else {
         report = std::string(line) + "\r\n";
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     tagLines_.push_back(std::move(report));
 }
 
 void ReaderSimulator::SetSilent(bool silent) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     options_.silent = silent;
 }
 
 void ReaderSimulator::SetErrorAfter(int commands) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     options_.errorAfter = commands;
 }
 
 void ReaderSimulator::OverrideReply(std::string command, std::string reply) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     overrides_.emplace_back(std::move(command), std::move(reply));
 }
 
 std::vector<std::string> ReaderSimulator::Commands() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return commands_;
 }
 
 std::size_t ReaderSimulator::TagLinesWaiting() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return tagLines_.size();
 }
 
 std::string ReaderSimulator::Receive(std::span<const std::uint8_t> bytes) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     std::string replies;
     for (const std::uint8_t byte : bytes) {
         const char c = static_cast<char>(byte);

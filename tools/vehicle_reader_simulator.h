@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/mutex.h"
 
 namespace tools {
 
@@ -48,14 +49,14 @@ class ReaderSimulator {
     std::size_t TagLinesWaiting() const;
 
   private:
-    std::string Answer(const std::string& command);
+    std::string Answer(const std::string& command) REQUIRES(mutex_);
 
-    mutable std::mutex mutex_;
-    ReaderSimulatorOptions options_;
-    std::deque<std::string> tagLines_;
-    std::string partial_;
-    std::vector<std::string> commands_;
-    std::vector<std::pair<std::string, std::string>> overrides_;
+    mutable platform::Mutex mutex_;
+    ReaderSimulatorOptions options_ GUARDED_BY(mutex_);
+    std::deque<std::string> tagLines_ GUARDED_BY(mutex_);
+    std::string partial_ GUARDED_BY(mutex_);
+    std::vector<std::string> commands_ GUARDED_BY(mutex_);
+    std::vector<std::pair<std::string, std::string>> overrides_ GUARDED_BY(mutex_);
 };
 
 // A tag report line as the reader sends it for 20 characters of six-bit tag text: "#", the text, "&", the

@@ -25,7 +25,7 @@ bool IsButtonOf(platform::BoxButtons buttons, platform::BoxResult answer) {
 }  // namespace
 
 void HeadlessShell::AnswerNextBoxWith(platform::BoxResult answer) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     nextAnswer_ = answer;
 }
 
@@ -33,7 +33,7 @@ platform::BoxResult HeadlessShell::MessageBox(std::string_view text, std::string
                                               platform::BoxButtons buttons, platform::BoxIcon icon) {
     std::optional<platform::BoxResult> forced;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         forced = nextAnswer_;
         nextAnswer_.reset();
     }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/mutex.h"
 #include "platform/queued_answer_shell.h"
 #include "platform/sound.h"
 
@@ -37,8 +37,8 @@ class HeadlessShell final : public platform::Shell {
   private:
     platform::QueuedAnswerShell script_;
     const platform::QueuedAnswerShell::Observer observer_;
-    mutable std::mutex mutex_;
-    std::optional<platform::BoxResult> nextAnswer_;
+    mutable platform::Mutex mutex_;
+    std::optional<platform::BoxResult> nextAnswer_ GUARDED_BY(mutex_);
 };
 
 // The sound of a headless run: nothing plays, each sound is reported to the callback.

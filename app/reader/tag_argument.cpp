@@ -2,24 +2,19 @@
 
 #include <string_view>
 
+#include "platform/hex_value.h"
+
 namespace app {
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::optional<std::string> ParseHex(std::string_view digits, std::vector<std::uint8_t>& bytes) {
     if (digits.empty()) return "hex: needs the tag's bytes as hexadecimal digits";
     if (digits.size() % 2 != 0) return "hex: needs two digits per byte";
     if (digits.size() / 2 > kMaxReaderTagBytes) return "hex: a tag has at most 255 bytes";
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        const int high = HexValue(digits[i]);
-        const int low = HexValue(digits[i + 1]);
+        const int high = platform::HexValue(digits[i]);
+        const int low = platform::HexValue(digits[i + 1]);
         if (high < 0 || low < 0)
             return "hex: \"" + std::string(digits) + "\" holds a character that is not a hex digit";
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));

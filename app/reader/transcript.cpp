@@ -34,7 +34,7 @@ void Transcript::Write(std::string_view event, const JsonObject& members) {
         line += '}';
     }
     line += '\n';
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     out_ << line;
     out_.flush();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <mutex>
 #include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "app/common/json_text.h"
+#include "platform/mutex.h"
 #include "platform/queued_answer_shell.h"
 
 namespace app {
@@ -38,8 +38,8 @@ class Transcript {
   private:
     void Write(std::string_view event, const JsonObject& members);
 
-    std::mutex mutex_;
-    std::ostream& out_;
+    platform::Mutex mutex_;
+    std::ostream& out_ GUARDED_BY(mutex_);
 };
 
 }  // namespace app

@@ -171,7 +171,7 @@ HostReceiver::~HostReceiver() {
 }
 
 void HostReceiver::Report(const app::JsonObject& event) {
-    std::lock_guard lock(reportMutex_);
+    platform::MutexLock lock(reportMutex_);
     if (report_) report_(event);
 }
 
@@ -305,7 +305,7 @@ void HostReceiver::Serve(Connection& connection, const std::string& peer) {
                 const std::string_view bytes(data.data(), fin->fileBytes);
                 std::optional<std::filesystem::path> path;
                 {
-                    std::lock_guard lock(storeMutex_);
+                    platform::MutexLock lock(storeMutex_);
                     path = StoreNew(folder_, ReceivedFileName(reader, serial, LocalSecondsNow()), bytes);
                 }
                 if (!path) return refuse("the file could not be stored");

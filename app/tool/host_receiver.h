@@ -6,12 +6,12 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "app/common/json_text.h"
+#include "platform/mutex.h"
 
 namespace tool {
 
@@ -57,9 +57,9 @@ class HostReceiver {
     void Reap(bool all);
 
     std::filesystem::path folder_;
-    std::function<void(const app::JsonObject&)> report_;
-    std::mutex reportMutex_;
-    std::mutex storeMutex_;
+    std::function<void(const app::JsonObject&)> report_ GUARDED_BY(reportMutex_);
+    platform::Mutex reportMutex_;
+    platform::Mutex storeMutex_;
     int listenFd_ = -1;
     int port_ = 0;
     std::list<std::unique_ptr<Connection>> connections_;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/hex_value.h"
+
 namespace tool {
 
 namespace {
@@ -9,13 +11,6 @@ namespace {
 constexpr std::size_t kSixBitTextLength = 20;
 constexpr std::size_t kHexTextLength = 32;
 constexpr std::size_t kHexSeparatorIndex = 16;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 std::string Describe(char c, std::size_t index) {
     char text[64];
@@ -56,7 +51,7 @@ std::optional<std::string> ParseHexText(std::string_view text, TagInput& input) 
         if (i == 0 || i == kHexSeparatorIndex) {
             if (byte < 32 || byte > 126) return Describe(c, i) + " is not a printable character";
         } else {
-            if (HexValue(c) < 0) return Describe(c, i) + " is not a hex digit";
+            if (platform::HexValue(c) < 0) return Describe(c, i) + " is not a hex digit";
             if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
         }
         input.data[i] = static_cast<std::uint8_t>(c);
@@ -73,8 +68,8 @@ std::optional<std::string> ParseHexBytes(std::string_view text, TagInput& input)
                std::to_string(input.data.size());
     }
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexValue(text[i]);
-        const int low = HexValue(text[i + 1]);
+        const int high = platform::HexValue(text[i]);
+        const int low = platform::HexValue(text[i + 1]);
         if (high < 0) return Describe(text[i], i) + " is not a hex digit";
         if (low < 0) return Describe(text[i + 1], i + 1) + " is not a hex digit";
         input.data[i / 2] = static_cast<std::uint8_t>(high * 16 + low);

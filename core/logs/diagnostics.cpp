@@ -86,20 +86,20 @@ void Diagnostics::SetRefusalSink(RefusalSink sink) { refusalSink_ = std::move(si
 LogSettings Diagnostics::Settings() const { return settings_ ? settings_->GetLogSettings() : LogSettings{}; }
 
 void Diagnostics::EnterFunction(std::string_view name) {
-    std::lock_guard lock(recentMutex_);
+    platform::MutexLock lock(recentMutex_);
     for (int i = kRecentFunctionCount - 1; i > 0; --i) recent_[i] = recent_[i - 1];
     recent_[0].fill('\0');
     std::memcpy(recent_[0].data(), name.data(), std::min<std::size_t>(name.size(), kRecentFunctionNameSize - 1));
 }
 
 void Diagnostics::LeaveFunction() {
-    std::lock_guard lock(recentMutex_);
+    platform::MutexLock lock(recentMutex_);
     for (int i = 0; i < kRecentFunctionCount - 1; ++i) recent_[i] = recent_[i + 1];
     recent_[kRecentFunctionCount - 1].fill('\0');
 }
 
 std::vector<std::string> Diagnostics::RecentFunctions() const {
-    std::lock_guard lock(recentMutex_);
+    platform::MutexLock lock(recentMutex_);
     std::vector<std::string> names;
     for (const auto& entry : recent_) {
         if (entry[0] == '\0') break;
@@ -127,7 +127,7 @@ void Diagnostics::DebugMessage(std::string_view text, std::int32_t value1, std::
     shell_.MessageBox(line, "Debug", platform::BoxButtons::Ok, platform::BoxIcon::Information);
 }
 
-std::mutex& Diagnostics::LogMutex(LogFile log) { return logMutexes_[static_cast<std::size_t>(log)]; }
+platform::Mutex& Diagnostics::LogMutex(LogFile log) { return logMutexes_[static_cast<std::size_t>(log)]; }
 
 std::string Diagnostics::LogPath(LogFile log) const {
     switch (log) {
@@ -147,7 +147,7 @@ std::string Diagnostics::LogPath(LogFile log) const {
 }
 
 bool Diagnostics::Append(LogFile log, const std::string& path, const std::string& line) {
-    std::lock_guard lock(LogMutex(log));
+    platform::MutexLock lock(LogMutex(log));
     const platform::AppendResult result = platform::AppendToRegularFile(path, line);
     bool& told = refusalTold_[static_cast<std::size_t>(log)];
     if (result == platform::AppendResult::NotRegular && !told) {

@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/data_folder.h"
+#include "platform/mutex.h"
 #include "platform/shell.h"
 
 namespace core {
@@ -100,7 +100,7 @@ class Diagnostics {
     // Runs fn(path) while no writer can append to that log (the housekeeping cuts logs this way).
     template <typename Fn>
     void WithLogLocked(LogFile log, Fn&& fn) {
-        std::lock_guard lock(LogMutex(log));
+        platform::MutexLock lock(LogMutex(log));
         fn(LogPath(log));
     }
 
@@ -108,7 +108,7 @@ class Diagnostics {
 
   private:
     LogSettings Settings() const;
-    std::mutex& LogMutex(LogFile log);
+    platform::Mutex& LogMutex(LogFile log);
     // Appends under the log's lock; false when the line did not reach the log.
     bool Append(LogFile log, const std::string& path, const std::string& line);
 
@@ -117,10 +117,10 @@ class Diagnostics {
     platform::Shell& shell_;
     const LogSettingsSource* settings_ = nullptr;
 
-    mutable std::mutex recentMutex_;
-    std::array<std::array<char, kRecentFunctionNameSize>, kRecentFunctionCount> recent_{};
+    mutable platform::Mutex recentMutex_;
+    std::array<std::array<char, kRecentFunctionNameSize>, kRecentFunctionCount> recent_ GUARDED_BY(recentMutex_){};
 
-    std::array<std::mutex, 4> logMutexes_;
+    std::array<platform::Mutex, 4> logMutexes_;
     RefusalSink refusalSink_;
     std::array<bool, 4> refusalTold_{};  // each under its log's lock
 };

@@ -58,7 +58,7 @@ int OutputQueue::AddOutMessage(const OutputMessage& message) {
     const std::string destination =
         MessageDestination(message, source ? source->GetMessageDestinationSettings() : MessageDestinationSettings{});
 
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (count_ >= kOutputQueueSize) return -1;
     for (int i = 0; i < kOutputQueueSize; ++i) {
         OutputMessage& entry = entries_[static_cast<std::size_t>(i)];
@@ -78,7 +78,7 @@ OutputMessage OutputQueue::GetMessageOutQue(int index) const {
     std::optional<PendingTrap> trap;
     OutputMessage copy;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (IsQueueIndex(index)) {
             copy = entries_[static_cast<std::size_t>(index)];
         } else {
@@ -93,7 +93,7 @@ OutputMessage OutputQueue::GetMessageOutQue(int index) const {
 void OutputQueue::RemoveOutMessage(int index) {
     std::optional<PendingTrap> trap;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!IsQueueIndex(index)) {
             trap = PendingTrap{"Message index error - RemoveOutMessage", index, 0};
         } else if (OutputMessage& entry = entries_[static_cast<std::size_t>(index)]; entry.inUse != 1) {
@@ -120,7 +120,7 @@ int OutputQueue::FindNextMessageout(int messageType, int after) const {
     }
     const std::uint32_t now = platform::LocalStamp32(clock_);
 
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     // From the start (after -1) there is no lower bound, so a message stamped 0 while the clock was unset
     // is still sent once the clock is right.
     const bool fromStart = after == -1;
@@ -154,7 +154,7 @@ std::optional<QueuedMessage> OutputQueue::FindNextQueuedMessage(int messageType,
         return std::nullopt;
     }
     const std::uint32_t now = platform::LocalStamp32(clock_);
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const int index = FindLocked(messageType, after == nullptr, after ? after->message.creationTime : 0, now);
     if (index < 0) return std::nullopt;
     const auto i = static_cast<std::size_t>(index);
@@ -167,7 +167,7 @@ std::optional<QueuedMessage> OutputQueue::FindQueuedMessageAfter(int messageType
         return std::nullopt;
     }
     const std::uint32_t now = platform::LocalStamp32(clock_);
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const int index = FindAfterLocked(messageType, after.message.creationTime, after.ticket.index, now);
     if (index < 0) return std::nullopt;
     const auto i = static_cast<std::size_t>(index);
@@ -197,18 +197,18 @@ bool OutputQueue::MatchesLocked(const MessageTicket& ticket) const {
 }
 
 std::optional<OutputMessage> OutputQueue::GetMessageOutQue(const MessageTicket& ticket) const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!MatchesLocked(ticket)) return std::nullopt;
     return entries_[static_cast<std::size_t>(ticket.index)];
 }
 
 bool OutputQueue::IsQueued(const MessageTicket& ticket) const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return MatchesLocked(ticket);
 }
 
 bool OutputQueue::UpdateOutMessage(const MessageTicket& ticket, const OutputMessage& message) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!MatchesLocked(ticket)) return false;
     OutputMessage& entry = entries_[static_cast<std::size_t>(ticket.index)];
     entry = message;
@@ -221,7 +221,7 @@ bool OutputQueue::FinishOutMessage(const MessageTicket& ticket, int deleted) {
     const std::uint32_t now = platform::LocalStamp32(clock_);
     std::optional<PendingTrap> trap;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!MatchesLocked(ticket)) return false;
         trap = status_.UpdateMessageStatusTimeSent(ticket.index, deleted, now);
         DeleteFileUnlessSharedLocked(ticket.index);
@@ -235,12 +235,12 @@ bool OutputQueue::FinishOutMessage(const MessageTicket& ticket, int deleted) {
 }
 
 int OutputQueue::GetOutMessageCount() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return count_;
 }
 
 int OutputQueue::CountMessages(int messageType) const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     int count = 0;
     for (const OutputMessage& entry : entries_) {
         if (entry.inUse == 1 && TypeMatches(messageType, entry.messageType)) ++count;
@@ -253,7 +253,7 @@ void OutputQueue::ClearOutQueue() {
     std::array<std::int32_t, kOutputQueueSize> missing{};
     int missingCount = 0;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         for (int i = 0; i < kOutputQueueSize; ++i) {
             OutputMessage& entry = entries_[static_cast<std::size_t>(i)];
             if (entry.inUse != 1) continue;
@@ -276,7 +276,7 @@ void OutputQueue::DeleteOldMessageFile(int index) {
     {
         // The check and the deletion happen under the lock, so an entry added meanwhile that names the same
         // file is either seen (and the file kept) or added after the file is gone.
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!IsQueueIndex(index)) {
             trap = PendingTrap{"Message out index error - DeleteOldMessageFile", index, 0};
         } else if (entries_[static_cast<std::size_t>(index)].inUse != 1) {
@@ -301,7 +301,7 @@ void OutputQueue::DeleteFileUnlessSharedLocked(int index) {
 
 void OutputQueue::EmptyOutputQueue() {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         entries_.fill(EmptyOutputMessage());
         count_ = 0;
         status_.Empty();
@@ -311,7 +311,7 @@ void OutputQueue::EmptyOutputQueue() {
 }
 
 void OutputQueue::AddMessageStatus(const MessageStatusRecord& record) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     status_.AddMessageStatus(record);
     Changed();
 }
@@ -320,7 +320,7 @@ MessageStatusRecord OutputQueue::GetMessageStatus(int index) const {
     std::optional<PendingTrap> trap;
     MessageStatusRecord copy;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         copy = status_.GetMessageStatus(index, trap);
     }
     Report(trap);
@@ -331,7 +331,7 @@ void OutputQueue::UpdateMessageStatusTimeSent(int queueIndex, int deleted) {
     const std::uint32_t now = platform::LocalStamp32(clock_);
     std::optional<PendingTrap> trap;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         trap = status_.UpdateMessageStatusTimeSent(queueIndex, deleted, now);
         Changed();
     }
@@ -339,7 +339,7 @@ void OutputQueue::UpdateMessageStatusTimeSent(int queueIndex, int deleted) {
 }
 
 void OutputQueue::CopyState(OutputQueueState& state) const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     state.entries = entries_;
     for (std::size_t i = 0; i < entries_.size(); ++i) state.tickets[i] = entries_[i].inUse == 1 ? serials_[i] : 0;
     state.nextTicket = nextSerial_;
@@ -350,7 +350,7 @@ void OutputQueue::CopyState(OutputQueueState& state) const {
 
 void OutputQueue::RestoreState(const OutputQueueState& state) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         entries_ = state.entries;
         std::uint64_t next = state.nextTicket == 0 ? 1 : state.nextTicket;
         for (const std::uint64_t ticket : state.tickets) next = std::max(next, ticket + 1);
@@ -371,7 +371,7 @@ void OutputQueue::RestoreState(const OutputQueueState& state) {
 }
 
 bool OutputQueue::IsMessageFileInUse(std::string_view name, std::string_view path) const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (const OutputMessage& entry : entries_) {
         if (entry.inUse != 1) continue;
         const std::string_view file = TextOf(entry.fileToSend);
@@ -386,7 +386,7 @@ bool OutputQueue::IsMessageFileInUse(std::string_view name, std::string_view pat
 
 bool OutputQueue::IsBodyFileInUse(std::string_view path) const {
     if (path.empty()) return false;
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (const OutputMessage& entry : entries_) {
         if (entry.inUse == 1 && TextOf(entry.bodyFile) == path) return true;
     }

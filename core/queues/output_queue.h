@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -12,6 +11,7 @@
 #include "core/queues/message_status_table.h"
 #include "core/records/output_message.h"
 #include "platform/clock.h"
+#include "platform/mutex.h"
 
 namespace core {
 
@@ -162,25 +162,25 @@ class OutputQueue {
   private:
     void Report(const std::optional<PendingTrap>& trap) const;
     void NotifyChanged() const;
-    // Under the lock, after every change of the tables.
-    void Changed();
-    // Under the lock.
-    int FindLocked(int messageType, bool fromStart, std::uint32_t low, std::uint32_t now) const;
-    int FindAfterLocked(int messageType, std::uint32_t lowTime, int lowIndex, std::uint32_t now) const;
-    bool MatchesLocked(const MessageTicket& ticket) const;
-    void DeleteFileUnlessSharedLocked(int index);
+    // After every change of the tables.
+    void Changed() REQUIRES(mutex_);
+    int FindLocked(int messageType, bool fromStart, std::uint32_t low, std::uint32_t now) const REQUIRES(mutex_);
+    int FindAfterLocked(int messageType, std::uint32_t lowTime, int lowIndex, std::uint32_t now) const REQUIRES(mutex_);
+    bool MatchesLocked(const MessageTicket& ticket) const REQUIRES(mutex_);
+    void DeleteFileUnlessSharedLocked(int index) REQUIRES(mutex_);
 
     Diagnostics& diagnostics_;
     const platform::Clock& clock_;
     std::atomic<const MessageDestinationSource*> destinations_{nullptr};
     std::atomic<OutputQueueListener*> listener_{nullptr};
 
-    mutable std::mutex mutex_;
-    std::array<OutputMessage, kOutputQueueSize> entries_;
-    std::array<std::uint64_t, kOutputQueueSize> serials_{};  // the ticket serial of each occupied entry
-    std::uint64_t nextSerial_ = 1;
-    std::int32_t count_ = 0;
-    MessageStatusTable status_;
+    mutable platform::Mutex mutex_;
+    std::array<OutputMessage, kOutputQueueSize> entries_ GUARDED_BY(mutex_);
+    std::array<std::uint64_t, kOutputQueueSize> serials_
+        GUARDED_BY(mutex_){};  // the ticket serial of each occupied entry
+    std::uint64_t nextSerial_ GUARDED_BY(mutex_) = 1;
+    std::int32_t count_ GUARDED_BY(mutex_) = 0;
+    MessageStatusTable status_ GUARDED_BY(mutex_);
     // Raised under the lock by every change of the tables.
     std::atomic<std::uint64_t> changes_{0};
 };

@@ -4,12 +4,12 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string_view>
 
 #include "core/logs/diagnostics.h"
 #include "core/records/record_layout.h"
+#include "platform/mutex.h"
 
 namespace core {
 
@@ -68,7 +68,7 @@ class ReceiveQueue {
     // Copies the entry into the lowest free slot, marks it in use and returns the slot; -1 when 100 entries
     // wait (the entry is lost).
     [[nodiscard]] int Add(const Entry& entry) {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (count_ >= kReceiveQueueSize) return -1;
         for (int i = 0; i < kReceiveQueueSize; ++i) {
             Entry& slot = slots_[static_cast<std::size_t>(i)];
@@ -84,7 +84,7 @@ class ReceiveQueue {
     // The slot of the oldest waiting entry (smallest readTime, the lower slot among equal times); -1 when
     // none waits.
     [[nodiscard]] int FindNext() const {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (count_ <= 0) return -1;
         int best = -1;
         int seen = 0;
@@ -102,7 +102,7 @@ class ReceiveQueue {
         bool bad = false;
         Entry copy;
         {
-            std::lock_guard lock(mutex_);
+            platform::MutexLock lock(mutex_);
             bad = !IsSlot(index);
             copy = slots_[bad ? 0 : static_cast<std::size_t>(index)];
         }
@@ -114,7 +114,7 @@ class ReceiveQueue {
     void Remove(int index) {
         std::optional<std::string_view> trap;
         {
-            std::lock_guard lock(mutex_);
+            platform::MutexLock lock(mutex_);
             if (!IsSlot(index)) {
                 trap = texts_.removeIndexError;
             } else if (Entry& slot = slots_[static_cast<std::size_t>(index)]; slot.inUse != 1) {
@@ -129,13 +129,13 @@ class ReceiveQueue {
 
     // Every slot free, the count 0.
     void Clear() {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         for (Entry& slot : slots_) slot.inUse = 0;
         count_ = 0;
     }
 
     [[nodiscard]] int Count() const {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return count_;
     }
 
@@ -144,9 +144,9 @@ class ReceiveQueue {
 
     Diagnostics& diagnostics_;
     const ReceiveQueueTexts texts_;
-    mutable std::mutex mutex_;
-    std::array<Entry, kReceiveQueueSize> slots_{};
-    std::int32_t count_ = 0;
+    mutable platform::Mutex mutex_;
+    std::array<Entry, kReceiveQueueSize> slots_ GUARDED_BY(mutex_){};
+    std::int32_t count_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace core

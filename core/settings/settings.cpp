@@ -126,7 +126,7 @@ LogSettings Settings::GetLogSettings() const {
     log.showDebugMessages = options_.ShowDebugMessages != 0;
     log.generateOemTagDataFile = options_.GenerateOemTagDataFile != 0;
     log.customerCode = options_.CustomerCode;
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     log.oemStatusFolder = std::string(TextOf(saved_->setup.OemStatusFolder));
     log.unitSerialNumber = std::string(TextOf(saved_->setup.UnitSerialNumber));
     log.readerIdentifier = std::string(TextOf(saved_->setup.ReaderIdentifier));
@@ -150,7 +150,7 @@ std::string Settings::ReaderIdentifierFromUnit() const {
 
 void Settings::ApplySetupDefaults() {
     const std::string readerIdentifier = ReaderIdentifierFromUnit();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     SetupRecord& s = saved_->setup;
     std::memset(&s, 0, sizeof s);
     SetText(s.DefaultInitials, "KMR ");
@@ -165,7 +165,7 @@ void Settings::ApplySetupDefaults() {
 void Settings::ApplyFirstStartDefaults() {
     ApplySetupDefaults();
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         SettingsImage& image = *saved_;
 
         std::memset(&image.users, 0, sizeof image.users);
@@ -238,7 +238,7 @@ void Settings::ApplyFirstStartDefaults() {
 }
 
 void Settings::ApplyCode6Fields() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     UsersRecord& users = saved_->users;
     for (int i = 0; i < 7; ++i) SetText(users.fieldNames[i], kCode6FieldNames[i]);
     for (int list : kCode6YesNoLists) {
@@ -250,7 +250,7 @@ void Settings::ApplyCode6Fields() {
 void Settings::ApplyCode9FtpSetup() {
     // Without a site account in the accounts file there is nothing to send to, so the setup is not enabled.
     if (accounts_.siteFtpServer.empty()) return;
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     FtpSetupRecord& ftp = saved_->ftp[1];
     ftp.enabled = 1;
     SetServer(ftp, accounts_.siteFtpServer);
@@ -261,7 +261,7 @@ void Settings::ApplyCode9FtpSetup() {
 
 void Settings::ApplyLoadFixUps(int version) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         SetupRecord& s = saved_->setup;
         SetText(saved_->users.fieldNames[7], "Status");
         SetText(saved_->users.fieldNames[8], "Consist");
@@ -287,7 +287,7 @@ void Settings::ApplyLoadFixUps(int version) {
 }
 
 void Settings::SetBuiltInTables() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
 
     std::memset(&makerFtp_, 0, sizeof makerFtp_);
     makerFtp_.enabled = accounts_.ftpServer.empty() ? 0 : 1;
@@ -329,7 +329,7 @@ void Settings::SetBuiltInTables() {
 }
 
 void Settings::ClearRunTimeBytes() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     saved_->setup.RunTimeBytes[0] = 0;
     saved_->setup.RunTimeBytes[1] = 0;
 }
@@ -338,19 +338,19 @@ void Settings::UpdateUnitSerialNumber() {
     if (!options_.NoDeviceServices) {
         const std::optional<platform::UnitId> id = unitId_.ReadUnitId();
         const std::string serial = id ? UnitSerialNumberOf(*id) : std::string();
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         SetText(saved_->setup.UnitSerialNumber, serial.c_str());
     }
     Save();
 }
 
 SettingsImage Settings::GetSettingsImage() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return *saved_;
 }
 
 void Settings::SetSettingsImage(const SettingsImage& image) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     *saved_ = image;
 }
 
@@ -390,22 +390,22 @@ void Settings::UpdateBarcodeSetupData(const BarcodeSetupRecord& record) {
 }
 
 std::string Settings::SmtpCaFile() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return smtpCaFile_;
 }
 
 void Settings::UpdateSmtpCaFile(std::string path) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     smtpCaFile_ = std::move(path);
 }
 
 std::string Settings::FtpCaFile() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return ftpCaFile_;
 }
 
 void Settings::UpdateFtpCaFile(std::string path) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     ftpCaFile_ = std::move(path);
 }
 
@@ -423,12 +423,12 @@ void Settings::UpdateReportColumnList(const ReportColumnList& record) {
 }
 
 EmailSetupRecord Settings::GetMakerEmailSetupData() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return makerEmail_;
 }
 
 FtpSetupRecord Settings::GetMakerFTPSetupData() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return makerFtp_;
 }
 
@@ -439,7 +439,7 @@ FtpSetupRecord Settings::GetFTPSetupData(int index) const {
         Trap("Index error - GetFTPSetupData", index, 0);
         index = 0;
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return saved_->ftp[index];
 }
 
@@ -449,7 +449,7 @@ void Settings::UpdateFTPSetupData(int index, const FtpSetupRecord& record) {
         return;
     }
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         saved_->ftp[index] = record;
     }
     Save();
@@ -460,7 +460,7 @@ FtpSetupStatus Settings::GetFTPSetupStatus(int index) const {
         Trap("Index error - GetFTPSetupStatus", index, 0);
         index = 0;
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return ftpStatus_[index];
 }
 
@@ -469,18 +469,18 @@ void Settings::UpdateFTPSetupStatus(int index, const std::uint8_t (&errorFlags)[
         Trap("Index error - UpdateFTPSetupStatus", index, 0);
         return;
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     std::memcpy(ftpStatus_[index].errorFlags, errorFlags, sizeof errorFlags);
     ftpStatus_[index].lastErrorTime = lastErrorTime;
 }
 
 FtpSetupStatus Settings::GetMakerFTPSetupStatus() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return makerFtpStatus_;
 }
 
 void Settings::UpdateMakerFTPSetupStatus(const std::uint8_t (&errorFlags)[8], std::uint32_t lastErrorTime) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     std::memcpy(makerFtpStatus_.errorFlags, errorFlags, sizeof errorFlags);
     makerFtpStatus_.lastErrorTime = lastErrorTime;
 }
@@ -490,7 +490,7 @@ BarcodeTextRecord Settings::GetBarCodeText(int index) const {
         Trap("Index error - GetBarCodeText", index, 0);
         index = 0;
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return saved_->barcodeTexts[index];
 }
 
@@ -500,7 +500,7 @@ void Settings::UpdateBarCodeText(int index, const BarcodeTextRecord& record) {
         return;
     }
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         saved_->barcodeTexts[index] = record;
     }
     Save();
@@ -509,7 +509,7 @@ void Settings::UpdateBarCodeText(int index, const BarcodeTextRecord& record) {
 int Settings::FindBarCodeText(std::string_view codeText) const {
     const std::optional<std::int32_t> code = NumberOf(codeText);
     if (!code) return -1;
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (int i = 0; i < kBarcodeTextCount; ++i) {
         const BarcodeTextRecord& entry = saved_->barcodeTexts[i];
         if (entry.inUse && entry.code == *code) return i;
@@ -518,7 +518,7 @@ int Settings::FindBarCodeText(std::string_view codeText) const {
 }
 
 int Settings::FindFreeBarCodeText() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (int i = 0; i < kBarcodeTextCount; ++i) {
         if (!saved_->barcodeTexts[i].inUse) return i;
     }
@@ -532,7 +532,7 @@ std::string Settings::GetUserName(int field) const {
         Trap("User index error - GetUserName", field, 0);
         field = 0;
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return std::string(TextOf(saved_->users.fieldNames[field]));
 }
 
@@ -543,14 +543,14 @@ void Settings::UpdateUserName(int field, std::string_view name) {
     }
     {
         const std::string text(name);
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         SetText(saved_->users.fieldNames[field], text.c_str());
     }
     Save();
 }
 
 int Settings::FindUserName(std::string_view name) const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (int i = 0; i < kUserFieldNameCount; ++i) {
         if (TextOf(saved_->users.fieldNames[i]) == name) return i;
     }
@@ -566,7 +566,7 @@ std::string Settings::GetUserMemorized(int list, int entry) const {
         list = 0;
         entry = 0;
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return std::string(TextOf(saved_->users.userMemorized[list][entry]));
 }
 
@@ -577,7 +577,7 @@ std::string Settings::GetMaintMemorized(int list, int entry) const {
         list = 0;
         entry = 0;
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return std::string(TextOf(saved_->users.maintMemorized[list][entry]));
 }
 
@@ -586,7 +586,7 @@ std::string Settings::GetInitialMemorized(int entry) const {
         Trap("User index error - GetInitialMemorized", entry, 0);
         entry = 0;
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return std::string(TextOf(saved_->users.initials[entry]));
 }
 
@@ -595,7 +595,7 @@ void Settings::AddMemorizedUser(int list, std::string_view text) {
         Trap("User index error - AddMemorizedUser", list, 0);
         return;
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     AddToMemorizedList(ViewOf(saved_->users.userMemorized[list]), text);
 }
 
@@ -604,12 +604,12 @@ void Settings::AddMemorizedMaint(int list, std::string_view text) {
         Trap("User index error - AddMemorizedMaint", list, 0);
         return;
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     AddToMemorizedList(ViewOf(saved_->users.maintMemorized[list]), text);
 }
 
 void Settings::AddMemorizedInitial(std::string_view text) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     AddToMemorizedList(ViewOf(saved_->users.initials), text);
 }
 
@@ -624,7 +624,7 @@ void Settings::DeleteMemorizedUser(int list, int entry) {
     }
     bool unused = false;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         unused = !EmptyUsedEntry(ViewOf(saved_->users.userMemorized[list]), entry);
     }
     if (unused) Trap("Deleting unused entry - DeleteMemorizedUser", entry, 0);
@@ -641,7 +641,7 @@ void Settings::DeleteMemorizedMaint(int list, int entry) {
     }
     bool unused = false;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         unused = !EmptyUsedEntry(ViewOf(saved_->users.maintMemorized[list]), entry);
     }
     if (unused) Trap("Deleting unused entry - DeleteMemorizedMaint", entry, entry);
@@ -654,7 +654,7 @@ void Settings::DeleteMemorizedInitial(int entry) {
     }
     bool unused = false;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         unused = !EmptyUsedEntry(ViewOf(saved_->users.initials), entry);
     }
     if (unused) Trap("Deleting unused entry - DeleteMemorizedInitial", entry, 0);
@@ -662,13 +662,13 @@ void Settings::DeleteMemorizedInitial(int entry) {
 
 void Settings::ClearMemorizedList(MemorizedListKind kind, int list) {
     if (!IsMemorizedList(kind, list)) return Trap("User index error - ClearMemorizedList", list, 0);
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     core::ClearMemorizedList(MemorizedListOf(saved_->users, kind, list));
 }
 
 void Settings::SortMemorizedList(MemorizedListKind kind, int list) {
     if (!IsMemorizedList(kind, list)) return Trap("User index error - SortMemorizedList", list, 0);
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     core::SortMemorizedList(MemorizedListOf(saved_->users, kind, list));
 }
 
@@ -691,7 +691,7 @@ ReaderDataRecord Settings::GetReaderData(int index) const {
         Trap("Message index error - GetReaderData", index, 0);
         index = 0;
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return readerData_[index];
 }
 
@@ -701,7 +701,7 @@ void Settings::UpdateReaderData(int index, const ReaderDataRecord& record, bool 
         return;
     }
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         readerData_[index] = record;
     }
     if (save) Save();
@@ -710,10 +710,10 @@ void Settings::UpdateReaderData(int index, const ReaderDataRecord& record, bool 
 FrequencyEntry Settings::GetFrequencyCommands(int index) {
     if (index < 0 || index >= kFrequencyEntries) {
         Trap("Message index error - GetFrequencyCommands", index, 0);
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return frequencies_[0];
     }
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     FrequencyEntry& entry = frequencies_[index];
     const int megahertz = std::atoi(std::string(TextOf(entry.frequency)).c_str());
     char command[16];
@@ -725,12 +725,12 @@ FrequencyEntry Settings::GetFrequencyCommands(int index) {
 // ---- setup lock ----
 
 bool Settings::SetupLocked() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return setupLocked_;
 }
 
 void Settings::ApplySetupLockFromProtection() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     setupLocked_ = saved_->setup.PasswordProtection != 0;
 }
 
@@ -751,7 +751,7 @@ int Settings::CheckSetupPassword(std::string_view entry) const {
     std::string password;
     std::string serial;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         password = std::string(TextOf(saved_->setup.SetupPassword));
         serial = std::string(TextOf(saved_->setup.UnitSerialNumber));
     }
@@ -760,14 +760,14 @@ int Settings::CheckSetupPassword(std::string_view entry) const {
 
 bool Settings::TryUnlockSetup(std::string_view entry) {
     if (CheckSetupPassword(entry) == 0) return false;
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     setupLocked_ = false;
     return true;
 }
 
 void Settings::LockSetup() {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         setupLocked_ = true;
     }
     if (lockControls_) lockControls_->EnableLockSetupMenuItem(false);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "core/settings/maker_accounts.h"
 #include "core/settings/setup_lock.h"
 #include "core/store/store_files.h"
+#include "platform/mutex.h"
 #include "platform/shell.h"
 #include "platform/unit_id.h"
 
@@ -206,13 +206,13 @@ class Settings final : public LogSettingsSource {
     void Save();
     template <typename T>
     T CopyOf(T SettingsImage::*member) const {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return (*saved_).*member;
     }
     template <typename T>
     void Store(T SettingsImage::*member, const T& record, bool save) {
         {
-            std::lock_guard lock(mutex_);
+            platform::MutexLock lock(mutex_);
             (*saved_).*member = record;
         }
         if (save) Save();
@@ -228,23 +228,23 @@ class Settings final : public LogSettingsSource {
     platform::Shell& shell_;
     StoreFiles& storeFiles_;
     const MakerAccounts accounts_;
-    std::string smtpCaFile_;  // under mutex_
-    std::string ftpCaFile_;   // under mutex_
+    std::string smtpCaFile_ GUARDED_BY(mutex_);
+    std::string ftpCaFile_ GUARDED_BY(mutex_);
     const platform::UnitIdSource& unitId_;
     SettingsTrackHooks* trackHooks_ = nullptr;
     SetupUnlockDialog* unlockDialog_ = nullptr;
     SetupLockControls* lockControls_ = nullptr;
 
-    mutable std::mutex mutex_;
+    mutable platform::Mutex mutex_;
     // Heap-held so the object stays small enough for any stack.
-    std::unique_ptr<SettingsImage> saved_;
-    FtpSetupRecord makerFtp_{};
-    EmailSetupRecord makerEmail_{};
-    FtpSetupStatus ftpStatus_[kFtpSetupCount]{};
-    FtpSetupStatus makerFtpStatus_{};
-    ReaderDataRecord readerData_[kReaderDataEntries]{};
-    FrequencyEntry frequencies_[kFrequencyEntries]{};
-    bool setupLocked_ = false;
+    std::unique_ptr<SettingsImage> saved_ PT_GUARDED_BY(mutex_);
+    FtpSetupRecord makerFtp_ GUARDED_BY(mutex_){};
+    EmailSetupRecord makerEmail_ GUARDED_BY(mutex_){};
+    FtpSetupStatus ftpStatus_[kFtpSetupCount] GUARDED_BY(mutex_){};
+    FtpSetupStatus makerFtpStatus_ GUARDED_BY(mutex_){};
+    ReaderDataRecord readerData_[kReaderDataEntries] GUARDED_BY(mutex_){};
+    FrequencyEntry frequencies_[kFrequencyEntries] GUARDED_BY(mutex_){};
+    bool setupLocked_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace core

@@ -304,6 +304,17 @@ void JournaledFiles::Materialize(FileState& file) {
     ClearPatches(file);
 }
 
+void JournaledFiles::CommittedWhole(FileState& file) {
+    file.committed.swap(file.stagedImage);
+    file.spare = std::move(file.stagedImage);
+    file.staged = false;
+    file.present = true;
+    file.resolved = true;
+    file.wholeNext = false;
+    file.dirty = false;
+    file.anchored = false;
+}
+
 void JournaledFiles::ClearPatches(FileState& file) {
     file.patched = false;
     file.patchRanges.clear();
@@ -374,14 +385,7 @@ bool JournaledFiles::CommitToJournal() {
                 done = false;
                 continue;
             }
-            file.committed.swap(file.stagedImage);
-            file.spare = std::move(file.stagedImage);
-            file.staged = false;
-            file.present = true;
-            file.resolved = true;
-            file.wholeNext = false;
-            file.dirty = false;
-            file.anchored = false;
+            CommittedWhole(file);
             group.AddIdentity(file.name, IdentityOf(file.committed));
             rewritten.push_back(index);
             continue;
@@ -454,14 +458,7 @@ bool JournaledFiles::CommitWhole() {
             done = false;
             continue;
         }
-        file.committed.swap(file.stagedImage);
-        file.spare = std::move(file.stagedImage);
-        file.staged = false;
-        file.present = true;
-        file.resolved = true;
-        file.wholeNext = false;
-        file.dirty = false;
-        file.anchored = false;
+        CommittedWhole(file);
     }
     std::erase_if(stagedOrder_, [this](std::size_t index) { return !files_[index].staged; });
     // What the journal found at start changed and no save has written since.

@@ -166,6 +166,9 @@ class JournaledFiles {
     // Turns a patched image into a whole one in stagedImage.
     void Materialize(FileState& file);
     static void ClearPatches(FileState& file);
+    // The staged image has been written whole to the data file: it is the committed one, and the journal's
+    // earlier changes no longer apply to the file.
+    static void CommittedWhole(FileState& file);
     // Writes the file's pending patches over the image (its committed one, or a copy).
     static void ApplyPatches(const FileState& file, std::string& image);
     FileState* FindState(std::string_view name);

@@ -82,7 +82,7 @@ QtShell::~QtShell() {
 }
 
 void QtShell::SetObserver(platform::QueuedAnswerShell::Observer observer) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     observer_ = std::move(observer);
 }
 
@@ -142,7 +142,7 @@ platform::BoxResult QtShell::ShowBox(const std::string& text, const std::string&
     platform::QueuedAnswerShell::Box shown{text, caption, buttons, icon, result, false, unmatched};
     std::function<void(const platform::QueuedAnswerShell::Box&)> notify;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         notify = observer_.box;
     }
     if (notify) notify(shown);
@@ -172,7 +172,7 @@ void QtShell::SetCurrentScreen(int screen) {
     const int old = currentScreen_.exchange(screen);
     std::function<void(int)> notify;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         notify = observer_.screen;
     }
     if (notify && old != screen) notify(screen);
@@ -223,7 +223,7 @@ platform::DialogResult QtShell::RunDialog(const platform::DialogRequest& request
     platform::QueuedAnswerShell::Dialog shown{request, result, false};
     std::function<void(const platform::QueuedAnswerShell::Dialog&)> notify;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         notify = observer_.dialog;
     }
     if (notify) notify(shown);

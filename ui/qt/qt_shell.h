@@ -6,11 +6,11 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/queued_answer_shell.h"
 #include "platform/shell.h"
 #include "ui/qt/thread_mailbox.h"
@@ -95,8 +95,8 @@ class QtShell final : public QObject, public platform::Shell {
     std::atomic<int> currentScreen_{0};
     std::atomic<bool> shuttingDown_{false};
 
-    mutable std::mutex mutex_;  // the observer, for boxes of worker threads
-    platform::QueuedAnswerShell::Observer observer_;
+    mutable platform::Mutex mutex_;  // the observer, for boxes of worker threads
+    platform::QueuedAnswerShell::Observer observer_ GUARDED_BY(mutex_);
 
     std::deque<QueuedAnswer> answers_;
     std::vector<std::pair<std::string, std::string>> pendingFills_;

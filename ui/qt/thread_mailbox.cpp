@@ -26,7 +26,7 @@ ThreadMailbox::~ThreadMailbox() {
 bool ThreadMailbox::Post(std::function<void()> work) {
     if (pipe_[1] < 0) return false;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         queue_.push_back(std::move(work));
     }
     const char wake = 1;
@@ -42,7 +42,7 @@ void ThreadMailbox::Drain() {
     for (;;) {
         std::function<void()> work;
         {
-            std::lock_guard lock(mutex_);
+            platform::MutexLock lock(mutex_);
             if (queue_.empty()) return;
             work = std::move(queue_.front());
             queue_.pop_front();

@@ -4,7 +4,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
+
+#include "platform/mutex.h"
 
 namespace ui {
 
@@ -28,8 +29,8 @@ class ThreadMailbox {
 
     int pipe_[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier_;
-    std::mutex mutex_;
-    std::deque<std::function<void()>> queue_;
+    platform::Mutex mutex_;
+    std::deque<std::function<void()>> queue_ GUARDED_BY(mutex_);
 };
 
 }  // namespace ui
