@@ -13,6 +13,7 @@
 #include "app/reader/transcript.h"
 #include "app/reader/window_main.h"
 #include "platform/data_folder.h"
+#include "platform/data_folder_lock.h"
 
 namespace app {
 
@@ -73,6 +74,24 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     observer.sound = [&transcript](std::string_view name) { transcript.Sound(name); };
     observer.popup = [&transcript](const std::vector<std::string>& items) { transcript.Popup(items); };
     observer.readScreen = [&transcript](std::string_view name) { transcript.ReadScreen(name); };
+
+    // The window's lock: one program per data folder, whichever way each runs.
+    if (!platform::DataFolder(config.dataDir).Create()) {
+        err << "aei-reader: cannot create the data folder \"" << config.dataDir.string() << "\"\n";
+        return kExitUnusable;
+    }
+    platform::DataFolderLock lock;
+    std::string lockError;
+    switch (lock.Take(config.dataDir, lockError)) {
+        case platform::DataFolderLock::Result::Taken:
+            break;
+        case platform::DataFolderLock::Result::InUse:
+            err << "aei-reader: data folder in use: \"" << config.dataDir.string() << "\"\n";
+            return kExitUnusable;
+        case platform::DataFolderLock::Result::Failed:
+            err << "aei-reader: " << lockError << "\n";
+            return kExitUnusable;
+    }
 
     Program program(config, std::move(observer));
     if (!program.Start()) {

@@ -82,6 +82,10 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
         out << "aei-reader: already running on \"" << dataDir.string() << "\"; its window was brought to the front\n";
         return kExitDone;
     }
+    if (claim == ui::SingleInstance::Claim::InUse) {
+        err << "aei-reader: data folder in use: \"" << dataDir.string() << "\"\n";
+        return kExitUnusable;
+    }
     if (claim == ui::SingleInstance::Claim::Failed) {
         err << "aei-reader: " << error << "\n";
         return kExitUnusable;

@@ -25,8 +25,8 @@ std::filesystem::path FolderOf(std::string_view text) {
 }  // namespace
 
 OemTransmitFolder::OemTransmitFolder(core::Diagnostics& diagnostics, const platform::Clock& clock,
-                                     const core::Settings& settings, core::OutputQueue& queue)
-    : diagnostics_(diagnostics), clock_(clock), settings_(settings), queue_(queue) {}
+                                     const core::Settings& settings, core::OutputQueue& queue, RenameFunction rename)
+    : diagnostics_(diagnostics), clock_(clock), settings_(settings), queue_(queue), rename_(rename) {}
 
 void OemTransmitFolder::ScanOemTransmitFolder() {
     core::FunctionTrace trace(diagnostics_, "ScanOemTransmitFolder");
@@ -124,14 +124,7 @@ void OemTransmitFolder::Reject(const std::string& path, std::string_view problem
     const std::string_view statusText = core::TextOf(setup.OemStatusFolder);
     const std::filesystem::path folder = statusText.empty() ? source.parent_path() : FolderOf(statusText);
     const std::filesystem::path target = folder / ("ERROR " + source.filename().string());
-    std::error_code ec;
-    std::filesystem::rename(source, target, ec);
-    if (ec == std::errc::cross_device_link) {
-        ec.clear();
-        std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
-        if (!ec) std::filesystem::remove(source, ec);
-    }
-    if (ec) {
+    if (MoveFileAside(path, target.string(), rename_)) {
         diagnostics_.WriteMaintLog("Could not move OEM transmit file \"" + path + "\" to \"" + target.string() + "\"");
     }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "comm/oem/move_aside.h"
 #include "comm/scheduler_ports.h"
 #include "core/logs/diagnostics.h"
 #include "core/queues/output_queue.h"
@@ -24,8 +25,10 @@ namespace comm {
 // Main thread only (called by the scheduler). Everything referenced must outlive the object.
 class OemTransmitFolder final : public OemFolderPort {
   public:
+    // rename: how a failing file is moved aside (the system's rename unless a test stands in for another file
+    // system).
     OemTransmitFolder(core::Diagnostics& diagnostics, const platform::Clock& clock, const core::Settings& settings,
-                      core::OutputQueue& queue);
+                      core::OutputQueue& queue, RenameFunction rename = nullptr);
 
     // Every 60 seconds. Does nothing when the edition has the OEM transmit folder switched off or no folder
     // is set. A relative folder is taken from the program's working folder, as the status folder is.
@@ -46,6 +49,7 @@ class OemTransmitFolder final : public OemFolderPort {
     const platform::Clock& clock_;
     const core::Settings& settings_;
     core::OutputQueue& queue_;
+    const RenameFunction rename_;
 };
 
 }  // namespace comm

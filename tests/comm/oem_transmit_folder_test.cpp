@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -64,11 +66,12 @@ class OemTransmitFolderTest : public ::testing::Test {
         return list;
     }
     void Scan() {
-        OemTransmitFolder folder(world_->diag, world_->clock, world_->Settings(), Queue());
+        OemTransmitFolder folder(world_->diag, world_->clock, world_->Settings(), Queue(), rename_);
         folder.ScanOemTransmitFolder();
     }
 
     std::unique_ptr<testsupport::StoreFixture> world_ = std::make_unique<testsupport::StoreFixture>();
+    RenameFunction rename_ = nullptr;
     const std::string transmit_ = world_->dir.File("transmit");
     const std::string status_ = world_->dir.File("status");
 };
@@ -147,6 +150,55 @@ TEST_F(OemTransmitFolderTest, WithoutAStatusFolderAFailingFileIsMovedAsideInPlac
     Scan();
     EXPECT_FALSE(fs::exists(transmit_ + "/oem bad.txt"));
     EXPECT_TRUE(fs::exists(transmit_ + "/ERROR oem bad.txt"));
+}
+
+// A status folder on another file system than the transmit folder (a card and the handheld's own memory).
+int RenameAcrossFileSystems(const char*, const char*) { return EXDEV; }
+
+// Another user may plant a link under the name a failing file is moved to; the move replaces the link and
+// never writes through it, on one file system (a rename) and across two (a copy).
+TEST_F(OemTransmitFolderTest, ALinkPlantedInTheStatusFolderIsReplacedNotWrittenThrough) {
+    const struct {
+        const char* name;
+        RenameFunction rename;
+    } cases[] = {{"one file system", nullptr}, {"two file systems", RenameAcrossFileSystems}};
+    const std::string victim = world_->dir.File("clerk profile");
+    const std::string bad = "SETUP,EMAIL\r\nTO,x@y\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rename_ = c.rename;
+        ASSERT_TRUE(platform::WriteFileAtomically(victim, "precious"));
+        const std::string target = status_ + "/ERROR oem bad.txt";
+        fs::remove(target);
+        fs::create_symlink(victim, target);
+        const std::string path = Drop("oem bad.txt", bad);
+        Scan();
+        EXPECT_EQ(platform::ReadWholeFile(victim).value_or(""), "precious");
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_EQ(platform::ReadWholeFile(target).value_or(""), bad);
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_FALSE(world_->LogHasPart("Could not move OEM transmit file"));
+    }
+}
+
+// Across file systems an old file under the name is replaced whole, and a copy that cannot be made leaves
+// the transmit file where it was, with a line in the maintenance log.
+TEST_F(OemTransmitFolderTest, AcrossFileSystemsTheMoveReplacesAnOldFileOrLeavesTheOriginal) {
+    rename_ = RenameAcrossFileSystems;
+    const std::string target = status_ + "/ERROR oem bad.txt";
+    ASSERT_TRUE(platform::WriteFileAtomically(target, std::string(5000, 'o')));
+    const std::string bad = "SETUP,EMAIL\r\nTO,x@y\r\n";
+    std::string path = Drop("oem bad.txt", bad);
+    Scan();
+    EXPECT_EQ(platform::ReadWholeFile(target).value_or(""), bad);
+    EXPECT_FALSE(fs::exists(path));
+
+    fs::remove(target);
+    fs::create_directory(target);  // nothing can be created under the name
+    path = Drop("oem bad.txt", bad);
+    Scan();
+    EXPECT_EQ(platform::ReadWholeFile(path).value_or(""), bad);
+    EXPECT_TRUE(world_->LogHas("Could not move OEM transmit file \"" + path + "\" to \"" + target + "\""));
 }
 
 TEST_F(OemTransmitFolderTest, HandheldProblemsGoToTheMaintenanceLogAndLeaveTheFile) {

@@ -1,27 +1,17 @@
 #include "ui/qt/single_instance.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <QCryptographicHash>
 #include <QLocalSocket>
-#include <cerrno>
-#include <cstring>
 
 namespace ui {
 
 namespace {
 
-constexpr const char* kLockFileName = "aei-reader.lock";
 constexpr int kRaiseWaitMs = 2000;
 
 }  // namespace
 
-SingleInstance::~SingleInstance() {
-    server_.close();
-    if (lockFd_ >= 0) ::close(lockFd_);
-}
+SingleInstance::~SingleInstance() { server_.close(); }
 
 std::string SingleInstance::SocketName(const std::filesystem::path& dataDir) {
     std::error_code ec;
@@ -36,28 +26,21 @@ std::string SingleInstance::SocketName(const std::filesystem::path& dataDir) {
 
 SingleInstance::Claim SingleInstance::ClaimFolder(const std::filesystem::path& dataDir, std::function<void()> raise,
                                                   std::string& error) {
-    const std::string lockPath = (dataDir / kLockFileName).string();
-    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd_ < 0) {
-        error = "cannot open \"" + lockPath + "\": " + std::strerror(errno);
-        return Claim::Failed;
-    }
     const QString name = QString::fromStdString(SocketName(dataDir));
-    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        ::close(lockFd_);
-        lockFd_ = -1;
-        if (errno != EWOULDBLOCK) {
-            error = "cannot lock \"" + lockPath + "\": " + std::strerror(errno);
+    switch (lock_.Take(dataDir, error)) {
+        case platform::DataFolderLock::Result::Taken:
+            break;
+        case platform::DataFolderLock::Result::Failed:
             return Claim::Failed;
-        }
-        QLocalSocket first;
-        first.connectToServer(name);
-        if (first.waitForConnected(kRaiseWaitMs)) {
+        case platform::DataFolderLock::Result::InUse: {
+            QLocalSocket first;
+            first.connectToServer(name);
+            if (!first.waitForConnected(kRaiseWaitMs)) return Claim::InUse;
             first.write("raise\n");
             first.waitForBytesWritten(kRaiseWaitMs);
             first.disconnectFromServer();
+            return Claim::AlreadyRunning;
         }
-        return Claim::AlreadyRunning;
     }
     // The folder is ours: a socket name left by a program that ended without closing it is taken over.
     raise_ = std::move(raise);
