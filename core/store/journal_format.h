@@ -16,7 +16,11 @@
 //   - an identity: "the changes to this file that follow apply to the file that has this size and CRC-32C (or
 //     to no file at all)", written before a file's first change in a journal and before the file is written
 //     whole, or
-//   - a change: the file's new size, then `rangeCount` times a JournalRange followed by its bytes.
+//   - a change: the file's new size, then `rangeCount` times a JournalRange followed by its bytes, or
+//   - a checkpoint mark (from version 2 on): "the file is about to be written in place, along the ranges of
+//     its changes since its last identity, into the file that has this size and CRC-32C". A checkpoint cut
+//     short leaves the data file a mix of the old bytes and the new ones, which matches no identity; every
+//     byte it wrote lies in a range of those changes, so applying them again over the mix gives that file.
 // A group is applied whole or not at all: the changes of one timer tick form one group, so a load never sees
 // half a tick. All integers are little-endian.
 namespace core {
@@ -26,7 +30,9 @@ inline constexpr std::string_view kJournalFileName = "journal.ads";
 inline constexpr std::string_view kSetAsideJournalFileName = "journal-set-aside.ads";
 
 inline constexpr char kJournalMagic[8] = {'A', 'E', 'I', 'J', 'R', 'N', 'L', '\0'};
-inline constexpr std::uint32_t kJournalVersion = 1;
+inline constexpr std::uint32_t kJournalVersion = 2;
+// Journals of version 1 (which have no checkpoint marks) are still read.
+inline constexpr std::uint32_t kJournalOldestVersion = 1;
 inline constexpr std::uint32_t kJournalGroupMagic = 0x50524747u;  // "GGRP" in the file
 
 // The data file names an entry may carry (up to 23 characters and a zero).
@@ -51,14 +57,15 @@ struct JournalGroupHeader {
 
 inline constexpr std::uint8_t kJournalIdentityEntry = 1;
 inline constexpr std::uint8_t kJournalChangeEntry = 2;
+inline constexpr std::uint8_t kJournalCheckpointEntry = 3;
 
 struct JournalEntryHeader {
-    std::uint8_t type;     // kJournalIdentityEntry or kJournalChangeEntry
-    std::uint8_t present;  // identity: 1 when the file exists
+    std::uint8_t type;     // kJournalIdentityEntry, kJournalChangeEntry or kJournalCheckpointEntry
+    std::uint8_t present;  // identity: 1 when the file exists; checkpoint mark: 1
     std::uint8_t reserved[2];
     char file[kJournalFileNameSize];
-    std::uint32_t size;   // identity: the file's size; change: the file's size after the change
-    std::uint32_t value;  // identity: the CRC-32C of the file; change: the number of ranges
+    std::uint32_t size;   // identity, checkpoint mark: the file's size; change: the file's size after the change
+    std::uint32_t value;  // identity, checkpoint mark: the CRC-32C of the file; change: the number of ranges
     std::uint32_t reserved2;
 };
 

@@ -41,6 +41,14 @@ void JournalGroupWriter::AddIdentity(std::string_view file, const FileIdentity& 
     AddHeader(header);
 }
 
+void JournalGroupWriter::AddCheckpointMark(std::string_view file, const FileIdentity& target) {
+    JournalEntryHeader header = EntryHeader(kJournalCheckpointEntry, file);
+    header.present = 1;
+    header.size = target.size;
+    header.value = target.crc;
+    AddHeader(header);
+}
+
 void JournalGroupWriter::AddChange(std::string_view file, std::string_view image, std::span<const ByteRange> ranges) {
     AddChangeEntry(file, static_cast<std::uint32_t>(image.size()), ranges,
                    [image](const ByteRange& range, std::size_t) { return image.substr(range.offset, range.length); });

@@ -16,6 +16,8 @@ class JournalGroupWriter {
     // "The changes to `file` that follow apply to the file with this identity." file: a plain data file name
     // of up to 23 characters.
     void AddIdentity(std::string_view file, const FileIdentity& identity);
+    // "The file is about to be written in place into the file with this identity" (see journal_format.h).
+    void AddCheckpointMark(std::string_view file, const FileIdentity& target);
     // The change that turns the file into `image`: its new size and the given ranges of `image`.
     void AddChange(std::string_view file, std::string_view image, std::span<const ByteRange> ranges);
     // The same for a change known by its ranges only: `bytes` holds the ranges' new bytes one after the other.

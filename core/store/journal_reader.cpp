@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/store/crc32c.h"
+#include "core/store/range_set.h"
 
 namespace core {
 
@@ -37,7 +38,7 @@ std::string_view JournalEntryFileName(const JournalEntryHeader& header) {
 }
 
 bool JournalContent::ParseEntries(std::string_view bytes, std::size_t payloadAt, std::size_t payloadSize,
-                                  std::uint32_t entryCount, std::vector<Entry>& found) {
+                                  std::uint32_t entryCount, std::uint32_t version, std::vector<Entry>& found) {
     const std::size_t end = payloadAt + payloadSize;
     std::size_t at = payloadAt;
     for (std::uint32_t e = 0; e < entryCount; ++e) {
@@ -50,6 +51,8 @@ bool JournalContent::ParseEntries(std::string_view bytes, std::size_t payloadAt,
         if (!IsPlainName(JournalEntryFileName(h)) || h.size > kJournaledFileLargest) return false;
         if (h.type == kJournalIdentityEntry) {
             if (h.present > 1 || (h.present == 0 && h.size != 0)) return false;
+        } else if (h.type == kJournalCheckpointEntry) {
+            if (version < 2 || h.present != 1) return false;
         } else if (h.type == kJournalChangeEntry) {
             for (std::uint32_t r = 0; r < h.value; ++r) {
                 if (end - next < sizeof(JournalRange)) return false;
@@ -86,7 +89,7 @@ JournalContent JournalContent::Scan(std::string bytes) {
         content.header_ = JournalHeaderState::NewerVersion;
         return content;
     }
-    if (fileHeader.version != kJournalVersion) {
+    if (fileHeader.version < kJournalOldestVersion) {
         content.header_ = JournalHeaderState::NotAJournal;
         return content;
     }
@@ -120,7 +123,7 @@ JournalContent JournalContent::Scan(std::string bytes) {
             break;
         }
         std::vector<Entry> found;
-        if (!ParseEntries(all, payloadAt, header.payloadSize, header.entryCount, found)) {
+        if (!ParseEntries(all, payloadAt, header.payloadSize, header.entryCount, fileHeader.version, found)) {
             problem = "a group whose entries do not add up";
             break;
         }
@@ -154,6 +157,7 @@ bool JournalContent::Mentions(std::string_view file) const {
 
 namespace {
 
+// What an identity entry or a checkpoint mark names.
 FileIdentity IdentityIn(const JournalEntryHeader& h) { return FileIdentity{h.present == 1, h.size, h.value}; }
 
 }  // namespace
@@ -161,9 +165,13 @@ FileIdentity IdentityIn(const JournalEntryHeader& h) { return FileIdentity{h.pre
 JournalReplay JournalContent::Replay(std::string_view file, std::optional<std::string_view> disk) const {
     JournalReplay replay;
     if (disk) replay.image = std::string(*disk);
+    replay.diskSize = disk ? static_cast<std::uint32_t>(disk->size()) : 0;
     std::vector<const Entry*> mine;
+    std::optional<std::size_t> lastMark;
     for (const Entry& entry : entries_) {
-        if (FileOf(entry) == file) mine.push_back(&entry);
+        if (FileOf(entry) != file) continue;
+        if (entry.header.type == kJournalCheckpointEntry) lastMark = mine.size();
+        mine.push_back(&entry);
     }
     if (mine.empty()) return replay;
 
@@ -171,9 +179,23 @@ JournalReplay JournalContent::Replay(std::string_view file, std::optional<std::s
     std::optional<std::size_t> anchor;
     for (std::size_t k = mine.size(); k-- > 0;) {
         const JournalEntryHeader& h = mine[k]->header;
-        if (h.type == kJournalIdentityEntry && IdentityIn(h) == onDisk) {
+        // A mark the file matches is a checkpoint in place that wrote the file whole before the kill.
+        if ((h.type == kJournalIdentityEntry || h.type == kJournalCheckpointEntry) && IdentityIn(h) == onDisk) {
             anchor = k;
             break;
+        }
+    }
+    // No identity matches, but a checkpoint in place may have been cut short: the file is then a mix of the
+    // file of the identity before the mark and the bytes its changes wrote, and those changes, applied again
+    // over it, give the file the mark names.
+    bool mixed = false;
+    if (!anchor && lastMark && disk) {
+        for (std::size_t k = *lastMark; k-- > 0;) {
+            if (mine[k]->header.type == kJournalIdentityEntry) {
+                anchor = k;
+                mixed = true;
+                break;
+            }
         }
     }
     const std::string name(file);
@@ -188,31 +210,51 @@ JournalReplay JournalContent::Replay(std::string_view file, std::optional<std::s
     replay.outcome = ReplayOutcome::Applied;
     std::string image = replay.image ? std::move(*replay.image) : std::string();
     bool present = disk.has_value();
+    RangeSet changed;
     for (std::size_t k = *anchor + 1; k < mine.size(); ++k) {
         const Entry& entry = *mine[k];
         const JournalEntryHeader& h = entry.header;
-        if (h.type == kJournalIdentityEntry) {
-            // A later identity of the same file is where it stood when it was about to be written whole: the
-            // changes so far must have led there, or the ones after it do not apply.
+        if (h.type == kJournalIdentityEntry || h.type == kJournalCheckpointEntry) {
+            // A later identity of the same file is where it stood when it was about to be written whole, a mark
+            // where it was about to be written in place: the changes so far must have led there, or the ones
+            // after it do not apply. Over a mixed file only the last mark holds (an earlier checkpoint cut
+            // short may have been followed by changes that a later one wrote).
+            if (mixed && h.type == kJournalCheckpointEntry && k != *lastMark) continue;
             const auto now = present ? std::optional<std::string_view>(image) : std::nullopt;
             if (!(IdentityOf(now) == IdentityIn(h))) {
+                if (mixed) {
+                    replay.outcome = ReplayOutcome::NotMatching;
+                    replay.image = std::string(*disk);
+                    replay.changedRanges.clear();
+                    replay.changesApplied = 0;
+                    replay.problem = std::string(kJournalFileName) + ": " + name +
+                                     " is neither the file its journaled changes were made to nor one they were "
+                                     "being written into; they are not applied";
+                    return replay;
+                }
                 replay.problem = std::string(kJournalFileName) + ": the changes to " + name +
                                  " do not lead to the file the journal expected; the later changes are not applied";
                 break;
             }
             continue;
         }
+        const std::size_t before = present ? image.size() : 0;
         image.resize(h.size);
+        if (h.size < before) changed.CutAt(h.size);
+        if (h.size > before)
+            changed.Add({static_cast<std::uint32_t>(before), static_cast<std::uint32_t>(h.size - before)});
         std::size_t at = entry.at + sizeof(JournalEntryHeader);
         for (std::uint32_t r = 0; r < h.value; ++r) {
             const JournalRange range = RecordAt<JournalRange>(bytes_, at);
             at += sizeof(JournalRange);
             std::memcpy(image.data() + range.offset, bytes_.data() + at, range.length);
+            changed.Add({range.offset, range.length});
             at += range.length;
         }
         present = true;
         ++replay.changesApplied;
     }
+    replay.changedRanges = changed.Ranges();
     replay.image = present ? std::optional<std::string>(std::move(image)) : std::nullopt;
     return replay;
 }

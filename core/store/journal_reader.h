@@ -13,7 +13,7 @@ namespace core {
 
 enum class JournalHeaderState {
     NoJournal,     // no bytes at all
-    Sound,         // a journal of this version
+    Sound,         // a journal of this version or an older one this program still reads
     NotAJournal,   // a header that is not the journal's (damaged, or another file)
     NewerVersion,  // a journal of a newer program
 };
@@ -30,6 +30,11 @@ struct JournalReplay {
     ReplayOutcome outcome = ReplayOutcome::NotInJournal;
     std::optional<std::string> image;  // the file's bytes; nothing: no file
     int changesApplied = 0;
+    // Where the image may differ from the data file (every byte the applied changes wrote, and every byte
+    // they added), ascending: what writing the file in place must write, besides cutting or extending it to
+    // the image's size. diskSize: the data file's size.
+    std::vector<ByteRange> changedRanges;
+    std::uint32_t diskSize = 0;
     // A line for the maintenance log when the changes were not (all) applied; empty otherwise.
     std::string problem;
 };
@@ -80,7 +85,7 @@ class JournalContent {
 
     // Appends the entries of the payload to `found`; false when one does not add up.
     static bool ParseEntries(std::string_view bytes, std::size_t payloadAt, std::size_t payloadSize,
-                             std::uint32_t entryCount, std::vector<Entry>& found);
+                             std::uint32_t entryCount, std::uint32_t version, std::vector<Entry>& found);
     std::string_view FileOf(const Entry& entry) const;
 
     std::string bytes_;

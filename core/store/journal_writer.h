@@ -12,11 +12,13 @@ struct DataFolderWrites {
     std::uint64_t bytes = 0;    // bytes handed to write()
     std::uint64_t flushes = 0;  // fsync and fdatasync calls, the folder's included
     std::uint64_t wholeFiles = 0;
+    std::uint64_t inPlaceFiles = 0;  // data files written in place by a checkpoint
 
     DataFolderWrites& operator+=(const DataFolderWrites& other) {
         bytes += other.bytes;
         flushes += other.flushes;
         wholeFiles += other.wholeFiles;
+        inPlaceFiles += other.inPlaceFiles;
         return *this;
     }
 };

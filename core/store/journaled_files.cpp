@@ -1,6 +1,8 @@
 #include "core/store/journaled_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -204,6 +206,12 @@ platform::FileReadResult JournaledFiles::Read(std::string_view name, std::size_t
     file.committed = file.present ? std::move(*replay.image) : std::string();
     file.dirty = replay.changesApplied > 0;
     file.anchored = replay.outcome == ReplayOutcome::Applied;
+    file.diskPresent = onDisk;
+    file.diskSize = onDisk ? static_cast<std::uint32_t>(disk.bytes.size()) : 0;
+    file.diskChanges.Clear();
+    if (file.dirty) {
+        for (const ByteRange& range : replay.changedRanges) file.diskChanges.Add(range);
+    }
     if (file.anchored && !replay.problem.empty()) {
         // The journal's changes broke off before their end: the ones appended after them would never apply.
         // The file is written whole by its next save (or the next checkpoint) and its changes start afresh.
@@ -349,6 +357,7 @@ bool JournaledFiles::CommitToJournal() {
 
     JournalGroupWriter group;
     std::vector<std::size_t> changed;
+    std::vector<std::vector<ByteRange>> changedRanges;  // of each file in `changed`
     std::vector<std::size_t> rewritten;
     bool done = true;
     for (const std::size_t index : stagedOrder_) {
@@ -376,6 +385,7 @@ bool JournaledFiles::CommitToJournal() {
             if (!file.anchored) group.AddIdentity(file.name, IdentityOf(file.committed));
             group.AddChange(file.name, static_cast<std::uint32_t>(file.committed.size()), ranges, bytes);
             changed.push_back(index);
+            changedRanges.push_back(std::move(ranges));
             continue;
         }
         if (file.wholeNext) {
@@ -391,7 +401,7 @@ bool JournaledFiles::CommitToJournal() {
             continue;
         }
         const std::string_view before = file.present ? std::string_view(file.committed) : std::string_view();
-        const std::vector<ByteRange> ranges = ChangedRanges(before, file.stagedImage);
+        std::vector<ByteRange> ranges = ChangedRanges(before, file.stagedImage);
         if (file.present && ranges.empty() && file.committed.size() == file.stagedImage.size()) {
             file.staged = false;
             file.spare = std::move(file.stagedImage);
@@ -400,16 +410,21 @@ bool JournaledFiles::CommitToJournal() {
         if (!file.anchored) group.AddIdentity(file.name, IdentityOf(BytesOf(file.present, file.committed)));
         group.AddChange(file.name, file.stagedImage, ranges);
         changed.push_back(index);
+        changedRanges.push_back(std::move(ranges));
     }
 
     if (!group.Empty()) {
         if (writer_.Append(group)) {
-            for (const std::size_t index : changed) {
-                FileState& file = files_[index];
+            for (std::size_t c = 0; c < changed.size(); ++c) {
+                FileState& file = files_[changed[c]];
+                for (const ByteRange& range : changedRanges[c]) file.diskChanges.Add(range);
                 if (file.patched) {
                     ApplyPatches(file, file.committed);
                     ClearPatches(file);
                 } else {
+                    if (file.stagedImage.size() < file.committed.size()) {
+                        file.diskChanges.CutAt(static_cast<std::uint32_t>(file.stagedImage.size()));
+                    }
                     file.committed.swap(file.stagedImage);
                     file.spare = std::move(file.stagedImage);
                 }
@@ -437,7 +452,12 @@ bool JournaledFiles::WriteWhole(FileState& file, const std::string& image) {
     wholeWrites_.bytes += image.size();
     wholeWrites_.flushes += 2;  // the file and the folder
     ++wholeWrites_.wholeFiles;
-    if (platform::WriteFileAtomically(folder_.PathOf(file.name), image, kFileMode)) return true;
+    if (platform::WriteFileAtomically(folder_.PathOf(file.name), image, kFileMode)) {
+        file.diskPresent = true;
+        file.diskSize = static_cast<std::uint32_t>(image.size());
+        file.diskChanges.Clear();
+        return true;
+    }
     diagnostics_.WriteMaintLog(file.failureLine.empty() ? "Could not write " + file.name : file.failureLine);
     return false;
 }
@@ -553,19 +573,87 @@ bool JournaledFiles::CheckpointNow() {
     if (!AnyDirty() && writer_.Size() <= freshSize_ && !foundInPlace_) return true;
 
     // Where each file will stand, so that a load after a reset among the writes below knows a file already
-    // written whole from one still waiting for the changes before it.
+    // written from one still waiting for the changes before it, and one cut short in the middle of its writes
+    // can be brought to its end. Without that mark nothing may be written in place.
     JournalGroupWriter intent;
     for (const FileState& file : files_) {
-        if (file.dirty) intent.AddIdentity(file.name, IdentityOf(BytesOf(file.present, file.committed)));
+        if (!file.dirty) continue;
+        const FileIdentity target = IdentityOf(BytesOf(file.present, file.committed));
+        if (file.present && file.diskPresent) {
+            intent.AddCheckpointMark(file.name, target);
+        } else {
+            intent.AddIdentity(file.name, target);
+        }
     }
-    if (!intent.Empty()) (void)writer_.Append(intent);
+    if (!intent.Empty() && !writer_.Append(intent)) {
+        LogJournalFailure("Could not write journal.ads (" + Cause(writer_.LastError()) +
+                          "); the data files are written at a later checkpoint");
+        if (!writer_.IsOpen()) state_ = JournalState::NeedsFresh;
+        return false;
+    }
+    Probe(CheckpointStep::Marked);
     for (FileState& file : files_) {
         if (!file.dirty) continue;
-        if (!WriteWhole(file, file.committed)) return false;
+        bool gone = !(file.present && file.diskPresent);
+        if (!gone && !WriteInPlace(file, gone) && !gone) {
+            diagnostics_.WriteMaintLog(file.failureLine.empty() ? "Could not write " + file.name : file.failureLine);
+            return false;
+        }
+        // Written whole, the file matches the mark (or the identity) that was appended for it.
+        if (gone && !WriteWhole(file, file.committed)) return false;
         file.dirty = false;
         file.wholeNext = false;
+        Probe(CheckpointStep::FileWritten);
     }
+    Probe(CheckpointStep::BeforeReset);
     return StartFreshJournal();
+}
+
+void JournaledFiles::Probe(CheckpointStep step) const {
+    if (policy_.checkpointProbe) policy_.checkpointProbe(step);
+}
+
+bool JournaledFiles::WriteInPlace(FileState& file, bool& gone) {
+    gone = false;
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } data{::open(folder_.PathOf(file.name).c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
+    struct stat info {};
+    if (data.fd < 0 || ::fstat(data.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) != file.diskSize) {
+        gone = true;
+        return false;
+    }
+    // A file left by an older program may be open to others: it holds the passwords.
+    bool ok = (info.st_mode & 0777) == kFileMode || ::fchmod(data.fd, kFileMode) == 0;
+    const std::vector<ByteRange>& ranges = file.diskChanges.Ranges();
+    const auto size = static_cast<std::uint32_t>(file.committed.size());
+    for (std::size_t r = 0; ok && r < ranges.size(); ++r) {
+        if (ranges[r].offset >= size) continue;
+        const std::size_t length = std::min<std::size_t>(ranges[r].length, size - ranges[r].offset);
+        const char* bytes = file.committed.data() + ranges[r].offset;
+        std::size_t done = 0;
+        while (ok && done < length) {
+            const ssize_t n =
+                ::pwrite(data.fd, bytes + done, length - done, static_cast<off_t>(ranges[r].offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += static_cast<std::size_t>(n);
+        }
+        wholeWrites_.bytes += done;
+        if (r + 1 == (ranges.size() + 1) / 2) Probe(CheckpointStep::WritingFile);
+    }
+    if (ok && size != file.diskSize) ok = ::ftruncate(data.fd, static_cast<off_t>(size)) == 0;
+    ++wholeWrites_.flushes;
+    ++wholeWrites_.inPlaceFiles;
+    if (ok) ok = ::fdatasync(data.fd) == 0;
+    if (!ok) return false;
+    file.diskSize = size;
+    file.diskChanges.Clear();
+    return true;
 }
 
 void JournaledFiles::CheckpointWhenDue() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "core/logs/diagnostics.h"
 #include "core/store/journal_reader.h"
 #include "core/store/journal_writer.h"
+#include "core/store/range_set.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/files.h"
@@ -18,9 +20,17 @@ namespace core {
 
 // How the data files are written.
 enum class SaveMethod {
-    Journal,    // the changed byte ranges go to the journal, and the files are written whole at checkpoints
+    Journal,    // the changed byte ranges go to the journal, and into the files in place at checkpoints
     WholeFile,  // every save writes its file whole (the way the device wrote before the journal, kept to
                 // compare the two)
+};
+
+// The moments of a checkpoint, for the tests that cut one short.
+enum class CheckpointStep {
+    Marked,       // the journal says where each file will stand; no data file written yet
+    WritingFile,  // a data file written in place up to half of its ranges, not yet flushed
+    FileWritten,  // a data file written and flushed (once for each file)
+    BeforeReset,  // every data file written; the journal not yet reset
 };
 
 struct JournalPolicy {
@@ -34,6 +44,8 @@ struct JournalPolicy {
     std::uint64_t idleCheckpointSize = 32 * 1024;
     // The most of a journal a start reads.
     std::size_t journalLargest = 64u * 1024u * 1024u;
+    // Called at each step of a checkpoint (tests only; empty in the program).
+    std::function<void(CheckpointStep)> checkpointProbe;
 };
 
 // The data files as the store's loads and saves see them, with the write-ahead journal "journal.ads"
@@ -42,10 +54,14 @@ struct JournalPolicy {
 // A save hands over the file's whole new image (Write); nothing reaches the disk until Commit, which writes
 // the byte ranges that changed since the last commit of every file written meanwhile as one commit group of
 // the journal and makes it durable with one fdatasync (nothing at all when nothing changed). A checkpoint
-// writes each file the journal holds changes for whole (a temporary file, flushed, renamed over the file, the
-// folder flushed) and starts a new, empty journal: when the journal passes JournalPolicy::checkpointSize, at
-// Checkpoint (the quit), and after a quiet spell. A reset at any moment therefore leaves the files and the
-// journal of some commit, whole: never half a commit, never one older than the last commit that returned.
+// first appends a mark for each file the journal holds changes for, then writes into each file, in place, the
+// byte ranges its changes touched (extending or cutting it to its new size) with one fdatasync per file, and
+// then starts a new, empty journal: when the journal passes JournalPolicy::checkpointSize, at Checkpoint (the
+// quit), and after a quiet spell. A file that is not there to be written in place (the journal created it, it
+// was removed or changed its size meanwhile, it was no regular file) is written whole instead (a temporary
+// file, flushed, renamed over the file, the folder flushed). A reset at any moment therefore leaves the files
+// and the journal of some commit, whole: never half a commit, never one older than the last commit that
+// returned; a file a checkpoint was writing when it was cut short is brought to its new state by the mark.
 //
 // A read gives the data file with the journal's changes applied: the sound groups in order, up to a group cut
 // short or damaged, which is ignored with one maintenance log line (and cut away, or set aside with what
@@ -118,6 +134,8 @@ class JournaledFiles {
     const std::vector<std::string>& LoadProblems() const { return loadProblems_; }
     // Everything written to the data folder so far, the journal included.
     DataFolderWrites Writes() const;
+    // What of that went to the data files themselves (the journal left out).
+    const DataFolderWrites& DataFileWrites() const { return wholeWrites_; }
     // The images handed over as patches (WritePatches) so far.
     std::uint64_t PatchedImages() const { return patchedImages_; }
     // The journal's length, 0 while there is none.
@@ -149,6 +167,11 @@ class JournaledFiles {
         bool refusalLogged = false;
         // Not a regular file, or longer than any valid file: its next save writes it whole.
         bool wholeNext = false;
+        // The data file as it lies in the folder: whether it is there, its size, and where `committed` may
+        // differ from it (what a checkpoint in place writes).
+        bool diskPresent = false;
+        std::uint32_t diskSize = 0;
+        RangeSet diskChanges;
     };
     enum class JournalState {
         NotOpened,
@@ -179,6 +202,11 @@ class JournaledFiles {
     // then starts a new one. False when a file could not be written.
     bool CommitWhole();
     bool WriteWhole(FileState& file, const std::string& image);
+    // Writes the committed image into the data file in place: its changed ranges, its size, one fdatasync.
+    // False, with the file perhaps written in part, when it could not; `gone` then tells that the data file
+    // is not the one expected (missing, not regular, another size), to be written whole instead.
+    bool WriteInPlace(FileState& file, bool& gone);
+    void Probe(CheckpointStep step) const;
     bool StartFreshJournal();
     bool CheckpointNow();
     void MarkMissingFilesDirty();

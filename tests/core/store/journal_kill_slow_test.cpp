@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/records/record_layout.h"
+#include "core/store/journaled_files.h"
 #include "tests/core/store/save_helper/journal_workload.h"
 #include "tests/support/store_fixture.h"
 
@@ -30,7 +31,8 @@ using core::TextOf;
 class Workload {
   public:
     // Starts the workload and returns once it has loaded the folder and begun its ticks (or has died).
-    explicit Workload(const std::string& folder) {
+    // Given a checkpoint step and n, it kills itself at the n-th time a checkpoint reaches that step.
+    explicit Workload(const std::string& folder, int step = -1, int occurrence = 0) {
         int pipeFds[2];
         if (::pipe(pipeFds) != 0) return;
         pid_ = ::fork();
@@ -39,7 +41,14 @@ class Workload {
             ::close(pipeFds[0]);
             ::close(pipeFds[1]);
             const char* path = AEI_JOURNAL_WORKLOAD;
-            ::execl(path, path, folder.c_str(), static_cast<char*>(nullptr));
+            if (step >= 0) {
+                const std::string stepText = std::to_string(step);
+                const std::string occurrenceText = std::to_string(occurrence);
+                ::execl(path, path, folder.c_str(), stepText.c_str(), occurrenceText.c_str(),
+                        static_cast<char*>(nullptr));
+            } else {
+                ::execl(path, path, folder.c_str(), static_cast<char*>(nullptr));
+            }
             ::_exit(127);
         }
         ::close(pipeFds[1]);
@@ -191,6 +200,49 @@ TEST(JournalKillTest, EveryLoadAfterAKillIsTheStateAfterTheLastCommittedTickOrTh
         if (child.CheckpointMicros() > 0) checkpointMicros = child.CheckpointMicros();
     }
     EXPECT_GE(checkpoints, 5) << "the workload hardly ever checkpointed its journal";
+}
+
+// A kill at each step of a checkpoint, one after the other in the same folder: the tick whose commit began
+// the checkpoint had committed, so the load finds exactly that tick, and the next run goes on from it.
+TEST(JournalKillTest, ACheckpointKilledAtAnyOfItsStepsLoadsTheTickThatBeganIt) {
+    auto f = std::make_unique<testsupport::StoreFixture>(testsupport::StoreFixture::Options(1, true));
+    f->store.reset();
+    const struct {
+        core::CheckpointStep step;
+        int occurrence;
+    } cases[] = {
+        {core::CheckpointStep::Marked, 1},      {core::CheckpointStep::WritingFile, 1},
+        {core::CheckpointStep::WritingFile, 3}, {core::CheckpointStep::FileWritten, 2},
+        {core::CheckpointStep::BeforeReset, 1}, {core::CheckpointStep::WritingFile, 2},
+        {core::CheckpointStep::Marked, 2},      {core::CheckpointStep::FileWritten, 1},
+    };
+    // A first run sets the folder up (its start-up checkpoints the new files), killed a few ticks on.
+    int tick = 0;
+    {
+        Workload first(f->dir.Path().string());
+        ASSERT_TRUE(first.WaitForTick(3));
+        ASSERT_EQ(::kill(first.Pid(), SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(first.Pid(), &status, 0), first.Pid());
+        tick = CheckFolder(*f);
+        f->store.reset();
+        ASSERT_GE(tick, 3);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE("step " + std::to_string(static_cast<int>(c.step)) + " #" + std::to_string(c.occurrence));
+        Workload child(f->dir.Path().string(), static_cast<int>(c.step), c.occurrence);
+        ASSERT_GT(child.Pid(), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child.Pid(), &status, 0), child.Pid());
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the workload stopped by itself with status " << WEXITSTATUS(status);
+        child.ReadToEnd();
+        // The ticks go on from the one the folder held (a checkpoint in the run's first tick prints none).
+        const int committed = std::max(child.LastCommitted(), tick);
+        const int found = CheckFolder(*f);
+        f->store.reset();
+        ASSERT_EQ(found, committed + 1) << "not the tick whose commit the checkpoint followed";
+        tick = found;
+    }
 }
 
 }  // namespace

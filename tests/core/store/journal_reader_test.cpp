@@ -169,7 +169,11 @@ TEST(JournalReaderTest, EntriesThatDoNotAddUpAreRefusedEvenUnderAGoodCheckSum) {
 
 TEST(JournalReaderTest, TheHeaderTellsAJournalFromAnythingElse) {
     std::string newer = core::JournalFileHeaderBytes();
-    newer[8] = 2;
+    newer[8] = static_cast<char>(core::kJournalVersion + 1);
+    std::string older = core::JournalFileHeaderBytes();
+    older[8] = 1;
+    std::string beforeAny = core::JournalFileHeaderBytes();
+    beforeAny[8] = 0;
     const struct {
         const char* what;
         std::string bytes;
@@ -180,6 +184,8 @@ TEST(JournalReaderTest, TheHeaderTellsAJournalFromAnythingElse) {
         {"a header cut short", core::JournalFileHeaderBytes().substr(0, 10), core::JournalHeaderState::NotAJournal},
         {"another file", std::string(100, 'T'), core::JournalHeaderState::NotAJournal},
         {"a newer version", newer, core::JournalHeaderState::NewerVersion},
+        {"version 1, before the checkpoint marks", older, core::JournalHeaderState::Sound},
+        {"version 0, never written", beforeAny, core::JournalHeaderState::NotAJournal},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,6 +259,114 @@ TEST(JournalReaderTest, CarriedEntriesReplayAsTheOriginalsDid) {
     EXPECT_EQ(copy.MentionedFiles(), std::vector<std::string>{kFile});
     EXPECT_EQ(Replayed(copy, saves.base), saves.states[2]);
     EXPECT_EQ(original.MentionedFiles(), (std::vector<std::string>{kFile, "option.ads"}));
+}
+
+// A checkpoint writes each file in place along the ranges its changes touched, after a mark that names the
+// file it is writing. Cut short, it leaves any mix of the old bytes and the new ones (pwrite does not keep
+// the order of the ranges on the disk), with the file's new size or its old one: the changes applied again
+// over that mix give the marked file.
+struct MarkedCheckpoint {
+    std::string base = std::string(3000, 'b');
+    std::string second;
+    std::string final;
+    std::string journal;
+    std::vector<core::ByteRange> written;  // the ranges the checkpoint writes
+
+    explicit MarkedCheckpoint(std::uint32_t version = core::kJournalVersion) {
+        const ThreeSaves saves;
+        second = saves.states[1];  // grown by 5 bytes
+        final = With(With(base, 10, 'Z'), 2500, 'W') + "tail!";
+        core::JournalGroupWriter mark;
+        mark.AddCheckpointMark(kFile, core::IdentityOf(final));
+        journal = JournalOf({saves.groups[0], saves.groups[1], ChangeGroup(kFile, second, base, false),
+                             ChangeGroup(kFile, base, final, false), mark});
+        journal[8] = static_cast<char>(version);
+        written = JournalContent::Scan(journal).Replay(kFile, base).changedRanges;
+    }
+
+    // The base file with the given ranges of the final one written over it (pwrite beyond the end leaves
+    // zeros before it), and cut or extended to the final size when `sized`.
+    std::string Mix(unsigned rangesWritten, bool sized) const {
+        std::string disk = base;
+        for (std::size_t r = 0; r < written.size(); ++r) {
+            if ((rangesWritten & (1u << r)) == 0) continue;
+            const core::ByteRange range = written[r];
+            if (disk.size() < range.offset + range.length) disk.resize(range.offset + range.length, '\0');
+            disk.replace(range.offset, range.length, final, range.offset, range.length);
+        }
+        if (sized) disk.resize(final.size(), '\0');
+        return disk;
+    }
+};
+
+TEST(JournalReaderTest, ACheckpointInPlaceCutShortAnywhereReplaysToTheMarkedFile) {
+    const MarkedCheckpoint checkpoint;
+    const JournalContent content = JournalContent::Scan(checkpoint.journal);
+    ASSERT_EQ(content.TailProblem(), "");
+    // Every byte where the two files differ lies in a range the checkpoint writes.
+    ASSERT_GE(checkpoint.written.size(), 3u);
+    ASSERT_EQ(checkpoint.Mix((1u << checkpoint.written.size()) - 1, true), checkpoint.final);
+    for (unsigned mask = 0; mask < (1u << checkpoint.written.size()); ++mask) {
+        for (const bool sized : {false, true}) {
+            SCOPED_TRACE("ranges written " + std::to_string(mask) + (sized ? ", sized" : ""));
+            const std::string disk = checkpoint.Mix(mask, sized);
+            const core::JournalReplay replay = content.Replay(kFile, disk);
+            EXPECT_EQ(replay.outcome, ReplayOutcome::Applied);
+            EXPECT_EQ(replay.image, checkpoint.final);
+            EXPECT_EQ(replay.problem, "");
+            // A file written to its end needs no more writes; any other needs the same ranges again.
+            if (disk == checkpoint.final) {
+                EXPECT_EQ(replay.changesApplied, 0);
+            } else {
+                EXPECT_EQ(replay.changedRanges, checkpoint.written);
+            }
+        }
+    }
+}
+
+TEST(JournalReaderTest, AMixThatNoCheckpointCouldLeaveIsNotChanged) {
+    const MarkedCheckpoint checkpoint;
+    const JournalContent content = JournalContent::Scan(checkpoint.journal);
+    // A byte outside every range the checkpoint writes.
+    const std::string damaged = With(checkpoint.Mix(1, false), 1500, '!');
+    const core::JournalReplay replay = content.Replay(kFile, damaged);
+    EXPECT_EQ(replay.outcome, ReplayOutcome::NotMatching);
+    EXPECT_EQ(replay.image, damaged);
+    EXPECT_EQ(replay.changesApplied, 0);
+    EXPECT_NE(replay.problem.find("nor one they were being written into"), std::string::npos) << replay.problem;
+    // Without a mark, a mix is not taken for the file the checkpoint was writing.
+    const ThreeSaves saves;
+    EXPECT_EQ(JournalContent::Scan(saves.journal).Replay(kFile, checkpoint.Mix(1, false)).outcome,
+              ReplayOutcome::NotMatching);
+}
+
+TEST(JournalReaderTest, OverAMixOnlyTheLastMarkCounts) {
+    // A first checkpoint was cut short, more changes came, and the second one was cut short too: the file
+    // holds bytes of the second target that the first mark knows nothing of.
+    const MarkedCheckpoint first;
+    const std::string later = With(first.final, 100, 'L');
+    core::JournalGroupWriter mark;
+    mark.AddCheckpointMark(kFile, core::IdentityOf(later));
+    const std::string journal = first.journal.substr(0, first.journal.size()) +
+                                ChangeGroup(kFile, first.final, later, false).Finish(6) + mark.Finish(7);
+    const JournalContent content = JournalContent::Scan(journal);
+    ASSERT_EQ(content.GroupCount(), 7);
+    const std::string disk = With(first.base, 100, 'L');
+    const core::JournalReplay replay = content.Replay(kFile, disk);
+    EXPECT_EQ(replay.outcome, ReplayOutcome::Applied);
+    EXPECT_EQ(replay.image, later);
+    EXPECT_EQ(replay.problem, "");
+}
+
+TEST(JournalReaderTest, AVersion1JournalIsReadAndHoldsNoMarks) {
+    const ThreeSaves saves;
+    std::string old = saves.journal;
+    old[8] = 1;
+    EXPECT_EQ(Replayed(JournalContent::Scan(old), saves.base), saves.states[2]);
+    const MarkedCheckpoint marked(1);
+    const JournalContent content = JournalContent::Scan(marked.journal);
+    EXPECT_EQ(content.GroupCount(), 4);
+    EXPECT_NE(content.TailProblem().find("do not add up"), std::string::npos) << content.TailProblem();
 }
 
 }  // namespace

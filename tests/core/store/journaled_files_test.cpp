@@ -75,6 +75,10 @@ class JournaledFilesTest : public ::testing::Test {
         return n;
     }
     void ClearLog() const { fs::remove(dir_.File("maint log.txt")); }
+    ino_t InodeOf(const std::string& name) const {
+        struct stat info {};
+        return ::stat(dir_.File(name).c_str(), &info) == 0 ? info.st_ino : 0;
+    }
 
     // Two committed saves of a file over a base that was written whole.
     void TwoSavesOver(const std::string& base) {
@@ -148,12 +152,19 @@ TEST_F(JournaledFilesTest, FilesCanGrowShrinkAndBeCreatedByTheJournal) {
     EXPECT_EQ(ReadBack("never written"), "<missing>");
 }
 
-TEST_F(JournaledFilesTest, TheQuitsCheckpointWritesTheFilesWholeAndEmptiesTheJournal) {
+TEST_F(JournaledFilesTest, TheQuitsCheckpointWritesTheChangesInPlaceAndEmptiesTheJournal) {
     const std::string base(5000, 'a');
     TwoSavesOver(base);
     const std::string expected = With(With(base, 5, '1'), 900, '2');
+    const ino_t inode = InodeOf(kRailCar);
+    const core::DataFolderWrites beforeCheckpoint = Files().DataFileWrites();
     ASSERT_TRUE(Files().Checkpoint());
     EXPECT_EQ(OnDisk(kRailCar), expected);
+    // The two changed bytes, written into the file itself with one flush.
+    EXPECT_EQ(InodeOf(kRailCar), inode);
+    EXPECT_EQ(Files().DataFileWrites().bytes - beforeCheckpoint.bytes, 2u);
+    EXPECT_EQ(Files().DataFileWrites().flushes - beforeCheckpoint.flushes, 1u);
+    EXPECT_EQ(Files().DataFileWrites().wholeFiles, beforeCheckpoint.wholeFiles);
     EXPECT_EQ(OnDisk("journal.ads"), core::JournalFileHeaderBytes());
     EXPECT_EQ(ReadBack(kRailCar), expected);
     // Nothing changed since: the next quit writes nothing.
@@ -547,6 +558,86 @@ TEST_F(JournaledFilesTest, AFailedCommitKeepsItsPatchesForTheNextOne) {
     expected[4990] = 'd';
     EXPECT_EQ(ReadBack(kRailCar), expected);
     EXPECT_EQ(LinesWith("journal.ads: "), 0) << "no part of the failed group stayed behind";
+}
+
+// A checkpoint cut short at any of its steps (as a reset or a flat battery cuts it) leaves files that the
+// next start reads as the last commit left them, without one log line, and the checkpoint after that start
+// brings every file there in the folder. The files: one written in place (two changes and growth: three
+// ranges), one shrunk in place, and one the journal created, which is written whole.
+TEST_F(JournaledFilesTest, ACheckpointCutShortAtAnyStepLoadsTheLastCommit) {
+    struct CutShort {};
+    const struct {
+        core::CheckpointStep step;
+        int occurrence;  // the how-manieth time the step comes
+    } cases[] = {
+        {core::CheckpointStep::Marked, 1},      {core::CheckpointStep::WritingFile, 1},
+        {core::CheckpointStep::WritingFile, 2}, {core::CheckpointStep::FileWritten, 1},
+        {core::CheckpointStep::FileWritten, 2}, {core::CheckpointStep::BeforeReset, 1},
+    };
+    const std::string railCar(5000, 'a');
+    const std::string option(3000, 'o');
+    const std::string railCarAfter = With(With(railCar, 5, '1'), 900, '2') + std::string(700, 'g');
+    const std::string optionAfter = With(option, 10, 'x').substr(0, 2000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("step " + std::to_string(static_cast<int>(c.step)) + " #" + std::to_string(c.occurrence));
+        for (const std::string& name : {kRailCar, kOption, std::string("serialdata.ads"), std::string("journal.ads")}) {
+            fs::remove(dir_.File(name));
+        }
+        PutOnDisk(kRailCar, railCar);
+        PutOnDisk(kOption, option);
+        ClearLog();
+        JournalPolicy cutting;
+        int seen = 0;
+        cutting.checkpointProbe = [&](core::CheckpointStep step) {
+            if (step == c.step && ++seen == c.occurrence) throw CutShort{};
+        };
+        Restart(cutting);
+        ASSERT_EQ(Files().Read(kRailCar, kLargest).bytes, railCar);
+        ASSERT_EQ(Files().Read(kOption, kLargest).bytes, option);
+        Save(kRailCar, With(railCar, 5, '1'));
+        Save(kOption, optionAfter);
+        ASSERT_TRUE(Files().Commit());
+        Save(kRailCar, railCarAfter);
+        Save("serialdata.ads", "serials");
+        ASSERT_TRUE(Files().Commit());
+        EXPECT_THROW((void)Files().Checkpoint(), CutShort);
+
+        EXPECT_EQ(ReadBack(kRailCar), railCarAfter);
+        EXPECT_EQ(Files().Read(kOption, kLargest).bytes, optionAfter);
+        EXPECT_EQ(Files().Read("serialdata.ads", kLargest).bytes, "serials");
+        EXPECT_EQ(MaintLines(), std::vector<std::string>{});
+        ASSERT_TRUE(Files().Checkpoint());
+        EXPECT_EQ(OnDisk(kRailCar), railCarAfter);
+        EXPECT_EQ(OnDisk(kOption), optionAfter);
+        EXPECT_EQ(OnDisk("serialdata.ads"), "serials");
+        EXPECT_EQ(OnDisk("journal.ads"), core::JournalFileHeaderBytes());
+        EXPECT_EQ(ReadBack(kRailCar), railCarAfter);
+    }
+}
+
+// A data file that is not the one the checkpoint expects (removed, or cut, while the program ran) is written
+// whole instead of in place.
+TEST_F(JournaledFilesTest, ACheckpointWritesWholeAFileThatIsNotWhereItLeftIt) {
+    const struct {
+        const char* what;
+        bool remove;
+    } cases[] = {{"removed", true}, {"cut", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string base(5000, 'a');
+        TwoSavesOver(base);
+        const std::string expected = With(With(base, 5, '1'), 900, '2');
+        if (c.remove) {
+            fs::remove(dir_.File(kRailCar));
+        } else {
+            fs::resize_file(dir_.File(kRailCar), 100);
+        }
+        const core::DataFolderWrites before = Files().DataFileWrites();
+        ASSERT_TRUE(Files().Checkpoint());
+        EXPECT_EQ(OnDisk(kRailCar), expected);
+        EXPECT_EQ(Files().DataFileWrites().wholeFiles, before.wholeFiles + 1);
+        EXPECT_EQ(ReadBack(kRailCar), expected);
+    }
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // (with small journal limits, so that checkpoints come often), finds the tick its files hold, and runs the
 // workload of journal_workload.h from the next tick on, one save batch per tick, until it is killed. After
 // each tick's batch has ended (its commit has returned) it prints the tick's number on a line of its own,
-// followed by " c <microseconds the tick took>" when the tick's commit checkpointed the journal.
+// followed by " c <microseconds the tick took>" when the tick's commit checkpointed the journal. Given a
+// checkpoint step and a number n, it kills itself at the n-th time a checkpoint reaches that step.
+#include <signal.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -88,8 +92,8 @@ void RunTick(core::Store& store, int t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: journal_workload DATA_FOLDER\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: journal_workload DATA_FOLDER [CHECKPOINT_STEP OCCURRENCE]\n");
         return 2;
     }
     platform::DataFolder folder(argv[1]);
@@ -102,6 +106,14 @@ int main(int argc, char** argv) {
     core::JournalPolicy policy;
     policy.checkpointSize = 24 * 1024;
     policy.idleCheckpointSize = 1024;
+    if (argc == 4) {
+        // Killed by itself at that step of a checkpoint, the how-manieth time it comes.
+        const int step = std::atoi(argv[2]);
+        const int occurrence = std::atoi(argv[3]);
+        policy.checkpointProbe = [step, occurrence, seen = 0](core::CheckpointStep at) mutable {
+            if (static_cast<int>(at) == step && ++seen == occurrence) ::raise(SIGKILL);
+        };
+    }
     auto store = std::make_unique<core::Store>(options, diagnostics, folder, shell, clock, core::MakerAccounts{},
                                                unitId, nullptr, policy);
     store->LoadAtStart();
