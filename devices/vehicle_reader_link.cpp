@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devices/vehicle_reader_states.h"
 #include "tags/intake.h"
 #include "tags/rail_line.h"
 #include "tags/vehicle_reader_report.h"
@@ -34,7 +35,7 @@ bool IsDone(std::string_view text) { return StartsWith(text, "#Done"); }
 bool IsError(std::string_view text) { return StartsWith(text, "#Error"); }
 bool IsModel(std::string_view text) { return StartsWith(text, "#Mode"); }
 bool IsCopy(std::string_view text) { return StartsWith(text, "#Copy"); }
-bool IsPolling(int commandState) { return commandState == 4 || commandState == 5; }
+bool IsPolling(int commandState) { return commandState == kPoll || commandState == kPollAwaitReport; }
 
 std::string Printed(const char* format, int a, int b, int c) {
     char text[64];
@@ -122,7 +123,7 @@ void VehicleReaderLink::PortFailed(std::string_view text, bool closeHandle) {
     {
         platform::MutexLock lock(statusMutex_);
         status_[0].linkState = kLinkFailed;
-        status_[0].commandState = 0;
+        status_[0].commandState = kReaderIdle;
     }
     SetPortFailed(1);
 }
@@ -252,11 +253,11 @@ bool VehicleReaderLink::AwaitingReply() const {
     const VehicleReaderStatus status = GetReaderStatus(0);
     // The states that send at once when they are entered await nothing yet.
     switch (status.commandState) {
-        case 0:
-        case 1:
-        case 4:
-        case 7:
-        case 12:
+        case kReaderIdle:
+        case kLinkCheck:
+        case kPoll:
+        case kSetClock:
+        case kConfigure:
             return false;
         default:
             return status.portFailed == 0 && parts_.lines.CountVehicleReaderLines() == 0;
@@ -271,19 +272,19 @@ void VehicleReaderLink::VehicleReaderTick() {
     for (int i = 0; i < readers; ++i) {
         if (parts_.settings.GetReaderData(i).enabled == 0) continue;
         VehicleReaderStatus status = GetReaderStatus(i);
-        if (status.commandState != 0) continue;
+        if (status.commandState != kReaderIdle) continue;
         if (status.lastContactTime < now - 30) {
-            status.commandState = 1;
+            status.commandState = kLinkCheck;
         } else if (status.linkState == kLinkFailed) {
             // The reader did not answer the last exchange: only the link check, 15 seconds after the
             // failure, tries it again (another sequence would fail too and put the link check off).
         } else if (status.lastConfigTime < now - 86400) {
             status.lastConfigTime = now + 300;
-            status.commandState = 12;
+            status.commandState = kConfigure;
         } else if (status.lastClockSetTime < now - 300) {
-            status.commandState = 7;
+            status.commandState = kSetClock;
         } else if (status.lastPollTick < tickCount_ - 5) {
-            status.commandState = 4;
+            status.commandState = kPoll;
         }
         UpdateReaderStatus(i, status);
     }
@@ -298,7 +299,7 @@ void VehicleReaderLink::RunVehicleReaderCommands() {
     for (int i = 0; i < readers; ++i) {
         if (parts_.settings.GetReaderData(i).enabled == 0) continue;
         VehicleReaderStatus status = GetReaderStatus(i);
-        if (status.portFailed != 0 || status.commandState == 0) continue;
+        if (status.portFailed != 0 || status.commandState == kReaderIdle) continue;
         HandleState(i, status);
         UpdateReaderStatus(i, status);
         return;
@@ -334,12 +335,12 @@ void VehicleReaderLink::Send(VehicleReaderStatus& status, std::string_view text,
 void VehicleReaderLink::Fail(VehicleReaderStatus& status, bool sendClose) {
     if (sendClose) SendVehicleReaderCommand("#00\r\n");
     status.lastContactTime = now_ - 15;
-    status.commandState = 0;
+    status.commandState = kReaderIdle;
     status.linkState = kLinkFailed;
 }
 
 void VehicleReaderLink::Done(VehicleReaderStatus& status) {
-    status.commandState = 0;
+    status.commandState = kReaderIdle;
     status.linkState = kLinkAnswered;
     parts_.lines.ClearVehicleReaderLines();
 }
@@ -355,94 +356,195 @@ void VehicleReaderLink::FrequencyRetry(int index, VehicleReaderStatus& status) {
     Send(status, FrequencyCommand(index), 50);
 }
 
+namespace {
+
+// The commands whose text is made when they are sent.
+std::string TimeCommand(const platform::LocalTime& now, const core::Settings&, int) {
+    return Printed("#20%02d:%02d:%02d\r\n", now.hour, now.minute, now.second);
+}
+
+std::string DateCommand(const platform::LocalTime& now, const core::Settings&, int) {
+    return Printed("#21%02d/%02d/%02d\r\n", now.month, now.day, now.year % 100);
+}
+
+std::string PowerCommand(const platform::LocalTime&, const core::Settings& settings, int index) {
+    char command[32];
+    std::snprintf(command, sizeof command, "#644%02x\r\n",
+                  static_cast<unsigned>(settings.GetReaderData(index).value644));
+    for (char* c = command; *c != '\0'; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    return command;
+}
+
+// The states that await a "#Done" and then send one command (a fixed text, or one made by `make`) and await
+// its reply in the next state; a time-out fails the sequence.
+struct PlainStep {
+    int state;
+    std::string_view command;
+    std::string (*make)(const platform::LocalTime& now, const core::Settings& settings, int index);
+    int next;
+};
+
+constexpr PlainStep kPlainSteps[] = {
+    {kClockAwaitOpen, {}, TimeCommand, kClockAwaitTime},
+    {kClockAwaitTime, {}, DateCommand, kClockAwaitDate},
+    {kConfigureAwaitFrequency, {}, PowerCommand, kConfigureAwait644},
+    {kConfigureAwait644, "#452\r\n", nullptr, kConfigureAwait452},
+    {kConfigureAwait452, "#302\r\n", nullptr, kConfigureAwait302},
+    {kConfigureAwait302, "#311\r\n", nullptr, kConfigureAwait311},
+    {kConfigureAwait311, "#6170\r\n", nullptr, kConfigureAwait6170},
+    {kConfigureAwait6170, "#6401\r\n", nullptr, kConfigureAwait6401},
+    {kConfigureAwait67F, "#442\r\n", nullptr, kConfigureAwait442},
+    {kConfigureAwait442, "#63\r\n", nullptr, kConfigureAwait63},
+};
+
+const PlainStep* PlainStepOf(int state) {
+    for (const PlainStep& step : kPlainSteps) {
+        if (step.state == state) return &step;
+    }
+    return nullptr;
+}
+
+bool IsDoneOrError(std::string_view text) { return IsDone(text) || IsError(text); }
+
+}  // namespace
+
 void VehicleReaderLink::HandleState(int index, VehicleReaderStatus& status) {
-    core::VehicleReaderLineQueue& lines = parts_.lines;
-    const auto timedOut = [&] { return status.deadlineTick < tickCount_; };
-    // Most waiting states: one reply moves on with one command, a time-out fails the sequence.
-    const auto onDone = [&](std::string_view command, int next, std::uint32_t ticks = kReplyTicks) {
+    if (const PlainStep* step = PlainStepOf(status.commandState)) {
         if (const auto reply = TakeReply(IsDone)) {
-            lines.RemoveVehicleReaderLine(reply->slot);
-            Send(status, command, next, ticks);
-        } else if (timedOut()) {
+            parts_.lines.RemoveVehicleReaderLine(reply->slot);
+            const std::string made = step->make ? step->make(localNow_, parts_.settings, index) : std::string();
+            Send(status, step->make ? std::string_view(made) : step->command, step->next);
+        } else if (TimedOut(status)) {
             Fail(status, true);
         }
-    };
-
+        return;
+    }
     switch (status.commandState) {
-        // ---- link check ----
-        case 1:
-            lines.ClearVehicleReaderLines();
-            Send(status, "#01\r\n", 2);
+        case kLinkCheck:
+        case kLinkCheckAwaitOpen:
+            CheckLink(status);
             return;
-        case 2:
-            if (const auto reply = TakeReply([](std::string_view t) { return IsDone(t) || IsError(t); })) {
-                lines.RemoveVehicleReaderLine(reply->slot);
+        case kLinkCheckAwaitClose:
+        case kClockAwaitClose:
+        case kConfigureAwaitClose:
+            AwaitClose(index, status);
+            return;
+        case kPoll:
+        case kPollAwaitReport:
+        case kPollAwaitOpen:
+        case kPollAwait440:
+            Poll(index, status);
+            return;
+        case kSetClock:
+        case kClockAwaitDate:
+            SetClock(status);
+            return;
+        case kConfigure:
+        case kConfigureAwaitOpen:
+        case kConfigureAwaitModel:
+        case kConfigureAwait613:
+        case kConfigureAwait6401:
+        case kConfigureAwait621:
+        case kConfigureAwait63:
+            Configure(index, status);
+            return;
+        case kFrequencyRetryAwaitDone:
+            if (const auto reply = TakeReply(IsDone)) {
+                parts_.lines.RemoveVehicleReaderLine(reply->slot);
                 status.linkState = kLinkAnswered;
                 status.lastContactTime = now_;
-                Send(status, "#00\r\n", 3);
-            } else if (timedOut()) {
-                parts_.diagnostics.WriteCommLog(core::kCommVehicleReader, core::kCommSent, "Comm watchdog");
-                status.lastContactTime = now_ - 15;
-                status.commandState = 0;
-                status.linkState = kLinkFailed;
+                Send(status, "#505\r\n", kConfigureAwaitModel);
+            } else if (TimedOut(status)) {
+                Fail(status, false);
             }
             return;
-        case 3:
-        case 11:
-        case 29:
-            // The last reply of a sequence: "#Done" ends it, "#Error" asks for the frequency again.
-            if (const auto reply = TakeReply([](std::string_view t) { return IsDone(t) || IsError(t); })) {
-                lines.RemoveVehicleReaderLine(reply->slot);
-                if (IsError(reply->text)) {
-                    FrequencyRetry(index, status);
-                    return;
-                }
-                if (status.commandState == 3) status.lastContactTime = now_;
-                if (status.commandState == 11) status.lastClockSetTime = now_;
-                Done(status);
-            } else if (timedOut()) {
-                Fail(status, true);
-            }
+        default:
+            // A state no sequence has: the machine goes back to idle.
+            parts_.diagnostics.DataTrap("Vehicle reader state error - RunVehicleReaderCommands", status.commandState,
+                                        0);
+            status.commandState = kReaderIdle;
             return;
+    }
+}
 
-        // ---- poll for tag reports ----
-        case 4:
-            lines.ClearVehicleReaderLines();
-            Send(status, "\x05", 5);
+bool VehicleReaderLink::TimedOut(const VehicleReaderStatus& status) const { return status.deadlineTick < tickCount_; }
+
+void VehicleReaderLink::CheckLink(VehicleReaderStatus& status) {
+    core::VehicleReaderLineQueue& lines = parts_.lines;
+    if (status.commandState == kLinkCheck) {
+        lines.ClearVehicleReaderLines();
+        Send(status, "#01\r\n", kLinkCheckAwaitOpen);
+        return;
+    }
+    if (const auto reply = TakeReply(IsDoneOrError)) {
+        lines.RemoveVehicleReaderLine(reply->slot);
+        status.linkState = kLinkAnswered;
+        status.lastContactTime = now_;
+        Send(status, "#00\r\n", kLinkCheckAwaitClose);
+    } else if (TimedOut(status)) {
+        parts_.diagnostics.WriteCommLog(core::kCommVehicleReader, core::kCommSent, "Comm watchdog");
+        status.lastContactTime = now_ - 15;
+        status.commandState = kReaderIdle;
+        status.linkState = kLinkFailed;
+    }
+}
+
+void VehicleReaderLink::AwaitClose(int index, VehicleReaderStatus& status) {
+    // The last reply of a sequence: "#Done" ends it, "#Error" asks for the frequency again.
+    if (const auto reply = TakeReply(IsDoneOrError)) {
+        parts_.lines.RemoveVehicleReaderLine(reply->slot);
+        if (IsError(reply->text)) {
+            FrequencyRetry(index, status);
             return;
-        case 5:
+        }
+        if (status.commandState == kLinkCheckAwaitClose) status.lastContactTime = now_;
+        if (status.commandState == kClockAwaitClose) status.lastClockSetTime = now_;
+        Done(status);
+    } else if (TimedOut(status)) {
+        Fail(status, true);
+    }
+}
+
+void VehicleReaderLink::Poll(int index, VehicleReaderStatus& status) {
+    core::VehicleReaderLineQueue& lines = parts_.lines;
+    switch (status.commandState) {
+        case kPoll:
+            lines.ClearVehicleReaderLines();
+            Send(status, "\x05", kPollAwaitReport);
+            return;
+        case kPollAwaitReport:
             if (const auto reply = TakeReply([](std::string_view t) { return StartsWith(t, "#"); })) {
                 if (IsDone(reply->text)) {
                     lines.ClearVehicleReaderLines();
                     status.linkState = kLinkAnswered;
                     status.lastPollTick = tickCount_;
-                    status.commandState = 0;
+                    status.commandState = kReaderIdle;
                 } else if (IsError(reply->text)) {
                     lines.ClearVehicleReaderLines();
                     status.lastPollTick = tickCount_;
-                    Send(status, "#01\r\n", 31);
+                    Send(status, "#01\r\n", kPollAwaitOpen);
                 } else {
                     TagReport(index, *reply);
                     lines.ClearVehicleReaderLines();
                     status.lastPollTick = tickCount_;
-                    status.commandState = 0;
+                    status.commandState = kReaderIdle;
                 }
-            } else if (timedOut()) {
-                status.commandState = 1;
+            } else if (TimedOut(status)) {
+                status.commandState = kLinkCheck;
                 status.lastPollTick = tickCount_;
             }
             return;
-        case 31:
+        case kPollAwaitOpen:
             if (const auto reply = TakeReply(IsDone)) {
                 lines.RemoveVehicleReaderLine(reply->slot);
                 status.linkState = kLinkAnswered;
                 status.lastContactTime = now_;
-                Send(status, "#440\r\n", 32, kSlowReplyTicks);
-            } else if (timedOut()) {
+                Send(status, "#440\r\n", kPollAwait440, kSlowReplyTicks);
+            } else if (TimedOut(status)) {
                 Fail(status, false);
             }
             return;
-        case 32:
+        case kPollAwait440:
             if (const auto reply = TakeReply([](std::string_view t) { return !IsDone(t); })) {
                 lines.RemoveVehicleReaderLine(reply->slot);
                 if (IsError(reply->text)) {
@@ -452,142 +554,89 @@ void VehicleReaderLink::HandleState(int index, VehicleReaderStatus& status) {
                 status.linkState = kLinkAnswered;
                 status.lastContactTime = now_;
                 lines.ClearVehicleReaderLines();
-                Send(status, "#00\r\n", 11);
-            } else if (timedOut()) {
+                Send(status, "#00\r\n", kClockAwaitClose);
+            } else if (TimedOut(status)) {
                 Fail(status, true);
-            }
-            return;
-
-        // ---- clock setting ----
-        case 7:
-            Send(status, "#01\r\n", 8);
-            lines.ClearVehicleReaderLines();
-            return;
-        case 8:
-            onDone(Printed("#20%02d:%02d:%02d\r\n", localNow_.hour, localNow_.minute, localNow_.second), 9);
-            return;
-        case 9:
-            onDone(Printed("#21%02d/%02d/%02d\r\n", localNow_.month, localNow_.day, localNow_.year % 100), 10);
-            return;
-        case 10:
-            if (const auto reply = TakeReply(IsDone)) {
-                lines.RemoveVehicleReaderLine(reply->slot);
-                status.linkState = kLinkAnswered;
-                status.lastClockSetTime = now_;
-                Send(status, "#00\r\n", 11);
-            } else if (timedOut()) {
-                Fail(status, true);
-            }
-            return;
-
-        // ---- daily configuration ----
-        case 12:
-            lines.ClearVehicleReaderLines();
-            Send(status, "#01\r\n", 13);
-            return;
-        case 13:
-            if (const auto reply = TakeReply(IsDone)) {
-                lines.RemoveVehicleReaderLine(reply->slot);
-                status.linkState = kLinkAnswered;
-                Send(status, "#505\r\n", 14);
-            } else if (timedOut()) {
-                Fail(status, true);
-            }
-            return;
-        case 14:
-            if (const auto reply = TakeReply(IsModel)) {
-                lines.RemoveVehicleReaderLine(reply->slot);
-                ModelReplyReceived(index, reply->text);
-                Send(status, "#613\r\n", 15);
-            } else if (timedOut()) {
-                Fail(status, true);
-            }
-            return;
-        case 15:
-            if (const auto reply = TakeReply([](std::string_view t) { return IsDone(t) || IsError(t); })) {
-                lines.RemoveVehicleReaderLine(reply->slot);
-                Send(status, FrequencyCommand(index), 16);
-            } else if (timedOut()) {
-                Fail(status, true);
-            }
-            return;
-        case 16: {
-            char command[32];
-            std::snprintf(command, sizeof command, "#644%02x\r\n",
-                          static_cast<unsigned>(parts_.settings.GetReaderData(index).value644));
-            for (char* c = command; *c != '\0'; ++c)
-                *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-            onDone(command, 18);
-            return;
-        }
-        case 18:
-            onDone("#452\r\n", 20);
-            return;
-        case 20:
-            onDone("#302\r\n", 21);
-            return;
-        case 21:
-            onDone("#311\r\n", 22);
-            return;
-        case 22:
-            onDone("#6170\r\n", 23);
-            return;
-        case 23:
-            onDone("#6401\r\n", 24);
-            return;
-        case 24:
-            if (const auto reply = TakeReply([](std::string_view t) { return IsDone(t) || IsError(t); })) {
-                lines.RemoveVehicleReaderLine(reply->slot);
-                if (IsDone(reply->text)) {
-                    Send(status, "#621\r\n", 25);
-                    return;
-                }
-                Send(status, "#63\r\n", 0);
-                status.lastContactTime = now_ - 15;
-                status.linkState = kLinkFailed;
-            } else if (timedOut()) {
-                Fail(status, true);
-            }
-            return;
-        case 25:
-            if (const auto reply = TakeReply(IsDone)) {
-                lines.RemoveVehicleReaderLine(reply->slot);
-                status.lastConfigTime = now_;
-                Send(status, "#67F\r\n", 26, kSlowReplyTicks);
-            } else if (timedOut()) {
-                Fail(status, true);
-            }
-            return;
-        case 26:
-            onDone("#442\r\n", 27);
-            return;
-        case 27:
-            onDone("#63\r\n", 28);
-            return;
-        case 28:
-            // Only "#Copy" answers "#63"; a "#Done" in its place is ignored and the sequence times out.
-            if (const auto reply = TakeReply(IsCopy)) {
-                lines.RemoveVehicleReaderLine(reply->slot);
-                Send(status, "#00\r\n", 29);
-            } else if (timedOut()) {
-                Fail(status, true);
-            }
-            return;
-        case 50:
-            if (const auto reply = TakeReply(IsDone)) {
-                lines.RemoveVehicleReaderLine(reply->slot);
-                status.linkState = kLinkAnswered;
-                status.lastContactTime = now_;
-                Send(status, "#505\r\n", 14);
-            } else if (timedOut()) {
-                Fail(status, false);
             }
             return;
         default:
-            // A state no sequence has: the machine goes back to idle.
-            parts_.diagnostics.DataTrap("Vehicle reader state error - RunVehicleReaderCommands", status.commandState,
-                                        0);
-            status.commandState = 0;
+            return;
+    }
+}
+
+void VehicleReaderLink::SetClock(VehicleReaderStatus& status) {
+    core::VehicleReaderLineQueue& lines = parts_.lines;
+    if (status.commandState == kSetClock) {
+        Send(status, "#01\r\n", kClockAwaitOpen);
+        lines.ClearVehicleReaderLines();
+        return;
+    }
+    // The time and the date are plain steps; the date's "#Done" closes the setting.
+    if (const auto reply = TakeReply(IsDone)) {
+        lines.RemoveVehicleReaderLine(reply->slot);
+        status.linkState = kLinkAnswered;
+        status.lastClockSetTime = now_;
+        Send(status, "#00\r\n", kClockAwaitClose);
+    } else if (TimedOut(status)) {
+        Fail(status, true);
+    }
+}
+
+void VehicleReaderLink::Configure(int index, VehicleReaderStatus& status) {
+    core::VehicleReaderLineQueue& lines = parts_.lines;
+    if (status.commandState == kConfigure) {
+        lines.ClearVehicleReaderLines();
+        Send(status, "#01\r\n", kConfigureAwaitOpen);
+        return;
+    }
+    const auto awaited = [&](std::string_view text) {
+        switch (status.commandState) {
+            case kConfigureAwaitModel:
+                return IsModel(text);
+            case kConfigureAwait613:
+            case kConfigureAwait6401:
+                return IsDoneOrError(text);
+            case kConfigureAwait63:
+                return IsCopy(text);
+            default:
+                return IsDone(text);
+        }
+    };
+    const auto reply = TakeReply(awaited);
+    if (!reply) {
+        if (TimedOut(status)) Fail(status, true);
+        return;
+    }
+    lines.RemoveVehicleReaderLine(reply->slot);
+    switch (status.commandState) {
+        case kConfigureAwaitOpen:
+            status.linkState = kLinkAnswered;
+            Send(status, "#505\r\n", kConfigureAwaitModel);
+            return;
+        case kConfigureAwaitModel:
+            ModelReplyReceived(index, reply->text);
+            Send(status, "#613\r\n", kConfigureAwait613);
+            return;
+        case kConfigureAwait613:
+            Send(status, FrequencyCommand(index), kConfigureAwaitFrequency);
+            return;
+        case kConfigureAwait6401:
+            if (IsDone(reply->text)) {
+                Send(status, "#621\r\n", kConfigureAwait621);
+                return;
+            }
+            Send(status, "#63\r\n", kReaderIdle);
+            status.lastContactTime = now_ - 15;
+            status.linkState = kLinkFailed;
+            return;
+        case kConfigureAwait621:
+            status.lastConfigTime = now_;
+            Send(status, "#67F\r\n", kConfigureAwait67F, kSlowReplyTicks);
+            return;
+        case kConfigureAwait63:
+            Send(status, "#00\r\n", kConfigureAwaitClose);
+            return;
+        default:
             return;
     }
 }

@@ -129,7 +129,15 @@ class VehicleReaderLink {
     // has come.
     template <typename Accept>
     std::optional<Reply> TakeReply(Accept awaited);
+    // One step of the machine for the reader's state (devices/vehicle_reader_states.h): one function per
+    // command sequence; the states that only await "#Done" and send the next command are a table.
     void HandleState(int index, VehicleReaderStatus& status);
+    bool TimedOut(const VehicleReaderStatus& status) const;
+    void CheckLink(VehicleReaderStatus& status);
+    void AwaitClose(int index, VehicleReaderStatus& status);
+    void Poll(int index, VehicleReaderStatus& status);
+    void SetClock(VehicleReaderStatus& status);
+    void Configure(int index, VehicleReaderStatus& status);
     void Send(VehicleReaderStatus& status, std::string_view text, int nextState, std::uint32_t deadlineTicks = 50);
     void Fail(VehicleReaderStatus& status, bool sendClose);
     void Done(VehicleReaderStatus& status);
