@@ -57,90 +57,28 @@ void FormDialog::Build() {
     content_ = new QWidget;
     auto* column = new QVBoxLayout(content_);
     column->setSpacing(3 * scale_);
-    const int tap = kTapHeight * scale_;
     for (const platform::DialogControl& control : request_.controls) {
         QWidget* widget = nullptr;
         switch (control.kind) {
-            case Kind::Text: {
-                column->addWidget(new QLabel(Qs(control.label)));
-                auto* edit = new QLineEdit;
-                if (control.maxLength > 0) edit->setMaxLength(control.maxLength);
-                if (control.password) edit->setEchoMode(QLineEdit::Password);
-                widget = edit;
+            case Kind::Text:
+                widget = TextControl(control, *column);
                 break;
-            }
             case Kind::Check:
                 widget = new QCheckBox(Qs(control.label));
                 break;
             case Kind::List:
                 column->addWidget(new QLabel(Qs(control.label)));
                 if (!control.columns.empty()) {
-                    // A report: one row per choice, its cells separated by tabs; nothing is chosen in it.
-                    auto* table = new QTreeWidget;
-                    table->setRootIsDecorated(false);
-                    table->setSelectionMode(QAbstractItemView::NoSelection);
-                    table->setColumnCount(static_cast<int>(control.columns.size()));
-                    QStringList titles;
-                    for (const std::string& title : control.columns) titles << Qs(title);
-                    table->setHeaderLabels(titles);
-                    for (std::size_t c = 0; c < control.columnWidths.size() && c < control.columns.size(); ++c) {
-                        table->setColumnWidth(static_cast<int>(c), control.columnWidths[c] * scale_);
-                    }
-                    for (const std::string& row : control.choices) {
-                        QStringList cells;
-                        std::size_t start = 0;
-                        for (;;) {
-                            const std::size_t end = row.find('\t', start);
-                            cells << Qs(row.substr(start, end == std::string::npos ? std::string::npos : end - start));
-                            if (end == std::string::npos) break;
-                            start = end + 1;
-                        }
-                        table->addTopLevelItem(new QTreeWidgetItem(cells));
-                    }
-                    table->setMinimumHeight(4 * tap);
-                    widget = table;
+                    widget = ReportControl(control);
                 } else if (control.multiSelect || control.listBox) {
-                    auto* list = new QListWidget;
-                    list->setSelectionMode(control.multiSelect ? QAbstractItemView::MultiSelection
-                                                               : QAbstractItemView::SingleSelection);
-                    for (const std::string& choice : control.choices) list->addItem(Qs(choice));
-                    list->setMinimumHeight(3 * tap);
-                    if (control.answersOnChoice) {
-                        const std::string label = control.label;
-                        connect(list, &QListWidget::itemClicked, this, [this, label] { Finish(label); });
-                    }
-                    widget = list;
+                    widget = ListBoxControl(control);
                 } else {
-                    auto* combo = new QComboBox;
-                    combo->setEditable(control.editable);
-                    if (control.editable && control.maxLength > 0) combo->lineEdit()->setMaxLength(control.maxLength);
-                    for (const std::string& choice : control.choices) combo->addItem(Qs(choice));
-                    if (control.answersOnChoice) {
-                        const std::string label = control.label;
-                        connect(combo, &QComboBox::activated, this, [this, label] { Finish(label); });
-                    }
-                    widget = combo;
+                    widget = ComboControl(control);
                 }
                 break;
-            case Kind::Radio: {
-                auto* group = new QWidget;
-                auto* buttons = new QVBoxLayout(group);
-                buttons->setContentsMargins(0, 0, 0, 0);
-                buttons->addWidget(new QLabel(Qs(control.label)));
-                auto* exclusive = new QButtonGroup(group);
-                for (const std::string& choice : control.choices) {
-                    auto* radio = new QRadioButton(Qs(choice));
-                    radio->setMinimumHeight(tap);
-                    exclusive->addButton(radio);
-                    buttons->addWidget(radio);
-                    if (control.answersOnChoice) {
-                        const std::string label = control.label;
-                        connect(radio, &QRadioButton::clicked, this, [this, label] { Finish(label); });
-                    }
-                }
-                widget = group;
+            case Kind::Radio:
+                widget = RadioControl(control);
                 break;
-            }
             case Kind::Label: {
                 auto* label = new QLabel;
                 label->setWordWrap(true);
@@ -149,7 +87,7 @@ void FormDialog::Build() {
             }
         }
         widget->setObjectName(Qs(control.label));
-        if (control.kind != Kind::Label && control.kind != Kind::Radio) widget->setMinimumHeight(tap);
+        if (control.kind != Kind::Label && control.kind != Kind::Radio) widget->setMinimumHeight(TapHeight());
         widget->setEnabled(control.enabled);
         SetValue(control, widget);
         column->addWidget(widget);
@@ -158,6 +96,95 @@ void FormDialog::Build() {
     column->addStretch(1);
     scroll_->setWidget(content_);  // deletes the previous content
 
+    BuildButtonRow();
+    ApplyButtonStates();
+    // As tall as the content needs, at most the handheld's screen (the content scrolls beyond it).
+    const int wanted = content_->sizeHint().height() + buttonRow_->sizeHint().height() + 12 * scale_;
+    resize(kClientWidth * scale_, std::min(wanted, kClientHeight * scale_));
+}
+
+int FormDialog::TapHeight() const { return kTapHeight * scale_; }
+
+QWidget* FormDialog::TextControl(const platform::DialogControl& control, QVBoxLayout& column) {
+    column.addWidget(new QLabel(Qs(control.label)));
+    auto* edit = new QLineEdit;
+    if (control.maxLength > 0) edit->setMaxLength(control.maxLength);
+    if (control.password) edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+QWidget* FormDialog::ReportControl(const platform::DialogControl& control) {
+    // A report: one row per choice, its cells separated by tabs; nothing is chosen in it.
+    auto* table = new QTreeWidget;
+    table->setRootIsDecorated(false);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setColumnCount(static_cast<int>(control.columns.size()));
+    QStringList titles;
+    for (const std::string& title : control.columns) titles << Qs(title);
+    table->setHeaderLabels(titles);
+    for (std::size_t c = 0; c < control.columnWidths.size() && c < control.columns.size(); ++c) {
+        table->setColumnWidth(static_cast<int>(c), control.columnWidths[c] * scale_);
+    }
+    for (const std::string& row : control.choices) {
+        QStringList cells;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = row.find('\t', start);
+            cells << Qs(row.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        table->addTopLevelItem(new QTreeWidgetItem(cells));
+    }
+    table->setMinimumHeight(4 * TapHeight());
+    return table;
+}
+
+QWidget* FormDialog::ListBoxControl(const platform::DialogControl& control) {
+    auto* list = new QListWidget;
+    list->setSelectionMode(control.multiSelect ? QAbstractItemView::MultiSelection
+                                               : QAbstractItemView::SingleSelection);
+    for (const std::string& choice : control.choices) list->addItem(Qs(choice));
+    list->setMinimumHeight(3 * TapHeight());
+    if (control.answersOnChoice) {
+        const std::string label = control.label;
+        connect(list, &QListWidget::itemClicked, this, [this, label] { Finish(label); });
+    }
+    return list;
+}
+
+QWidget* FormDialog::ComboControl(const platform::DialogControl& control) {
+    auto* combo = new QComboBox;
+    combo->setEditable(control.editable);
+    if (control.editable && control.maxLength > 0) combo->lineEdit()->setMaxLength(control.maxLength);
+    for (const std::string& choice : control.choices) combo->addItem(Qs(choice));
+    if (control.answersOnChoice) {
+        const std::string label = control.label;
+        connect(combo, &QComboBox::activated, this, [this, label] { Finish(label); });
+    }
+    return combo;
+}
+
+QWidget* FormDialog::RadioControl(const platform::DialogControl& control) {
+    auto* group = new QWidget;
+    auto* buttons = new QVBoxLayout(group);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(new QLabel(Qs(control.label)));
+    auto* exclusive = new QButtonGroup(group);
+    for (const std::string& choice : control.choices) {
+        auto* radio = new QRadioButton(Qs(choice));
+        radio->setMinimumHeight(TapHeight());
+        exclusive->addButton(radio);
+        buttons->addWidget(radio);
+        if (control.answersOnChoice) {
+            const std::string label = control.label;
+            connect(radio, &QRadioButton::clicked, this, [this, label] { Finish(label); });
+        }
+    }
+    return group;
+}
+
+void FormDialog::BuildButtonRow() {
     delete buttonRow_;
     buttons_.clear();
     buttonRow_ = new QWidget(this);
@@ -170,7 +197,7 @@ void FormDialog::Build() {
         auto* button = new QPushButton(Qs(ownText ? request_.buttonTexts[at] : text), buttonRow_);
         button->setObjectName(Qs("button:" + text));
         buttons_[text] = button;
-        button->setMinimumHeight(tap);
+        button->setMinimumHeight(TapHeight());
         button->setAutoDefault(false);
         button->setDefault(i == DefaultIndex(request_));
         connect(button, &QPushButton::clicked, this, [this, text] { Finish(text); });
@@ -178,10 +205,6 @@ void FormDialog::Build() {
         ++i;
     }
     layout()->addWidget(buttonRow_);
-    ApplyButtonStates();
-    // As tall as the content needs, at most the handheld's screen (the content scrolls beyond it).
-    const int wanted = content_->sizeHint().height() + buttonRow_->sizeHint().height() + 12 * scale_;
-    resize(kClientWidth * scale_, std::min(wanted, kClientHeight * scale_));
 }
 
 bool FormDialog::SameLayout(const platform::DialogRequest& request) const {

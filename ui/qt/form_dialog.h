@@ -46,7 +46,15 @@ class FormDialog final : public QDialog {
     void reject() override;  // the window's close button or Escape
 
   private:
+    // Builds the controls and the button row from the request: one builder per kind of control.
     void Build();
+    int TapHeight() const;
+    QWidget* TextControl(const platform::DialogControl& control, QVBoxLayout& column);
+    QWidget* ReportControl(const platform::DialogControl& control);
+    QWidget* ListBoxControl(const platform::DialogControl& control);
+    QWidget* ComboControl(const platform::DialogControl& control);
+    QWidget* RadioControl(const platform::DialogControl& control);
+    void BuildButtonRow();
     bool SameLayout(const platform::DialogRequest& request) const;
     void SetValue(const platform::DialogControl& control, QWidget* widget);
     std::string ValueOf(const platform::DialogControl& control, const QWidget* widget) const;
