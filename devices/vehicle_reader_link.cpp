@@ -270,7 +270,7 @@ void VehicleReaderLink::VehicleReaderTick() {
     const std::uint32_t now = platform::LocalStamp32(parts_.clock);
     const int readers = std::clamp(parts_.options.VehicleReaderCount, 0, kVehicleReaderEntries);
     for (int i = 0; i < readers; ++i) {
-        if (parts_.settings.GetReaderData(i).enabled == 0) continue;
+        if (parts_.settings.Readers().GetReaderData(i).enabled == 0) continue;
         VehicleReaderStatus status = GetReaderStatus(i);
         if (status.commandState != kReaderIdle) continue;
         if (status.lastContactTime < now - 30) {
@@ -297,7 +297,7 @@ void VehicleReaderLink::RunVehicleReaderCommands() {
     ++tickCount_;
     const int readers = std::clamp(parts_.options.VehicleReaderCount, 0, kVehicleReaderEntries);
     for (int i = 0; i < readers; ++i) {
-        if (parts_.settings.GetReaderData(i).enabled == 0) continue;
+        if (parts_.settings.Readers().GetReaderData(i).enabled == 0) continue;
         VehicleReaderStatus status = GetReaderStatus(i);
         if (status.portFailed != 0 || status.commandState == kReaderIdle) continue;
         HandleState(i, status);
@@ -346,8 +346,8 @@ void VehicleReaderLink::Done(VehicleReaderStatus& status) {
 }
 
 std::string VehicleReaderLink::FrequencyCommand(int index) {
-    const int frequency = parts_.settings.GetReaderData(index).frequencyIndex;
-    const core::FrequencyEntry entry = parts_.settings.GetFrequencyCommands(frequency);
+    const int frequency = parts_.settings.Readers().GetReaderData(index).frequencyIndex;
+    const core::FrequencyEntry entry = parts_.settings.Readers().GetFrequencyCommands(frequency);
     return "#647" + std::string(core::TextOf(entry.command)) + "\r\n";
 }
 
@@ -370,7 +370,7 @@ std::string DateCommand(const platform::LocalTime& now, const core::Settings&, i
 std::string PowerCommand(const platform::LocalTime&, const core::Settings& settings, int index) {
     char command[32];
     std::snprintf(command, sizeof command, "#644%02x\r\n",
-                  static_cast<unsigned>(settings.GetReaderData(index).value644));
+                  static_cast<unsigned>(settings.Readers().GetReaderData(index).value644));
     for (char* c = command; *c != '\0'; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     return command;
 }
@@ -643,7 +643,7 @@ void VehicleReaderLink::Configure(int index, VehicleReaderStatus& status) {
 
 void VehicleReaderLink::ModelReplyReceived(int index, const std::string& line) {
     const ModelReply reply = ParseModelReply(line);
-    core::ReaderDataRecord data = parts_.settings.GetReaderData(index);
+    core::ReaderDataRecord data = parts_.settings.Readers().GetReaderData(index);
     if (reply.versionCutShort) {
         std::string shown = line;
         while (!shown.empty() && (shown.back() == '\r' || shown.back() == '\n')) shown.pop_back();
@@ -653,12 +653,12 @@ void VehicleReaderLink::ModelReplyReceived(int index, const std::string& line) {
         core::SetText(data.version, reply.version->c_str());
         if (reply.versionNumber) {
             data.versionNumber = *reply.versionNumber;
-            parts_.settings.UpdateReaderData(index, data, true);
+            parts_.settings.Readers().UpdateReaderData(index, data, true);
         }
     }
     if (reply.serial) {
         core::SetText(data.serial, reply.serial->c_str());
-        parts_.settings.UpdateReaderData(index, data, true);
+        parts_.settings.Readers().UpdateReaderData(index, data, true);
     }
 }
 

@@ -237,7 +237,7 @@ EmailResult EmailSession::Greet(SmtpDialogue& dialogue, const core::EmailSetupRe
 
 EmailResult EmailSession::StartTls(std::string_view server) {
     platform::TlsOptions options;
-    options.extraCaFile = parts_.settings.SmtpCaFile();
+    options.extraCaFile = parts_.settings.CaFiles().SmtpCaFile();
     const platform::TlsStartResult tls = channel_->StartTls(server, options);
     if (tls.ok()) {
         parts_.diagnostics.WriteCommLog(core::kCommEmail, core::kCommConnection, "TLS " + channel_->TlsDescription());

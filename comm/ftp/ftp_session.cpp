@@ -168,7 +168,8 @@ FtpResult FtpSession::Transfer(Upload& upload) {
         parts_.diagnostics.WriteMaintLog("Error opening internet for FTP transfer");
         return FtpResult::kNoSession;
     }
-    const platform::FtpServerAddress address{d.server, *d.port, d.user, d.password, parts_.settings.FtpCaFile()};
+    const platform::FtpServerAddress address{d.server, *d.port, d.user, d.password,
+                                             parts_.settings.CaFiles().FtpCaFile()};
     const platform::FtpStatus connected = client.Connect(address);
     // The program's end is no fault of the server's: nothing is logged, and the worker ends.
     if (cancel_.Aborted()) return FtpResult::kNoConnection;

@@ -103,9 +103,9 @@ Settings::Settings(const OptionsRecord& options, Diagnostics& diagnostics, platf
       shell_(shell),
       storeFiles_(storeFiles),
       accounts_(std::move(accounts)),
-      smtpCaFile_(accounts_.smtpCaFile),
-      ftpCaFile_(accounts_.ftpCaFile),
       unitId_(unitId),
+      readers_(diagnostics, storeFiles),
+      caFiles_(accounts_.smtpCaFile, accounts_.ftpCaFile),
       saved_(std::make_unique<SettingsImage>()) {
     std::memset(saved_.get(), 0, sizeof(SettingsImage));
     ApplyFirstStartDefaults();
@@ -287,6 +287,7 @@ void Settings::ApplyLoadFixUps(int version) {
 }
 
 void Settings::SetBuiltInTables() {
+    readers_.SetBuiltInTables();
     platform::MutexLock lock(mutex_);
 
     std::memset(&makerFtp_, 0, sizeof makerFtp_);
@@ -305,27 +306,6 @@ void Settings::SetBuiltInTables() {
     SetText(makerEmail_.password, accounts_.emailPassword.c_str());
     SetText(makerEmail_.sendTo[0], accounts_.sendTo.c_str());
     makerEmail_.port = accounts_.smtpPort;
-
-    for (int i = 0; i < kReaderDataEntries; ++i) {
-        std::memset(&readerData_[i], 0, sizeof readerData_[i]);
-        readerData_[i].enabled = i == 0 ? 1 : 0;
-    }
-
-    for (int i = 0; i < kFrequencyEntries; ++i) {
-        FrequencyEntry& f = frequencies_[i];
-        std::memset(&f, 0, sizeof f);
-        f.flag = 1;
-        char text[16];
-        std::snprintf(text, sizeof text, "%02X", i);
-        SetText(f.channel, text);
-        if (i % 2 == 0) {
-            std::snprintf(text, sizeof text, "%d", 902 + i / 2);
-        } else {
-            std::snprintf(text, sizeof text, "%d.5", 902 + i / 2);
-        }
-        SetText(f.frequency, text);
-        f.allowed = (i <= 4 || (i >= 16 && i <= 39)) ? 1 : 0;
-    }
 }
 
 void Settings::ClearRunTimeBytes() {
@@ -387,26 +367,6 @@ void Settings::UpdateDeviceNetworkIdentity(const DeviceNetworkIdentity& record) 
 BarcodeSetupRecord Settings::GetBarcodeSetupData() const { return CopyOf(&SettingsImage::barcodeSetup); }
 void Settings::UpdateBarcodeSetupData(const BarcodeSetupRecord& record) {
     Store(&SettingsImage::barcodeSetup, record, true);
-}
-
-std::string Settings::SmtpCaFile() const {
-    platform::MutexLock lock(mutex_);
-    return smtpCaFile_;
-}
-
-void Settings::UpdateSmtpCaFile(std::string path) {
-    platform::MutexLock lock(mutex_);
-    smtpCaFile_ = std::move(path);
-}
-
-std::string Settings::FtpCaFile() const {
-    platform::MutexLock lock(mutex_);
-    return ftpCaFile_;
-}
-
-void Settings::UpdateFtpCaFile(std::string path) {
-    platform::MutexLock lock(mutex_);
-    ftpCaFile_ = std::move(path);
 }
 
 BluetoothTagSetup Settings::GetBluetoothTagSetup() const { return CopyOf(&SettingsImage::bluetooth); }
@@ -682,44 +642,6 @@ std::optional<BarcodeTranslation> Settings::TranslateBarcode(std::string_view te
         return std::string(TextOf(entry.text));
     };
     return core::TranslateBarcode(text, GetBarcodeSetupData(), lookups);
-}
-
-// ---- vehicle readers ----
-
-ReaderDataRecord Settings::GetReaderData(int index) const {
-    if (index < 0 || index >= kReaderDataEntries) {
-        Trap("Message index error - GetReaderData", index, 0);
-        index = 0;
-    }
-    platform::MutexLock lock(mutex_);
-    return readerData_[index];
-}
-
-void Settings::UpdateReaderData(int index, const ReaderDataRecord& record, bool save) {
-    if (index < 0 || index >= kReaderDataEntries) {
-        Trap("Message index error - UpdateReaderData", index, 0);
-        return;
-    }
-    {
-        platform::MutexLock lock(mutex_);
-        readerData_[index] = record;
-    }
-    if (save) Save();
-}
-
-FrequencyEntry Settings::GetFrequencyCommands(int index) {
-    if (index < 0 || index >= kFrequencyEntries) {
-        Trap("Message index error - GetFrequencyCommands", index, 0);
-        platform::MutexLock lock(mutex_);
-        return frequencies_[0];
-    }
-    platform::MutexLock lock(mutex_);
-    FrequencyEntry& entry = frequencies_[index];
-    const int megahertz = std::atoi(std::string(TextOf(entry.frequency)).c_str());
-    char command[16];
-    std::snprintf(command, sizeof command, "%03X", static_cast<unsigned>((megahertz - 860) * 4) & 0xFFFu);
-    SetText(entry.command, command);
-    return entry;
 }
 
 // ---- setup lock ----

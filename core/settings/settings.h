@@ -12,6 +12,8 @@
 #include "core/settings/barcode_translation.h"
 #include "core/settings/maker_accounts.h"
 #include "core/settings/setup_lock.h"
+#include "core/settings/trusted_ca_files.h"
+#include "core/settings/vehicle_reader_tables.h"
 #include "core/store/store_files.h"
 #include "platform/mutex.h"
 #include "platform/shell.h"
@@ -95,15 +97,11 @@ class Settings final : public LogSettingsSource {
     const OptionsRecord& GetOptionsRecord() const { return options_; }
     // Read once at start from the data folder; never changes afterwards (any thread).
     // The accounts as the program started with them; the certificate authority files of the mail server and
-    // of the FTP servers may change since (SmtpCaFile, FtpCaFile).
+    // of the FTP servers may change since (CaFiles).
     const MakerAccounts& GetMakerAccounts() const { return accounts_; }
-    // The PEM file trusted for the mail server's certificate beside the system's store, as the e-mail setup
-    // last set it (at start the accounts file's). Any thread; not saved here (the accounts file holds it).
-    std::string SmtpCaFile() const;
-    void UpdateSmtpCaFile(std::string path);
-    // The same for the FTP servers' certificates, as the FTP setup last set it.
-    std::string FtpCaFile() const;
-    void UpdateFtpCaFile(std::string path);
+    // The certificate authority files in use, as the setups last set them.
+    TrustedCaFiles& CaFiles() { return caFiles_; }
+    const TrustedCaFiles& CaFiles() const { return caFiles_; }
 
     SetupRecord GetSetupRecord() const;
     void UpdateSetupRecord(const SetupRecord& record);  // saves
@@ -179,13 +177,10 @@ class Settings final : public LogSettingsSource {
 
     std::optional<BarcodeTranslation> TranslateBarcode(std::string_view text) const;
 
-    // ---- vehicle readers ----
+    // ---- vehicle readers: their data and the frequency table ----
 
-    ReaderDataRecord GetReaderData(int index) const;
-    // save: also writes the option file.
-    void UpdateReaderData(int index, const ReaderDataRecord& record, bool save);
-    // Entry index of the frequency table with its command text filled; outside 0-52 entry 0 unchanged.
-    FrequencyEntry GetFrequencyCommands(int index);
+    VehicleReaderTables& Readers() { return readers_; }
+    const VehicleReaderTables& Readers() const { return readers_; }
 
     // ---- setup lock ----
 
@@ -228,12 +223,12 @@ class Settings final : public LogSettingsSource {
     platform::Shell& shell_;
     StoreFiles& storeFiles_;
     const MakerAccounts accounts_;
-    std::string smtpCaFile_ GUARDED_BY(mutex_);
-    std::string ftpCaFile_ GUARDED_BY(mutex_);
     const platform::UnitIdSource& unitId_;
     SettingsTrackHooks* trackHooks_ = nullptr;
     SetupUnlockDialog* unlockDialog_ = nullptr;
     SetupLockControls* lockControls_ = nullptr;
+    VehicleReaderTables readers_;
+    TrustedCaFiles caFiles_;
 
     mutable platform::Mutex mutex_;
     // Heap-held so the object stays small enough for any stack.
@@ -242,8 +237,6 @@ class Settings final : public LogSettingsSource {
     EmailSetupRecord makerEmail_ GUARDED_BY(mutex_){};
     FtpSetupStatus ftpStatus_[kFtpSetupCount] GUARDED_BY(mutex_){};
     FtpSetupStatus makerFtpStatus_ GUARDED_BY(mutex_){};
-    ReaderDataRecord readerData_[kReaderDataEntries] GUARDED_BY(mutex_){};
-    FrequencyEntry frequencies_[kFrequencyEntries] GUARDED_BY(mutex_){};
     bool setupLocked_ GUARDED_BY(mutex_) = false;
 };
 

@@ -131,8 +131,8 @@ class VehicleReaderLinkTest : public ::testing::Test {
         link->UpdateReaderStatus(0, status);
     }
     std::string FrequencyCommand() {
-        const int index = store->Settings().GetReaderData(0).frequencyIndex;
-        return "#647" + std::string(core::TextOf(store->Settings().GetFrequencyCommands(index).command));
+        const int index = store->Settings().Readers().GetReaderData(0).frequencyIndex;
+        return "#647" + std::string(core::TextOf(store->Settings().Readers().GetFrequencyCommands(index).command));
     }
 
     std::unique_ptr<testsupport::StoreFixture> store;
@@ -159,7 +159,7 @@ TEST_F(VehicleReaderLinkTest, StartUpRunsLinkCheckDailyConfigurationClockSetting
     ASSERT_TRUE(TickUntilCommands(24));
 
     char value644[16];
-    std::snprintf(value644, sizeof value644, "#644%02X", store->Settings().GetReaderData(0).value644);
+    std::snprintf(value644, sizeof value644, "#644%02X", store->Settings().Readers().GetReaderData(0).value644);
     const std::vector<std::string> expected = {
         "#01",    "#00",  // link check
         "#01",    "#505",  "#613", FrequencyCommand(),
@@ -181,7 +181,7 @@ TEST_F(VehicleReaderLinkTest, StartUpRunsLinkCheckDailyConfigurationClockSetting
     EXPECT_EQ(commands[expected.size() + 2], "#00");
     for (std::size_t i = expected.size() + 3; i < commands.size(); ++i) EXPECT_EQ(commands[i], "\x05");
 
-    const core::ReaderDataRecord data = store->Settings().GetReaderData(0);
+    const core::ReaderDataRecord data = store->Settings().Readers().GetReaderData(0);
     EXPECT_EQ(core::TextOf(data.version), "2.15");
     EXPECT_EQ(data.versionNumber, 215);
     EXPECT_EQ(core::TextOf(data.serial), "SN 1234\r\n");

@@ -318,11 +318,11 @@ TEST(CommunicationsSetupTest, TheCaFilesAndTheTimeServerGoIntoTheAccountsFileWhe
     };
     run(kEmail, {{"TLS CA File", " /etc/yard/ca.pem "}});
     EXPECT_EQ(s.Shown("Email Setup", "TLS CA File").value, "/etc/yard/old.pem") << "opened with the file's value";
-    EXPECT_EQ(device->Store().GetSettings().SmtpCaFile(), "/etc/yard/ca.pem") << "the running sender's";
+    EXPECT_EQ(device->Store().GetSettings().CaFiles().SmtpCaFile(), "/etc/yard/ca.pem") << "the running sender's";
     // One file for the four FTP servers, shown in each server's setup.
     run(kFtp2, {{"TLS CA File", " /etc/yard/ftp-ca.pem "}});
     EXPECT_EQ(s.Shown("FTP Setup", "TLS CA File").value, "") << "opened with the file's value: none";
-    EXPECT_EQ(device->Store().GetSettings().FtpCaFile(), "/etc/yard/ftp-ca.pem") << "the running sender's";
+    EXPECT_EQ(device->Store().GetSettings().CaFiles().FtpCaFile(), "/etc/yard/ftp-ca.pem") << "the running sender's";
     EXPECT_EQ(device->Store().GetSettings().GetFTPSetupData(1).enabled, 0) << "the server itself is unchanged";
 
     run(kClock, {{"Corvane Software", "1"}, {"National Institute of Standards", "0"}});
@@ -357,8 +357,8 @@ TEST(CommunicationsSetupTest, TheCaFilesAndTheTimeServerGoIntoTheAccountsFileWhe
     run(kClock, {{"NIST Server", ""}});
     EXPECT_EQ(s.Shown("Automtaic Clock Update", "NIST Server").value, "time.yard.example:1313");
     EXPECT_EQ(s.File("maker accounts.conf"), "# the site's servers\nservice_code=12345678\n");
-    EXPECT_EQ(device->Store().GetSettings().SmtpCaFile(), "");
-    EXPECT_EQ(device->Store().GetSettings().FtpCaFile(), "");
+    EXPECT_EQ(device->Store().GetSettings().CaFiles().SmtpCaFile(), "");
+    EXPECT_EQ(device->Store().GetSettings().CaFiles().FtpCaFile(), "");
 }
 
 }  // namespace

@@ -408,7 +408,7 @@ TEST(SettingsTest, FrequencyTableAndCommands) {
         {52, "34", "928", "110", 0},
     };
     for (const Case& c : cases) {
-        const FrequencyEntry e = s.GetFrequencyCommands(c.index);
+        const FrequencyEntry e = s.Readers().GetFrequencyCommands(c.index);
         EXPECT_EQ(e.flag, 1) << c.index;
         EXPECT_EQ(TextOf(e.channel), c.channel) << c.index;
         EXPECT_EQ(TextOf(e.frequency), c.frequency) << c.index;
@@ -419,10 +419,10 @@ TEST(SettingsTest, FrequencyTableAndCommands) {
 
     // Outside the table: a Data Trap and entry 0 as it stands, without a command filled in.
     SettingsFixture g;
-    const FrequencyEntry bad = g.settings->GetFrequencyCommands(53);
+    const FrequencyEntry bad = g.settings->Readers().GetFrequencyCommands(53);
     EXPECT_EQ(TextOf(bad.frequency), "902");
     EXPECT_EQ(TextOf(bad.command), "");
-    g.settings->GetFrequencyCommands(-1);
+    g.settings->Readers().GetFrequencyCommands(-1);
     EXPECT_EQ(g.MaintLines(), (std::vector<std::string>{
                                   SettingsFixture::TrapLine("Message index error - GetFrequencyCommands", 53, 0),
                                   SettingsFixture::TrapLine("Message index error - GetFrequencyCommands", -1, 0)}));
@@ -431,22 +431,22 @@ TEST(SettingsTest, FrequencyTableAndCommands) {
 TEST(SettingsTest, ReaderDataFirstReaderEnabledAndSaveOnRequest) {
     SettingsFixture f;
     Settings& s = *f.settings;
-    EXPECT_EQ(s.GetReaderData(0).enabled, 1);
-    EXPECT_EQ(s.GetReaderData(1).enabled, 0);
+    EXPECT_EQ(s.Readers().GetReaderData(0).enabled, 1);
+    EXPECT_EQ(s.Readers().GetReaderData(1).enabled, 0);
 
-    ReaderDataRecord r = s.GetReaderData(1);
+    ReaderDataRecord r = s.Readers().GetReaderData(1);
     SetText(r.serial, "SN123");
     r.versionNumber = 412;
-    s.UpdateReaderData(1, r, false);
+    s.Readers().UpdateReaderData(1, r, false);
     EXPECT_EQ(f.store.optionSaves, 0);
-    s.UpdateReaderData(1, r, true);
+    s.Readers().UpdateReaderData(1, r, true);
     EXPECT_EQ(f.store.optionSaves, 1);
-    EXPECT_EQ(TextOf(s.GetReaderData(1).serial), "SN123");
-    EXPECT_EQ(s.GetReaderData(1).versionNumber, 412);
+    EXPECT_EQ(TextOf(s.Readers().GetReaderData(1).serial), "SN123");
+    EXPECT_EQ(s.Readers().GetReaderData(1).versionNumber, 412);
 
-    s.UpdateReaderData(2, r, true);
+    s.Readers().UpdateReaderData(2, r, true);
     EXPECT_EQ(f.store.optionSaves, 1);
-    EXPECT_EQ(s.GetReaderData(2).enabled, 1) << "entry 0";
+    EXPECT_EQ(s.Readers().GetReaderData(2).enabled, 1) << "entry 0";
     EXPECT_EQ(f.MaintLines(),
               (std::vector<std::string>{SettingsFixture::TrapLine("Message index error - UpdateReaderData", 2, 0),
                                         SettingsFixture::TrapLine("Message index error - GetReaderData", 2, 0)}));

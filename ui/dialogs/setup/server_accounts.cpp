@@ -50,13 +50,13 @@ std::string ShownTimeServer(program::Device& device) {
 void StoreCaFile(program::Device& device, const std::string& path) {
     if (path == ShownCaFile(device)) return;
     if (!Save(device, "smtp_ca_file", path, "Email Server Setup")) return;
-    device.Store().GetSettings().UpdateSmtpCaFile(path);
+    device.Store().GetSettings().CaFiles().UpdateSmtpCaFile(path);
 }
 
 void StoreFtpCaFile(program::Device& device, const std::string& path) {
     if (path == ShownFtpCaFile(device)) return;
     if (!Save(device, "ftp_ca_file", path, "Status")) return;
-    device.Store().GetSettings().UpdateFtpCaFile(path);
+    device.Store().GetSettings().CaFiles().UpdateFtpCaFile(path);
 }
 
 void StoreTimeServer(program::Device& device, const std::string& text) {
