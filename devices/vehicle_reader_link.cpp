@@ -413,7 +413,7 @@ void VehicleReaderLink::HandleState(int index, VehicleReaderStatus& status) {
         if (const auto reply = TakeReply(IsDone)) {
             parts_.lines.RemoveVehicleReaderLine(reply->slot);
             const std::string made = step->make ? step->make(localNow_, parts_.settings, index) : std::string();
-            Send(status, step->make ? std::string_view(made) : step->command, step->next);
+            Send(status, step->make ? std::string_view(made) : step->command, step->next, kReplyTicks);
         } else if (TimedOut(status)) {
             Fail(status, true);
         }

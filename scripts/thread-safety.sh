@@ -33,7 +33,8 @@ def command(flags_of, unit, extra):
             skip = True
         elif not word.startswith("-fsanitize") and word != flags_of:
             kept.append(word)
-    kept += ["-fsyntax-only", "-Wthread-safety", "-Werror", "-Wno-unknown-warning-option"] + extra + [unit]
+    # Only the thread-safety analysis: the build's other warnings are the build's business.
+    kept += ["-fsyntax-only", "-Wno-everything", "-Wthread-safety", "-Werror"] + extra + [unit]
     return "cd " + shlex.quote(entry["directory"]) + " && " + shlex.join([compiler] + kept)
 
 lines = []
@@ -54,7 +55,7 @@ for folder in folders:
             known = [s for s in sources if s in commands]
             if not known:
                 sys.exit(f"{header}: no compiled source in its folder to take the options from")
-            lines.append(command(known[0], header, ["-x", "c++", "-Wno-pragma-once-outside-header"]))
+            lines.append(command(known[0], header, ["-x", "c++"]))
 if not lines:
     sys.exit("no source uses platform::Mutex")
 print("\n".join(lines))
