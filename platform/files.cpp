@@ -101,6 +101,20 @@ std::string FileReadResult::Cause() const {
     return std::error_code(error, std::generic_category()).message();
 }
 
+std::string FileReadResult::Problem(std::string_view name) const {
+    switch (status) {
+        case FileReadStatus::NotRegular:
+            return std::string(name) + ": not a regular file (a folder, a FIFO or a device)";
+        case FileReadStatus::Unreadable:
+            return "Could not read " + std::string(name) + " (" + Cause() + ")";
+        case FileReadStatus::Read:
+        case FileReadStatus::Missing:
+        case FileReadStatus::TooLarge:
+            break;
+    }
+    return {};
+}
+
 FileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes) {
     FileReadResult result;
     const auto unreadable = [&result](int error) {

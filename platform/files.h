@@ -52,6 +52,10 @@ struct FileReadResult {
 
     // Why the file could not be read, for a log line ("Permission denied"); empty unless Unreadable.
     std::string Cause() const;
+    // What the file is, for a log line, when it could not be read as a regular one: "NAME: not a regular
+    // file (a folder, a FIFO or a device)" for NotRegular, "Could not read NAME (Cause())" for Unreadable;
+    // empty otherwise.
+    std::string Problem(std::string_view name) const;
 };
 
 // Reads a regular file (following symbolic links) without ever blocking on it: a FIFO or a device is

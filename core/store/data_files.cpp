@@ -151,7 +151,7 @@ std::optional<std::string> DataFiles::ReadFile(std::string_view name) {
                                        " bytes); only its first " + std::to_string(kind.largest) + " bytes read");
             return std::move(file.bytes);
         case platform::FileReadStatus::NotRegular:
-            diagnostics_.WriteMaintLog(fileName + ": not a regular file (a folder, a FIFO or a device); not read");
+            diagnostics_.WriteMaintLog(file.Problem(fileName) + "; not read");
             return std::nullopt;
         case platform::FileReadStatus::Missing:
         case platform::FileReadStatus::Unreadable:

@@ -88,15 +88,14 @@ void JournaledFiles::Open() {
             state_ = JournalState::Absent;
             return;
         case platform::FileReadStatus::NotRegular:
-            diagnostics_.WriteMaintLog(
-                "journal.ads: not a regular file (a folder, a FIFO or a device); it is left alone and the data files "
-                "are written whole");
+            diagnostics_.WriteMaintLog(file.Problem(kJournalFileName) +
+                                       "; it is left alone and the data files are written whole");
             state_ = JournalState::LeftAlone;
             method_ = SaveMethod::WholeFile;
             return;
         case platform::FileReadStatus::Unreadable:
-            diagnostics_.WriteMaintLog("Could not read journal.ads (" + file.Cause() +
-                                       "); it is not loaded and not saved over, and no data file is saved meanwhile");
+            diagnostics_.WriteMaintLog(file.Problem(kJournalFileName) +
+                                       "; it is not loaded and not saved over, and no data file is saved meanwhile");
             loadProblems_.push_back(
                 "The data file journal.ads cannot be read (" + file.Cause() +
                 "). It may hold the latest changes to the inventory, the settings and the message queue: they are not "

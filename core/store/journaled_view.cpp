@@ -19,7 +19,7 @@ JournaledFolderView::JournaledFolderView(const platform::DataFolder& folder) : f
             return;
         case platform::FileReadStatus::NotRegular:
             unusable_ = true;
-            problems_.push_back("journal.ads: not a regular file (a folder, a FIFO or a device); not read");
+            problems_.push_back(journal.Problem(kJournalFileName) + "; not read");
             return;
         case platform::FileReadStatus::Unreadable:
             unusable_ = true;

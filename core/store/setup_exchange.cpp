@@ -86,10 +86,10 @@ int SetupExchange::Load(bool clearYardLists) {
         case platform::FileReadStatus::Missing:
             return kSetupImportNoFile;
         case platform::FileReadStatus::Unreadable:
-            diagnostics_.WriteMaintLog("Could not read exportsetup.ads (" + file.Cause() + ")");
+            diagnostics_.WriteMaintLog(file.Problem(kSetupExportFileName));
             return kSetupImportBadFile;
         case platform::FileReadStatus::NotRegular:
-            diagnostics_.WriteMaintLog("exportsetup.ads: not a regular file (a folder, a FIFO or a device); not read");
+            diagnostics_.WriteMaintLog(file.Problem(kSetupExportFileName) + "; not read");
             return kSetupImportBadFile;
         case platform::FileReadStatus::Read:
         case platform::FileReadStatus::TooLarge:
