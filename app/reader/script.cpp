@@ -1,31 +1,11 @@
 #include "app/reader/script.h"
 
-#include <cmath>
 #include <string>
 
-#include "app/reader/local_time_text.h"
 #include "app/reader/program.h"
-#include "app/reader/script_numbers.h"
-#include "app/reader/tag_argument.h"
 #include "program/menu_commands.h"
 
 namespace app {
-
-namespace {
-
-// A wait longer than a week is almost surely a typo (and would tick for minutes).
-constexpr double kLongestWaitSeconds = 7 * 24 * 3600.0;
-
-std::string Joined(const std::vector<ScriptToken>& words, std::size_t from) {
-    std::string text;
-    for (std::size_t i = from; i < words.size(); ++i) {
-        if (i > from) text += ' ';
-        text += words[i].text;
-    }
-    return text;
-}
-
-}  // namespace
 
 void ScriptRunner::Run(std::istream& script) {
     std::string line;
@@ -49,179 +29,112 @@ void ScriptRunner::Run(std::istream& script) {
 
 bool ScriptRunner::RunLine(std::string_view line, int lineNumber) {
     if (quitted_) return false;
-    lineNumber_ = lineNumber;
-    std::vector<ScriptToken> words;
-    if (auto fault = TokenizeScriptLine(line, words)) {
-        Error(*fault);
-        return true;
-    }
-    if (!words.empty()) Command(words);
+    interpreter_.Run(line, [this, lineNumber](const std::string&, const CommandResult& result) {
+        if (!result.error.empty()) transcript_.Error("line " + std::to_string(lineNumber) + ": " + result.error);
+        for (const std::string& warning : result.warnings) transcript_.Warning(warning);
+    });
     return !quitted_;
 }
 
-void ScriptRunner::Error(std::string_view text) {
-    transcript_.Error("line " + std::to_string(lineNumber_) + ": " + std::string(text));
+void ScriptRunner::Clock(const platform::LocalTime& time, CommandDone done) {
+    program_.SetLocalTime(time);
+    done({});
 }
 
-void ScriptRunner::Command(const std::vector<ScriptToken>& words) {
-    const std::string& name = words[0].text;
-    if (name == "clock") return Clock(words);
-    if (name == "wait") return Wait(words);
-    if (name == "settle") return Settle(words);
-    if (name == "read") return Read(words);
-    if (name == "heading") return Heading(words);
-    if (name == "answer") return Answer(words);
-    if (name == "fill") return Fill(words);
-    if (name == "menu") return Menu(words);
-    if (name == "state") return State(words);
-    if (name == "quit") return Quit(words);
-    if (name == "tap") return Tap(words);
-    if (name == "trigger") return Trigger(words);
-    if (name == "scan") return Scan(words);
-    if (name == "key") return Key(words);
-    if (name == "screenshot") {
-        return Error("the command \"" + name + "\" is not available yet in this program");
+void ScriptRunner::Wait(std::int64_t milliseconds, CommandDone done) {
+    program_.Wait(milliseconds);
+    done({});
+}
+
+void ScriptRunner::Settle(std::int64_t milliseconds, const std::string& asWritten, CommandDone done) {
+    CommandResult result;
+    if (!program_.Settle(milliseconds)) {
+        result.warnings.push_back("settle: the senders were still at work after " + asWritten + " seconds");
     }
-    Error("unknown command \"" + name + "\"");
+    done(std::move(result));
 }
 
-void ScriptRunner::Clock(const std::vector<ScriptToken>& words) {
-    // "clock 2025-03-21 09:05:03", or the date and time given as one quoted text.
-    const std::string text = Joined(words, 1);
-    const auto time = ParseLocalTime(text);
-    if (!time) return Error("clock needs a local time YYYY-MM-DD HH:MM:SS, not \"" + text + "\"");
-    program_.SetLocalTime(*time);
-}
-
-void ScriptRunner::Wait(const std::vector<ScriptToken>& words) {
-    const std::optional<double> seconds = words.size() == 2 ? ParseScriptSeconds(words[1].text) : std::nullopt;
-    if (!seconds) return Error("wait needs a number of seconds, e.g. wait 1.5");
-    if (*seconds > kLongestWaitSeconds) return Error("wait: at most 604800 seconds (a week) at a time");
-    program_.Wait(static_cast<std::int64_t>(std::llround(*seconds * 1000.0)));
-}
-
-void ScriptRunner::Settle(const std::vector<ScriptToken>& words) {
-    std::optional<double> seconds = 30.0;
-    if (words.size() > 2) return Error("settle takes at most one number of seconds, e.g. settle 10");
-    if (words.size() == 2) seconds = ParseScriptSeconds(words[1].text);
-    if (!seconds) return Error("settle needs a number of seconds, e.g. settle 10");
-    // Real seconds: a settle is bounded as a wait is.
-    if (*seconds > kLongestWaitSeconds) return Error("settle: at most 604800 seconds (a week) at a time");
-    if (!program_.Settle(static_cast<std::int64_t>(std::llround(*seconds * 1000.0)))) {
-        const std::string shown = words.size() == 2 ? words[1].text : std::string("30");
-        transcript_.Warning("settle: the senders were still at work after " + shown + " seconds");
-    }
-}
-
-void ScriptRunner::Read(const std::vector<ScriptToken>& words) {
-    if (words.size() < 2) return Error("read needs at least one TAG (a quoted six-bit text or hex:BYTES)");
-    std::vector<std::vector<std::uint8_t>> tags;
-    for (std::size_t i = 1; i < words.size(); ++i) {
-        std::vector<std::uint8_t> bytes;
-        if (auto fault = ParseTagArgument(words[i], bytes)) return Error("read: " + *fault);
-        tags.push_back(std::move(bytes));
-    }
+void ScriptRunner::Read(Tags tags, CommandDone done) {
     const ReadOutcome outcome = program_.Read(std::move(tags));
+    CommandResult result;
     if (outcome.read < outcome.offered) {
-        transcript_.Warning("the reader read " + std::to_string(outcome.read) + " of " +
-                            std::to_string(outcome.offered) +
-                            " tag(s): the trigger press was refused or the inventory failed");
+        result.warnings.push_back("the reader read " + std::to_string(outcome.read) + " of " +
+                                  std::to_string(outcome.offered) +
+                                  " tag(s): the trigger press was refused or the inventory failed");
     }
     if (outcome.queued < outcome.read) {
-        transcript_.Warning("the raw-read queue was full: " + std::to_string(outcome.read - outcome.queued) +
-                            " read(s) were dropped");
+        result.warnings.push_back("the raw-read queue was full: " + std::to_string(outcome.read - outcome.queued) +
+                                  " read(s) were dropped");
     }
-    if (!outcome.handled) transcript_.Warning("the program did not handle every read within 10 seconds");
+    if (!outcome.handled) result.warnings.push_back("the program did not handle every read within 10 seconds");
+    done(std::move(result));
 }
 
-void ScriptRunner::Trigger(const std::vector<ScriptToken>& words) {
-    if (words.size() != 2 || (words[1].text != "down" && words[1].text != "up")) {
-        return Error("trigger needs down or up");
-    }
-    program_.Trigger(words[1].text == "down");
+void ScriptRunner::Trigger(bool down, CommandDone done) {
+    program_.Trigger(down);
+    done({});
 }
 
-void ScriptRunner::Scan(const std::vector<ScriptToken>& words) {
-    if (words.size() != 2 || words[1].text.empty()) return Error("scan needs one LABEL (in quotes when it has blanks)");
-    const ScanOutcome outcome = program_.Scan(words[1].text);
+void ScriptRunner::Scan(const std::string& label, CommandDone done) {
+    const ScanOutcome outcome = program_.Scan(label);
+    CommandResult result;
     if (!outcome.started) {
-        transcript_.Warning("no scan started: the RF reader is reading or the scanner is not there");
+        result.warnings.push_back("no scan started: the RF reader is reading or the scanner is not there");
     } else if (!outcome.read) {
-        transcript_.Warning("the scanner did not read the label");
+        result.warnings.push_back("the scanner did not read the label");
     }
+    done(std::move(result));
 }
 
-void ScriptRunner::Key(const std::vector<ScriptToken>& words) {
-    // The keys of the handheld that drive its devices.
-    struct NamedKey {
-        const char* name;
-        int virtualKey;
-    };
-    // Space is the desktop's trigger key, as the window has it.
-    static constexpr NamedKey kKeys[] = {{"Enter", 0x0D}, {"F13", 0x7C}, {"F15", 0x7E}, {"Space", 0x7C}};
-    if (words.size() != 3 || (words[2].text != "down" && words[2].text != "up")) {
-        return Error("key needs a NAME (Enter, F13, F15, Space) and down or up");
-    }
-    for (const NamedKey& key : kKeys) {
-        if (words[1].text != key.name) continue;
-        (void)program_.Key(key.virtualKey, words[2].text == "down");
-        return;
-    }
-    Error("the key \"" + words[1].text + "\" is not available yet in this program");
+void ScriptRunner::Key(const std::string& name, bool down, CommandDone done) {
+    // The virtual keys of the handheld's devices; Space is the desktop's trigger key, as the window has it.
+    const int virtualKey = name == "Enter" ? 0x0D : name == "F15" ? 0x7E : 0x7C;
+    (void)program_.Key(virtualKey, down);  // every key the interpreter lets through has a device
+    done({});
 }
 
-void ScriptRunner::Heading(const std::vector<ScriptToken>& words) {
-    if (words.size() != 2) return Error("heading needs DEGREES (0 to 359) or none");
-    std::optional<int> degrees;
-    if (words[1].text != "none") {
-        const std::optional<int> value = ParseScriptInt(words[1].text);
-        if (!value || *value < 0 || *value > 359) {
-            return Error("heading needs DEGREES (0 to 359) or none, not \"" + words[1].text + "\"");
-        }
-        degrees = *value;
-    }
-    if (!program_.SetCompassHeading(degrees)) Error("this program has no compass");
+void ScriptRunner::Heading(std::optional<int> degrees, CommandDone done) {
+    if (!program_.SetCompassHeading(degrees)) return done(CommandResult::Failed("this program has no compass"));
+    done({});
 }
 
-void ScriptRunner::Answer(const std::vector<ScriptToken>& words) {
-    if (words.size() != 2 || words[1].text.empty()) {
-        return Error("answer needs one BUTTON (Yes, No, OK, Cancel or a dialog button's text in quotes)");
-    }
-    program_.Shell().Script().QueueAnswer(words[1].text);
+void ScriptRunner::Answer(const std::string& button, CommandDone done) {
+    program_.Shell().Script().QueueAnswer(button);
+    done({});
 }
 
-void ScriptRunner::Fill(const std::vector<ScriptToken>& words) {
-    if (words.size() < 3 || words[1].text.empty()) return Error("fill needs a LABEL and a VALUE");
-    program_.Shell().Script().QueueFill(words[1].text, FillValue(words));
+void ScriptRunner::Fill(const std::string& label, const std::string& value, CommandDone done) {
+    program_.Shell().Script().QueueFill(label, value);
+    done({});
 }
 
-void ScriptRunner::Menu(const std::vector<ScriptToken>& words) {
-    const std::optional<int> parsed = words.size() == 2 ? ParseScriptInt(words[1].text) : std::nullopt;
-    if (!parsed) return Error("menu needs a command ID (a number)");
-    const int id = *parsed;
+void ScriptRunner::Menu(int id, CommandDone done) {
     if (id == program::menu::kQuit) {
         // Quit from the menu asks its question like any other box: the script answers it.
         if (program_.QuitCommand(false)) quitted_ = true;
-        return;
+        return done({});
     }
-    if (!program_.RunMenuCommand(id)) Error("menu command " + words[1].text + " is not available yet in this program");
+    if (!program_.RunMenuCommand(id)) return done(CommandResult::Failed(MenuCommandNotAvailable(std::to_string(id))));
+    done({});
 }
 
-void ScriptRunner::Tap(const std::vector<ScriptToken>& words) {
-    const std::optional<int> x = words.size() == 3 ? ParseScriptInt(words[1].text) : std::nullopt;
-    const std::optional<int> y = words.size() == 3 ? ParseScriptInt(words[2].text) : std::nullopt;
-    if (!x || !y) return Error("tap needs X and Y in client pixels, e.g. tap 120 150");
-    (void)program_.Tap(*x, *y);
+void ScriptRunner::Tap(int x, int y, CommandDone done) {
+    (void)program_.Tap(x, y);  // false only before the start or after the end, when no line runs
+    done({});
 }
 
-void ScriptRunner::State(const std::vector<ScriptToken>& words) {
-    if (words.size() != 1) return Error("state takes no arguments");
+void ScriptRunner::State(CommandDone done) {
     transcript_.State(program_.State());
+    done({});
 }
 
-void ScriptRunner::Quit(const std::vector<ScriptToken>& words) {
-    if (words.size() != 1) return Error("quit takes no arguments");
+void ScriptRunner::Screenshot(const std::string&, CommandDone done) {
+    done(CommandResult::Failed("the command \"screenshot\" is not available yet in this program"));
+}
+
+void ScriptRunner::Quit(CommandDone done) {
     if (program_.QuitCommand(true)) quitted_ = true;
+    done({});
 }
 
 }  // namespace app

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/reader/script_interpreter.h"
 #include "app/reader/script_tokenizer.h"
 #include "app/reader/transcript.h"
 
@@ -12,13 +14,14 @@ namespace app {
 
 class Program;
 
-// Runs the commands of a script (AUTOMATION.md) against a started program, one line at a time, and writes
-// what happens to the transcript. A command that cannot be run (unknown, not built yet, bad arguments)
-// gives an "error" line and the script goes on; the program's own refusals show in its boxes instead.
-// Main thread only; the program and the transcript must outlive the runner.
-class ScriptRunner {
+// Runs the commands of a script (AUTOMATION.md) against a started headless program, one line at a time
+// through the script interpreter, and writes what happens to the transcript. A command that cannot be run (unknown, not
+// built yet, bad arguments) gives an "error" line and the script goes on; the program's own refusals show in its boxes
+// instead. Main thread only; the program and the transcript must outlive the runner.
+class ScriptRunner final : private ScriptFrontEnd {
   public:
-    ScriptRunner(Program& program, Transcript& transcript) : program_(program), transcript_(transcript) {}
+    ScriptRunner(Program& program, Transcript& transcript)
+        : program_(program), transcript_(transcript), interpreter_(*this) {}
 
     // Runs every line of the stream until its end or a quit command. Lines after a quit are not run (a
     // warning says so). At the end, answers queued and never used give a warning.
@@ -31,27 +34,26 @@ class ScriptRunner {
     bool Quitted() const { return quitted_; }
 
   private:
-    void Command(const std::vector<ScriptToken>& words);
-    void Error(std::string_view text);
-
-    void Clock(const std::vector<ScriptToken>& words);
-    void Wait(const std::vector<ScriptToken>& words);
-    void Settle(const std::vector<ScriptToken>& words);
-    void Read(const std::vector<ScriptToken>& words);
-    void Trigger(const std::vector<ScriptToken>& words);
-    void Scan(const std::vector<ScriptToken>& words);
-    void Key(const std::vector<ScriptToken>& words);
-    void Heading(const std::vector<ScriptToken>& words);
-    void Answer(const std::vector<ScriptToken>& words);
-    void Fill(const std::vector<ScriptToken>& words);
-    void Menu(const std::vector<ScriptToken>& words);
-    void Tap(const std::vector<ScriptToken>& words);
-    void State(const std::vector<ScriptToken>& words);
-    void Quit(const std::vector<ScriptToken>& words);
+    // ---- ScriptFrontEnd: the headless program; every command is done when its call returns ----
+    void Clock(const platform::LocalTime& time, CommandDone done) override;
+    void Wait(std::int64_t milliseconds, CommandDone done) override;
+    void Settle(std::int64_t milliseconds, const std::string& asWritten, CommandDone done) override;
+    void Read(Tags tags, CommandDone done) override;
+    void Trigger(bool down, CommandDone done) override;
+    void Scan(const std::string& label, CommandDone done) override;
+    void Key(const std::string& name, bool down, CommandDone done) override;
+    void Heading(std::optional<int> degrees, CommandDone done) override;
+    void Answer(const std::string& button, CommandDone done) override;
+    void Fill(const std::string& label, const std::string& value, CommandDone done) override;
+    void Menu(int id, CommandDone done) override;
+    void Tap(int x, int y, CommandDone done) override;
+    void State(CommandDone done) override;
+    void Screenshot(const std::string& path, CommandDone done) override;
+    void Quit(CommandDone done) override;
 
     Program& program_;
     Transcript& transcript_;
-    int lineNumber_ = 0;
+    ScriptInterpreter interpreter_;
     bool quitted_ = false;
 };
 

@@ -38,6 +38,13 @@ std::string ControlLine(const std::vector<std::string>& words) {
 
 int SendControl(const std::string& socketPath, const std::vector<std::string>& words, std::ostream& out,
                 std::ostream& err) {
+    for (const std::string& word : words) {
+        // The socket takes one command per line: a line break would end this one and start another.
+        if (word.find_first_of("\n\r") != std::string::npos) {
+            err << "aei-reader: a command word cannot hold a line break\n";
+            return 2;
+        }
+    }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath.size() >= sizeof address.sun_path) {

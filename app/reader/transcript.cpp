@@ -56,11 +56,18 @@ void Transcript::Dialog(const platform::QueuedAnswerShell::Dialog& dialog) {
     const platform::DialogRequest& request = dialog.request;
     JsonArray controls;
     for (const platform::DialogControl& control : dialog.result.controls) {
-        JsonObject entry;
-        entry.String("label", control.label).String("value", control.value);
+        bool password = control.password;
+        const std::vector<std::string>* choices = nullptr;
         for (const platform::DialogControl& shown : request.controls) {
-            if (shown.label == control.label && !shown.choices.empty()) entry.StringArray("choices", shown.choices);
+            if (shown.label != control.label) continue;
+            password = password || shown.password;
+            if (!shown.choices.empty()) choices = &shown.choices;
         }
+        // A password field's value is never printed, as the data dump does not print it.
+        JsonObject entry;
+        entry.String("label", control.label)
+            .String("value", password && !control.value.empty() ? std::string_view("***") : control.value);
+        if (choices) entry.StringArray("choices", *choices);
         controls.Object(entry);
     }
     JsonObject members;

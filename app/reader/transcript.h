@@ -20,7 +20,8 @@ class Transcript {
     // "box": caption, text, buttons, answer, default. An answer that named no button of the box also gives
     // a warning line, since the script meant something else.
     void Box(const platform::QueuedAnswerShell::Box& box);
-    // "dialog": name, answer, default.
+    // "dialog": name, answer, default, controls (label, value and choices; the value of a password field
+    // as "***", or "" when it is empty).
     void Dialog(const platform::QueuedAnswerShell::Dialog& dialog);
     // "screen": the status screen number.
     void Screen(int screen);

@@ -97,9 +97,18 @@ TEST(ReaderSetupDialogsTest, AFreshDeviceSetUpByScriptSendsATrackThroughEachSend
                                                           "parameters?",
                                                           "Are you sure you want to exit the program?"}))
         << "no dialog refused an entry: " << setup.out;
+    std::vector<std::string> passwordsShown;
     for (const jsontest::Value& dialog : setup.Of("dialog")) {
         EXPECT_FALSE(dialog.Has("default") && dialog["default"].boolean) << "unanswered: " << dialog["name"].text;
+        for (const jsontest::Value& control : dialog["controls"].items) {
+            if (control["label"].text == "Password")
+                passwordsShown.push_back(dialog["name"].text + "=" + control["value"].text);
+        }
     }
+    // The transcript shows that a password was entered, never the password.
+    EXPECT_EQ(passwordsShown, (std::vector<std::string>{"Email Setup=***", "FTP Setup=***"})) << setup.out;
+    EXPECT_EQ(setup.out.find("m41l pw"), std::string::npos);
+    EXPECT_EQ(setup.out.find("secret"), std::string::npos);
 
     // What the setup stored, as the next start reads it.
     const testsupport::ToolRun dump = testsupport::RunTool({"dump", session.DataFile("option.ads")});
