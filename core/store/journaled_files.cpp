@@ -35,7 +35,7 @@ JournaledFiles::JournaledFiles(Diagnostics& diagnostics, const platform::DataFol
       clock_(clock),
       policy_(policy),
       method_(policy.method),
-      writer_(folder.PathOf(kJournalFileName)) {}
+      writer_(folder.PathOf(kJournalFileName), policy.method == SaveMethod::Journal ? policy.journalRoom : 0) {}
 
 std::string JournaledFiles::JournalPath() const { return folder_.PathOf(kJournalFileName); }
 
@@ -346,7 +346,8 @@ bool JournaledFiles::Commit() {
 
 bool JournaledFiles::CommitToJournal() {
     if (stagedOrder_.empty()) return true;
-    if (state_ == JournalState::Found && !writer_.Resume(found_.GoodLength(), found_.LastSequence())) {
+    if (state_ == JournalState::Found &&
+        !writer_.Resume(found_.GoodLength(), found_.DataEnd(), found_.LastSequence())) {
         diagnostics_.WriteMaintLog("journal.ads cannot be appended to (" + Cause(writer_.LastError()) +
                                    "); the data files are written whole and a new journal is started");
         state_ = JournalState::NeedsFresh;
@@ -562,7 +563,7 @@ bool JournaledFiles::CheckpointNow() {
     if (state_ == JournalState::Found) {
         // The journal found at start, never appended to: its changes are in memory and go to the files now.
         if (!AnyDirty() && !foundInPlace_) return true;
-        if (writer_.Resume(found_.GoodLength(), found_.LastSequence())) {
+        if (writer_.Resume(found_.GoodLength(), found_.DataEnd(), found_.LastSequence())) {
             state_ = JournalState::Open;
         } else {
             state_ = JournalState::NeedsFresh;
@@ -681,7 +682,7 @@ DataFolderWrites JournaledFiles::Writes() const {
 
 std::uint64_t JournaledFiles::JournalSize() const {
     if (writer_.IsOpen()) return writer_.Size();
-    return state_ == JournalState::Found ? found_.FileLength() : 0;
+    return state_ == JournalState::Found ? found_.GoodLength() : 0;
 }
 
 }  // namespace core

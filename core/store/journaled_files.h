@@ -42,6 +42,9 @@ struct JournalPolicy {
     // clean-up's time stamp every five minutes is the very flash wear the journal is there to save.
     std::uint64_t idleCheckpointMs = 10000;
     std::uint64_t idleCheckpointSize = 32 * 1024;
+    // The room a new journal is given in advance (a little more than checkpointSize), so that its commits do
+    // not grow the file.
+    std::uint64_t journalRoom = 320 * 1024;
     // The most of a journal a start reads.
     std::size_t journalLargest = 64u * 1024u * 1024u;
     // Called at each step of a checkpoint (tests only; empty in the program).
@@ -138,7 +141,7 @@ class JournaledFiles {
     const DataFolderWrites& DataFileWrites() const { return wholeWrites_; }
     // The images handed over as patches (WritePatches) so far.
     std::uint64_t PatchedImages() const { return patchedImages_; }
-    // The journal's length, 0 while there is none.
+    // The journal's length in use (its room in advance left out), 0 while there is none.
     std::uint64_t JournalSize() const;
 
   private:
