@@ -114,6 +114,11 @@ class JournaledFiles {
     // whole-file method, a patch beyond the size); the caller then hands over the whole image (Write).
     bool WritePatches(std::string_view name, std::size_t size, std::span<const ImagePatch> patches,
                       std::string_view failureLine);
+    // The same for a save that changes the file's size (a table that grows or shrinks): the image of `size`
+    // bytes is cut or extended with zeros to `newSize`, then the patches (within newSize) are written over
+    // it. The caller patches every byte whose value changes, the moved ones and the new ones included.
+    bool WritePatches(std::string_view name, std::size_t size, std::size_t newSize, std::span<const ImagePatch> patches,
+                      std::string_view failureLine);
 
     // The newest image of the file (written or committed, patches applied), without any change of state;
     // empty when there is none. For checks.
@@ -154,9 +159,11 @@ class JournaledFiles {
         std::string committed;
         bool staged = false;
         std::string stagedImage;  // the newest image, not yet committed
-        // While `patched`, the newest image is not in stagedImage but is `committed` with the ranges of
-        // patchBytes (one after the other) written over it: ascending, not overlapping, the size unchanged.
+        // While `patched`, the newest image is not in stagedImage but is `committed` cut or extended to
+        // patchSize with the ranges of patchBytes (one after the other) written over it: ascending, not
+        // overlapping.
         bool patched = false;
+        std::uint32_t patchSize = 0;
         std::vector<ByteRange> patchRanges;
         std::string patchBytes;
         std::string spare;  // a buffer for the next image
