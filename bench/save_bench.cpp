@@ -202,6 +202,47 @@ struct DataFileMeter {
     core::DataFolderWrites allBefore_;
 };
 
+// Watches: the CPU a railcar read costs at a fill of the table of range(1) per mille (0, 50%, 99.5%, full),
+// as a timer tick handles it with its saves and commit. Below a full table the vehicle the read adds is
+// deleted again outside the timing, so that every read sees the same fill; at a full table the oldest
+// vehicle makes room. Target (journal): at most 0.05 ms of CPU per read at every fill.
+void BM_ReadCpuAtFill(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(1) * core::kRailVehicleCount / 1000);
+    bench::Yard yard(PolicyOf(state));
+    yard.StartTrack("A1");
+    if (count > 0) bench::FillTracks(yard, count, 20, "A1");
+    yard.clock.AdvanceMs(15000);
+    yard.Device().Tick();
+    if (yard.InUseCount() != count) return state.SkipWithError("the table was not filled");
+    int number = 900000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        yard.clock.AdvanceMs(3000);
+        const bench::Bytes tag = bench::RailcarTag(yard.Formats(), "FILL", number++);
+        const int index = yard.LowestFreeIndex();
+        state.ResumeTiming();
+
+        yard.Read(tag);
+
+        state.PauseTiming();
+        if (index >= 0) {
+            const core::SaveBatch batch(yard.Store().GetStoreFiles());
+            if (yard.Store().GetVehicles().DeleteRailCarData(index, true) != 0) {
+                return state.SkipWithError("the added vehicle could not be deleted");
+            }
+        }
+        state.ResumeTiming();
+    }
+    if (yard.InUseCount() != count) state.SkipWithError("the fill changed");
+    state.SetLabel(std::string(MethodName(state)) + ", " + std::to_string(count) + " vehicles");
+}
+BENCHMARK(BM_ReadCpuAtFill)
+    ->ArgsProduct({{0}, {0, 500, 995, 1000}})
+    ->Args({1, 995})
+    ->Args({1, 1000})
+    ->Iterations(400)
+    ->Unit(benchmark::kMillisecond);
+
 // Watches: a clerk walking a track: 600 railcar reads, one every range(1) seconds of program time with the
 // program's 100 ms ticks between them, from a table of 1900 vehicles (the first 100 reads add vehicles, the
 // others replace the oldest), ending with the Quit. Target (journal): at most 512 bytes written to the data
