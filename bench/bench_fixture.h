@@ -197,7 +197,7 @@ inline void FillTracks(Yard& yard, int count, int trackCount, const std::string&
     const core::SaveBatch batch(yard.Store().GetStoreFiles());
     std::vector<std::string> names;
     for (int t = 1; t <= trackCount; ++t) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "T%02d", t);
         names.emplace_back(name);
         (void)yard.EnsureTrack(name, model);

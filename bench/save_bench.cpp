@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "bench/bench_fixture.h"
+#include "core/store/journal_group.h"
+#include "core/store/journal_writer.h"
 #include "core/store/journaled_files.h"
 #include "program/device.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -177,6 +180,135 @@ void BM_SaveIdleHour(benchmark::State& state) {
     meter.Report(state, true);
 }
 BENCHMARK(BM_SaveIdleHour)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The data files' own writes (the journal left out) between two points, as the store counts them.
+struct DataFileMeter {
+    explicit DataFileMeter(core::Store& store) : files_(store.GetJournaledFiles()), before_(files_.DataFileWrites()) {}
+    void Report(benchmark::State& state, double reads) const {
+        const core::DataFolderWrites after = files_.DataFileWrites();
+        const core::DataFolderWrites all = files_.Writes();
+        state.counters["data_file_bytes_per_read"] = static_cast<double>(after.bytes - before_.bytes) / reads;
+        state.counters["data_file_flushes"] = static_cast<double>(after.flushes - before_.flushes);
+        state.counters["whole_files"] = static_cast<double>(after.wholeFiles - before_.wholeFiles);
+        state.counters["in_place_files"] = static_cast<double>(after.inPlaceFiles - before_.inPlaceFiles);
+        state.counters["journal_bytes_per_read"] =
+            static_cast<double>((all.bytes - after.bytes) - (allBefore_.bytes - before_.bytes)) / reads;
+    }
+    void StartAll() { allBefore_ = files_.Writes(); }
+
+  private:
+    core::JournaledFiles& files_;
+    core::DataFolderWrites before_;
+    core::DataFolderWrites allBefore_;
+};
+
+// Watches: the CPU a railcar read costs at a fill of the table of range(1) per mille (0, 50%, 99.5%, full),
+// as a timer tick handles it with its saves and commit. Below a full table the vehicle the read adds is
+// deleted again outside the timing, so that every read sees the same fill; at a full table the oldest
+// vehicle makes room. Target (journal): at most 0.05 ms of CPU per read at every fill.
+void BM_ReadCpuAtFill(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(1) * core::kRailVehicleCount / 1000);
+    bench::Yard yard(PolicyOf(state));
+    yard.StartTrack("A1");
+    if (count > 0) bench::FillTracks(yard, count, 20, "A1");
+    yard.clock.AdvanceMs(15000);
+    yard.Device().Tick();
+    if (yard.InUseCount() != count) return state.SkipWithError("the table was not filled");
+    int number = 900000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        yard.clock.AdvanceMs(3000);
+        const bench::Bytes tag = bench::RailcarTag(yard.Formats(), "FILL", number++);
+        const int index = yard.LowestFreeIndex();
+        state.ResumeTiming();
+
+        yard.Read(tag);
+
+        state.PauseTiming();
+        if (index >= 0) {
+            const core::SaveBatch batch(yard.Store().GetStoreFiles());
+            if (yard.Store().GetVehicles().DeleteRailCarData(index, true) != 0) {
+                return state.SkipWithError("the added vehicle could not be deleted");
+            }
+        }
+        state.ResumeTiming();
+    }
+    if (yard.InUseCount() != count) state.SkipWithError("the fill changed");
+    state.SetLabel(std::string(MethodName(state)) + ", " + std::to_string(count) + " vehicles");
+}
+BENCHMARK(BM_ReadCpuAtFill)
+    ->ArgsProduct({{0}, {0, 500, 995, 1000}})
+    ->Args({1, 995})
+    ->Args({1, 1000})
+    ->Iterations(400)
+    ->Unit(benchmark::kMillisecond);
+
+// Watches: a clerk walking a track: 600 railcar reads, one every range(1) seconds of program time with the
+// program's 100 ms ticks between them, from a table of 1900 vehicles (the first 100 reads add vehicles, the
+// others replace the oldest), ending with the Quit. Target (journal): at most 512 bytes written to the data
+// files themselves per read, at one read every 3 s and every 30 s; the journal's bytes beside them.
+void BM_SaveWalkOf600Reads(benchmark::State& state) {
+    const int seconds = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::Yard yard(PolicyOf(state));
+        yard.StartTrack("A1");
+        bench::FillTracks(yard, 1900, 20, "A1");
+        yard.clock.AdvanceMs(15000);
+        yard.Device().Tick();
+        if (yard.InUseCount() != 1900) return state.SkipWithError("the table was not filled");
+        DataFileMeter meter(yard.Store());
+        meter.StartAll();
+        state.ResumeTiming();
+        for (int read = 0; read < 600; ++read) {
+            yard.Read(bench::RailcarTag(yard.Formats(), "WALK", 800000 + read));
+            for (int t = 0; t < seconds * 10 - 1; ++t) {
+                yard.clock.AdvanceMs(100);
+                yard.Device().Tick();
+            }
+            yard.clock.AdvanceMs(100);
+        }
+        yard.Device().Quit();
+        state.PauseTiming();
+        if (yard.InUseCount() != core::kRailVehicleCount ||
+            !yard.HasVehicleOf(bench::RailcarTag(yard.Formats(), "WALK", 800599))) {
+            return state.SkipWithError("the reads did not fill the table and replace the oldest vehicles");
+        }
+        meter.Report(state, 600.0);
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string(MethodName(state)) + ", a read every " + std::to_string(seconds) + " s");
+}
+BENCHMARK(BM_SaveWalkOf600Reads)
+    ->Args({0, 3})
+    ->Args({1, 3})
+    ->Args({0, 30})
+    ->Args({1, 30})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Watches: one journal commit of a read's size (214 bytes) and its fdatasync, on a journal that grows with
+// each commit (Arg 0) and on one given its room in advance (Arg 1): a commit within the room leaves the
+// file's size alone, so the flush writes the group's block and not the file's size as well.
+void BM_JournalCommit(benchmark::State& state) {
+    testsupport::TempFolder dir;
+    const bool room = state.range(0) == 1;
+    core::JournalWriter writer((dir.Path() / "journal.ads").string(), room ? 320 * 1024 : 0);
+    core::JournalGroupWriter group;
+    group.AddChange("railcar.ads", 1874516, std::vector<core::ByteRange>{{1000, 166}}, std::string(166, 'r'));
+    if (!writer.StartFresh(nullptr, 0)) return state.SkipWithError("no journal");
+    for (auto _ : state) {
+        if (writer.Size() > 256 * 1024) {
+            state.PauseTiming();
+            if (!writer.StartFresh(nullptr, writer.LastSequence())) return state.SkipWithError("no new journal");
+            state.ResumeTiming();
+        }
+        if (!writer.Append(group)) return state.SkipWithError("the commit failed");
+    }
+    state.SetLabel(room ? "room in advance" : "growing");
+    state.counters["file_length"] = static_cast<double>(writer.FileLength());
+}
+BENCHMARK(BM_JournalCommit)->Arg(0)->Arg(1)->Iterations(3000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The files of a full table as a program left them when it stopped without its quit: with the journal, a
 // journal of at least 256 KB not yet checkpointed (the most a running program leaves).

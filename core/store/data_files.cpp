@@ -202,8 +202,8 @@ void DataFiles::SaveRailCarFile() {
     const auto changes = vehicles_.TakeChangedRecords();
     const RailCarLayout layout{RailCarFileVehicleCount(vehicles_.RailCarTable()),
                                CommentsPoolFileLength(vehicles_.CommentsPool())};
-    if (!changes.all && railCarLayout_ == layout &&
-        PatchRailCarFile(changes.indexes, layout.vehicleCount, layout.commentsLength)) {
+    if (!changes.all && railCarLayout_ && PatchRailCarFile(changes.indexes, *railCarLayout_, layout)) {
+        railCarLayout_ = layout;
         CheckRailCarImage();
         CommitUnlessBatched();
         return;
@@ -216,42 +216,68 @@ void DataFiles::SaveRailCarFile() {
     CommitUnlessBatched();
 }
 
-bool DataFiles::PatchRailCarFile(const std::vector<std::uint32_t>& changedRecords, std::int32_t vehicleCount,
-                                 std::int32_t commentsLength) {
+namespace {
+
+// The image: version, the track statuses, N, N vehicle records, L, L bytes of comments, the All Tracks status.
+constexpr std::size_t kRailCarStatusesSize = sizeof(TrackStatusRecord) * kTrackCount;
+constexpr std::size_t kRailCarVehiclesAt = kVersionSize + kRailCarStatusesSize + sizeof(std::int32_t);
+
+std::size_t RailCarTailAt(std::int32_t vehicleCount) {
+    return kRailCarVehiclesAt + sizeof(RailVehicleRecord) * static_cast<std::size_t>(vehicleCount);
+}
+
+std::size_t RailCarImageSize(std::int32_t vehicleCount, std::int32_t commentsLength) {
+    return RailCarTailAt(vehicleCount) + sizeof(std::int32_t) + static_cast<std::size_t>(commentsLength) +
+           sizeof(TrackStatusRecord);
+}
+
+std::string_view BytesOf(const void* data, std::size_t size) {
+    return std::string_view(static_cast<const char*>(data), size);
+}
+
+}  // namespace
+
+bool DataFiles::PatchRailCarFile(const std::vector<std::uint32_t>& changedRecords, const RailCarLayout& before,
+                                 const RailCarLayout& after) {
     if (SavesHeldBack(kRailCarFileName)) return false;
-    // The image: version, the track statuses, N, N vehicle records, L, L bytes of comments, the All Tracks
-    // status.
-    const std::size_t statusesSize = sizeof(TrackStatusRecord) * kTrackCount;
-    const std::size_t vehiclesAt = kVersionSize + statusesSize + sizeof(std::int32_t);
-    const std::size_t tailAt = vehiclesAt + sizeof(RailVehicleRecord) * static_cast<std::size_t>(vehicleCount);
-    const std::size_t size =
-        tailAt + sizeof(std::int32_t) + static_cast<std::size_t>(commentsLength) + sizeof(TrackStatusRecord);
+    const std::int32_t count = after.vehicleCount;
+    const std::size_t size = RailCarImageSize(before.vehicleCount, before.commentsLength);
+    const std::size_t newSize = RailCarImageSize(count, after.commentsLength);
+    const bool moved = before != after;
 
     std::vector<std::uint32_t> records;
-    records.reserve(changedRecords.size());
+    records.reserve(changedRecords.size() + static_cast<std::size_t>(std::max(0, count - before.vehicleCount)));
     for (const std::uint32_t index : changedRecords) {
-        if (index < static_cast<std::uint32_t>(vehicleCount)) records.push_back(index);
+        if (index < static_cast<std::uint32_t>(std::min(count, before.vehicleCount))) records.push_back(index);
+    }
+    // The records the file gains: every one of them, in use or not.
+    for (std::int32_t index = before.vehicleCount; index < count; ++index) {
+        records.push_back(static_cast<std::uint32_t>(index));
     }
     std::sort(records.begin(), records.end());
     std::vector<JournaledFiles::ImagePatch> patches;
-    patches.reserve(records.size() + 3);
+    patches.reserve(records.size() + 5);
     const auto statuses = tracks_.TrackStatusTable();
-    patches.push_back({static_cast<std::uint32_t>(kVersionSize),
-                       std::string_view(reinterpret_cast<const char*>(statuses.data()), statusesSize)});
+    patches.push_back({static_cast<std::uint32_t>(kVersionSize), BytesOf(statuses.data(), kRailCarStatusesSize)});
+    if (before.vehicleCount != count) {
+        patches.push_back(
+            {static_cast<std::uint32_t>(kRailCarVehiclesAt - sizeof count), BytesOf(&count, sizeof count)});
+    }
     const auto table = vehicles_.RailCarTable();
     for (const std::uint32_t index : records) {
-        patches.push_back({static_cast<std::uint32_t>(vehiclesAt + sizeof(RailVehicleRecord) * index),
-                           std::string_view(reinterpret_cast<const char*>(&table[index]), sizeof(RailVehicleRecord))});
+        patches.push_back({static_cast<std::uint32_t>(kRailCarVehiclesAt + sizeof(RailVehicleRecord) * index),
+                           BytesOf(&table[index], sizeof(RailVehicleRecord))});
     }
-    // The comments and the All Tracks status follow L, which is unchanged.
+    const std::size_t tailAt = RailCarTailAt(count);
+    if (moved)
+        patches.push_back({static_cast<std::uint32_t>(tailAt), BytesOf(&after.commentsLength, sizeof(std::int32_t))});
     const std::size_t commentsAt = tailAt + sizeof(std::int32_t);
     patches.push_back({static_cast<std::uint32_t>(commentsAt),
-                       std::string_view(reinterpret_cast<const char*>(vehicles_.CommentsPool().data()),
-                                        static_cast<std::size_t>(commentsLength))});
+                       BytesOf(vehicles_.CommentsPool().data(), static_cast<std::size_t>(after.commentsLength))});
     const TrackStatusRecord& allTracks = tracks_.AllTracksStatusRecord();
-    patches.push_back({static_cast<std::uint32_t>(commentsAt + static_cast<std::size_t>(commentsLength)),
-                       std::string_view(reinterpret_cast<const char*>(&allTracks), sizeof allTracks)});
-    return files_.WritePatches(kRailCarFileName, size, patches, "Could not open railcar.ads file");
+    patches.push_back({static_cast<std::uint32_t>(commentsAt + static_cast<std::size_t>(after.commentsLength)),
+                       BytesOf(&allTracks, sizeof allTracks)});
+    return files_.WritePatches(kRailCarFileName, size, newSize, patches, "Could not open railcar.ads file");
 }
 
 void DataFiles::CheckRailCarImage() {

@@ -123,11 +123,13 @@ class DataFiles final : public StoreFiles {
     bool Stage(std::string_view name, std::string image, std::string_view failureLine);
     void CommitUnlessBatched();
     void SaveQueueFileWhenChanged();
-    // The vehicle file's save as patches of the image last handed over: the statuses, the changed vehicle
-    // records, the comments and the All Tracks status. False when that image has another layout (vehicle
-    // count or comments length) or the journaled files take no patches; the caller then writes it whole.
-    bool PatchRailCarFile(const std::vector<std::uint32_t>& changedRecords, std::int32_t vehicleCount,
-                          std::int32_t commentsLength);
+    // The vehicle file's save as patches of the image last handed over (of layout `before`): the statuses,
+    // the changed vehicle records, the comments and the All Tracks status; when the layout changes (vehicles
+    // added at the end, comments grown or shrunk), also the counts and every record that became part of the
+    // file. False when the journaled files take no patches for that image; the caller then writes it whole.
+    struct RailCarLayout;
+    bool PatchRailCarFile(const std::vector<std::uint32_t>& changedRecords, const RailCarLayout& before,
+                          const RailCarLayout& after);
     // In the sanitizer builds, that the image the journaled files will write is the table's whole image.
     void CheckRailCarImage();
     // The bytes to load (a longer file's first part), or nothing: missing, not a regular file (logged), or

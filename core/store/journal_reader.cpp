@@ -96,8 +96,14 @@ JournalContent JournalContent::Scan(std::string bytes) {
     content.header_ = JournalHeaderState::Sound;
 
     std::size_t at = sizeof(JournalFileHeader);
+    // Behind the last byte that is not zero lies the room the file was given in advance.
+    std::size_t dataEnd = all.size();
+    while (dataEnd > at && all[dataEnd - 1] == '\0') --dataEnd;
+    content.dataEnd_ = dataEnd;
     const char* problem = nullptr;
-    while (at < all.size()) {
+    // A group cut short in that room leaves its first bytes and zeros where the rest was to go.
+    const auto cutInRoom = [&](std::size_t groupEnd) { return dataEnd < all.size() && dataEnd < groupEnd; };
+    while (at < dataEnd) {
         const std::size_t left = all.size() - at;
         if (left < sizeof(JournalGroupHeader)) {
             problem = kCutShort;
@@ -105,7 +111,7 @@ JournalContent JournalContent::Scan(std::string bytes) {
         }
         const auto header = RecordAt<JournalGroupHeader>(all, at);
         if (header.magic != kJournalGroupMagic) {
-            problem = "not a group";
+            problem = cutInRoom(at + sizeof(JournalGroupHeader)) ? kCutShort : "not a group";
             break;
         }
         const std::size_t payloadAt = at + sizeof(JournalGroupHeader);
@@ -115,7 +121,7 @@ JournalContent JournalContent::Scan(std::string bytes) {
         }
         const std::size_t crcAt = payloadAt + header.payloadSize;
         if (Crc32c(all.substr(at, crcAt - at)) != RecordAt<std::uint32_t>(all, crcAt)) {
-            problem = "a damaged group (its check sum does not match)";
+            problem = cutInRoom(crcAt + kJournalCrcSize) ? kCutShort : "a damaged group (its check sum does not match)";
             break;
         }
         if (content.groups_ > 0 ? header.sequence != content.lastSequence_ + 1 : header.sequence == 0) {

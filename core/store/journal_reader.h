@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ class JournalContent {
     // The header and the whole sound groups: where the next group goes.
     std::uint64_t GoodLength() const { return goodLength_; }
     std::uint64_t FileLength() const { return bytes_.size(); }
+    // The end of the bytes that are not zero (at least GoodLength): behind it, only the journal's room in
+    // advance.
+    std::uint64_t DataEnd() const { return std::max<std::uint64_t>(dataEnd_, goodLength_); }
     // The sequence number of the last sound group, 0 when there is none.
     std::uint64_t LastSequence() const { return lastSequence_; }
     int GroupCount() const { return groups_; }
@@ -91,6 +95,7 @@ class JournalContent {
     std::string bytes_;
     JournalHeaderState header_ = JournalHeaderState::NoJournal;
     std::uint64_t goodLength_ = 0;
+    std::uint64_t dataEnd_ = 0;
     std::uint64_t lastSequence_ = 0;
     int groups_ = 0;
     std::string tailProblem_;

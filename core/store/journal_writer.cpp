@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/store/journal_format.h"
@@ -46,26 +47,36 @@ bool JournalWriter::OpenForAppend() {
     }
     fd_ = fd;
     size_ = static_cast<std::uint64_t>(info.st_size);
+    fileLength_ = size_;
     return true;
 }
 
-bool JournalWriter::Resume(std::uint64_t goodLength, std::uint64_t lastSequence) {
+void JournalWriter::Preallocate() {
+    if (fd_ < 0 || fileLength_ >= preallocate_) return;
+    // Where the file system cannot, the appends grow the file as they go.
+    if (::fallocate(fd_, 0, 0, static_cast<off_t>(preallocate_)) == 0) fileLength_ = preallocate_;
+}
+
+bool JournalWriter::Resume(std::uint64_t goodLength, std::uint64_t dataEnd, std::uint64_t lastSequence) {
     if (!OpenForAppend()) return false;
-    if (size_ < goodLength) {
+    if (size_ < goodLength || size_ < dataEnd) {
         // Not the file that was read: someone else wrote it meanwhile.
         error_ = ESTALE;
         Close();
         return false;
     }
-    if (size_ > goodLength) {
+    if (dataEnd > goodLength) {
+        // Cut, then given its room again: a reset in between leaves the sound groups and nothing behind them.
         if (::ftruncate(fd_, static_cast<off_t>(goodLength)) != 0 || !SyncData(fd_, writes_)) {
             error_ = errno;
             Close();
             return false;
         }
+        fileLength_ = goodLength;
     }
     size_ = goodLength;
     lastSequence_ = lastSequence;
+    Preallocate();
     return true;
 }
 
@@ -88,6 +99,7 @@ bool JournalWriter::StartFresh(const JournalGroupWriter* first, std::uint64_t la
         return false;
     }
     lastSequence_ = sequence;
+    Preallocate();
     return true;
 }
 
@@ -112,10 +124,16 @@ bool JournalWriter::Append(const JournalGroupWriter& group) {
     if (ok && !SyncData(fd_, writes_)) ok = false;
     if (!ok) {
         error_ = errno;
-        if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) Close();
+        // Cut back to the groups before it (and so without its room in advance, until the next new journal).
+        if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
+            Close();
+        } else {
+            fileLength_ = size_;
+        }
         return false;
     }
     size_ += bytes.size();
+    fileLength_ = std::max(fileLength_, size_);
     ++lastSequence_;
     return true;
 }

@@ -35,7 +35,7 @@ JournaledFiles::JournaledFiles(Diagnostics& diagnostics, const platform::DataFol
       clock_(clock),
       policy_(policy),
       method_(policy.method),
-      writer_(folder.PathOf(kJournalFileName)) {}
+      writer_(folder.PathOf(kJournalFileName), policy.method == SaveMethod::Journal ? policy.journalRoom : 0) {}
 
 std::string JournaledFiles::JournalPath() const { return folder_.PathOf(kJournalFileName); }
 
@@ -47,6 +47,8 @@ JournaledFiles::FileState* JournaledFiles::FindState(std::string_view name) {
 }
 
 void JournaledFiles::ApplyPatches(const FileState& file, std::string& image) {
+    if (!file.patched) return;
+    image.resize(file.patchSize);
     std::size_t at = 0;
     for (const ByteRange& range : file.patchRanges) {
         image.replace(range.offset, range.length, file.patchBytes, at, range.length);
@@ -257,6 +259,11 @@ bool JournaledFiles::Write(std::string_view name, std::string image, std::string
 
 bool JournaledFiles::WritePatches(std::string_view name, std::size_t size, std::span<const ImagePatch> patches,
                                   std::string_view failureLine) {
+    return WritePatches(name, size, size, patches, failureLine);
+}
+
+bool JournaledFiles::WritePatches(std::string_view name, std::size_t size, std::size_t newSize,
+                                  std::span<const ImagePatch> patches, std::string_view failureLine) {
     Open();
     if (method_ != SaveMethod::Journal ||
         (state_ != JournalState::Absent && state_ != JournalState::Found && state_ != JournalState::Open)) {
@@ -267,18 +274,20 @@ bool JournaledFiles::WritePatches(std::string_view name, std::size_t size, std::
     FileState& file = *found;
     if (!file.resolved || !file.present || file.refused || file.wholeNext) return false;
     const bool whole = file.staged && !file.patched;
-    if ((whole ? file.stagedImage.size() : file.committed.size()) != size) return false;
+    const std::size_t current =
+        whole ? file.stagedImage.size() : (file.patched ? file.patchSize : file.committed.size());
+    if (current != size || newSize > kJournaledFileLargest) return false;
     bool ordered = true;
     std::size_t end = 0;
     for (const ImagePatch& patch : patches) {
-        if (patch.offset > size || patch.bytes.size() > size - patch.offset) return false;
+        if (patch.offset > newSize || patch.bytes.size() > newSize - patch.offset) return false;
         ordered = ordered && patch.offset >= end;
         end = patch.offset + patch.bytes.size();
     }
     file.failureLine = std::string(failureLine);
     ++patchedImages_;
     // A second save before the commit (or patches out of order) is written over a whole image.
-    if (file.patched && (!ordered || !patches.empty())) Materialize(file);
+    if (file.patched && (!ordered || !patches.empty() || newSize != size)) Materialize(file);
     if (!file.staged && !ordered) {
         file.stagedImage = std::move(file.spare);
         file.stagedImage.assign(file.committed);
@@ -286,6 +295,7 @@ bool JournaledFiles::WritePatches(std::string_view name, std::size_t size, std::
         stagedOrder_.push_back(file.index);
     }
     if (file.staged && !file.patched) {
+        file.stagedImage.resize(newSize);
         for (const ImagePatch& patch : patches) {
             std::copy(patch.bytes.begin(), patch.bytes.end(), file.stagedImage.begin() + patch.offset);
         }
@@ -293,6 +303,7 @@ bool JournaledFiles::WritePatches(std::string_view name, std::size_t size, std::
     }
     if (file.patched) return true;  // no patches on top of the pending ones
     file.patched = true;
+    file.patchSize = static_cast<std::uint32_t>(newSize);
     file.staged = true;
     stagedOrder_.push_back(file.index);
     for (const ImagePatch& patch : patches) {
@@ -345,7 +356,8 @@ bool JournaledFiles::Commit() {
 
 bool JournaledFiles::CommitToJournal() {
     if (stagedOrder_.empty()) return true;
-    if (state_ == JournalState::Found && !writer_.Resume(found_.GoodLength(), found_.LastSequence())) {
+    if (state_ == JournalState::Found &&
+        !writer_.Resume(found_.GoodLength(), found_.DataEnd(), found_.LastSequence())) {
         diagnostics_.WriteMaintLog("journal.ads cannot be appended to (" + Cause(writer_.LastError()) +
                                    "); the data files are written whole and a new journal is started");
         state_ = JournalState::NeedsFresh;
@@ -363,12 +375,16 @@ bool JournaledFiles::CommitToJournal() {
         FileState& file = files_[index];
         if (file.wholeNext) Materialize(file);
         if (file.patched) {
-            // Only the patched stretches can differ from the committed image.
+            // Only the patched stretches can differ from the committed image (and, behind its old end, the
+            // zeros of a grown image, which the change's new size brings).
             std::vector<ByteRange> ranges;
             std::string bytes;
             std::size_t at = 0;
+            const std::string_view old = file.committed;
             for (const ByteRange& patch : file.patchRanges) {
-                const std::string_view before = std::string_view(file.committed).substr(patch.offset, patch.length);
+                const std::size_t inOld =
+                    patch.offset < old.size() ? std::min<std::size_t>(patch.length, old.size() - patch.offset) : 0;
+                const std::string_view before = old.substr(std::min<std::size_t>(patch.offset, old.size()), inOld);
                 const std::string_view after = std::string_view(file.patchBytes).substr(at, patch.length);
                 for (const ByteRange& range : ChangedRanges(before, after)) {
                     ranges.push_back({patch.offset + range.offset, range.length});
@@ -376,13 +392,13 @@ bool JournaledFiles::CommitToJournal() {
                 }
                 at += patch.length;
             }
-            if (ranges.empty()) {
+            if (ranges.empty() && file.patchSize == old.size()) {
                 ClearPatches(file);
                 file.staged = false;
                 continue;
             }
             if (!file.anchored) group.AddIdentity(file.name, IdentityOf(file.committed));
-            group.AddChange(file.name, static_cast<std::uint32_t>(file.committed.size()), ranges, bytes);
+            group.AddChange(file.name, file.patchSize, ranges, bytes);
             changed.push_back(index);
             changedRanges.push_back(std::move(ranges));
             continue;
@@ -417,13 +433,14 @@ bool JournaledFiles::CommitToJournal() {
             for (std::size_t c = 0; c < changed.size(); ++c) {
                 FileState& file = files_[changed[c]];
                 for (const ByteRange& range : changedRanges[c]) file.diskChanges.Add(range);
+                const auto before = static_cast<std::uint32_t>(file.committed.size());
+                const auto after = static_cast<std::uint32_t>(file.patched ? file.patchSize : file.stagedImage.size());
+                if (after < before) file.diskChanges.CutAt(after);
+                if (after > before) file.diskChanges.Add({before, after - before});
                 if (file.patched) {
                     ApplyPatches(file, file.committed);
                     ClearPatches(file);
                 } else {
-                    if (file.stagedImage.size() < file.committed.size()) {
-                        file.diskChanges.CutAt(static_cast<std::uint32_t>(file.stagedImage.size()));
-                    }
                     file.committed.swap(file.stagedImage);
                     file.spare = std::move(file.stagedImage);
                 }
@@ -561,7 +578,7 @@ bool JournaledFiles::CheckpointNow() {
     if (state_ == JournalState::Found) {
         // The journal found at start, never appended to: its changes are in memory and go to the files now.
         if (!AnyDirty() && !foundInPlace_) return true;
-        if (writer_.Resume(found_.GoodLength(), found_.LastSequence())) {
+        if (writer_.Resume(found_.GoodLength(), found_.DataEnd(), found_.LastSequence())) {
             state_ = JournalState::Open;
         } else {
             state_ = JournalState::NeedsFresh;
@@ -680,7 +697,7 @@ DataFolderWrites JournaledFiles::Writes() const {
 
 std::uint64_t JournaledFiles::JournalSize() const {
     if (writer_.IsOpen()) return writer_.Size();
-    return state_ == JournalState::Found ? found_.FileLength() : 0;
+    return state_ == JournalState::Found ? found_.GoodLength() : 0;
 }
 
 }  // namespace core

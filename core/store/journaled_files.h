@@ -42,6 +42,9 @@ struct JournalPolicy {
     // clean-up's time stamp every five minutes is the very flash wear the journal is there to save.
     std::uint64_t idleCheckpointMs = 10000;
     std::uint64_t idleCheckpointSize = 32 * 1024;
+    // The room a new journal is given in advance (a little more than checkpointSize), so that its commits do
+    // not grow the file.
+    std::uint64_t journalRoom = 320 * 1024;
     // The most of a journal a start reads.
     std::size_t journalLargest = 64u * 1024u * 1024u;
     // Called at each step of a checkpoint (tests only; empty in the program).
@@ -111,6 +114,11 @@ class JournaledFiles {
     // whole-file method, a patch beyond the size); the caller then hands over the whole image (Write).
     bool WritePatches(std::string_view name, std::size_t size, std::span<const ImagePatch> patches,
                       std::string_view failureLine);
+    // The same for a save that changes the file's size (a table that grows or shrinks): the image of `size`
+    // bytes is cut or extended with zeros to `newSize`, then the patches (within newSize) are written over
+    // it. The caller patches every byte whose value changes, the moved ones and the new ones included.
+    bool WritePatches(std::string_view name, std::size_t size, std::size_t newSize, std::span<const ImagePatch> patches,
+                      std::string_view failureLine);
 
     // The newest image of the file (written or committed, patches applied), without any change of state;
     // empty when there is none. For checks.
@@ -138,7 +146,7 @@ class JournaledFiles {
     const DataFolderWrites& DataFileWrites() const { return wholeWrites_; }
     // The images handed over as patches (WritePatches) so far.
     std::uint64_t PatchedImages() const { return patchedImages_; }
-    // The journal's length, 0 while there is none.
+    // The journal's length in use (its room in advance left out), 0 while there is none.
     std::uint64_t JournalSize() const;
 
   private:
@@ -151,9 +159,11 @@ class JournaledFiles {
         std::string committed;
         bool staged = false;
         std::string stagedImage;  // the newest image, not yet committed
-        // While `patched`, the newest image is not in stagedImage but is `committed` with the ranges of
-        // patchBytes (one after the other) written over it: ascending, not overlapping, the size unchanged.
+        // While `patched`, the newest image is not in stagedImage but is `committed` cut or extended to
+        // patchSize with the ranges of patchBytes (one after the other) written over it: ascending, not
+        // overlapping.
         bool patched = false;
+        std::uint32_t patchSize = 0;
         std::vector<ByteRange> patchRanges;
         std::string patchBytes;
         std::string spare;  // a buffer for the next image

@@ -103,7 +103,9 @@ TEST(JournalReaderTest, NothingBehindADamagedGroupCounts) {
         {"the second group numbered out of turn",
          JournalOf({saves.groups[0]}) + saves.groups[1].Finish(5) + saves.groups[2].Finish(6),
          "a group out of sequence"},
-        {"zeros in place of the second group", saves.journal.substr(0, secondStart) + std::string(4096, '\0'),
+        {"zeros in place of the second group, the third behind them",
+         saves.journal.substr(0, secondStart) + std::string(saves.groups[1].Finish(2).size(), '\0') +
+             saves.groups[2].Finish(3),
          "not a group"},
     };
     for (const auto& c : cases) {
@@ -114,6 +116,40 @@ TEST(JournalReaderTest, NothingBehindADamagedGroupCounts) {
         EXPECT_NE(content.TailProblem().find(c.problem), std::string::npos) << content.TailProblem();
         EXPECT_FALSE(content.TailIsCutShort());
     }
+}
+
+// A journal is given its room in advance: zeros behind its groups are that room, and a group cut short
+// there leaves its first bytes and zeros. Neither is damage.
+TEST(JournalReaderTest, TheRoomBehindTheGroupsAndAGroupCutShortInItAreNoDamage) {
+    const ThreeSaves saves;
+    const std::string room(4096, '\0');
+    const std::size_t last = saves.LastGroupStart();
+    const std::string lastGroup = saves.groups[2].Finish(3);
+    const struct {
+        const char* what;
+        std::string journal;
+        int groups;
+        bool cutShort;
+    } cases[] = {
+        {"the room behind all three", saves.journal + room, 3, false},
+        {"the third cut in its header", saves.journal.substr(0, last + 3) + room, 2, true},
+        {"the third cut in its entries", saves.journal.substr(0, last + 60) + room, 2, true},
+        {"the third without its check sum", saves.journal.substr(0, saves.journal.size() - 4) + room, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const JournalContent content = JournalContent::Scan(c.journal);
+        EXPECT_EQ(content.GroupCount(), c.groups);
+        EXPECT_EQ(content.TailIsCutShort(), c.cutShort);
+        EXPECT_EQ(content.TailProblem().empty(), !c.cutShort) << content.TailProblem();
+        EXPECT_EQ(content.GoodLength(), c.groups == 3 ? saves.journal.size() : last);
+        EXPECT_EQ(Replayed(content, saves.base), saves.states[static_cast<std::size_t>(c.groups - 1)]);
+    }
+    // Behind the room, bytes that are not zero are damage, not a group cut short.
+    const JournalContent damaged = JournalContent::Scan(saves.journal.substr(0, last + 60) + room + lastGroup);
+    EXPECT_EQ(damaged.GroupCount(), 2);
+    EXPECT_FALSE(damaged.TailIsCutShort());
+    EXPECT_NE(damaged.TailProblem(), "");
 }
 
 // A group whose check sum is right but whose entries would write outside their file or the folder.

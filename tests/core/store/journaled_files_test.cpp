@@ -75,6 +75,13 @@ class JournaledFilesTest : public ::testing::Test {
         return n;
     }
     void ClearLog() const { fs::remove(dir_.File("maint log.txt")); }
+    // The journal's groups without the room behind them (all of the file when what is behind is not zeros).
+    std::string JournalInUse() const {
+        const std::string bytes = OnDisk("journal.ads");
+        const std::size_t used = core::JournalContent::Scan(bytes).GoodLength();
+        const bool room = bytes.find_first_not_of('\0', used) == std::string::npos;
+        return room ? bytes.substr(0, used) : bytes;
+    }
     ino_t InodeOf(const std::string& name) const {
         struct stat info {};
         return ::stat(dir_.File(name).c_str(), &info) == 0 ? info.st_ino : 0;
@@ -165,7 +172,7 @@ TEST_F(JournaledFilesTest, TheQuitsCheckpointWritesTheChangesInPlaceAndEmptiesTh
     EXPECT_EQ(Files().DataFileWrites().bytes - beforeCheckpoint.bytes, 2u);
     EXPECT_EQ(Files().DataFileWrites().flushes - beforeCheckpoint.flushes, 1u);
     EXPECT_EQ(Files().DataFileWrites().wholeFiles, beforeCheckpoint.wholeFiles);
-    EXPECT_EQ(OnDisk("journal.ads"), core::JournalFileHeaderBytes());
+    EXPECT_EQ(JournalInUse(), core::JournalFileHeaderBytes());
     EXPECT_EQ(ReadBack(kRailCar), expected);
     // Nothing changed since: the next quit writes nothing.
     const core::DataFolderWrites before = Files().Writes();
@@ -194,7 +201,7 @@ TEST_F(JournaledFilesTest, ACheckpointThatCannotWriteAFileKeepsTheJournal) {
     EXPECT_FALSE(Files().Checkpoint());
     EXPECT_EQ(LinesWith("Could not open yardtrk.ads"), 1);
     EXPECT_EQ(OnDisk(kRailCar), expected);
-    EXPECT_NE(OnDisk("journal.ads"), core::JournalFileHeaderBytes());
+    EXPECT_NE(JournalInUse(), core::JournalFileHeaderBytes());
     fs::remove_all(dir_.File("yardtrk.ads"));
     EXPECT_EQ(ReadBack(kRailCar), expected);
     EXPECT_EQ(ReadBack("yardtrk.ads"), "yards");
@@ -238,7 +245,7 @@ TEST_F(JournaledFilesTest, AJournalThatPassesItsSizeIsCheckpointedAtOnce) {
         EXPECT_LE(Files().JournalSize(), 4096u + 200u);
     }
     EXPECT_EQ(OnDisk(kRailCar), image) << "the commit that passed 4096 bytes checkpointed";
-    EXPECT_EQ(OnDisk("journal.ads"), core::JournalFileHeaderBytes());
+    EXPECT_EQ(JournalInUse(), core::JournalFileHeaderBytes());
 }
 
 TEST_F(JournaledFilesTest, AQuietSpellCheckpointsAJournalOfSomeSizeButNotASmallOne) {
@@ -269,7 +276,7 @@ TEST_F(JournaledFilesTest, AQuietSpellCheckpointsAJournalOfSomeSizeButNotASmallO
 TEST_F(JournaledFilesTest, AGroupCutShortIsIgnoredOnceAndCutAwayBeforeTheNextCommit) {
     const std::string base(5000, 'a');
     TwoSavesOver(base);
-    const std::string journal = OnDisk("journal.ads");
+    const std::string journal = JournalInUse();
     // The start of a long group: longer than the group the next commit appends.
     const std::string torn =
         journaltest::ChangeGroup(kRailCar, base, std::string(4000, 't'), false).Finish(3).substr(0, 3000);
@@ -291,7 +298,7 @@ TEST_F(JournaledFilesTest, AGroupCutShortIsIgnoredOnceAndCutAwayBeforeTheNextCom
 TEST_F(JournaledFilesTest, ADamagedJournalIsSetAsideAndTheChangesBeforeTheDamageKept) {
     const std::string base(5000, 'a');
     TwoSavesOver(base);
-    std::string journal = OnDisk("journal.ads");
+    std::string journal = JournalInUse();
     journal[journal.size() - 6] ^= 0x10;
     PutOnDisk("journal.ads", journal);
     ClearLog();
@@ -302,7 +309,7 @@ TEST_F(JournaledFilesTest, ADamagedJournalIsSetAsideAndTheChangesBeforeTheDamage
     EXPECT_EQ(OnDisk("journal-set-aside.ads"), journal);
     ASSERT_TRUE(Files().Commit());
     EXPECT_EQ(OnDisk(kRailCar), afterFirst);
-    EXPECT_EQ(OnDisk("journal.ads"), core::JournalFileHeaderBytes());
+    EXPECT_EQ(JournalInUse(), core::JournalFileHeaderBytes());
     EXPECT_EQ(ReadBack(kRailCar), afterFirst);
 }
 
@@ -610,7 +617,7 @@ TEST_F(JournaledFilesTest, ACheckpointCutShortAtAnyStepLoadsTheLastCommit) {
         EXPECT_EQ(OnDisk(kRailCar), railCarAfter);
         EXPECT_EQ(OnDisk(kOption), optionAfter);
         EXPECT_EQ(OnDisk("serialdata.ads"), "serials");
-        EXPECT_EQ(OnDisk("journal.ads"), core::JournalFileHeaderBytes());
+        EXPECT_EQ(JournalInUse(), core::JournalFileHeaderBytes());
         EXPECT_EQ(ReadBack(kRailCar), railCarAfter);
     }
 }

@@ -150,13 +150,32 @@ TEST(JournaledStoreTest, VehicleSavesPatchTheChangedRecordsAndAStartReadsTheTabl
         {"a vehicle added in the freed slot",
          [](core::RailVehicles& v) { ASSERT_EQ(v.AddRailCarData(StoreFixture::Vehicle("202", "new", 9000), true), 3); },
          true},
+        // The layout changes: the counts, the moved tail and the new records are patched too.
         {"comments that lengthen the pool",
          [](core::RailVehicles& v) {
              ASSERT_EQ(v.SetCarComments(5, "bad door"), 1);
              v.UpdateRailCarData(5, v.GetRailCarData(5));
          },
-         false},
-        {"the last vehicle deleted", [](core::RailVehicles& v) { ASSERT_EQ(v.DeleteRailCarData(29, true), 0); }, false},
+         true},
+        {"the last vehicle deleted", [](core::RailVehicles& v) { ASSERT_EQ(v.DeleteRailCarData(29, true), 0); }, true},
+        {"a vehicle added at the end",
+         [](core::RailVehicles& v) {
+             ASSERT_EQ(v.AddRailCarData(StoreFixture::Vehicle("201", "end", 9100), true), 29);
+         },
+         true},
+        {"the comments that ended the pool removed",
+         [](core::RailVehicles& v) {
+             ASSERT_EQ(v.DeleteCarComments(5), 1);
+             v.UpdateRailCarData(5, v.GetRailCarData(5));
+         },
+         true},
+        {"vehicles added with holes before them",
+         [](core::RailVehicles& v) {
+             ASSERT_EQ(v.AddRailCarData(StoreFixture::Vehicle("201", "a", 9200), true), 30);
+             ASSERT_EQ(v.AddRailCarData(StoreFixture::Vehicle("201", "b", 9201), true), 31);
+             ASSERT_EQ(v.DeleteRailCarData(30, true), 0);
+         },
+         true},
         {"every vehicle of a track deleted", [](core::RailVehicles& v) { v.DeleteAllCarsOnTrack(1); }, true},
     };
     for (const Step& step : steps) {

@@ -87,12 +87,14 @@ int main(int argc, char** argv) {
             store->GetSerialRecords().UpdateSerialFileRecord(next, SerialOf(next));
             files.SaveSerialFile();
         }
+        // At the full count, the steps go on saving the settings and the yard of the last vehicle.
+        const int step = next < 1990 ? next : 1989;
         core::ContactInformation contact = settings.GetContactInformation();
-        core::SetText(contact.company, ("save " + std::to_string(next)).c_str());
+        core::SetText(contact.company, ("save " + std::to_string(step)).c_str());
         settings.UpdateContactInformation(contact);
         core::YardRecord yard = tracks.GetYardData(0);
         yard.inUse = 1;
-        core::SetText(yard.name, ("Y" + std::to_string(next)).c_str());
+        core::SetText(yard.name, ("Y" + std::to_string(step)).c_str());
         tracks.UpdateYardData(0, yard, true);
         if (next < 1990) ++next;
     }
