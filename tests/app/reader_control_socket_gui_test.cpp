@@ -306,4 +306,60 @@ TEST(ReaderControlSocketTest, AControlPathWithoutAFolderIsInTheFolderTheWindowRu
     window.Quit();
 }
 
+TEST(ReaderControlSocketTest, ACommandThatCannotRunGivesTheSameErrorInTheWindowAsHeadless) {
+    // Lines the script language itself refuses, whichever program runs them.
+    const std::vector<std::string> bad = {
+        "bogus",
+        "read",
+        "read \"lower case tag\"",
+        "read hex:123",
+        "wait",
+        "wait -1",
+        "wait 1e3",
+        "wait 700000",
+        "settle 1 2",
+        "clock tomorrow 10:00:00",
+        "heading 360",
+        "heading north",
+        "answer",
+        "fill OnlyALabel",
+        "menu",
+        "menu 99999",
+        "state now",
+        "quit now",
+        "trigger sideways",
+        "scan",
+        "tap 10",
+        "key F13",
+        "key Tab down",
+        "screenshot",
+        "read \"unterminated",
+    };
+    readertest::ReaderSession session;
+    std::string script;
+    for (const std::string& line : bad) script += line + "\n";
+    const readertest::ReaderRun headless = session.RunScript(script);
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    std::vector<std::string> headlessErrors;
+    for (const jsontest::Value& error : headless.Of("error")) {
+        const std::string& text = error["text"].text;
+        const std::size_t colon = text.find(": ");
+        headlessErrors.push_back(colon == std::string::npos ? text : text.substr(colon + 2));
+    }
+
+    WindowFixture window;
+    ASSERT_NO_FATAL_FAILURE(window.Start());
+    Connection control;
+    ASSERT_TRUE(control.Open(window.socket));
+    std::vector<std::string> windowErrors;
+    for (const std::string& line : bad) {
+        const jsontest::Value reply = control.Send(line);
+        EXPECT_FALSE(Ok(reply)) << line;
+        windowErrors.push_back(reply.Has("error") ? reply["error"].text : "");
+    }
+    EXPECT_EQ(windowErrors, headlessErrors);
+    window.ExpectUpAndIdle("the refused lines");
+    window.Quit();
+}
+
 }  // namespace
