@@ -7,6 +7,10 @@
 #include <chrono>
 
 #include "app/reader/program_state.h"
+#include "core/store/store.h"
+#include "inventory/inventory.h"
+#include "tags/raw_read_queue.h"
+#include "tags/tag_format.h"
 
 namespace app {
 
