@@ -32,6 +32,12 @@ elseif(AEI_SANITIZE STREQUAL "fuzzer")
     target_link_options(aei_warnings INTERFACE -fsanitize=address,undefined)
 elseif(NOT AEI_SANITIZE STREQUAL "")
     message(FATAL_ERROR "AEI_SANITIZE must be empty, address, thread or fuzzer")
+else()
+    # The optimised build runs the tests over the product's code as shipped (-O3); the test code itself (the
+    # test programs, not the child programs and the doubles they drive) is not optimised, which halves its
+    # compile time, as in the thread checker's build.
+    target_compile_options(aei_warnings INTERFACE
+                           "$<$<AND:$<CONFIG:Release>,$<BOOL:$<TARGET_PROPERTY:AEI_TEST_CODE>>>:-O0>")
 endif()
 
 # gold links the test programs in half the time of the default linker.
@@ -41,10 +47,64 @@ if(AEI_HAVE_GOLD AND NOT AEI_SANITIZE STREQUAL "fuzzer")
     add_link_options(-fuse-ld=gold)
 endif()
 
+# Unity builds of the product's libraries: the files of a library compiled in batches, one compile per batch,
+# so that the headers they share are parsed once per batch instead of once per file (the largest part of the
+# product's compile time). Not in the ASan build: its objects are compiled one file each, and the test command
+# checks them there (scripts/unity_symbol_check.py) for what would clash in a batch: file-local functions (in
+# an unnamed namespace, or static) of one name in two files of one library. Those become overloads of each
+# other in one batch, silently when their parameters differ; the files below, which have such helpers, are
+# compiled alone.
+set(aei_unity_default ON)
+if(AEI_SANITIZE STREQUAL "address" OR AEI_SANITIZE STREQUAL "fuzzer")
+    set(aei_unity_default OFF)
+endif()
+option(AEI_UNITY "Unity builds of the product's libraries" ${aei_unity_default})
+set(AEI_UNITY_ALONE
+    app/tool/dump_command.cpp
+    app/tool/encode_command.cpp
+    app/tool/host_receiver_command.cpp
+    app/tool/report_command.cpp
+    app/tool/setup_command.cpp
+    app/tool/tag_input.cpp
+    comm/ftp/ftp_session.cpp
+    comm/network_tag_sender.cpp
+    core/tables/track_tables.cpp
+    devices/scanner.cpp
+    devices/vehicle_reader_model_reply.cpp
+    inventory/start_track.cpp
+    inventory/vehicle_tags.cpp
+    platform/simulated_rfid.cpp
+    platform/simulated_scanner.cpp
+    reports/spreadsheet_report.cpp
+    tags/tag_decoder.cpp
+    tags/tag_encoder.cpp
+    tags/tag_format.cpp
+    tags/vehicle_identity.cpp
+    ui/dialogs/move_dialogs.cpp
+    ui/dialogs/setup/ftp_setup_dialogs.cpp
+    ui/dialogs/setup/host_email_dialogs.cpp
+    ui/dialogs/setup/settings_dialogs.cpp
+    ui/dialogs/setup/track_options.cpp
+    ui/dialogs/setup/track_setup.cpp
+    ui/dialogs/setup/yard_setup.cpp
+    ui/qt/main_window.cpp
+    ui/qt/qt_shell.cpp
+    ui/qt/screen_painter.cpp)
+set(AEI_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
+
 # aei_add_library(NAME SOURCES... [DEPS targets...])
 function(aei_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
+    if(AEI_UNITY)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${AEI_UNITY_BATCH_SIZE})
+        foreach(source IN LISTS ARG_SOURCES)
+            file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+            if(relative IN_LIST AEI_UNITY_ALONE)
+                set_source_files_properties(${source} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endforeach()
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC aei_warnings ${ARG_DEPS})
     set_property(GLOBAL APPEND PROPERTY AEI_LIBRARIES ${name})
@@ -57,14 +117,14 @@ function(aei_test_compile_options target)
     set_target_properties(${target} PROPERTIES AEI_TEST_CODE ON)
 endfunction()
 
-# Precompiled headers for the test code of the sanitizer builds: GoogleTest and the standard library are about
-# a third of a test file's compile time there, parsed once per group instead of once per file. The targets of a
-# group share one precompiled header: the group's first target makes it and the others use it, so the targets
-# of a group are compiled with the same options (GCC refuses a header made with others, and -Winvalid-pch
+# Precompiled headers for the test code (the product's code compiles without them): GoogleTest and the standard
+# library are about a third of a test file's compile time, parsed once per group instead of once per file. The
+# targets of a group share one precompiled header: the group's first target makes it and the others use it, so
+# the targets of a group are compiled with the same options (GCC refuses a header made with others, and -Winvalid-pch
 # makes that an error); a folder whose deps bring options of their own (Qt's) has a group of its own.
-set(aei_pch_default OFF)
-if(AEI_SANITIZE STREQUAL "address" OR AEI_SANITIZE STREQUAL "thread")
-    set(aei_pch_default ON)
+set(aei_pch_default ON)
+if(AEI_SANITIZE STREQUAL "fuzzer")
+    set(aei_pch_default OFF)
 endif()
 option(AEI_PCH "Precompiled headers for the test code" ${aei_pch_default})
 set(AEI_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cstdint> <cstring> <filesystem>

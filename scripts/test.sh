@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the project three times, each in its own build folder: the plain optimised build of the programs,
-# and the AddressSanitizer + UBSan and ThreadSanitizer builds, which run the whole test suite.
+# Builds the project three times, each in its own build folder, and runs the whole test suite in each: the
+# plain optimised build of the programs, and the AddressSanitizer + UBSan and ThreadSanitizer builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -20,48 +20,66 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
+# configure NAME SANITIZE TYPE [CMAKE_OPTIONS...]
 configure() {
     local name=$1 sanitize=$2 type=$3
     cmake -S . -B "build/${name}" -G Ninja -DCMAKE_BUILD_TYPE="${type}" -DAEI_SANITIZE="${sanitize}" \
-        "${launcher[@]}" >/dev/null
+        "${launcher[@]}" "${@:4}" >/dev/null
 }
 
-run_build() {
+build() {
     local name=$1 sanitize=$2 type=$3
     echo "=== build ${name} ==="
     configure "${name}" "${sanitize}" "${type}"
     cmake --build "build/${name}" -j "${jobs}"
+}
+
+run_tests() {
+    local name=$1
     echo "=== test ${name} ==="
     ctest --test-dir "build/${name}" --output-on-failure -j "${testJobs}"
 }
 
-# The plain build makes the shipped programs, optimised, with every warning an error, and runs the tests that
-# only a build without a sanitizer can run: a sanitizer's allocator aborts where the programs must report
-# running out of memory. Every other test runs in the two sanitizer builds (the thread checker's optimised).
+# The plain build: the shipped programs optimised as shipped, with every warning an error, and every test over
+# them. Optimised code runs into timings the sanitizer builds never reach, and some tests only a build without
+# a sanitizer can run (a sanitizer's allocator aborts where the programs must report running out of memory).
 run_release() {
-    echo "=== build release ==="
-    configure release "" Release
-    cmake --build build/release -j "${jobs}" --target aei-reader aei-tool reader_cli_test tool_binary_test
-    echo "=== test release ==="
-    ctest --test-dir build/release --output-on-failure -j "${jobs}" --no-tests=error -R RunningOutOfMemory
+    build release "" Release
+    run_tests release
+}
+
+# The ASan + UBSan build compiles each file of the product alone, which lets its object files show what the
+# other builds' unity batches would join: file-local functions of one name in two files of one library.
+run_asan() {
+    build asan address Debug
+    echo "=== unity batch check ==="
+    scripts/unity_symbol_check.py build/asan
+    run_tests asan
+}
+
+# The thread checker's build (the product's code optimised at -O1).
+run_tsan() {
+    build tsan thread RelWithDebInfo
+    run_tests tsan
 }
 
 # The lock rules written on the members (platform/mutex.h) checked by clang's thread-safety analysis, a compile
-# of syntax only with the plain build's compile commands (a few seconds).
+# of syntax only with the plain build's options (a few seconds). Its folder is only configured, never built:
+# the pass takes each source's own compile command, which build/release's unity batches stand in for.
 run_thread_safety() {
     echo "=== thread-safety ==="
-    configure release "" Release
-    AEI_JOBS=${jobs} scripts/thread-safety.sh build/release
+    configure thread-safety "" Release -DAEI_UNITY=OFF
+    AEI_JOBS=${jobs} scripts/thread-safety.sh build/thread-safety
 }
 
 # AEI_BUILDS picks some of the steps ("release asan", say) for a quicker run while working.
-for build in ${AEI_BUILDS:-release thread-safety asan tsan}; do
-    case ${build} in
+for step in ${AEI_BUILDS:-release thread-safety asan tsan}; do
+    case ${step} in
         release) run_release ;;
         thread-safety) run_thread_safety ;;
-        asan) run_build asan address Debug ;;
-        tsan) run_build tsan thread RelWithDebInfo ;;
-        *) echo "unknown build ${build}" >&2; exit 2 ;;
+        asan) run_asan ;;
+        tsan) run_tsan ;;
+        *) echo "unknown step ${step}" >&2; exit 2 ;;
     esac
 done
 

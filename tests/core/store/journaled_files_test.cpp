@@ -286,7 +286,9 @@ TEST_F(JournaledFilesTest, AGroupCutShortIsIgnoredOnceAndCutAwayBeforeTheNextCom
     EXPECT_EQ(ReadBack(kRailCar), With(With(base, 5, '1'), 900, '2'));
     EXPECT_EQ(LinesWith("are a group cut short; they are ignored"), 1);
     Save(kRailCar, With(base, 77, '3'));
+    const std::uint64_t flushesBefore = Files().Writes().flushes;
     ASSERT_TRUE(Files().Commit());
+    EXPECT_EQ(Files().Writes().flushes - flushesBefore, 2u) << "the cut and the new group, each made durable";
     EXPECT_EQ(ReadBack(kRailCar), With(base, 77, '3'));
     EXPECT_EQ(OnDisk("journal.ads").substr(0, journal.size()), journal);
     EXPECT_EQ(LinesWith("cut short"), 1) << "cut away: the second start finds no tail";

@@ -2,6 +2,7 @@
 // start, then saves a growing inventory without pause until it is killed. Every step writes each data file:
 // vehicle k is added on track "201" (with a comment when k is a multiple of 3), its serial record gets the
 // byte k % 251, the contact company becomes "save k" and yard 0 is renamed "Y<k>".
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -69,9 +70,13 @@ int main(int argc, char** argv) {
     std::fputc('S', stdout);
     std::fflush(stdout);
 
+    // Short of a full table, so that no vehicle is ever removed to make room.
+    constexpr int kVehicles = 1990;
     for (;;) {
-        // Short of a full table, so that no vehicle is ever removed to make room.
-        if (next < 1990) {
+        // Once every vehicle is there, the saves go on as the last vehicle's step: a step names only a
+        // vehicle that is in the files.
+        const int step = std::min(next, kVehicles - 1);
+        if (next < kVehicles) {
             core::RailVehicleRecord r;
             core::RailVehicles::InitRailCarRecord(r);
             r.inUse = 1;
@@ -96,6 +101,6 @@ int main(int argc, char** argv) {
         yard.inUse = 1;
         core::SetText(yard.name, ("Y" + std::to_string(step)).c_str());
         tracks.UpdateYardData(0, yard, true);
-        if (next < 1990) ++next;
+        if (next < kVehicles) ++next;
     }
 }
