@@ -664,10 +664,10 @@ bool JournaledFiles::WriteInPlace(FileState& file, bool& gone) {
         if (r + 1 == (ranges.size() + 1) / 2) Probe(CheckpointStep::WritingFile);
     }
     if (ok && size != file.diskSize) ok = ::ftruncate(data.fd, static_cast<off_t>(size)) == 0;
-    ++wholeWrites_.flushes;
-    ++wholeWrites_.inPlaceFiles;
     if (ok) ok = ::fdatasync(data.fd) == 0;
     if (!ok) return false;
+    ++wholeWrites_.flushes;  // counted once the disk has it
+    ++wholeWrites_.inPlaceFiles;
     file.diskSize = size;
     file.diskChanges.Clear();
     return true;
