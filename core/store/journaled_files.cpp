@@ -134,6 +134,10 @@ void JournaledFiles::Open() {
     } else if (!found_.TailProblem().empty() && !found_.TailIsCutShort()) {
         // Damage rather than a reset during an append: the bytes are kept for a person to look at.
         SetAside("holds a damaged group");
+    } else if (found_.Version() < kJournalVersion) {
+        // A journal of an older program is read but never appended to: its reader would take a checkpoint's
+        // marks for damage. The files it changed are written whole before a new journal begins.
+        state_ = found_.HasEntries() ? JournalState::NeedsFresh : JournalState::Absent;
     } else {
         state_ = JournalState::Found;
         foundInPlace_ = found_.HasEntries();
