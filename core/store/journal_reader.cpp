@@ -94,6 +94,7 @@ JournalContent JournalContent::Scan(std::string bytes) {
         return content;
     }
     content.header_ = JournalHeaderState::Sound;
+    content.version_ = fileHeader.version;
 
     std::size_t at = sizeof(JournalFileHeader);
     // Behind the last byte that is not zero lies the room the file was given in advance.

@@ -52,6 +52,8 @@ class JournalContent {
     static JournalContent Scan(std::string bytes);
 
     JournalHeaderState HeaderState() const { return header_; }
+    // The version in the header of a sound journal (0 otherwise).
+    std::uint32_t Version() const { return version_; }
     // The header and the whole sound groups: where the next group goes.
     std::uint64_t GoodLength() const { return goodLength_; }
     std::uint64_t FileLength() const { return bytes_.size(); }
@@ -94,6 +96,7 @@ class JournalContent {
 
     std::string bytes_;
     JournalHeaderState header_ = JournalHeaderState::NoJournal;
+    std::uint32_t version_ = 0;
     std::uint64_t goodLength_ = 0;
     std::uint64_t dataEnd_ = 0;
     std::uint64_t lastSequence_ = 0;

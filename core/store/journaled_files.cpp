@@ -133,6 +133,10 @@ void JournaledFiles::Open() {
     } else if (!found_.TailProblem().empty() && !found_.TailIsCutShort()) {
         // Damage rather than a reset during an append: the bytes are kept for a person to look at.
         SetAside("holds a damaged group");
+    } else if (found_.Version() < kJournalVersion) {
+        // A journal of an older program is read but never appended to: its reader would take a checkpoint's
+        // marks for damage. The files it changed are written whole before a new journal begins.
+        state_ = found_.HasEntries() ? JournalState::NeedsFresh : JournalState::Absent;
     } else {
         state_ = JournalState::Found;
         foundInPlace_ = found_.HasEntries();
@@ -663,10 +667,10 @@ bool JournaledFiles::WriteInPlace(FileState& file, bool& gone) {
         if (r + 1 == (ranges.size() + 1) / 2) Probe(CheckpointStep::WritingFile);
     }
     if (ok && size != file.diskSize) ok = ::ftruncate(data.fd, static_cast<off_t>(size)) == 0;
-    ++wholeWrites_.flushes;
-    ++wholeWrites_.inPlaceFiles;
     if (ok) ok = ::fdatasync(data.fd) == 0;
     if (!ok) return false;
+    ++wholeWrites_.flushes;  // counted once the disk has it
+    ++wholeWrites_.inPlaceFiles;
     file.diskSize = size;
     file.diskChanges.Clear();
     return true;

@@ -649,4 +649,30 @@ TEST_F(JournaledFilesTest, ACheckpointWritesWholeAFileThatIsNotWhereItLeftIt) {
     }
 }
 
+// A journal of the version before the checkpoint marks is read and its changes kept, but never appended
+// to (its own reader would take the marks for damage): the first commit writes the files whole and starts a
+// journal of this version.
+TEST_F(JournaledFilesTest, AJournalOfTheOlderVersionIsReadThenReplacedByTheFirstCommit) {
+    const std::string base(5000, 'a');
+    const std::string changed = With(base, 5, '1');
+    PutOnDisk(kRailCar, base);
+    std::string old = journaltest::JournalOf({journaltest::ChangeGroup(kRailCar, base, changed, true)});
+    old[8] = 1;
+    PutOnDisk("journal.ads", old);
+    ClearLog();
+
+    Restart();
+    ASSERT_EQ(Files().Read(kRailCar, kLargest).bytes, changed);
+    EXPECT_EQ(OnDisk("journal.ads"), old) << "read, not touched";
+    Save(kOption, "settings");
+    ASSERT_TRUE(Files().Commit());
+    EXPECT_EQ(OnDisk(kRailCar), changed);
+    EXPECT_EQ(core::JournalContent::Scan(OnDisk("journal.ads")).Version(), core::kJournalVersion);
+    Save(kRailCar, With(changed, 900, '2'));
+    ASSERT_TRUE(Files().Commit());
+    EXPECT_EQ(ReadBack(kRailCar), With(changed, 900, '2'));
+    EXPECT_EQ(ReadBack(kOption), "settings");
+    EXPECT_EQ(MaintLines(), std::vector<std::string>{});
+}
+
 }  // namespace
