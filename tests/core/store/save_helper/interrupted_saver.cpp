@@ -92,8 +92,6 @@ int main(int argc, char** argv) {
             store->GetSerialRecords().UpdateSerialFileRecord(next, SerialOf(next));
             files.SaveSerialFile();
         }
-        // At the full count, the steps go on saving the settings and the yard of the last vehicle.
-        const int step = next < 1990 ? next : 1989;
         core::ContactInformation contact = settings.GetContactInformation();
         core::SetText(contact.company, ("save " + std::to_string(step)).c_str());
         settings.UpdateContactInformation(contact);
