@@ -22,7 +22,7 @@ constexpr std::uint64_t kCheckpointRetryMs = 60000;
 
 std::string Cause(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-std::optional<std::string_view> BytesOf(bool present, const std::string& image) {
+std::optional<std::string_view> CommittedBytesOf(bool present, const std::string& image) {
     return present ? std::optional<std::string_view>(image) : std::nullopt;
 }
 
@@ -426,7 +426,7 @@ bool JournaledFiles::CommitToJournal() {
             file.spare = std::move(file.stagedImage);
             continue;
         }
-        if (!file.anchored) group.AddIdentity(file.name, IdentityOf(BytesOf(file.present, file.committed)));
+        if (!file.anchored) group.AddIdentity(file.name, IdentityOf(CommittedBytesOf(file.present, file.committed)));
         group.AddChange(file.name, file.stagedImage, ranges);
         changed.push_back(index);
         changedRanges.push_back(std::move(ranges));
@@ -598,7 +598,7 @@ bool JournaledFiles::CheckpointNow() {
     JournalGroupWriter intent;
     for (const FileState& file : files_) {
         if (!file.dirty) continue;
-        const FileIdentity target = IdentityOf(BytesOf(file.present, file.committed));
+        const FileIdentity target = IdentityOf(CommittedBytesOf(file.present, file.committed));
         if (file.present && file.diskPresent) {
             intent.AddCheckpointMark(file.name, target);
         } else {
