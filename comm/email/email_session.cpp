@@ -61,8 +61,9 @@ bool HourlyLogLine::Due(std::uint32_t now) {
     return true;
 }
 
-EmailSession::EmailSession(const EmailSenderParts& parts, TcpTransfer& transfer, HourlyLogLine& tlsProblemLog)
-    : parts_(parts), transfer_(transfer), tlsProblemLog_(tlsProblemLog) {}
+EmailSession::EmailSession(const EmailSenderParts& parts, TcpTransfer& transfer, HourlyLogLine& tlsProblemLog,
+                           TcpErrorLog& errors)
+    : parts_(parts), transfer_(transfer), tlsProblemLog_(tlsProblemLog), errors_(errors) {}
 
 EmailResult EmailSession::SendEmailMessage(const core::OutputMessage& entry, const TrackMailTexts& tracks) {
     core::FunctionTrace trace(parts_.diagnostics, "SendEmailMessage");
@@ -74,13 +75,23 @@ EmailResult EmailSession::SendEmailMessage(const core::OutputMessage& entry, con
     EmailResult result = FillMessage(entry, email, tracks, message, attachment);
     if (result != EmailResult::kSent) return result;
 
+    server_ = std::string(core::TextOf(email.smtpServer));
+    refusal_.clear();
     result = Connect(email);
     if (result != EmailResult::kSent) return result;
     SmtpDialogue dialogue(*channel_, parts_.diagnostics);
+    dialogue.SetErrorLog(SessionErrors{&errors_, server_});
     result = Greet(dialogue, email);
     if (result == EmailResult::kSent) result = Authenticate(dialogue, email);
     if (result == EmailResult::kSent) {
         result = dialogue.SendEmailCommand("MAIL FROM:" + message.from + "\r\n", "250");
+    }
+    // Up to here a refusal is one of the handheld (its name, its login, its sender address), not of this
+    // message: every message waits for the setup or the server to be put right.
+    if (result == EmailResult::kPermanentFailure) {
+        result = EmailResult::kHandheldRefused;
+        refusal_ = WithoutLineBreaks(dialogue.LastReply());
+        while (!refusal_.empty() && refusal_.back() == ' ') refusal_.pop_back();
     }
     if (result == EmailResult::kSent) result = Recipients(dialogue, message);
     if (result == EmailResult::kSent) result = dialogue.SendEmailCommand("DATA\r\n", "354");
@@ -89,6 +100,7 @@ EmailResult EmailSession::SendEmailMessage(const core::OutputMessage& entry, con
     if (result == EmailResult::kSent) {
         // The server has taken the message: however QUIT goes, sending it again would deliver it twice.
         (void)dialogue.SendEmailCommand("QUIT\r\n", "221");
+        errors_.Succeeded(server_);
     }
     transfer_.watchdog.Stopped();
     channel_->Close();
@@ -187,18 +199,20 @@ EmailResult EmailSession::Connect(const core::EmailSetupRecord& email) {
         case platform::TcpStep::kNone:
             break;
         case platform::TcpStep::kResolve:
-            parts_.diagnostics.WriteMaintLog("Could not get email host information");
+            (void)errors_.Write(server, TcpErrorKind::kConnect, "Could not get email host information");
             return EmailResult::kNoHost;
         case platform::TcpStep::kCreate:
-            parts_.diagnostics.WriteMaintLog("Could not create email socket");
+            (void)errors_.Write(server, TcpErrorKind::kConnect, "Could not create email socket");
             return EmailResult::kNoSocket;
         case platform::TcpStep::kBind:
-            parts_.diagnostics.WriteMaintLog("Could not bind email socket");
+            (void)errors_.Write(server, TcpErrorKind::kConnect, "Could not bind email socket");
             transfer_.client.Close();
             return EmailResult::kNotBound;
         case platform::TcpStep::kConnect:
-            parts_.diagnostics.WriteMaintLog("Report email error");
-            parts_.diagnostics.WriteMaintLog(Printf("%s - (%d)", "No connection", status.error));
+            if (errors_.Due(server, TcpErrorKind::kConnect)) {
+                parts_.diagnostics.WriteMaintLog("Report email error");
+                parts_.diagnostics.WriteMaintLog(Printf("%s - (%d)", "No connection", status.error));
+            }
             transfer_.client.Close();
             return EmailResult::kNoConnection;
     }

@@ -8,6 +8,7 @@
 #include "comm/email/email_result.h"
 #include "comm/email/read_only_file.h"
 #include "comm/email/smtp_dialogue.h"
+#include "comm/tcp_error_log.h"
 #include "comm/tcp_transfer.h"
 #include "core/logs/diagnostics.h"
 #include "core/queues/output_queue.h"
@@ -54,10 +55,13 @@ class EmailSession {
   public:
     // The transfer's watchdog is started when the server connection is made, for the scheduler, which may
     // shut the transfer's client down from the main thread.
-    EmailSession(const EmailSenderParts& parts, TcpTransfer& transfer, HourlyLogLine& tlsProblemLog);
+    EmailSession(const EmailSenderParts& parts, TcpTransfer& transfer, HourlyLogLine& tlsProblemLog,
+                 TcpErrorLog& errors);
 
     // One session for the queued message. The connection is closed and the watchdog stopped when it returns.
     [[nodiscard]] EmailResult SendEmailMessage(const core::OutputMessage& entry, const TrackMailTexts& tracks);
+    // After kHandheldRefused: the server's reply, on one line.
+    const std::string& Refusal() const { return refusal_; }
 
   private:
     EmailResult FillMessage(const core::OutputMessage& entry, const core::EmailSetupRecord& email,
@@ -74,6 +78,9 @@ class EmailSession {
     const EmailSenderParts& parts_;
     TcpTransfer& transfer_;
     HourlyLogLine& tlsProblemLog_;
+    TcpErrorLog& errors_;
+    std::string server_;
+    std::string refusal_;
     std::unique_ptr<SmtpChannel> channel_;
 };
 

@@ -192,13 +192,15 @@ TEST(FtpSender, TwoSetupsReceiveTheSameReportAndAFailingOneKeepsOnlyItsOwnCopy) 
             continue;
         }
         EXPECT_EQ(w.Queued(), 1) << "setup 0's copy waits";
+        EXPECT_EQ(w.Queue().CountDueMessages(core::kMessageAnyFtp), 0) << "for a second before it is tried again";
+        EXPECT_EQ(w.Queue().WaitReason(0).empty() && w.Queue().WaitReason(1).empty(), false);
+        w.Store().clock.AdvanceMs(1000);
         const std::optional<core::QueuedMessage> waiting =
             w.Queue().FindNextQueuedMessage(core::kMessageAnyFtp, nullptr);
         ASSERT_TRUE(waiting.has_value());
         EXPECT_NE(waiting->ticket, sent.tickets[0]);
         EXPECT_EQ(w.MaintCount("localhost Could not change FTP directory - (550)"), 1);
         // Tried again (a second later): the server is asked again, the log stays quiet.
-        w.Store().clock.AdvanceMs(1000);
         w.Run();
         EXPECT_EQ(w.Queued(), 1);
         EXPECT_EQ(server.Events("login").size(), 3u);
@@ -418,7 +420,8 @@ TEST(FtpSender, TlsWhenTheServerOffersItWithItsCertificateChecked) {
 
 // ---- through the scheduler ----
 
-TEST(FtpSenderScheduling, AnUnreachableServerIsLoggedOnceAnHourWhileTriedEverySecond) {
+// Tried after 1, 2, 4, 8, 16 ... seconds, at most every 5 minutes, and logged once an hour.
+TEST(FtpSenderScheduling, AnUnreachableServerIsLoggedOnceAnHourWhileTriedWithBackOff) {
     // A server that takes the connection and hangs up at once: no FTP server answers there.
     testsupport::LoopbackListener listener;
     std::atomic<int> attempts{0};
@@ -438,18 +441,22 @@ TEST(FtpSenderScheduling, AnUnreachableServerIsLoggedOnceAnHourWhileTriedEverySe
         w.PlugIntoScheduler();
         commtest::SchedulerWorld& s = w.Scheduler();
         const std::string line = "127.0.0.1 Error connecting to FTP server";
-        s.Ticks(300);  // 30 seconds
-        EXPECT_GE(attempts.load(), 25);
-        EXPECT_LE(attempts.load(), 31);
+        s.Ticks(300);  // 30 seconds: tries at about 1, 2, 4, 8 and 16 s
+        EXPECT_GE(attempts.load(), 4);
+        EXPECT_LE(attempts.load(), 6);
         EXPECT_EQ(w.MaintCount(line), 1);
         EXPECT_EQ(w.Queued(), 1);
 
-        // 59 minutes later it is still quiet; an hour after the first line it is written again.
+        // 59 minutes later it is still quiet; once an hour has passed, the next try (at most 5 minutes
+        // later) writes it again.
         s.store->clock.AdvanceMs((3600 - 31 - 5) * 1000);
         s.Ticks(30);
         EXPECT_EQ(w.MaintCount(line), 1);
-        s.Ticks(100);
+        const int before = attempts.load();
+        s.Ticks(3100);
         EXPECT_EQ(w.MaintCount(line), 2);
+        EXPECT_GE(attempts.load(), before + 1);
+        EXPECT_LE(attempts.load(), before + 3) << "no more often than every 5 minutes";
         EXPECT_EQ(w.Queued(), 1);
     }
     stop = true;
