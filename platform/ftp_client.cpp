@@ -96,6 +96,8 @@ struct FtpClient::Transfer {
     std::FILE* source = nullptr;
     int lookahead = -1;  // a byte read after a CR that was not LF
     curl_slist* postQuote = nullptr;
+    std::uint64_t fileBytes = 0;  // the file's bytes handed over
+    std::uint64_t lineEnds = 0;   // ... of which CR LF pairs
 
     ~Transfer() { curl_slist_free_all(postQuote); }
     void Quote(const std::string& command) { postQuote = curl_slist_append(postQuote, command.c_str()); }
@@ -115,11 +117,14 @@ struct FtpClient::Transfer {
                 const int next = std::getc(self->source);
                 if (next == '\n') {
                     buffer[out++] = '\n';
+                    self->fileBytes += 2;
+                    ++self->lineEnds;
                     continue;
                 }
                 self->lookahead = next;
             }
             buffer[out++] = static_cast<char>(c);
+            ++self->fileBytes;
         }
         if (std::ferror(self->source)) return CURL_READFUNC_ABORT;
         return out;
@@ -251,23 +256,65 @@ std::string FtpClient::TemporaryName(std::string_view remoteName) { return "." +
 
 FtpStatus FtpClient::PutFile(std::FILE* source, std::string_view remoteName) {
     if (source == nullptr) return Fail(CURLE_READ_ERROR, "no file");
+    const long start = std::ftell(source);
     const std::string name(remoteName);
     const std::string temporary = TemporaryName(remoteName);
     Transfer upload;
     upload.upload = true;
     upload.source = source;
-    upload.Quote("RNFR " + temporary);
-    upload.Quote("RNTO " + name);
     FtpStatus status = Perform(directoryPath_ + temporary, &upload);
+    if (!status.ok()) return status;
+    // A short file never takes the report's name.
+    status = CheckStoredSize(temporary, upload.fileBytes, upload.lineEnds);
+    if (!status.ok()) {
+        Transfer remove;
+        remove.Quote("*DELE " + temporary);
+        (void)Perform(directoryPath_, &remove);
+        return status;
+    }
+
+    Transfer rename;
+    rename.Quote("RNFR " + temporary);
+    rename.Quote("RNTO " + name);
+    status = Perform(directoryPath_, &rename);
     if (status.code != CURLE_QUOTE_ERROR) return status;
 
     // Some servers refuse to rename onto an existing file: the old one goes first, then the new one takes
     // its name (a reader finds no file for a moment, never a partial one).
-    Transfer rename;
-    rename.Quote("*DELE " + name);
-    rename.Quote("RNFR " + temporary);
-    rename.Quote("RNTO " + name);
-    return Perform(directoryPath_, &rename);
+    Transfer replace;
+    replace.Quote("*DELE " + name);
+    replace.Quote("RNFR " + temporary);
+    replace.Quote("RNTO " + name);
+    status = Perform(directoryPath_, &replace);
+    if (status.code != CURLE_QUOTE_ERROR || start < 0 || std::fseek(source, start, SEEK_SET) != 0) return status;
+
+    // An account that may store but not rename: the file is stored under its own name, and the part file
+    // removed where the account may delete.
+    Transfer direct;
+    direct.upload = true;
+    direct.source = source;
+    direct.Quote("*DELE " + temporary);
+    status = Perform(directoryPath_ + name, &direct);
+    if (!status.ok()) return status;
+    return CheckStoredSize(name, direct.fileBytes, direct.lineEnds);
+}
+
+FtpStatus FtpClient::CheckStoredSize(const std::string& name, std::uint64_t fileBytes, std::uint64_t lineEnds) {
+    // SIZE counts the bytes as stored: binary type, so that the server need not work out the ASCII form.
+    if (curl_easy_setopt(handles_->easy, CURLOPT_TRANSFERTEXT, 0L) != CURLE_OK) return FtpStatus{};
+    const FtpStatus asked = Perform(directoryPath_ + name, nullptr);
+    curl_off_t size = -1;
+    const bool answered = asked.ok() &&
+                          curl_easy_getinfo(handles_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) == CURLE_OK &&
+                          size >= 0;
+    (void)curl_easy_setopt(handles_->easy, CURLOPT_TRANSFERTEXT, 1L);
+    // A server that does not answer SIZE is taken at its word (226).
+    if (!answered) return FtpStatus{};
+    // An ASCII upload is stored with the server's own line ends: CR LF as they went, or LF alone.
+    const auto stored = static_cast<std::uint64_t>(size);
+    if (stored == fileBytes || stored == fileBytes - lineEnds) return FtpStatus{};
+    return Fail(CURLE_PARTIAL_FILE, "the server holds " + std::to_string(stored) + " of the file's " +
+                                        std::to_string(fileBytes) + " bytes");
 }
 
 FtpStatus FtpClient::Perform(const std::string& path, Transfer* transfer) {

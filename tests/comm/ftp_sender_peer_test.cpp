@@ -169,6 +169,45 @@ TEST(FtpSender, UploadsIntoTheSetupsDirectoryUnderTheReportsOwnName) {
     EXPECT_EQ(w.Store().Read("maint log.txt").find(FtpTestServer::kPassword), std::string::npos);
 }
 
+// An account that may store but not rename still receives the report, under its own name, and the part
+// file goes where the account may delete; a server that answers SIZE with less than was sent has not got
+// the report, whatever its 226 said, and the short file never takes the report's name.
+TEST(FtpSender, AnAccountThatMayNotRenameGetsTheFileUnderItsNameAndAShortFileIsNotSent) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        bool sent;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"list, store and delete", {"--perm", "elwd"}, true, {kReportName}},
+        {"list and store only: the part file cannot go",
+         {"--perm", "elw"},
+         true,
+         {"." + kReportName + ".part", kReportName}},
+        {"stores 10 bytes and answers 226", {"--truncate-stored", "10"}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer server(c.options, {"inbox"});
+        ASSERT_NE(server.Port(), 0);
+        FtpWorld w(Accounts(server.Port()));
+        w.Setup(0, "", "127.0.0.1", "inbox");
+        w.QueueReport();
+        w.Run();
+        EXPECT_EQ(server.Files("inbox"), c.files);
+        if (c.sent) {
+            EXPECT_EQ(server.File("inbox/" + kReportName), WithServerLineEnds(kReport));
+            EXPECT_EQ(w.Queued(), 0);
+            EXPECT_EQ(w.MaintCount(Sent(kReportName, "127.0.0.1")), 1);
+            continue;
+        }
+        EXPECT_EQ(w.Queued(), 1);
+        EXPECT_EQ(w.MaintCount(Sent(kReportName, "127.0.0.1")), 0);
+        EXPECT_EQ(w.MaintCount("127.0.0.1 Error sending file - (18)"), 1);
+        EXPECT_EQ(w.Queue().WaitReason(0), "Waiting: FTP upload failed");
+    }
+}
+
 TEST(FtpSender, TwoSetupsReceiveTheSameReportAndAFailingOneKeepsOnlyItsOwnCopy) {
     for (const bool firstFolderMissing : {false, true}) {
         SCOPED_TRACE(firstFolderMissing ? "setup 0's folder is missing" : "both folders there");
