@@ -62,6 +62,8 @@ CURLcode AddExtraCaFile(CURL*, void* sslContext, void* userData) {
     return CURLE_OK;
 }
 
+std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+
 }  // namespace
 
 void FtpCancel::Abort() {
@@ -201,6 +203,10 @@ bool FtpClient::Open() {
     ok = ok && curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                                 static_cast<long>(limits_.responseTimeoutSeconds)) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Transfer::Read) == CURLE_OK;
+    // Nothing is downloaded; what libcurl hands over of a SIZE request ("Content-Length: ...") is dropped
+    // instead of going to the standard output.
+    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Discard) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Discard) == CURLE_OK;
     if (!ok) return false;
     handles_ = std::move(handles);
     return true;
