@@ -51,7 +51,7 @@ bool IsIpv6Character(char c) {
 bool IsTlsFailure(CURLcode code) {
     return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR ||
            code == CURLE_SSL_CACERT_BADFILE || code == CURLE_SSL_CERTPROBLEM || code == CURLE_SSL_CIPHER ||
-           code == CURLE_SSL_ENGINE_INITFAILED;
+           code == CURLE_SSL_ENGINE_INITFAILED || code == CURLE_USE_SSL_FAILED;
 }
 
 // Adds the extra CA file to the trust store libcurl has just set up for a TLS connection.
@@ -239,6 +239,10 @@ FtpStatus FtpClient::Connect(const FtpServerAddress& server) {
         ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCaFile) == CURLE_OK &&
              curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &server_.extraCaFile) == CURLE_OK;
     }
+    const long useSsl = server_.tls == FtpTls::kRequired ? CURLUSESSL_ALL
+                        : server_.tls == FtpTls::kOff    ? CURLUSESSL_NONE
+                                                         : CURLUSESSL_TRY;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_USE_SSL, useSsl) == CURLE_OK;
     if (!ok) return Fail(CURLE_FAILED_INIT, "the session could not be set up");
     handles_->authAccepted = false;
     handles_->tlsText.clear();

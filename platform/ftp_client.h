@@ -22,6 +22,9 @@ struct FtpLimits {
     std::uint32_t responseTimeoutSeconds = 50;  // the longest wait for one reply of the server
 };
 
+// Whether the session uses TLS: when the server offers it, always (no TLS, no login), or never.
+enum class FtpTls : int { kWhenOffered = 0, kRequired = 1, kOff = 2 };
+
 // The server of one session. The password only ever goes to the server (never to a log).
 struct FtpServerAddress {
     std::string host;  // a host name, an IPv6 address or dotted IPv4 (zero-padded groups are decimal)
@@ -30,6 +33,7 @@ struct FtpServerAddress {
     std::string password;
     // A certificate authority file (PEM) trusted beside the system's trust store: a site's own server.
     std::string extraCaFile;
+    FtpTls tls = FtpTls::kWhenOffered;
 };
 
 // The outcome of one step. libcurl's error code says what failed; the server's last reply code, when it

@@ -53,8 +53,14 @@ void EmailSender::SendQueuedMessages() {
                 next.reset();
                 break;
             }
-            default:  // the server cannot be reached: everything waits
-                parts_.queue.NoteFailedAttempt(current.ticket, "Waiting: mail server not reached");
+            default:  // the server cannot be reached, or not over TLS: everything waits
+                if (session.TlsProblem().empty()) {
+                    parts_.queue.NoteFailedAttempt(current.ticket, "Waiting: mail server not reached");
+                } else {
+                    const std::string reason = "Waiting: " + session.TlsProblem();
+                    parts_.queue.NoteFailedAttempt(current.ticket, reason);
+                    parts_.queue.NoteWaitReason(core::kMessageEmail, reason);
+                }
                 next.reset();
                 break;
         }

@@ -77,6 +77,7 @@ EmailResult EmailSession::SendEmailMessage(const core::OutputMessage& entry, con
 
     server_ = std::string(core::TextOf(email.smtpServer));
     refusal_.clear();
+    tlsProblem_.clear();
     result = Connect(email);
     if (result != EmailResult::kSent) return result;
     SmtpDialogue dialogue(*channel_, parts_.diagnostics);
@@ -223,23 +224,32 @@ EmailResult EmailSession::Connect(const core::EmailSetupRecord& email) {
 
 EmailResult EmailSession::Greet(SmtpDialogue& dialogue, const core::EmailSetupRecord& email) {
     const std::string server(core::TextOf(email.smtpServer));
-    if (email.port == parts_.implicitTlsPort) {
-        const EmailResult tls = StartTls(server);
-        if (tls != EmailResult::kSent) return tls;
+    const core::TlsChoice tls = parts_.settings.Tls().Smtp();
+    if (email.port == parts_.implicitTlsPort && tls != core::TlsChoice::kOff) {
+        const EmailResult started = StartTls(server);
+        if (started != EmailResult::kSent) return started;
     }
     EmailResult result = dialogue.SendEmailCommand("", "220");
     if (result != EmailResult::kSent) return result;
     const std::string ehlo = "EHLO " + EhloDomain(email) + "\r\n";
     result = dialogue.SendEmailCommand(ehlo, "250");
-    if (result != EmailResult::kSent || channel_->Encrypted() || !OffersStartTls(dialogue.LastReply())) {
-        return result;
+    if (result != EmailResult::kSent || channel_->Encrypted() || tls == core::TlsChoice::kOff) return result;
+    if (!OffersStartTls(dialogue.LastReply())) {
+        if (tls != core::TlsChoice::kRequired) return result;
+        // Nothing more goes in the clear, the login least of all: the offer may have been stripped on the way.
+        tlsProblem_ = "mail server offers no TLS";
+        LogTlsProblem(Quoted("Email server \"%s\" offers no STARTTLS and TLS is required", server));
+        (void)dialogue.SendEmailCommand("QUIT\r\n", "221");
+        return EmailResult::kNoConnection;
     }
 
     if (dialogue.SendEmailCommand("STARTTLS\r\n", "220") != EmailResult::kSent) {
+        tlsProblem_ = "mail server did not start TLS";
         LogTlsProblem(Quoted("Email server \"%s\" offers STARTTLS but did not start it", server));
         return EmailResult::kNoConnection;
     }
     if (dialogue.HasUnreadBytes()) {
+        tlsProblem_ = "replies injected ahead of TLS";
         LogTlsProblem(Quoted("Email server \"%s\" sent data ahead of the TLS session", server));
         return EmailResult::kNoConnection;
     }
@@ -260,12 +270,15 @@ EmailResult EmailSession::StartTls(std::string_view server) {
     const std::string name(server);
     switch (tls.failure) {
         case platform::TlsFailure::kCertificate:
+            tlsProblem_ = "mail server certificate not trusted";
             LogTlsProblem("Email server certificate of \"" + name + "\" not accepted: " + tls.detail);
             break;
         case platform::TlsFailure::kSetup:
+            tlsProblem_ = "TLS could not be prepared";
             LogTlsProblem("Email TLS could not be prepared: " + tls.detail);
             break;
         default:
+            tlsProblem_ = "TLS handshake with the mail server failed";
             LogTlsProblem("Email TLS handshake with \"" + name + "\" failed: " + tls.detail);
             break;
     }

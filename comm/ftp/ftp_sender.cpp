@@ -32,7 +32,9 @@ void FtpSender::SendQueuedMessages() {
             case FtpResult::kNoSession:
             case FtpResult::kNoConnection:
                 if (!cancel_.Aborted()) {
-                    parts_.queue.NoteFailedAttempt(current.ticket, "Waiting: FTP server not reached");
+                    parts_.queue.NoteFailedAttempt(current.ticket, session.TlsRefused()
+                                                                       ? "Waiting: FTP server's TLS not accepted"
+                                                                       : "Waiting: FTP server not reached");
                 }
                 return;
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -607,6 +608,84 @@ TEST_F(EmailSenderTest, ACertificateThatFailsTheCheckKeepsTheMessageAndIsLoggedO
         Run();
         EXPECT_EQ(MaintCountPart("Email server certificate of \"127.0.0.1\" not accepted"), 2);
         EXPECT_EQ(QueuedCount(), 1);
+    }
+}
+
+// A certificate signed by nobody, for 127.0.0.1, made for the test: its certificate and key files.
+std::pair<std::string, std::string> SelfSignedCertificate(const testsupport::TempFolder& folder) {
+    const std::string cert = (folder.Path() / "self.pem").string();
+    const std::string key = (folder.Path() / "self.key").string();
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        key + "' -out '" + cert + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return {cert, key};
+}
+
+// The setup's TLS choice: "required" never lets the login (or anything after EHLO) go in the clear, as when
+// someone on the way strips the STARTTLS offer; "off" never starts TLS; "when offered" takes the offer. A
+// certificate that is not trusted is shown on the message status screen.
+TEST_F(EmailSenderTest, TheTlsChoiceDecidesWhatGoesInTheClear) {
+    const testsupport::TempFolder certificates;
+    const auto [selfCert, selfKey] = SelfSignedCertificate(certificates);
+    const std::vector<std::string> trusted = {"--starttls", mailtest::Fixture("tls/server.pem"),
+                                              mailtest::Fixture("tls/server.key")};
+    const struct {
+        const char* name;
+        core::TlsChoice choice;
+        std::vector<std::string> server;
+        bool delivered;
+        bool encrypted;
+        const char* waiting;  // the message status screen's reason when not delivered
+    } cases[] = {
+        {"required, the offer stripped", core::TlsChoice::kRequired, {}, false, false, "mail server offers no TLS"},
+        {"required, offered", core::TlsChoice::kRequired, trusted, true, true, ""},
+        {"off, offered", core::TlsChoice::kOff, trusted, true, false, ""},
+        {"when offered, not offered", core::TlsChoice::kWhenOffered, {}, true, false, ""},
+        {"when offered, self-signed",
+         core::TlsChoice::kWhenOffered,
+         {"--starttls", selfCert, selfKey},
+         false,
+         false,
+         "mail server certificate not trusted"},
+        {"required, self-signed",
+         core::TlsChoice::kRequired,
+         {"--starttls", selfCert, selfKey},
+         false,
+         false,
+         "mail server certificate not trusted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_ = std::make_unique<testsupport::StoreFixture>();
+        sender_.reset();
+        world_->accounts.smtpCaFile = mailtest::Fixture("tls/ca.pem");
+        world_->accounts.smtpTls = c.choice;
+        world_->Restart(false);
+        Prepare();
+        std::vector<std::string> options = c.server;
+        for (const char* o : {"--user", "reader", "--password", "pw"}) options.push_back(o);
+        SmtpTestServer server(options);
+        ASSERT_NE(server.Port(), 0);
+        Configure(server.Port(), "reader", "pw");
+        QueueTrackReport();
+        Run();
+        const std::vector<Received> got = server.Messages();
+        if (c.delivered) {
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].json["tls"].boolean, c.encrypted);
+            EXPECT_EQ(got[0].Text("login"), "reader");
+            EXPECT_EQ(QueuedCount(), 0);
+            EXPECT_EQ(CommCount("T (Email) STARTTLS"), c.encrypted ? 1 : 0);
+            continue;
+        }
+        EXPECT_TRUE(got.empty());
+        EXPECT_EQ(QueuedCount(), 1);
+        EXPECT_EQ(CommCount("T (Email) AUTH LOGIN"), 0) << "no login over a connection in the clear or unchecked";
+        EXPECT_EQ(CommCount("T (Email) MAIL FROM"), 0);
+        EXPECT_EQ(Queue().WaitReason(0), std::string("Waiting: ") + c.waiting);
+        EXPECT_FALSE(world_->MaintLines().empty());
     }
 }
 

@@ -457,6 +457,48 @@ TEST(FtpSender, TlsWhenTheServerOffersItWithItsCertificateChecked) {
     }
 }
 
+// The setup's TLS choice: "required" never logs in on a server that offers no TLS (as when the offer is
+// stripped on the way), "off" stays in the clear on one that offers it; the message that waits says why.
+TEST(FtpSender, TheTlsChoiceOfTheSetupDecidesWhetherTheLoginGoesInTheClear) {
+    const std::vector<std::string> tls = {"--tls", testsupport::TlsFixture("server.pem"),
+                                          testsupport::TlsFixture("server.key")};
+    const struct {
+        const char* name;
+        core::TlsChoice choice;
+        std::vector<std::string> options;
+        bool sent;
+        bool encrypted;
+    } cases[] = {
+        {"required, not offered", core::TlsChoice::kRequired, {}, false, false},
+        {"required, offered", core::TlsChoice::kRequired, tls, true, true},
+        {"off, offered", core::TlsChoice::kOff, tls, true, false},
+        {"when offered, offered", core::TlsChoice::kWhenOffered, tls, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer server(c.options, {"inbox"});
+        ASSERT_NE(server.Port(), 0);
+        core::MakerAccounts accounts = Accounts(server.Port(), testsupport::TlsFixture("ca.pem"));
+        accounts.ftpTls[1] = c.choice;  // FTP setup 2
+        FtpWorld w(accounts);
+        w.Setup(1, "", "127.0.0.1", "inbox");
+        w.QueueReport();
+        w.Run();
+        EXPECT_EQ(server.File("inbox/" + kReportName).has_value(), c.sent);
+        if (c.sent) {
+            EXPECT_EQ(w.Queued(), 0);
+            ASSERT_EQ(server.Events("login").size(), 1u);
+            EXPECT_EQ(server.Events("login")[0].json["tls"].boolean, c.encrypted);
+            continue;
+        }
+        EXPECT_EQ(w.Queued(), 1);
+        EXPECT_TRUE(server.Events("login").empty()) << "no login in the clear";
+        EXPECT_EQ(w.Queue().WaitReason(0), "Waiting: FTP server's TLS not accepted");
+        EXPECT_TRUE(w.Store().LogHasPart("FTP server \"127.0.0.1\" TLS not accepted"))
+            << w.Store().Read("maint log.txt");
+    }
+}
+
 // ---- through the scheduler ----
 
 // Tried after 1, 2, 4, 8, 16 ... seconds, at most every 5 minutes, and logged once an hour.
