@@ -752,6 +752,19 @@ TEST_F(EmailSenderTest, AnUnreachableServerLeavesEveryMessageQueued) {
     EXPECT_TRUE(world_->LogHas("Report email error"));
     EXPECT_TRUE(world_->LogHas("No connection - (111)"));
     EXPECT_EQ(MaintCountPart("No connection"), 1);  // the worker ends at the first failure
+    EXPECT_EQ(Queue().WaitReason(0), "Waiting: mail server not reached");
+
+    // Tried again and again for most of an hour, logged once; after the hour, once more.
+    for (int minute = 1; minute < 60; ++minute) {
+        world_->clock.AdvanceMs(60 * 1000);
+        Run();
+    }
+    EXPECT_EQ(MaintCountPart("No connection"), 1);
+    EXPECT_EQ(MaintCountPart("Report email error"), 1);
+    world_->clock.AdvanceMs(2 * 60 * 1000);
+    Run();
+    EXPECT_EQ(MaintCountPart("No connection"), 2);
+    EXPECT_EQ(QueuedCount(), 2);
 }
 
 // A reply is read to its last line before the next command goes: a multi-line reply that arrives in pieces
