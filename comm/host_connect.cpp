@@ -18,7 +18,8 @@ bool IsHostAddressSet(std::string_view address) {
 }
 
 int ConnectToPeer(platform::TcpClient& client, std::string_view address, int port, const ConnectFailureTexts& texts,
-                  core::Diagnostics& diagnostics) {
+                  core::Diagnostics& diagnostics, TcpErrorLog* errors) {
+    const SessionErrors failures{errors, address};
     platform::TcpStatus status{platform::TcpStep::kConnect, EDESTADDRREQ};
     if (IsHostAddressSet(address) && port >= 0 && port <= 65535) {
         status = client.Connect(address, port, std::chrono::milliseconds(kConnectTimeoutMs));
@@ -27,17 +28,18 @@ int ConnectToPeer(platform::TcpClient& client, std::string_view address, int por
         case platform::TcpStep::kNone:
             return kSendOk;
         case platform::TcpStep::kCreate:
-            diagnostics.WriteMaintLog(texts.create);
+            failures.Write(diagnostics, TcpErrorKind::kConnect, texts.create);
             return kSendNoSocket;
         case platform::TcpStep::kBind:
-            diagnostics.WriteMaintLog(texts.bind);
+            failures.Write(diagnostics, TcpErrorKind::kConnect, texts.bind);
             return kSendNotBound;
         case platform::TcpStep::kResolve:
         case platform::TcpStep::kConnect:
             break;
     }
-    diagnostics.WriteMaintLog(texts.connectWithCode ? reports::Printf("%s - (%d)", texts.connect, status.error)
-                                                    : std::string(texts.connect));
+    failures.Write(
+        diagnostics, TcpErrorKind::kConnect,
+        texts.connectWithCode ? reports::Printf("%s - (%d)", texts.connect, status.error) : std::string(texts.connect));
     return kSendNoConnection;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/tcp_error_log.h"
+
 #include <string_view>
 
 #include "core/logs/diagnostics.h"
@@ -29,7 +31,8 @@ bool IsHostAddressSet(std::string_view address);
 // Worker thread: connects the client to the address and port as the host link does. Returns kSendOk, or
 // kSendNoSocket, kSendNotBound or kSendNoConnection after writing the failure's text to the maintenance
 // log. An address that is not set, or a port outside 0-65535, is no connection (nothing is tried).
+// With an error log, each kind of failure is logged once an hour per address.
 int ConnectToPeer(platform::TcpClient& client, std::string_view address, int port, const ConnectFailureTexts& texts,
-                  core::Diagnostics& diagnostics);
+                  core::Diagnostics& diagnostics, TcpErrorLog* errors = nullptr);
 
 }  // namespace comm

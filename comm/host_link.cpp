@@ -45,7 +45,7 @@ bool IsLinkTestReply(std::string_view reply) {
 }
 
 HostLink::HostLink(core::Diagnostics& diagnostics, const platform::DataFolder& folder, const core::Settings& settings)
-    : diagnostics_(diagnostics), folder_(folder), settings_(settings) {}
+    : diagnostics_(diagnostics), folder_(folder), settings_(settings), errors_(diagnostics) {}
 
 int HostLink::SendHostMessage(const core::QueuedMessage& message, TcpTransfer& transfer) {
     const int type = message.message.messageType;
@@ -54,19 +54,23 @@ int HostLink::SendHostMessage(const core::QueuedMessage& message, TcpTransfer& t
     const core::SetupRecord setup = settings_.GetSetupRecord();
 
     platform::TcpClient& client = transfer.client;
-    const int connected =
-        ConnectToPeer(client, core::TextOf(host.serverIpAddress), host.serverPort, kTcpIpConnectTexts, diagnostics_);
+    const int connected = ConnectToPeer(client, core::TextOf(host.serverIpAddress), host.serverPort, kTcpIpConnectTexts,
+                                        diagnostics_, &errors_);
     if (connected != kSendOk) return connected;
+    const std::string server(core::TextOf(host.serverIpAddress));
+    const SessionErrors failures{&errors_, server};
     transfer.watchdog.Started();
-    const int result = type == core::kMessageHostFile ? SendFile(message, client, setup) : SendLinkTest(client, setup);
+    const int result = type == core::kMessageHostFile ? SendFile(message, client, setup, failures)
+                                                      : SendLinkTest(client, setup, failures);
+    if (result == kSendOk) errors_.Succeeded(server);
     // The start goes back first, so the watchdog cannot cut off a next connection on the same client.
     transfer.watchdog.Stopped();
     client.Close();
     return result;
 }
 
-int HostLink::SendFile(const core::QueuedMessage& message, platform::TcpClient& client,
-                       const core::SetupRecord& setup) {
+int HostLink::SendFile(const core::QueuedMessage& message, platform::TcpClient& client, const core::SetupRecord& setup,
+                       const SessionErrors& failures) {
     const std::string_view name = core::TextOf(message.message.fileToSend);
     const std::optional<std::string> path = core::MessageFilePath(folder_, name);
     const OpenFile file(path ? OpenFileToSend(*path) : -1);
@@ -79,25 +83,25 @@ int HostLink::SendFile(const core::QueuedMessage& message, platform::TcpClient& 
     const std::string reader(core::TextOf(setup.ReaderIdentifier));
     const std::string serial(core::TextOf(setup.UnitSerialNumber));
     const std::string portable = reports::Printf("PORTABLE,\"%s\",\"%s\"\r\n", reader.c_str(), serial.c_str());
-    if (!SendTcpIpText(client, portable, diagnostics_)) return kSendProtocolFailure;
-    if (!IsAck(ReceiveTcpIpReply(client, kReplyBytes, diagnostics_))) return kSendProtocolFailure;
+    if (!SendTcpIpText(client, portable, diagnostics_, failures)) return kSendProtocolFailure;
+    if (!IsAck(ReceiveTcpIpReply(client, kReplyBytes, diagnostics_, failures))) return kSendProtocolFailure;
 
     const std::optional<std::uint64_t> total =
-        SendFileInPieces(client, file.fd(), FileLogging::kEachPiece, diagnostics_);
+        SendFileInPieces(client, file.fd(), FileLogging::kEachPiece, diagnostics_, failures);
     if (!total) return kSendProtocolFailure;
 
     const std::string fin = reports::Printf("FIN,\"%05llu\"\r\n", static_cast<unsigned long long>(*total));
-    if (!SendTcpIpText(client, fin, diagnostics_)) return kSendProtocolFailure;
-    if (!IsAck(ReceiveTcpIpReply(client, kReplyBytes, diagnostics_))) return kSendProtocolFailure;
+    if (!SendTcpIpText(client, fin, diagnostics_, failures)) return kSendProtocolFailure;
+    if (!IsAck(ReceiveTcpIpReply(client, kReplyBytes, diagnostics_, failures))) return kSendProtocolFailure;
     if (HostLinkListener* listener = listener_.load()) listener->HostFileSent(message.ticket);
     return kSendOk;
 }
 
-int HostLink::SendLinkTest(platform::TcpClient& client, const core::SetupRecord& setup) {
+int HostLink::SendLinkTest(platform::TcpClient& client, const core::SetupRecord& setup, const SessionErrors& failures) {
     const std::string reader(core::TextOf(setup.ReaderIdentifier));
     const std::string time = reports::Printf("TIME,\"%s\"\r\n", reader.c_str());
-    if (!SendTcpIpText(client, time, diagnostics_)) return kSendProtocolFailure;
-    const std::optional<std::string> reply = ReceiveTcpIpReply(client, kReplyBytes, diagnostics_);
+    if (!SendTcpIpText(client, time, diagnostics_, failures)) return kSendProtocolFailure;
+    const std::optional<std::string> reply = ReceiveTcpIpReply(client, kReplyBytes, diagnostics_, failures);
     return reply && IsLinkTestReply(*reply) ? kSendOk : kSendProtocolFailure;
 }
 

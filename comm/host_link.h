@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/tcp_error_log.h"
+
 #include <atomic>
 
 #include "comm/tcp_transfer.h"
@@ -45,13 +47,16 @@ class HostLink {
     void RecordNetworkIdentity(const platform::HostIdentitySource& source, core::Settings& settings);
 
   private:
-    int SendFile(const core::QueuedMessage& message, platform::TcpClient& client, const core::SetupRecord& setup);
-    int SendLinkTest(platform::TcpClient& client, const core::SetupRecord& setup);
+    int SendFile(const core::QueuedMessage& message, platform::TcpClient& client, const core::SetupRecord& setup,
+                 const SessionErrors& failures);
+    int SendLinkTest(platform::TcpClient& client, const core::SetupRecord& setup, const SessionErrors& failures);
 
     core::Diagnostics& diagnostics_;
     const platform::DataFolder& folder_;
     const core::Settings& settings_;
     std::atomic<HostLinkListener*> listener_{nullptr};
+    // Connection and session errors reach the maintenance log once an hour per host (the TCP sender's worker).
+    TcpErrorLog errors_;
 };
 
 // True when a link test reply holds a date and a time: a "/", a second "/" after it, then a ":" and a

@@ -107,7 +107,7 @@ void Scheduler::FTPExec() {
     core::FunctionTrace trace(parts_.diagnostics, "FTPExec");
     ftpWorker_.Reap();
     if (ftpWorker_.Busy()) return;
-    if (parts_.queue.FindNextMessageout(core::kMessageAnyFtp, -1) == -1) {
+    if (parts_.queue.CountDueMessages(core::kMessageAnyFtp) == 0) {
         connections_.ReleaseConnection(kHolderFtp);
         return;
     }
@@ -126,7 +126,7 @@ void Scheduler::Email() {
         if (TcpTransfer* transfer = email_ ? email_->Transfer() : nullptr) transfer->CutOffIfStalled(kTransferLimitMs);
         return;
     }
-    if (parts_.queue.FindNextMessageout(core::kMessageEmail, -1) == -1) {
+    if (parts_.queue.CountDueMessages(core::kMessageEmail) == 0) {
         connections_.ReleaseConnection(kHolderEmail);
         return;
     }

@@ -15,6 +15,20 @@ enum SendResult : int {
     kSendFileMissing = 8,  // the file to send does not exist
 };
 
+// What the message status screen shows for a message that waits after this result.
+constexpr const char* SendResultWaitText(int result) {
+    switch (result) {
+        case kSendNoConnection:
+            return "Waiting: no connection";
+        case kSendProtocolFailure:
+            return "Waiting: transfer failed";
+        case kSendNoAcknowledgement:
+            return "Waiting: no acknowledgement";
+        default:
+            return "Waiting: no socket";
+    }
+}
+
 // True when the message is finished with: sent, or given up for good.
 constexpr bool IsFinalSendResult(int result) { return result == kSendOk || result == kSendFileMissing; }
 

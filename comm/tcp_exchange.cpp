@@ -12,9 +12,11 @@
 
 namespace comm {
 
-bool SendTcpIpText(platform::TcpClient& client, std::string_view text, core::Diagnostics& diagnostics) {
+bool SendTcpIpText(platform::TcpClient& client, std::string_view text, core::Diagnostics& diagnostics,
+                   const SessionErrors& errors) {
     if (const int error = client.Send(text); error != 0) {
-        diagnostics.WriteMaintLog(reports::Printf("Could not send TCPIP data, Code = %d ", error));
+        errors.Write(diagnostics, TcpErrorKind::kSession,
+                     reports::Printf("Could not send TCPIP data, Code = %d ", error));
         return false;
     }
     diagnostics.WriteCommLog(core::kCommTcpIp, core::kCommSent, text);
@@ -22,12 +24,13 @@ bool SendTcpIpText(platform::TcpClient& client, std::string_view text, core::Dia
 }
 
 std::optional<std::string> ReceiveTcpIpReply(platform::TcpClient& client, std::size_t maxBytes,
-                                             core::Diagnostics& diagnostics) {
+                                             core::Diagnostics& diagnostics, const SessionErrors& errors) {
     platform::TcpReceived received = client.Receive(maxBytes);
     // A connection the watchdog shut down reads as closed; it is a failed receive all the same.
     if (received.error == 0 && received.bytes.empty() && client.WasShutDown()) received.error = ECANCELED;
     if (received.error != 0) {
-        diagnostics.WriteMaintLog(reports::Printf("Could not read TCPIP data, Code = %d ", received.error));
+        errors.Write(diagnostics, TcpErrorKind::kSession,
+                     reports::Printf("Could not read TCPIP data, Code = %d ", received.error));
         return std::nullopt;
     }
     if (!received.bytes.empty()) diagnostics.WriteCommLog(core::kCommTcpIp, core::kCommReceived, received.bytes);
@@ -35,7 +38,7 @@ std::optional<std::string> ReceiveTcpIpReply(platform::TcpClient& client, std::s
 }
 
 std::optional<std::uint64_t> SendFileInPieces(platform::TcpClient& client, int fileDescriptor, FileLogging logging,
-                                              core::Diagnostics& diagnostics) {
+                                              core::Diagnostics& diagnostics, const SessionErrors& errors) {
     std::array<char, kFileBlockBytes> block;
     std::uint64_t total = 0;
     for (;;) {
@@ -49,7 +52,8 @@ std::optional<std::uint64_t> SendFileInPieces(platform::TcpClient& client, int f
         for (std::size_t at = 0; at < bytes.size(); at += kFilePieceBytes) {
             const std::string_view piece = bytes.substr(at, kFilePieceBytes);
             if (const int error = client.Send(piece); error != 0) {
-                diagnostics.WriteMaintLog(reports::Printf("Could not send TCPIP data, Code = %d ", error));
+                errors.Write(diagnostics, TcpErrorKind::kSession,
+                             reports::Printf("Could not send TCPIP data, Code = %d ", error));
                 return std::nullopt;
             }
             if (logging == FileLogging::kEachPiece) diagnostics.WriteCommLog(core::kCommTcpIp, core::kCommSent, piece);

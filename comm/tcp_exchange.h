@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/tcp_error_log.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,13 +17,14 @@
 namespace comm {
 
 // Sends the text in one piece; logged as sent. False after "Could not send TCPIP data, Code = %d ".
-bool SendTcpIpText(platform::TcpClient& client, std::string_view text, core::Diagnostics& diagnostics);
+bool SendTcpIpText(platform::TcpClient& client, std::string_view text, core::Diagnostics& diagnostics,
+                   const SessionErrors& errors = {});
 
 // One receive of at most maxBytes, used as one reply; a reply with bytes is logged as received. Empty when
 // the peer closed without a word. Nothing after "Could not read TCPIP data, Code = %d ", which is also what
 // a connection shut down by the watchdog gives.
 std::optional<std::string> ReceiveTcpIpReply(platform::TcpClient& client, std::size_t maxBytes,
-                                             core::Diagnostics& diagnostics);
+                                             core::Diagnostics& diagnostics, const SessionErrors& errors = {});
 
 // What of a file transfer goes to the communication log: each piece as sent, or each block as read.
 enum class FileLogging { kEachPiece, kEachBlock };
@@ -33,7 +36,7 @@ inline constexpr std::size_t kFilePieceBytes = 350;
 // most 350 bytes, the bytes as they are. The total number of file bytes sent, or nothing when a send (logged)
 // or a read of the file failed.
 std::optional<std::uint64_t> SendFileInPieces(platform::TcpClient& client, int fileDescriptor, FileLogging logging,
-                                              core::Diagnostics& diagnostics);
+                                              core::Diagnostics& diagnostics, const SessionErrors& errors = {});
 
 // Opens a file to send: a regular file only, without blocking on anything else. -1 when it cannot be opened.
 int OpenFileToSend(const std::string& path);

@@ -32,10 +32,9 @@ void TcpSender::StartEverySecond() {
     }
     if (stopping_.load()) return;
     void (TcpSender::*body)() = nullptr;
-    if (queue_.FindNextMessageout(core::kMessageHostFile, -1) != -1 ||
-        queue_.FindNextMessageout(core::kMessageHostTest, -1) != -1) {
+    if (queue_.CountDueMessages(core::kMessageHostFile) > 0 || queue_.CountDueMessages(core::kMessageHostTest) > 0) {
         body = &TcpSender::RunHostLinkBody;
-    } else if (network_ != nullptr && queue_.FindNextMessageout(core::kMessageNetworkTag, -1) != -1) {
+    } else if (network_ != nullptr && queue_.CountDueMessages(core::kMessageNetworkTag) > 0) {
         body = &TcpSender::RunNetworkTagBody;
     } else {
         connections_.ReleaseConnection(kHolderHostLink);
@@ -53,7 +52,11 @@ void TcpSender::SendEach(int messageType, Send send) {
         const int result = send(*message);
         transfer_.watchdog.Stopped();
         transfer_.client.Close();
-        if (IsFinalSendResult(result)) queue_.FinishOutMessage(message->ticket, result == kSendOk ? 0 : 1);
+        if (IsFinalSendResult(result)) {
+            queue_.FinishOutMessage(message->ticket, result == kSendOk ? 0 : 1);
+        } else if (!stopping_.load()) {
+            queue_.NoteFailedAttempt(message->ticket, SendResultWaitText(result));
+        }
     }
 }
 

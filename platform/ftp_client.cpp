@@ -51,7 +51,7 @@ bool IsIpv6Character(char c) {
 bool IsTlsFailure(CURLcode code) {
     return code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR ||
            code == CURLE_SSL_CACERT_BADFILE || code == CURLE_SSL_CERTPROBLEM || code == CURLE_SSL_CIPHER ||
-           code == CURLE_SSL_ENGINE_INITFAILED;
+           code == CURLE_SSL_ENGINE_INITFAILED || code == CURLE_USE_SSL_FAILED;
 }
 
 // Adds the extra CA file to the trust store libcurl has just set up for a TLS connection.
@@ -61,6 +61,8 @@ CURLcode AddExtraCaFile(CURL*, void* sslContext, void* userData) {
     if (store == nullptr || X509_STORE_load_file(store, file->c_str()) != 1) return CURLE_SSL_CACERT_BADFILE;
     return CURLE_OK;
 }
+
+std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
 }  // namespace
 
@@ -96,6 +98,8 @@ struct FtpClient::Transfer {
     std::FILE* source = nullptr;
     int lookahead = -1;  // a byte read after a CR that was not LF
     curl_slist* postQuote = nullptr;
+    std::uint64_t fileBytes = 0;  // the file's bytes handed over
+    std::uint64_t lineEnds = 0;   // ... of which CR LF pairs
 
     ~Transfer() { curl_slist_free_all(postQuote); }
     void Quote(const std::string& command) { postQuote = curl_slist_append(postQuote, command.c_str()); }
@@ -115,11 +119,14 @@ struct FtpClient::Transfer {
                 const int next = std::getc(self->source);
                 if (next == '\n') {
                     buffer[out++] = '\n';
+                    self->fileBytes += 2;
+                    ++self->lineEnds;
                     continue;
                 }
                 self->lookahead = next;
             }
             buffer[out++] = static_cast<char>(c);
+            ++self->fileBytes;
         }
         if (std::ferror(self->source)) return CURL_READFUNC_ABORT;
         return out;
@@ -196,6 +203,10 @@ bool FtpClient::Open() {
     ok = ok && curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                                 static_cast<long>(limits_.responseTimeoutSeconds)) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Transfer::Read) == CURLE_OK;
+    // Nothing is downloaded; what libcurl hands over of a SIZE request ("Content-Length: ...") is dropped
+    // instead of going to the standard output.
+    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Discard) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Discard) == CURLE_OK;
     if (!ok) return false;
     handles_ = std::move(handles);
     return true;
@@ -228,6 +239,10 @@ FtpStatus FtpClient::Connect(const FtpServerAddress& server) {
         ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCaFile) == CURLE_OK &&
              curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &server_.extraCaFile) == CURLE_OK;
     }
+    const long useSsl = server_.tls == FtpTls::kRequired ? CURLUSESSL_ALL
+                        : server_.tls == FtpTls::kOff    ? CURLUSESSL_NONE
+                                                         : CURLUSESSL_TRY;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_USE_SSL, useSsl) == CURLE_OK;
     if (!ok) return Fail(CURLE_FAILED_INIT, "the session could not be set up");
     handles_->authAccepted = false;
     handles_->tlsText.clear();
@@ -251,23 +266,65 @@ std::string FtpClient::TemporaryName(std::string_view remoteName) { return "." +
 
 FtpStatus FtpClient::PutFile(std::FILE* source, std::string_view remoteName) {
     if (source == nullptr) return Fail(CURLE_READ_ERROR, "no file");
+    const long start = std::ftell(source);
     const std::string name(remoteName);
     const std::string temporary = TemporaryName(remoteName);
     Transfer upload;
     upload.upload = true;
     upload.source = source;
-    upload.Quote("RNFR " + temporary);
-    upload.Quote("RNTO " + name);
     FtpStatus status = Perform(directoryPath_ + temporary, &upload);
+    if (!status.ok()) return status;
+    // A short file never takes the report's name.
+    status = CheckStoredSize(temporary, upload.fileBytes, upload.lineEnds);
+    if (!status.ok()) {
+        Transfer remove;
+        remove.Quote("*DELE " + temporary);
+        (void)Perform(directoryPath_, &remove);
+        return status;
+    }
+
+    Transfer rename;
+    rename.Quote("RNFR " + temporary);
+    rename.Quote("RNTO " + name);
+    status = Perform(directoryPath_, &rename);
     if (status.code != CURLE_QUOTE_ERROR) return status;
 
     // Some servers refuse to rename onto an existing file: the old one goes first, then the new one takes
     // its name (a reader finds no file for a moment, never a partial one).
-    Transfer rename;
-    rename.Quote("*DELE " + name);
-    rename.Quote("RNFR " + temporary);
-    rename.Quote("RNTO " + name);
-    return Perform(directoryPath_, &rename);
+    Transfer replace;
+    replace.Quote("*DELE " + name);
+    replace.Quote("RNFR " + temporary);
+    replace.Quote("RNTO " + name);
+    status = Perform(directoryPath_, &replace);
+    if (status.code != CURLE_QUOTE_ERROR || start < 0 || std::fseek(source, start, SEEK_SET) != 0) return status;
+
+    // An account that may store but not rename: the file is stored under its own name, and the part file
+    // removed where the account may delete.
+    Transfer direct;
+    direct.upload = true;
+    direct.source = source;
+    direct.Quote("*DELE " + temporary);
+    status = Perform(directoryPath_ + name, &direct);
+    if (!status.ok()) return status;
+    return CheckStoredSize(name, direct.fileBytes, direct.lineEnds);
+}
+
+FtpStatus FtpClient::CheckStoredSize(const std::string& name, std::uint64_t fileBytes, std::uint64_t lineEnds) {
+    // SIZE counts the bytes as stored: binary type, so that the server need not work out the ASCII form.
+    if (curl_easy_setopt(handles_->easy, CURLOPT_TRANSFERTEXT, 0L) != CURLE_OK) return FtpStatus{};
+    const FtpStatus asked = Perform(directoryPath_ + name, nullptr);
+    curl_off_t size = -1;
+    const bool answered = asked.ok() &&
+                          curl_easy_getinfo(handles_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) == CURLE_OK &&
+                          size >= 0;
+    (void)curl_easy_setopt(handles_->easy, CURLOPT_TRANSFERTEXT, 1L);
+    // A server that does not answer SIZE is taken at its word (226).
+    if (!answered) return FtpStatus{};
+    // An ASCII upload is stored with the server's own line ends: CR LF as they went, or LF alone.
+    const auto stored = static_cast<std::uint64_t>(size);
+    if (stored == fileBytes || stored == fileBytes - lineEnds) return FtpStatus{};
+    return Fail(CURLE_PARTIAL_FILE, "the server holds " + std::to_string(stored) + " of the file's " +
+                                        std::to_string(fileBytes) + " bytes");
 }
 
 FtpStatus FtpClient::Perform(const std::string& path, Transfer* transfer) {

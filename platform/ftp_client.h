@@ -22,6 +22,9 @@ struct FtpLimits {
     std::uint32_t responseTimeoutSeconds = 50;  // the longest wait for one reply of the server
 };
 
+// Whether the session uses TLS: when the server offers it, always (no TLS, no login), or never.
+enum class FtpTls : int { kWhenOffered = 0, kRequired = 1, kOff = 2 };
+
 // The server of one session. The password only ever goes to the server (never to a log).
 struct FtpServerAddress {
     std::string host;  // a host name, an IPv6 address or dotted IPv4 (zero-padded groups are decimal)
@@ -30,6 +33,7 @@ struct FtpServerAddress {
     std::string password;
     // A certificate authority file (PEM) trusted beside the system's trust store: a site's own server.
     std::string extraCaFile;
+    FtpTls tls = FtpTls::kWhenOffered;
 };
 
 // The outcome of one step. libcurl's error code says what failed; the server's last reply code, when it
@@ -72,7 +76,8 @@ class FtpCancel {
 // Files are stored as ASCII ("TYPE A"): the local text's CR LF line ends travel as network line ends and
 // the server stores them in its own form. A file is stored under a temporary name in the same directory
 // and renamed to its own name once the server has taken all of it, so a file under that name is always
-// whole (an existing one is replaced).
+// whole (an existing one is replaced); an account that may not rename stores it under its own name. When
+// the server answers SIZE afterwards, a stored size that is not the file's fails the upload.
 //
 // Owned and used by one worker thread; the cancel (when given) must outlive the client.
 class FtpClient {
@@ -110,6 +115,8 @@ class FtpClient {
 
     FtpStatus Perform(const std::string& path, Transfer* transfer);
     FtpStatus Fail(int code, std::string detail) const;
+    // After an upload: when the server answers SIZE, the size it stored must be the file's.
+    FtpStatus CheckStoredSize(const std::string& name, std::uint64_t fileBytes, std::uint64_t lineEnds);
 
     const FtpLimits limits_;
     FtpCancel* const cancel_;

@@ -17,7 +17,8 @@ ASCII uploads are stored with this system's line ends, as FTP servers do.
 
 Options let it play the servers a sender meets: one that offers TLS (--tls), one that insists on it
 (--tls-required), one whose first upload stops reading part-way and never finishes (--stall-after), one
-whose rename does not replace an existing file (--rename-keeps-target).
+whose rename does not replace an existing file (--rename-keeps-target), an account with fewer rights
+(--perm), one that loses the end of every file yet reports it complete (--truncate-stored).
 """
 
 import argparse
@@ -46,6 +47,10 @@ def build_options():
                    help="the first upload stops reading after this many bytes and never ends")
     p.add_argument("--rename-keeps-target", action="store_true",
                    help="refuse RNTO onto an existing file (as some servers do)")
+    p.add_argument("--perm", default="elradfmw",
+                   help='the account\'s rights, as pyftpdlib spells them ("elw": list and store, no rename or delete)')
+    p.add_argument("--truncate-stored", type=int, metavar="BYTES",
+                   help="keep only this many bytes of every file stored, and still answer 226")
     p.add_argument("--highest-port", type=int, metavar="PORT",
                    help="listen on a free port from 1024 up to this one instead of an ephemeral one "
                         "(for a client whose setup takes only such ports)")
@@ -125,6 +130,9 @@ def make_handler(args, events):
             return bool(getattr(self, "_ssl_established", False))
 
         def respond(self, resp, logfun=None):
+            if args.truncate_stored is not None and self.upload and resp.startswith("226"):
+                with open(os.path.join(root, self.upload), "r+b") as f:
+                    f.truncate(args.truncate_stored)
             if self.pending and resp.startswith(self.pending[0]):
                 events.write(**self.pending[1])
             self.pending = None
@@ -168,7 +176,7 @@ def make_handler(args, events):
         Handler.tls_data_required = args.tls_required
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.user, args.password, root, perm="elradfmw")
+    authorizer.add_user(args.user, args.password, root, perm=args.perm)
     Handler.authorizer = authorizer
     Handler.banner = "ftp test server ready"
     Handler.auth_failed_timeout = 0  # a wrong password is answered at once

@@ -35,6 +35,11 @@ def build_options():
     p.add_argument("--cut-first-data", action="store_true",
                    help="close the first connection that sends DATA after part of the message")
     p.add_argument("--drop-quit", action="store_true", help="close the connection instead of answering QUIT")
+    p.add_argument("--refuse-greeting", action="store_true", help='greet with "554" instead of "220"')
+    p.add_argument("--junk-ehlo", action="store_true", help='answer EHLO with a line of junk beginning with "5"')
+    p.add_argument("--refuse-mail-from", action="store_true", help='answer MAIL FROM with "550"')
+    p.add_argument("--drop-after-message", action="store_true",
+                   help='take each message, then close the connection instead of answering its final "."')
     p.add_argument("--starttls", nargs=2, metavar=("CERT", "KEY"), help="offer STARTTLS with this certificate")
     p.add_argument("--implicit-tls", nargs=2, metavar=("CERT", "KEY"), help="speak TLS from the start")
     return p.parse_args()
@@ -101,6 +106,9 @@ class Handler:
         with open(path + ".tmp", "w") as f:
             json.dump(record, f)
         os.replace(path + ".tmp", path)
+        if self.state.args.drop_after_message:
+            server.transport.close()
+            return "250 never sent: the connection is closed"
         return "250 OK message accepted"
 
 
@@ -115,6 +123,23 @@ class TestSmtp(SMTP):
         if self.state.args.refuse_auth:
             return await self.push("502 5.5.1 AUTH not supported")
         return await super().smtp_AUTH(arg)
+
+    async def push(self, status):
+        if self.state.args.refuse_greeting and not getattr(self, "greeted", False):
+            self.greeted = True
+            if status.startswith("220"):
+                status = "554 5.3.2 No service for this client"
+        return await super().push(status)
+
+    async def smtp_EHLO(self, arg):
+        if self.state.args.junk_ehlo:
+            return await self.push("5#junk\x01 not a reply")
+        return await super().smtp_EHLO(arg)
+
+    async def smtp_MAIL(self, arg):
+        if self.state.args.refuse_mail_from:
+            return await self.push("550 5.7.1 Sender refused")
+        return await super().smtp_MAIL(arg)
 
     async def smtp_QUIT(self, arg):
         if self.state.args.drop_quit:

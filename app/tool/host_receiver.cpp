@@ -109,30 +109,47 @@ std::int64_t LocalSecondsNow() {
     return static_cast<std::int64_t>(::timegm(&local));
 }
 
-// Writes the file under the first free name; its path, or nothing when it could not be written.
+// Writes the file under a temporary name, syncs it, and only then gives it the first free name, so that a
+// program watching the folder never takes a half-written report; its path, or nothing when it could not be
+// written. The temporary name is hidden and never one a report gets.
 std::optional<std::filesystem::path> StoreNew(const std::filesystem::path& folder, const std::string& name,
                                               std::string_view bytes) {
-    const std::string stem = name.substr(0, name.size() - 4);  // without ".txt"
-    for (int n = 1; n < 10000; ++n) {
-        const std::filesystem::path path = folder / (n == 1 ? name : stem + "-" + std::to_string(n) + ".txt");
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return std::nullopt;
-        bool ok = true;
-        for (std::string_view rest = bytes; ok && !rest.empty();) {
-            const ssize_t written = ::write(fd, rest.data(), rest.size());
-            ok = written > 0;
-            if (ok) rest.remove_prefix(static_cast<std::size_t>(written));
-        }
-        ok = ::fsync(fd) == 0 && ok;
-        ok = ::close(fd) == 0 && ok;
-        if (!ok) {
-            ::unlink(path.c_str());
-            return std::nullopt;
-        }
-        return path;
+    const std::filesystem::path temporary = folder / ("." + name + ".part");
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return std::nullopt;
+    bool ok = true;
+    for (std::string_view rest = bytes; ok && !rest.empty();) {
+        const ssize_t written = ::write(fd, rest.data(), rest.size());
+        ok = written > 0;
+        if (ok) rest.remove_prefix(static_cast<std::size_t>(written));
     }
-    return std::nullopt;
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return std::nullopt;
+    }
+    const std::string stem = name.substr(0, name.size() - 4);  // without ".txt"
+    std::optional<std::filesystem::path> stored;
+    for (int n = 1; n < 10000 && !stored; ++n) {
+        const std::filesystem::path path = folder / (n == 1 ? name : stem + "-" + std::to_string(n) + ".txt");
+        // A link never replaces a file that is there: the name is taken whole or not at all.
+        if (::link(temporary.c_str(), path.c_str()) == 0) {
+            stored = path;
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    ::unlink(temporary.c_str());
+    if (stored) {
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            (void)::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return stored;
 }
 
 }  // namespace
@@ -301,6 +318,9 @@ void HostReceiver::Serve(Connection& connection, const std::string& peer) {
     };
     for (;;) {
         if (const std::optional<FinLine> fin = FindFinLine(data)) {
+            // A FIN whose count matches ends the transfer only when nothing follows it within the quiet
+            // time: bytes after it mean it was part of the file.
+            if (fin->matches && ReadMore(fd, data, kQuietMs)) continue;
             if (fin->matches) {
                 const std::string_view bytes(data.data(), fin->fileBytes);
                 std::optional<std::filesystem::path> path;

@@ -18,8 +18,9 @@ namespace tool {
 // A reference host for the host link: accepts the PORTABLE / file / FIN exchange from any number of
 // handhelds at once (one thread per connection), stores each whole file in its folder and answers ACK; a
 // transfer without its FIN line, or with a count that disagrees with the bytes received, is not stored and
-// is answered NAK. A TIME request is answered with the current UTC time as month/day/year
-// hour:minute:second, which the handheld sets its clock to.
+// is answered NAK. A FIN line counts as the end only when no more bytes follow it within a second. A file
+// is written under a hidden temporary name and takes its own name once it is on disk whole. A TIME request is answered
+// with the current UTC time as month/day/year hour:minute:second, which the handheld sets its clock to.
 //
 // The exchange carries no file name: a file is named after the PORTABLE line's reader identifier and unit
 // serial and the local time of its arrival ("RDR7_4146384932_20250321-090503.txt"), every character other

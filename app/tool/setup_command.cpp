@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "app/tool/setup_fields.h"
 #include "app/tool/tool_args.h"
+#include "core/settings/maker_accounts.h"
 #include "core/store/data_file_images.h"
 #include "platform/files.h"
 
@@ -72,13 +75,26 @@ int RunSetupCommand(const std::vector<std::string>& args, ToolIo& io) {
     // A file with bytes behind its last tag is written without them.
     std::string image = bytes->substr(0, core::kSetupExchangeFileSize);
 
+    std::vector<std::pair<std::string, std::string>> accounts;
     for (const std::string& assignment : parsed.positionals) {
         const std::size_t equals = assignment.find('=');
         if (equals == std::string::npos || equals == 0) {
             return Fail(io, "\"" + assignment + "\" is not FIELD=VALUE");
         }
-        if (auto error = SetSetupField(image, assignment.substr(0, equals), assignment.substr(equals + 1))) {
-            return Fail(io, *error);
+        const std::string name = assignment.substr(0, equals);
+        const std::string value = assignment.substr(equals + 1);
+        if (const std::optional<AccountsSetting> setting = AccountsSetupField(name, value)) {
+            if (!setting->error.empty()) return Fail(io, setting->error);
+            accounts.emplace_back(setting->key, setting->value);
+            continue;
+        }
+        if (auto error = SetSetupField(image, name, value)) return Fail(io, *error);
+    }
+    // The TLS choices go into the accounts file of the folder the exchange file goes to (the data folder).
+    if (!accounts.empty()) {
+        const platform::DataFolder folder(out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path());
+        if (!core::SaveAccountValues(folder, accounts)) {
+            return Fail(io, "cannot write \"" + folder.PathOf(core::kMakerAccountsFileName) + "\"");
         }
     }
     if (!platform::WriteFileAtomically(out.string(), image, S_IRUSR | S_IWUSR)) {

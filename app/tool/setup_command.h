@@ -15,7 +15,9 @@ inline constexpr char kSetupUsage[] =
     "      \"setup.ClockSource=1\", \"emailSetup.sendTo.0=...\", \"tracks.5.sendHost=1\") and writes a complete\n"
     "      \"exportsetup.ads\" (into DIR when --out names a folder), which the handheld loads at its next\n"
     "      start. An unknown field or a value that does not fit its field gives exit status 2 and writes\n"
-    "      nothing. The file is written readable by its owner only: it holds the setup's passwords.";
+    "      nothing. The file is written readable by its owner only: it holds the setup's passwords. The TLS\n"
+    "      choices (\"emailSetup.tls=required\", \"ftpSetup2.tls=off\"; \"when offered\" is the default) go\n"
+    "      into \"maker accounts.conf\" in the folder the file is written to.";
 
 int RunSetupCommand(const std::vector<std::string>& args, ToolIo& io);
 

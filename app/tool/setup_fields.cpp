@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "core/records/option_file_layout.h"
 #include "core/records/settings_records.h"
 #include "core/records/track_records.h"
+#include "core/settings/maker_accounts.h"
 
 namespace tool {
 
@@ -225,7 +227,26 @@ std::vector<std::string> SettableSetupFields() {
         for (std::size_t i = 0; i < section.fieldCount; ++i) names.push_back(prefix + section.fields[i].name);
         if (section.block == core::ExchangeBlock::Email) names.push_back(prefix + "sendTo.N");
     }
+    names.push_back("emailSetup.tls");
+    for (int n = 1; n <= 4; ++n) names.push_back("ftpSetup" + std::to_string(n) + ".tls");
     return names;
+}
+
+std::optional<AccountsSetting> AccountsSetupField(std::string_view name, std::string_view value) {
+    std::string key;
+    if (name == "emailSetup.tls") key = core::kSmtpTlsKey;
+    for (std::size_t n = 0; n < std::size(core::kFtpTlsKeys); ++n) {
+        if (name == "ftpSetup" + std::to_string(n + 1) + ".tls") key = core::kFtpTlsKeys[n];
+    }
+    if (key.empty()) return std::nullopt;
+    const std::optional<core::TlsChoice> choice = core::ParseTlsChoice(value);
+    if (!choice || value != core::TlsChoiceText(*choice)) {
+        return AccountsSetting{
+            key, {}, "\"" + std::string(name) + "\" must be \"required\", \"when offered\" or \"off\""};
+    }
+    const std::string stored =
+        *choice == core::TlsChoice::kWhenOffered ? std::string() : std::string(core::TlsChoiceText(*choice));
+    return AccountsSetting{key, stored, {}};
 }
 
 std::optional<std::string> SetSetupField(std::string& image, std::string_view name, std::string_view value) {

@@ -19,4 +19,15 @@ std::vector<std::string> SettableSetupFields();
 // unknown or the value does not fit; the image is unchanged then.
 std::optional<std::string> SetSetupField(std::string& image, std::string_view name, std::string_view value);
 
+// The TLS choices of the mail server and of FTP setups 1 to 4, which the handheld keeps in "maker
+// accounts.conf" beside the exchange file: "emailSetup.tls" and "ftpSetup1.tls" to "ftpSetup4.tls", each
+// "required", "when offered" or "off". Nothing when the name is none of these; else the accounts file's key
+// and the value to write ("" for "when offered", the default: the key goes), or the error text.
+struct AccountsSetting {
+    std::string key;
+    std::string value;
+    std::string error;
+};
+std::optional<AccountsSetting> AccountsSetupField(std::string_view name, std::string_view value);
+
 }  // namespace tool

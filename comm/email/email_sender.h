@@ -13,11 +13,14 @@ namespace comm {
 // e-mail (message type 3) is queued, and cuts off through Transfer() when a session runs for more than a
 // minute.
 //
-// The worker sends the messages oldest first, one SMTP session each: a sent message is marked sent, its
-// file deleted (an OEM transmit file) and the entry freed; a permanent refusal drops the message the same
-// way after an "Email aborted" line; a send failure or a missing reply leaves it for the next worker and
-// goes on with the next newer message; an unreachable server ends the worker at once with every message
-// left queued.
+// The worker sends the messages in queue order, one SMTP session each: a sent message is marked sent, its
+// file deleted (an OEM transmit file) and the entry freed; a refusal of the message itself (every
+// recipient refused, a "5" reply to DATA or to the message) drops it after an "Email aborted" line, with
+// its file kept as "ERROR <name>" beside it; a send failure or a missing reply leaves it for the next
+// worker and goes on with the next message; an unreachable server, or one that refuses the handheld as a
+// whole (its greeting, EHLO, login or MAIL FROM answered with "5"), ends the worker at once with every
+// message left queued. A refusal of the handheld is logged once an hour per server and shown for every
+// queued e-mail on the message status screen; each message that failed waits out its back-off.
 //
 // BeforeStart() runs on the main thread before each worker; the worker touches only the output queue (by
 // ticket), the settings through their locked getters, and the track texts BeforeStart copied for it.
@@ -37,12 +40,14 @@ class EmailSender final : public QueueSender {
 
   private:
     void DropMessage(const core::QueuedMessage& queued);
+    void KeepRefusedFile(const core::OutputMessage& message);
 
     EmailSenderParts parts_;
     const core::TrackTables& tracks_;
     TcpTransfer transfer_;
     TrackMailTexts trackTexts_;    // written by BeforeStart while no worker runs, read by the worker
     HourlyLogLine tlsProblemLog_;  // worker only
+    TcpErrorLog errors_;
 };
 
 }  // namespace comm

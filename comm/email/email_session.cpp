@@ -61,8 +61,9 @@ bool HourlyLogLine::Due(std::uint32_t now) {
     return true;
 }
 
-EmailSession::EmailSession(const EmailSenderParts& parts, TcpTransfer& transfer, HourlyLogLine& tlsProblemLog)
-    : parts_(parts), transfer_(transfer), tlsProblemLog_(tlsProblemLog) {}
+EmailSession::EmailSession(const EmailSenderParts& parts, TcpTransfer& transfer, HourlyLogLine& tlsProblemLog,
+                           TcpErrorLog& errors)
+    : parts_(parts), transfer_(transfer), tlsProblemLog_(tlsProblemLog), errors_(errors) {}
 
 EmailResult EmailSession::SendEmailMessage(const core::OutputMessage& entry, const TrackMailTexts& tracks) {
     core::FunctionTrace trace(parts_.diagnostics, "SendEmailMessage");
@@ -74,13 +75,24 @@ EmailResult EmailSession::SendEmailMessage(const core::OutputMessage& entry, con
     EmailResult result = FillMessage(entry, email, tracks, message, attachment);
     if (result != EmailResult::kSent) return result;
 
+    server_ = std::string(core::TextOf(email.smtpServer));
+    refusal_.clear();
+    tlsProblem_.clear();
     result = Connect(email);
     if (result != EmailResult::kSent) return result;
     SmtpDialogue dialogue(*channel_, parts_.diagnostics);
+    dialogue.SetErrorLog(SessionErrors{&errors_, server_});
     result = Greet(dialogue, email);
     if (result == EmailResult::kSent) result = Authenticate(dialogue, email);
     if (result == EmailResult::kSent) {
         result = dialogue.SendEmailCommand("MAIL FROM:" + message.from + "\r\n", "250");
+    }
+    // Up to here a refusal is one of the handheld (its name, its login, its sender address), not of this
+    // message: every message waits for the setup or the server to be put right.
+    if (result == EmailResult::kPermanentFailure) {
+        result = EmailResult::kHandheldRefused;
+        refusal_ = WithoutLineBreaks(dialogue.LastReply());
+        while (!refusal_.empty() && refusal_.back() == ' ') refusal_.pop_back();
     }
     if (result == EmailResult::kSent) result = Recipients(dialogue, message);
     if (result == EmailResult::kSent) result = dialogue.SendEmailCommand("DATA\r\n", "354");
@@ -89,6 +101,7 @@ EmailResult EmailSession::SendEmailMessage(const core::OutputMessage& entry, con
     if (result == EmailResult::kSent) {
         // The server has taken the message: however QUIT goes, sending it again would deliver it twice.
         (void)dialogue.SendEmailCommand("QUIT\r\n", "221");
+        errors_.Succeeded(server_);
     }
     transfer_.watchdog.Stopped();
     channel_->Close();
@@ -187,18 +200,20 @@ EmailResult EmailSession::Connect(const core::EmailSetupRecord& email) {
         case platform::TcpStep::kNone:
             break;
         case platform::TcpStep::kResolve:
-            parts_.diagnostics.WriteMaintLog("Could not get email host information");
+            (void)errors_.Write(server, TcpErrorKind::kConnect, "Could not get email host information");
             return EmailResult::kNoHost;
         case platform::TcpStep::kCreate:
-            parts_.diagnostics.WriteMaintLog("Could not create email socket");
+            (void)errors_.Write(server, TcpErrorKind::kConnect, "Could not create email socket");
             return EmailResult::kNoSocket;
         case platform::TcpStep::kBind:
-            parts_.diagnostics.WriteMaintLog("Could not bind email socket");
+            (void)errors_.Write(server, TcpErrorKind::kConnect, "Could not bind email socket");
             transfer_.client.Close();
             return EmailResult::kNotBound;
         case platform::TcpStep::kConnect:
-            parts_.diagnostics.WriteMaintLog("Report email error");
-            parts_.diagnostics.WriteMaintLog(Printf("%s - (%d)", "No connection", status.error));
+            if (errors_.Due(server, TcpErrorKind::kConnect)) {
+                parts_.diagnostics.WriteMaintLog("Report email error");
+                parts_.diagnostics.WriteMaintLog(Printf("%s - (%d)", "No connection", status.error));
+            }
             transfer_.client.Close();
             return EmailResult::kNoConnection;
     }
@@ -209,23 +224,32 @@ EmailResult EmailSession::Connect(const core::EmailSetupRecord& email) {
 
 EmailResult EmailSession::Greet(SmtpDialogue& dialogue, const core::EmailSetupRecord& email) {
     const std::string server(core::TextOf(email.smtpServer));
-    if (email.port == parts_.implicitTlsPort) {
-        const EmailResult tls = StartTls(server);
-        if (tls != EmailResult::kSent) return tls;
+    const core::TlsChoice tls = parts_.settings.Tls().Smtp();
+    if (email.port == parts_.implicitTlsPort && tls != core::TlsChoice::kOff) {
+        const EmailResult started = StartTls(server);
+        if (started != EmailResult::kSent) return started;
     }
     EmailResult result = dialogue.SendEmailCommand("", "220");
     if (result != EmailResult::kSent) return result;
     const std::string ehlo = "EHLO " + EhloDomain(email) + "\r\n";
     result = dialogue.SendEmailCommand(ehlo, "250");
-    if (result != EmailResult::kSent || channel_->Encrypted() || !OffersStartTls(dialogue.LastReply())) {
-        return result;
+    if (result != EmailResult::kSent || channel_->Encrypted() || tls == core::TlsChoice::kOff) return result;
+    if (!OffersStartTls(dialogue.LastReply())) {
+        if (tls != core::TlsChoice::kRequired) return result;
+        // Nothing more goes in the clear, the login least of all: the offer may have been stripped on the way.
+        tlsProblem_ = "mail server offers no TLS";
+        LogTlsProblem(Quoted("Email server \"%s\" offers no STARTTLS and TLS is required", server));
+        (void)dialogue.SendEmailCommand("QUIT\r\n", "221");
+        return EmailResult::kNoConnection;
     }
 
     if (dialogue.SendEmailCommand("STARTTLS\r\n", "220") != EmailResult::kSent) {
+        tlsProblem_ = "mail server did not start TLS";
         LogTlsProblem(Quoted("Email server \"%s\" offers STARTTLS but did not start it", server));
         return EmailResult::kNoConnection;
     }
     if (dialogue.HasUnreadBytes()) {
+        tlsProblem_ = "replies injected ahead of TLS";
         LogTlsProblem(Quoted("Email server \"%s\" sent data ahead of the TLS session", server));
         return EmailResult::kNoConnection;
     }
@@ -246,12 +270,15 @@ EmailResult EmailSession::StartTls(std::string_view server) {
     const std::string name(server);
     switch (tls.failure) {
         case platform::TlsFailure::kCertificate:
+            tlsProblem_ = "mail server certificate not trusted";
             LogTlsProblem("Email server certificate of \"" + name + "\" not accepted: " + tls.detail);
             break;
         case platform::TlsFailure::kSetup:
+            tlsProblem_ = "TLS could not be prepared";
             LogTlsProblem("Email TLS could not be prepared: " + tls.detail);
             break;
         default:
+            tlsProblem_ = "TLS handshake with the mail server failed";
             LogTlsProblem("Email TLS handshake with \"" + name + "\" failed: " + tls.detail);
             break;
     }

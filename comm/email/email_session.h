@@ -8,6 +8,7 @@
 #include "comm/email/email_result.h"
 #include "comm/email/read_only_file.h"
 #include "comm/email/smtp_dialogue.h"
+#include "comm/tcp_error_log.h"
 #include "comm/tcp_transfer.h"
 #include "core/logs/diagnostics.h"
 #include "core/queues/output_queue.h"
@@ -45,19 +46,25 @@ class HourlyLogLine {
 // The session reads the server from the e-mail setup, connects (with TLS from the start on port 465), and
 // upgrades to TLS whenever the server's EHLO reply offers STARTTLS, before any credentials are sent; the
 // server's certificate must be trusted and name the server, else nothing is sent and the message waits
-// like one whose server is unreachable. Credentials never reach the logs. The message text is
-// dot-stuffed, and the attachment is sent quoted-printable so that the file that arrives is the file that
-// was queued. An address holding a line break is refused before anything is sent, and line breaks are
-// removed from the subject and the attachment name, so that no queued text can start a header line or an
-// SMTP command.
+// like one whose server is unreachable. The setup's TLS choice "required" ends a session whose server
+// offers no STARTTLS before anything but EHLO is sent; "off" never starts TLS. Credentials never reach the logs. The
+// message text is dot-stuffed, and the attachment is sent quoted-printable so that the file that arrives is the file
+// that was queued. An address holding a line break is refused before anything is sent, and line breaks are removed from
+// the subject and the attachment name, so that no queued text can start a header line or an SMTP command.
 class EmailSession {
   public:
     // The transfer's watchdog is started when the server connection is made, for the scheduler, which may
     // shut the transfer's client down from the main thread.
-    EmailSession(const EmailSenderParts& parts, TcpTransfer& transfer, HourlyLogLine& tlsProblemLog);
+    EmailSession(const EmailSenderParts& parts, TcpTransfer& transfer, HourlyLogLine& tlsProblemLog,
+                 TcpErrorLog& errors);
 
     // One session for the queued message. The connection is closed and the watchdog stopped when it returns.
     [[nodiscard]] EmailResult SendEmailMessage(const core::OutputMessage& entry, const TrackMailTexts& tracks);
+    // After kHandheldRefused: the server's reply, on one line.
+    const std::string& Refusal() const { return refusal_; }
+    // After a session that TLS ended (kNoConnection): what went wrong, for the message status screen; empty
+    // otherwise.
+    const std::string& TlsProblem() const { return tlsProblem_; }
 
   private:
     EmailResult FillMessage(const core::OutputMessage& entry, const core::EmailSetupRecord& email,
@@ -74,6 +81,10 @@ class EmailSession {
     const EmailSenderParts& parts_;
     TcpTransfer& transfer_;
     HourlyLogLine& tlsProblemLog_;
+    TcpErrorLog& errors_;
+    std::string server_;
+    std::string refusal_;
+    std::string tlsProblem_;
     std::unique_ptr<SmtpChannel> channel_;
 };
 

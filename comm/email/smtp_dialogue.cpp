@@ -45,14 +45,15 @@ EmailResult SmtpDialogue::SendEmailCommand(std::string_view command, std::string
         diagnostics_.WriteCommLog(core::kCommEmail, core::kCommSent, shown);
         if (channel_.Send(command) != 0) {
             broken_ = true;
-            diagnostics_.WriteMaintLog("Could not send email command \"" + WithoutLineEnd(shown) + "\"");
+            errors_.Write(diagnostics_, TcpErrorKind::kSession,
+                          "Could not send email command \"" + WithoutLineEnd(shown) + "\"");
             return EmailResult::kSendFailure;
         }
     }
     std::size_t length = CompleteReplyLength(unread_);
     while (length == 0) {
         if (unread_.size() > kMaxReplySize) {
-            diagnostics_.WriteMaintLog("Email server reply too long");
+            errors_.Write(diagnostics_, TcpErrorKind::kSession, "Email server reply too long");
             broken_ = true;
             return EmailResult::kNoReply;
         }
@@ -60,7 +61,8 @@ EmailResult SmtpDialogue::SendEmailCommand(std::string_view command, std::string
         if (received.error != 0 || received.bytes.empty()) {
             // An empty receive is the server closing the connection (or the watchdog shutting it down).
             broken_ = true;
-            diagnostics_.WriteMaintLog(reports::Printf("Could not read email data, Code = %d ", received.error));
+            errors_.Write(diagnostics_, TcpErrorKind::kSession,
+                          reports::Printf("Could not read email data, Code = %d ", received.error));
             return EmailResult::kNoReply;
         }
         diagnostics_.WriteCommLog(core::kCommEmail, core::kCommReceived, received.bytes);

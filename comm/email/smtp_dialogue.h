@@ -6,6 +6,7 @@
 
 #include "comm/email/email_result.h"
 #include "comm/email/smtp_channel.h"
+#include "comm/tcp_error_log.h"
 #include "core/logs/diagnostics.h"
 
 namespace comm {
@@ -34,6 +35,9 @@ class SmtpDialogue {
     [[nodiscard]] EmailResult SendEmailCommand(std::string_view command, std::string_view expected,
                                                std::string_view second = {}, std::string_view shownAs = {});
 
+    // Where the failure lines go (the maintenance log until set).
+    void SetErrorLog(const SessionErrors& errors) { errors_ = errors; }
+
     // True once a send or a receive failed: the connection is gone, no later command can succeed.
     bool Broken() const { return broken_; }
     // The last whole reply read.
@@ -48,6 +52,7 @@ class SmtpDialogue {
     std::string unread_;
     std::string lastReply_;
     bool broken_ = false;
+    SessionErrors errors_;
 };
 
 }  // namespace comm

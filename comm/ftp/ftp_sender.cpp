@@ -21,11 +21,21 @@ void FtpSender::SendQueuedMessages() {
                 parts_.queue.FinishOutMessage(current.ticket, 1);
                 break;
             case FtpResult::kNoDirectory:
+                parts_.queue.NoteFailedAttempt(current.ticket, "Waiting: FTP directory not selected");
+                break;
             case FtpResult::kSendFailed:
+                parts_.queue.NoteFailedAttempt(current.ticket, "Waiting: FTP upload failed");
+                break;
             case FtpResult::kNotSetUp:
+                parts_.queue.NoteFailedAttempt(current.ticket, "Waiting: no FTP server set up");
                 break;
             case FtpResult::kNoSession:
             case FtpResult::kNoConnection:
+                if (!cancel_.Aborted()) {
+                    parts_.queue.NoteFailedAttempt(current.ticket, session.TlsRefused()
+                                                                       ? "Waiting: FTP server's TLS not accepted"
+                                                                       : "Waiting: FTP server not reached");
+                }
                 return;
         }
         // The next in queue order, including those queued in the same second as this one (a report queued

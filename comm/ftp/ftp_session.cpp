@@ -18,6 +18,11 @@ namespace {
 
 using reports::Printf;
 
+// The setup's TLS choice is handed to the FTP client as it stands.
+static_assert(static_cast<int>(platform::FtpTls::kWhenOffered) == static_cast<int>(core::TlsChoice::kWhenOffered));
+static_assert(static_cast<int>(platform::FtpTls::kRequired) == static_cast<int>(core::TlsChoice::kRequired));
+static_assert(static_cast<int>(platform::FtpTls::kOff) == static_cast<int>(core::TlsChoice::kOff));
+
 std::string Quoted(const char* format, const std::string& value) { return Printf(format, value.c_str()); }
 
 // A name from a queue entry or another program's file, made safe for a log line.
@@ -74,6 +79,7 @@ FtpSession::FtpSession(const FtpSenderParts& parts, FtpErrorLog& errors, platfor
 
 FtpResult FtpSession::SendFtpMessage(const core::OutputMessage& entry) {
     core::FunctionTrace trace(parts_.diagnostics, "SendFtpMessage");
+    tlsRefused_ = false;
     Upload upload;
     const FtpResult prepared =
         entry.messageType == core::kMessageOemFtp ? PrepareOemUpload(entry, upload) : PrepareQueuedFile(entry, upload);
@@ -168,11 +174,12 @@ FtpResult FtpSession::Transfer(Upload& upload) {
         parts_.diagnostics.WriteMaintLog("Error opening internet for FTP transfer");
         return FtpResult::kNoSession;
     }
-    const platform::FtpServerAddress address{d.server, *d.port, d.user, d.password,
-                                             parts_.settings.CaFiles().FtpCaFile()};
+    platform::FtpServerAddress address{d.server, *d.port, d.user, d.password, parts_.settings.CaFiles().FtpCaFile()};
+    address.tls = static_cast<platform::FtpTls>(parts_.settings.Tls().Ftp(d.slot));
     const platform::FtpStatus connected = client.Connect(address);
     // The program's end is no fault of the server's: nothing is logged, and the worker ends.
     if (cancel_.Aborted()) return FtpResult::kNoConnection;
+    tlsRefused_ = !connected.ok() && connected.tlsProblem;
     if (!connected.ok()) {
         // The reason follows on a line of its own, as often as the error itself.
         if (errors_.Record(d.slot, FtpErrorKind::kConnect, d.logName, "Error connecting to FTP server")) {

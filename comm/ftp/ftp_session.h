@@ -34,8 +34,9 @@ inline constexpr std::string_view kFtpTempFileName = "ftptempfile.txt";
 // text (empty: the default port), the directory and the login; a type 7 message takes them from its OEM
 // transmit file, and its data part (everything after the first line) is copied to "ftptempfile.txt" and
 // uploaded from there under the name the transmit file gives. Other messages upload their queued file (the
-// "FTP " copy) under the report's own name. Every upload is ASCII, passive, encrypted when the server
-// offers TLS, and appears under its name on the server only when complete (platform::FtpClient).
+// "FTP " copy) under the report's own name. Every upload is ASCII, passive, encrypted as the setup's TLS
+// choice says (when the server offers it, always, or never), and appears under its name on the server only when
+// complete (platform::FtpClient).
 //
 // A connection, directory or upload error is written to the maintenance log at most once an hour per
 // server (FtpErrorLog); a success is "File \"%s\" sent to FTP server \"%s\"" in the maintenance and
@@ -46,6 +47,9 @@ class FtpSession {
     FtpSession(const FtpSenderParts& parts, FtpErrorLog& errors, platform::FtpCancel& cancel);
 
     [[nodiscard]] FtpResult SendFtpMessage(const core::OutputMessage& entry);
+    // After kNoConnection: whether TLS ended the session (a certificate not trusted, or no TLS where the
+    // setup requires it).
+    bool TlsRefused() const { return tlsRefused_; }
 
   private:
     struct Upload {
@@ -63,6 +67,7 @@ class FtpSession {
     const FtpSenderParts& parts_;
     FtpErrorLog& errors_;
     platform::FtpCancel& cancel_;
+    bool tlsRefused_ = false;
 };
 
 // True for a name a file may be stored under on any server: not empty, not "." or "..", without a "/" or

@@ -19,6 +19,19 @@ std::string_view CutText(std::string_view text) {
 
 bool HasLineEnd(std::string_view line) { return line.find("\r\n") != std::string_view::npos; }
 
+// The text as one line of a log that other programs read line by line: the line end it may carry at its end
+// ("Start of program\r\n") is the line's end, and every other line break in it (an OEM file's body, a
+// host's reply) is written as a blank, so that the next entry starts a line of its own.
+std::string OneLogLine(std::string_view text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+    std::string line(text);
+    for (char& c : line) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    line += "\r\n";
+    return line;
+}
+
 // One write, so that the line stays whole among other programs' output.
 void WriteToStandardError(std::string_view line) {
     std::string text(line);
@@ -165,8 +178,7 @@ bool Diagnostics::Append(LogFile log, const std::string& path, const std::string
 void Diagnostics::WriteMaintLog(std::string_view text) {
     const platform::LocalTime t = platform::StampTime(clock_);
     std::string line = Format("%02d/%02d/%02d %02d:%02d:%02d  ", t.month, t.day, t.year, t.hour, t.minute, t.second);
-    line += CutText(text);
-    if (!HasLineEnd(line)) line += "\r\n";
+    line += OneLogLine(CutText(text));
     (void)Append(LogFile::Maint, LogPath(LogFile::Maint), line);  // a lost line is told on standard error
 }
 
@@ -210,8 +222,7 @@ void Diagnostics::WriteOemStatusLog(std::string_view text) {
     if (path.empty()) return;
     const platform::LocalTime t = platform::StampTime(clock_);
     std::string line = Format("%02d/%02d/%02d %02d:%02d  ", t.month, t.day, t.year, t.hour, t.minute);
-    line += CutText(text);
-    if (!HasLineEnd(line)) line += "\r\n";
+    line += OneLogLine(CutText(text));
     (void)Append(LogFile::OemStatus, path, line);  // a lost line is told on standard error
 }
 

@@ -66,6 +66,7 @@ int OutputQueue::AddOutMessage(const OutputMessage& message) {
         entry = message;
         entry.inUse = 1;
         serials_[static_cast<std::size_t>(i)] = nextSerial_++;
+        attempts_[static_cast<std::size_t>(i)] = Attempts{};
         ++count_;
         status_.AddMessageStatus(StatusOf(entry, i, destination));
         Changed();
@@ -149,45 +150,93 @@ int OutputQueue::FindLocked(int messageType, bool fromStart, std::uint32_t low, 
 }
 
 std::optional<QueuedMessage> OutputQueue::FindNextQueuedMessage(int messageType, const QueuedMessage* after) const {
+    return FindDue(messageType, after);
+}
+
+std::optional<QueuedMessage> OutputQueue::FindQueuedMessageAfter(int messageType, const QueuedMessage& after) const {
+    return FindDue(messageType, &after);
+}
+
+std::optional<QueuedMessage> OutputQueue::FindDue(int messageType, const QueuedMessage* after) const {
     if (messageType < kMessageTypeMin || messageType > kMessageTypeMax) {
         diagnostics_.DataTrap("Comm type error - FindNextMessageout", messageType, after ? after->ticket.index : -1);
         return std::nullopt;
     }
-    const std::uint32_t now = platform::LocalStamp32(clock_);
+    const std::uint64_t nowMs = clock_.TickCountMs();
     platform::MutexLock lock(mutex_);
-    const int index = FindLocked(messageType, after == nullptr, after ? after->message.creationTime : 0, now);
+    const int index = FindDueLocked(messageType, after ? after->ticket.serial : 0, nowMs);
     if (index < 0) return std::nullopt;
     const auto i = static_cast<std::size_t>(index);
     return QueuedMessage{MessageTicket{index, serials_[i]}, entries_[i]};
 }
 
-std::optional<QueuedMessage> OutputQueue::FindQueuedMessageAfter(int messageType, const QueuedMessage& after) const {
-    if (messageType < kMessageTypeMin || messageType > kMessageTypeMax) {
-        diagnostics_.DataTrap("Comm type error - FindNextMessageout", messageType, after.ticket.index);
-        return std::nullopt;
-    }
-    const std::uint32_t now = platform::LocalStamp32(clock_);
-    platform::MutexLock lock(mutex_);
-    const int index = FindAfterLocked(messageType, after.message.creationTime, after.ticket.index, now);
-    if (index < 0) return std::nullopt;
-    const auto i = static_cast<std::size_t>(index);
-    return QueuedMessage{MessageTicket{index, serials_[i]}, entries_[i]};
-}
-
-int OutputQueue::FindAfterLocked(int messageType, std::uint32_t lowTime, int lowIndex, std::uint32_t now) const {
+int OutputQueue::FindDueLocked(int messageType, std::uint64_t afterSerial, std::uint64_t nowMs) const {
     int best = -1;
-    std::uint32_t bestTime = 0;
     for (int i = 0; i < kOutputQueueSize; ++i) {
-        const OutputMessage& entry = entries_[static_cast<std::size_t>(i)];
+        const auto at = static_cast<std::size_t>(i);
+        const OutputMessage& entry = entries_[at];
         if (entry.inUse != 1 || !TypeMatches(messageType, entry.messageType)) continue;
-        const std::uint32_t time = entry.creationTime;
-        if (time < lowTime || (time == lowTime && i <= lowIndex) || time >= now) continue;
-        if (best == -1 || time < bestTime) {
-            best = i;
-            bestTime = time;
-        }
+        if (serials_[at] <= afterSerial || attempts_[at].retryAtMs > nowMs) continue;
+        if (best == -1 || serials_[at] < serials_[static_cast<std::size_t>(best)]) best = i;
     }
     return best;
+}
+
+int OutputQueue::CountDueMessages(int messageType) const {
+    const std::uint64_t nowMs = clock_.TickCountMs();
+    platform::MutexLock lock(mutex_);
+    int count = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].inUse == 1 && TypeMatches(messageType, entries_[i].messageType) &&
+            attempts_[i].retryAtMs <= nowMs) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+std::uint64_t OutputQueue::BackOffMs(std::uint32_t failures) {
+    constexpr std::uint64_t kFirstMs = 1000;
+    constexpr std::uint64_t kLongestMs = 5 * 60 * 1000;
+    if (failures == 0) return 0;
+    std::uint64_t wait = kFirstMs;
+    for (std::uint32_t n = 1; n < failures && wait < kLongestMs; ++n) wait *= 2;
+    return std::min(wait, kLongestMs);
+}
+
+bool OutputQueue::NoteFailedAttempt(const MessageTicket& ticket, std::string_view reason) {
+    const std::uint64_t nowMs = clock_.TickCountMs();
+    {
+        platform::MutexLock lock(mutex_);
+        if (!MatchesLocked(ticket)) return false;
+        Attempts& attempts = attempts_[static_cast<std::size_t>(ticket.index)];
+        if (attempts.failures < 64) ++attempts.failures;
+        attempts.retryAtMs = nowMs + BackOffMs(attempts.failures);
+        if (!reason.empty()) SetText(attempts.reason, std::string(reason).c_str());
+    }
+    NotifyChanged();
+    return true;
+}
+
+void OutputQueue::NoteWaitReason(int messageType, std::string_view reason) {
+    {
+        platform::MutexLock lock(mutex_);
+        const std::string text(reason);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].inUse == 1 && TypeMatches(messageType, entries_[i].messageType)) {
+                SetText(attempts_[i].reason, text.c_str());
+            }
+        }
+    }
+    NotifyChanged();
+}
+
+std::string OutputQueue::WaitReason(int queueIndex) const {
+    if (!IsQueueIndex(queueIndex)) return {};
+    platform::MutexLock lock(mutex_);
+    const auto i = static_cast<std::size_t>(queueIndex);
+    if (entries_[i].inUse != 1) return {};
+    return std::string(TextOf(attempts_[i].reason));
 }
 
 bool OutputQueue::MatchesLocked(const MessageTicket& ticket) const {
@@ -303,6 +352,7 @@ void OutputQueue::EmptyOutputQueue() {
     {
         platform::MutexLock lock(mutex_);
         entries_.fill(EmptyOutputMessage());
+        attempts_.fill(Attempts{});
         count_ = 0;
         status_.Empty();
         Changed();
@@ -352,6 +402,7 @@ void OutputQueue::RestoreState(const OutputQueueState& state) {
     {
         platform::MutexLock lock(mutex_);
         entries_ = state.entries;
+        attempts_.fill(Attempts{});
         std::uint64_t next = state.nextTicket == 0 ? 1 : state.nextTicket;
         for (const std::uint64_t ticket : state.tickets) next = std::max(next, ticket + 1);
         count_ = 0;

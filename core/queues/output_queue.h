@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/logs/diagnostics.h"
@@ -98,15 +99,31 @@ class OutputQueue {
 
     // ---- by ticket (the senders) ----
 
-    // The message FindNextMessageout would find, with its ticket, in one step. `after` is the message the
-    // caller handled last (its creation time is the lower bound), null to search from the start.
+    // The senders take their messages in queue order, the order in which they were added, whatever the
+    // clock says about their creation times (a clock set back must not hold the queue). A message waiting
+    // out its back-off (NoteFailedAttempt) is passed over.
+    //
+    // The first due message of the type after `after` (the message the caller handled last, which may have
+    // been finished meanwhile), null to search from the start; 19 matches every FTP type.
     [[nodiscard]] std::optional<QueuedMessage> FindNextQueuedMessage(int messageType, const QueuedMessage* after) const;
-    // The queued message of the type that comes next after `after` in the same order (by creation time, then
-    // by entry index among equal times; before the current second). Unlike FindNextQueuedMessage it does not
-    // pass over the messages made in the same second as `after`, so a sender that leaves a message queued
-    // still reaches those queued with it. `after` may have been finished meanwhile.
+    // The same as FindNextQueuedMessage(messageType, &after).
     [[nodiscard]] std::optional<QueuedMessage> FindQueuedMessageAfter(int messageType,
                                                                       const QueuedMessage& after) const;
+    // How many messages of the type a sender could take now (queued and not waiting out a back-off).
+    [[nodiscard]] int CountDueMessages(int messageType) const;
+
+    // An attempt at the message failed and it stays queued: it is not taken again for a while, 1 s after the
+    // first failure, twice as long after every further one, at most 5 minutes (on the clock's tick count, so
+    // setting the clock changes nothing). The reason is what the message status screen shows while the
+    // message waits. False when the ticket no longer matches.
+    bool NoteFailedAttempt(const MessageTicket& ticket, std::string_view reason);
+    // Why every queued message of the type waits (a server that refuses the handheld as a whole): shown
+    // for each of them; their back-off is unchanged.
+    void NoteWaitReason(int messageType, std::string_view reason);
+    // Why the message queued at the index waits, "" when no attempt at it has failed.
+    [[nodiscard]] std::string WaitReason(int queueIndex) const;
+    // The back-off that follows the given number of failed attempts in a row.
+    static std::uint64_t BackOffMs(std::uint32_t failures);
     // A copy of the message while the ticket still names it.
     [[nodiscard]] std::optional<OutputMessage> GetMessageOutQue(const MessageTicket& ticket) const;
     // Whether the entry still holds the ticket's message.
@@ -165,7 +182,8 @@ class OutputQueue {
     // After every change of the tables.
     void Changed() REQUIRES(mutex_);
     int FindLocked(int messageType, bool fromStart, std::uint32_t low, std::uint32_t now) const REQUIRES(mutex_);
-    int FindAfterLocked(int messageType, std::uint32_t lowTime, int lowIndex, std::uint32_t now) const REQUIRES(mutex_);
+    int FindDueLocked(int messageType, std::uint64_t afterSerial, std::uint64_t nowMs) const REQUIRES(mutex_);
+    std::optional<QueuedMessage> FindDue(int messageType, const QueuedMessage* after) const;
     bool MatchesLocked(const MessageTicket& ticket) const REQUIRES(mutex_);
     void DeleteFileUnlessSharedLocked(int index) REQUIRES(mutex_);
 
@@ -181,6 +199,13 @@ class OutputQueue {
     std::uint64_t nextSerial_ GUARDED_BY(mutex_) = 1;
     std::int32_t count_ GUARDED_BY(mutex_) = 0;
     MessageStatusTable status_ GUARDED_BY(mutex_);
+    // The failed attempts of each queued message (memory only: a restart tries every message at once).
+    struct Attempts {
+        std::uint32_t failures = 0;
+        std::uint64_t retryAtMs = 0;
+        char reason[80] = {};
+    };
+    std::array<Attempts, kOutputQueueSize> attempts_ GUARDED_BY(mutex_){};
     // Raised under the lock by every change of the tables.
     std::atomic<std::uint64_t> changes_{0};
 };

@@ -52,6 +52,15 @@ std::string* TextField(MakerAccounts& accounts, std::string_view key) {
     return nullptr;
 }
 
+TlsChoice* TlsField(MakerAccounts& accounts, std::string_view key) {
+    if (key == kSmtpTlsKey) return &accounts.smtpTls;
+    if (key == "maker_ftp_tls") return &accounts.makerFtpTls;
+    for (std::size_t i = 0; i < accounts.ftpTls.size(); ++i) {
+        if (key == kFtpTlsKeys[i]) return &accounts.ftpTls[i];
+    }
+    return nullptr;
+}
+
 constexpr int kMostSerialPorts = 99;
 
 // The number of a port written "<prefix><1-99><suffix>", or 0.
@@ -99,6 +108,24 @@ bool ParseHostAndPort(std::string_view value, std::string& host, int& port) {
 
 }  // namespace
 
+std::string_view TlsChoiceText(TlsChoice choice) {
+    switch (choice) {
+        case TlsChoice::kRequired:
+            return "required";
+        case TlsChoice::kOff:
+            return "off";
+        default:
+            return "when offered";
+    }
+}
+
+std::optional<TlsChoice> ParseTlsChoice(std::string_view text) {
+    for (const TlsChoice choice : {TlsChoice::kWhenOffered, TlsChoice::kRequired, TlsChoice::kOff}) {
+        if (Trim(text) == TlsChoiceText(choice)) return choice;
+    }
+    return std::nullopt;
+}
+
 MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics) {
     MakerAccounts accounts;
     int lineNumber = 0;
@@ -138,6 +165,13 @@ MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics
                 accounts.nistTimeServerNamed = true;
             } else {
                 Note(diagnostics, lineNumber, "nist_time_server must be host or host:port (port 1-65535) - ignored");
+            }
+        } else if (TlsChoice* choice = TlsField(accounts, key)) {
+            if (const std::optional<TlsChoice> parsed = ParseTlsChoice(value)) {
+                *choice = *parsed;
+            } else {
+                Note(diagnostics, lineNumber,
+                     std::string(key) + " must be \"required\", \"when offered\" or \"off\" - ignored");
             }
         } else if (key == "service_code") {
             if (value.size() != 8 || !IsDigitText(value)) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +13,18 @@
 namespace core {
 
 class Diagnostics;
+
+// Whether a mail or FTP server is spoken to over TLS: "when offered" (the server's offer is taken, else the
+// session goes in the clear), "required" (no TLS, no session: the login never goes in the clear) or "off".
+enum class TlsChoice : int { kWhenOffered = 0, kRequired = 1, kOff = 2 };
+
+// The choice as the accounts file, the setup dialogs and the tool write it, and back (nothing for another text).
+std::string_view TlsChoiceText(TlsChoice choice);
+std::optional<TlsChoice> ParseTlsChoice(std::string_view text);
+
+// The accounts file's keys of the choices: the mail server's, and those of FTP setups 1 to 4 (index 0-3).
+inline constexpr std::string_view kSmtpTlsKey = "smtp_tls";
+inline constexpr std::string_view kFtpTlsKeys[4] = {"ftp1_tls", "ftp2_tls", "ftp3_tls", "ftp4_tls"};
 
 // The maker's e-mail and FTP accounts, the site FTP account of customer code 9, the service code and the
 // key of the per-unit unlock code, and the internet time server. None of the accounts is built into the
@@ -50,6 +64,11 @@ struct MakerAccounts {
     // The port of an FTP setup whose port text is empty (key "ftp_default_port"): the FTP port 21 unless a
     // site's servers all listen on another one.
     int ftpDefaultPort = 21;
+    // The TLS choice of the mail server (key "smtp_tls"), of FTP setups 1 to 4 ("ftp1_tls" ... "ftp4_tls") and
+    // of the maker's FTP server ("maker_ftp_tls").
+    TlsChoice smtpTls = TlsChoice::kWhenOffered;
+    std::array<TlsChoice, 4> ftpTls{};
+    TlsChoice makerFtpTls = TlsChoice::kWhenOffered;
 };
 
 inline constexpr std::string_view kMakerAccountsFileName = "maker accounts.conf";

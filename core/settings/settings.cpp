@@ -106,6 +106,7 @@ Settings::Settings(const OptionsRecord& options, Diagnostics& diagnostics, platf
       unitId_(unitId),
       readers_(diagnostics, storeFiles),
       caFiles_(accounts_.smtpCaFile, accounts_.ftpCaFile),
+      tls_(accounts_),
       saved_(std::make_unique<SettingsImage>()) {
     std::memset(saved_.get(), 0, sizeof(SettingsImage));
     ApplyFirstStartDefaults();

@@ -12,6 +12,7 @@
 #include "core/settings/barcode_translation.h"
 #include "core/settings/maker_accounts.h"
 #include "core/settings/setup_lock.h"
+#include "core/settings/tls_choices.h"
 #include "core/settings/trusted_ca_files.h"
 #include "core/settings/vehicle_reader_tables.h"
 #include "core/store/store_files.h"
@@ -102,6 +103,9 @@ class Settings final : public LogSettingsSource {
     // The certificate authority files in use, as the setups last set them.
     TrustedCaFiles& CaFiles() { return caFiles_; }
     const TrustedCaFiles& CaFiles() const { return caFiles_; }
+    // The TLS choices of the mail and FTP servers, as the setups last set them.
+    TlsChoices& Tls() { return tls_; }
+    const TlsChoices& Tls() const { return tls_; }
 
     SetupRecord GetSetupRecord() const;
     void UpdateSetupRecord(const SetupRecord& record);  // saves
@@ -229,6 +233,7 @@ class Settings final : public LogSettingsSource {
     SetupLockControls* lockControls_ = nullptr;
     VehicleReaderTables readers_;
     TrustedCaFiles caFiles_;
+    TlsChoices tls_;
 
     mutable platform::Mutex mutex_;
     // Heap-held so the object stays small enough for any stack.

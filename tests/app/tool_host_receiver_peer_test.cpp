@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -234,6 +235,56 @@ TEST(HostReceiver, AShortTransferIsNotStoredAndIsAnsweredNak) {
     for (const std::string& event : receiver.Events())
         refused += event.find("\"event\":\"refused\"") != std::string::npos;
     EXPECT_EQ(refused, 3);
+}
+
+// A FIN line whose count matches is part of the file when more bytes follow it at once: the receiver waits
+// the quiet time before its ACK, and the file holds everything up to the last FIN.
+TEST(HostReceiver, AMatchingFinFollowedByMoreBytesIsNotTheEnd) {
+    RunningReceiver receiver;
+    platform::TcpClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", receiver.port(), 2s).ok());
+    ASSERT_EQ(client.Send("PORTABLE,\"RDR1\",\"1\"\r\n"), 0);
+    EXPECT_EQ(client.Receive(100).bytes, "ACK\r\n");
+    const std::string file = "ABCFIN,\"00003\"\r\nMORE";
+    ASSERT_EQ(client.Send("ABCFIN,\"00003\"\r\n"), 0);
+    ASSERT_EQ(client.Send("MORE"), 0);
+    ASSERT_EQ(client.Send("FIN,\"" + std::string(5 - std::to_string(file.size()).size(), '0') +
+                          std::to_string(file.size()) + "\"\r\n"),
+              0);
+    EXPECT_EQ(client.Receive(100).bytes, "ACK\r\n");
+    client.Close();
+    const std::vector<std::filesystem::path> files = receiver.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Read(files[0]), file);
+}
+
+// A program that watches the folder sees the report's name only once the file is written and closed: it
+// is written under a hidden temporary name first, which is gone afterwards.
+TEST(HostReceiver, AReportTakesItsNameOnlyWhenWrittenWhole) {
+    RunningReceiver receiver;
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, receiver.dir().Path().c_str(), IN_CREATE | IN_CLOSE_WRITE), 0);
+    Handheld handheld("RDR7", "4146384932", receiver.port());
+    ASSERT_EQ(handheld.SendFile(Letters(2500, 'a')), comm::kSendOk);
+
+    std::vector<std::string> seen;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            seen.push_back(std::string(event->mask & IN_CREATE ? "create " : "closed ") + event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    const std::vector<std::filesystem::path> files = receiver.Files();
+    ASSERT_EQ(files.size(), 1u) << "no temporary file is left";
+    const std::string name = files[0].filename().string();
+    EXPECT_EQ(Read(files[0]), Letters(2500, 'a'));
+    ASSERT_FALSE(seen.empty());
+    const std::string hidden = "." + name + ".part";
+    EXPECT_EQ(seen, (std::vector<std::string>{"create " + hidden, "closed " + hidden, "create " + name}));
 }
 
 TEST(HostReceiver, AnUnknownRequestIsAnsweredNak) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/records/record_layout.h"
+#include "core/settings/maker_accounts.h"
 #include "tests/support/store_fixture.h"
 #include "tests/support/tool_runner.h"
 
@@ -76,6 +77,9 @@ TEST(ToolSetupTest, AnUnknownFieldOrAValueThatDoesNotFitWritesNothing) {
         "emailSetup.sendTo.10=a@b",
         "setup.reserved2=0",
         "setup.RunTimeBytes=1",
+        "emailSetup.tls=always",
+        "ftpSetup5.tls=off",
+        "ftpSetup1.tls=Required",
     };
     for (const char* assignment : cases) {
         SCOPED_TRACE(assignment);
@@ -84,6 +88,7 @@ TEST(ToolSetupTest, AnUnknownFieldOrAValueThatDoesNotFitWritesNothing) {
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.err.starts_with("aei-tool setup: ")) << run.err;
         EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_FALSE(std::filesystem::exists(office->dir.File("maker accounts.conf")));
     }
     // The widest value that fits is taken.
     EXPECT_EQ(RunTool({"setup", "--from", office->dir.File("importsetup.ads"), "--out", out,
@@ -91,6 +96,28 @@ TEST(ToolSetupTest, AnUnknownFieldOrAValueThatDoesNotFitWritesNothing) {
                        "setup.ClockSource=255", "hostSetup.serverPort=-2147483648"})
                   .status,
               0);
+}
+
+// The TLS choices go into "maker accounts.conf" of the folder the exchange file goes to, where the handheld
+// reads them; the rest of that file stays, and "when offered" (the default) removes a key.
+TEST(ToolSetupTest, TheTlsChoicesGoIntoTheAccountsFileBesideTheExchangeFile) {
+    auto office = Device();
+    auto device = Device();
+    {
+        std::ofstream accounts(device->dir.File("maker accounts.conf"));
+        accounts << "# site\nftp3_tls=off\n";
+    }
+    const testsupport::ToolRun run =
+        RunTool({"setup", "--from", office->dir.Path().string(), "--out", device->dir.Path().string(),
+                 "emailSetup.tls=required", "ftpSetup2.tls=off", "ftpSetup3.tls=when offered", "setup.ClockSource=1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(device->dir.Read("maker accounts.conf"), "# site\nsmtp_tls=required\nftp2_tls=off\n");
+    const core::MakerAccounts accounts = core::LoadMakerAccounts(platform::DataFolder(device->dir.Path()), nullptr);
+    EXPECT_EQ(accounts.smtpTls, core::TlsChoice::kRequired);
+    EXPECT_EQ(accounts.ftpTls[1], core::TlsChoice::kOff);
+    EXPECT_EQ(accounts.ftpTls[2], core::TlsChoice::kWhenOffered);
+    EXPECT_TRUE(std::filesystem::exists(device->dir.File("exportsetup.ads")));
+    EXPECT_NE(RunTool({"setup", "--help"}).out.find("ftpSetup4.tls"), std::string::npos);
 }
 
 TEST(ToolSetupTest, ADamagedOrMissingSourceIsRefused) {

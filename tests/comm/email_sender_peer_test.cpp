@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -311,18 +312,59 @@ TEST_F(EmailSenderTest, SendsAnOemEmailToItsRecipientsCcAndBcc) {
     EXPECT_EQ(QueuedCount(), 0);
 }
 
-TEST_F(EmailSenderTest, AFailedLoginDropsTheMessage) {
-    SmtpTestServer server({"--user", "reader", "--password", "right"});
-    ASSERT_NE(server.Port(), 0);
-    Configure(server.Port(), "reader", "wrong");
-    QueueTrackReport();
-    Run();
+// A server that refuses the handheld itself (its greeting, EHLO, the login, MAIL FROM) refuses every message
+// alike: all of them stay queued with their files, the refusal is logged once an hour and shown on the
+// message status screen, and the worker ends at once.
+TEST_F(EmailSenderTest, ARefusalOfTheHandheldKeepsEveryMessageQueued) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        const char* password;
+        const char* shown;
+    } cases[] = {
+        {"wrong password", {"--user", "reader", "--password", "right"}, "wrong", "535 5.7.8 Authentication"},
+        {"greeting 554", {"--refuse-greeting"}, "", "554 5.3.2 No service for this client"},
+        {"junk EHLO reply beginning with 5", {"--junk-ehlo"}, "", "5#junk"},
+        {"MAIL FROM 550", {"--refuse-mail-from"}, "", "550 5.7.1 Sender refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_ = std::make_unique<testsupport::StoreFixture>();
+        sender_.reset();
+        Prepare();
+        SmtpTestServer server(c.options);
+        ASSERT_NE(server.Port(), 0);
+        Configure(server.Port(), *c.password ? "reader" : "", c.password);
+        QueueTrackReport();
+        Queue(core::kEmailTestMessage, 0, "");
+        Run();
 
-    EXPECT_TRUE(server.Messages().empty());
-    EXPECT_EQ(QueuedCount(), 0);
-    EXPECT_EQ(Queue().GetMessageStatus(0).deleted, 1);
-    EXPECT_TRUE(world_->LogHas("Email aborted Track Yard 3/A 03/05/24 14:07"));
-    EXPECT_EQ(CommLog().find("d3Jvbmc"), std::string::npos);  // "wrong" in Base64
+        EXPECT_TRUE(server.Messages().empty());
+        EXPECT_EQ(QueuedCount(), 2);
+        EXPECT_TRUE(world_->Exists("KVT T94 Yard 3A 0012.txt"));
+        EXPECT_EQ(Queue().GetMessageStatus(0).sentTime, 0u);
+        EXPECT_EQ(Queue().GetMessageStatus(1).sentTime, 0u);
+        EXPECT_FALSE(world_->LogHasPart("Email aborted"));
+        const std::string logged = std::string("Email server \"127.0.0.1\" refused the handheld: ") + c.shown;
+        EXPECT_EQ(MaintCountPart(logged), 1);
+        for (const int index : {0, 1}) {
+            EXPECT_NE(Queue().WaitReason(index).find(std::string("refused the handheld: ") + c.shown),
+                      std::string::npos)
+                << Queue().WaitReason(index);
+        }
+        EXPECT_EQ(CommLog().find("d3Jvbmc"), std::string::npos);  // "wrong" in Base64
+
+        // Tried again and again for most of an hour: the log stays quiet; after the hour it is written again.
+        for (int second = 0; second < 3500; second += 100) {
+            world_->clock.AdvanceMs(100 * 1000);
+            Run();
+        }
+        EXPECT_EQ(MaintCountPart(logged), 1);
+        world_->clock.AdvanceMs(400 * 1000);
+        Run();
+        EXPECT_EQ(MaintCountPart(logged), 2);
+        EXPECT_EQ(QueuedCount(), 2);
+    }
 }
 
 TEST_F(EmailSenderTest, AServerThatRefusesAuthStillGetsTheMessage) {
@@ -378,6 +420,54 @@ TEST_F(EmailSenderTest, ARefusalOfDataDropsTheMessage) {
     EXPECT_TRUE(world_->LogHas("Email aborted Test 03/05/24 14:07"));
 }
 
+// A refusal of one message ends that message, but its report stays beside it as "ERROR <name>" (the
+// housekeeping leaves such files alone) instead of going with the queue entry.
+TEST_F(EmailSenderTest, ARefusalOfOneMessageKeepsItsFileUnderAnErrorName) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<const char*> to;
+    } cases[] = {
+        {"DATA refused", {"--reject-data"}, {"office@yard.test"}},
+        {"every recipient refused",
+         {"--reject-rcpt", "a@yard.test", "--reject-rcpt", "b@yard.test"},
+         {"a@yard.test", "b@yard.test"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_ = std::make_unique<testsupport::StoreFixture>();
+        sender_.reset();
+        Prepare();
+        SmtpTestServer server(c.options);
+        ASSERT_NE(server.Port(), 0);
+        Configure(server.Port(), "", "", c.to);
+        QueueTrackReport();
+        Run();
+        EXPECT_EQ(QueuedCount(), 0);
+        EXPECT_EQ(Queue().GetMessageStatus(0).deleted, 1);
+        EXPECT_TRUE(world_->LogHas("Email aborted Track Yard 3/A 03/05/24 14:07"));
+        ASSERT_TRUE(world_->Exists("ERROR KVT T94 Yard 3A 0012.txt"));
+        EXPECT_EQ(world_->Read("ERROR KVT T94 Yard 3A 0012.txt"), kReport);
+    }
+}
+
+// A server that takes the whole message but drops the connection instead of answering its final "." gets
+// the message again only after 1, 2, 4, 8 ... seconds, not every second.
+TEST_F(EmailSenderTest, AMessageThatKeepsFailingIsTriedLessAndLessOften) {
+    SmtpTestServer server({"--drop-after-message"});
+    ASSERT_NE(server.Port(), 0);
+    Configure(server.Port());
+    Queue(core::kEmailTestMessage, 0, "");
+    for (int second = 0; second < 75; ++second) {
+        Run();
+        world_->clock.AdvanceMs(1000);
+    }
+    // Tried at 0, 1, 3, 7, 15, 31 and 63 seconds.
+    EXPECT_EQ(server.Messages().size(), 7u);
+    EXPECT_EQ(QueuedCount(), 1);
+    EXPECT_NE(Queue().WaitReason(0).find("Waiting"), std::string::npos);
+}
+
 TEST_F(EmailSenderTest, AConnectionLostInTheMiddleOfDataKeepsTheMessageForTheNextWorker) {
     SmtpTestServer server({"--cut-first-data"});
     ASSERT_NE(server.Port(), 0);
@@ -389,19 +479,26 @@ TEST_F(EmailSenderTest, AConnectionLostInTheMiddleOfDataKeepsTheMessageForTheNex
     EXPECT_FALSE(world_->LogHasPart("Email aborted"));
 
     Run();
+    EXPECT_TRUE(server.Messages().empty()) << "the message waits a second before it is tried again";
+    world_->clock.AdvanceMs(1000);
+    Run();
     const std::vector<Received> got = server.Messages();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].AttachmentData(0), kReport);
     EXPECT_EQ(QueuedCount(), 0);
 }
 
-// A message cut off goes to the back: the worker sends the newer ones first, then tries the oldest again.
+// A message cut off waits out its back-off: the worker sends the newer ones, and the next one the oldest.
 TEST_F(EmailSenderTest, AfterAConnectionLostTheWorkerGoesOnWithTheNewerMessages) {
     SmtpTestServer server({"--cut-first-data"});
     ASSERT_NE(server.Port(), 0);
     Configure(server.Port());
     QueueTrackReport();
     Queue(core::kEmailTestMessage, 0, "");
+    Run();
+    EXPECT_EQ(server.Messages().size(), 1u);
+    EXPECT_EQ(QueuedCount(), 1);
+    world_->clock.AdvanceMs(1000);
     Run();
     const std::vector<Received> got = server.Messages();
     ASSERT_EQ(got.size(), 2u);
@@ -514,6 +611,84 @@ TEST_F(EmailSenderTest, ACertificateThatFailsTheCheckKeepsTheMessageAndIsLoggedO
     }
 }
 
+// A certificate signed by nobody, for 127.0.0.1, made for the test: its certificate and key files.
+std::pair<std::string, std::string> SelfSignedCertificate(const testsupport::TempFolder& folder) {
+    const std::string cert = (folder.Path() / "self.pem").string();
+    const std::string key = (folder.Path() / "self.key").string();
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        key + "' -out '" + cert + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return {cert, key};
+}
+
+// The setup's TLS choice: "required" never lets the login (or anything after EHLO) go in the clear, as when
+// someone on the way strips the STARTTLS offer; "off" never starts TLS; "when offered" takes the offer. A
+// certificate that is not trusted is shown on the message status screen.
+TEST_F(EmailSenderTest, TheTlsChoiceDecidesWhatGoesInTheClear) {
+    const testsupport::TempFolder certificates;
+    const auto [selfCert, selfKey] = SelfSignedCertificate(certificates);
+    const std::vector<std::string> trusted = {"--starttls", mailtest::Fixture("tls/server.pem"),
+                                              mailtest::Fixture("tls/server.key")};
+    const struct {
+        const char* name;
+        core::TlsChoice choice;
+        std::vector<std::string> server;
+        bool delivered;
+        bool encrypted;
+        const char* waiting;  // the message status screen's reason when not delivered
+    } cases[] = {
+        {"required, the offer stripped", core::TlsChoice::kRequired, {}, false, false, "mail server offers no TLS"},
+        {"required, offered", core::TlsChoice::kRequired, trusted, true, true, ""},
+        {"off, offered", core::TlsChoice::kOff, trusted, true, false, ""},
+        {"when offered, not offered", core::TlsChoice::kWhenOffered, {}, true, false, ""},
+        {"when offered, self-signed",
+         core::TlsChoice::kWhenOffered,
+         {"--starttls", selfCert, selfKey},
+         false,
+         false,
+         "mail server certificate not trusted"},
+        {"required, self-signed",
+         core::TlsChoice::kRequired,
+         {"--starttls", selfCert, selfKey},
+         false,
+         false,
+         "mail server certificate not trusted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_ = std::make_unique<testsupport::StoreFixture>();
+        sender_.reset();
+        world_->accounts.smtpCaFile = mailtest::Fixture("tls/ca.pem");
+        world_->accounts.smtpTls = c.choice;
+        world_->Restart(false);
+        Prepare();
+        std::vector<std::string> options = c.server;
+        for (const char* o : {"--user", "reader", "--password", "pw"}) options.push_back(o);
+        SmtpTestServer server(options);
+        ASSERT_NE(server.Port(), 0);
+        Configure(server.Port(), "reader", "pw");
+        QueueTrackReport();
+        Run();
+        const std::vector<Received> got = server.Messages();
+        if (c.delivered) {
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].json["tls"].boolean, c.encrypted);
+            EXPECT_EQ(got[0].Text("login"), "reader");
+            EXPECT_EQ(QueuedCount(), 0);
+            EXPECT_EQ(CommCount("T (Email) STARTTLS"), c.encrypted ? 1 : 0);
+            continue;
+        }
+        EXPECT_TRUE(got.empty());
+        EXPECT_EQ(QueuedCount(), 1);
+        EXPECT_EQ(CommCount("T (Email) AUTH LOGIN"), 0) << "no login over a connection in the clear or unchecked";
+        EXPECT_EQ(CommCount("T (Email) MAIL FROM"), 0);
+        EXPECT_EQ(Queue().WaitReason(0), std::string("Waiting: ") + c.waiting);
+        EXPECT_FALSE(world_->MaintLines().empty());
+    }
+}
+
 TEST_F(EmailSenderTest, SpeaksTlsFromTheStartOnTheImplicitTlsPort) {
     TrustTestCa();
     SmtpTestServer server({"--implicit-tls", mailtest::Fixture("tls/server.pem"), mailtest::Fixture("tls/server.key")});
@@ -577,6 +752,19 @@ TEST_F(EmailSenderTest, AnUnreachableServerLeavesEveryMessageQueued) {
     EXPECT_TRUE(world_->LogHas("Report email error"));
     EXPECT_TRUE(world_->LogHas("No connection - (111)"));
     EXPECT_EQ(MaintCountPart("No connection"), 1);  // the worker ends at the first failure
+    EXPECT_EQ(Queue().WaitReason(0), "Waiting: mail server not reached");
+
+    // Tried again and again for most of an hour, logged once; after the hour, once more.
+    for (int minute = 1; minute < 60; ++minute) {
+        world_->clock.AdvanceMs(60 * 1000);
+        Run();
+    }
+    EXPECT_EQ(MaintCountPart("No connection"), 1);
+    EXPECT_EQ(MaintCountPart("Report email error"), 1);
+    world_->clock.AdvanceMs(2 * 60 * 1000);
+    Run();
+    EXPECT_EQ(MaintCountPart("No connection"), 2);
+    EXPECT_EQ(QueuedCount(), 2);
 }
 
 // A reply is read to its last line before the next command goes: a multi-line reply that arrives in pieces

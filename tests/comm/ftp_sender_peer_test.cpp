@@ -169,6 +169,45 @@ TEST(FtpSender, UploadsIntoTheSetupsDirectoryUnderTheReportsOwnName) {
     EXPECT_EQ(w.Store().Read("maint log.txt").find(FtpTestServer::kPassword), std::string::npos);
 }
 
+// An account that may store but not rename still receives the report, under its own name, and the part
+// file goes where the account may delete; a server that answers SIZE with less than was sent has not got
+// the report, whatever its 226 said, and the short file never takes the report's name.
+TEST(FtpSender, AnAccountThatMayNotRenameGetsTheFileUnderItsNameAndAShortFileIsNotSent) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        bool sent;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"list, store and delete", {"--perm", "elwd"}, true, {kReportName}},
+        {"list and store only: the part file cannot go",
+         {"--perm", "elw"},
+         true,
+         {"." + kReportName + ".part", kReportName}},
+        {"stores 10 bytes and answers 226", {"--truncate-stored", "10"}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer server(c.options, {"inbox"});
+        ASSERT_NE(server.Port(), 0);
+        FtpWorld w(Accounts(server.Port()));
+        w.Setup(0, "", "127.0.0.1", "inbox");
+        w.QueueReport();
+        w.Run();
+        EXPECT_EQ(server.Files("inbox"), c.files);
+        if (c.sent) {
+            EXPECT_EQ(server.File("inbox/" + kReportName), WithServerLineEnds(kReport));
+            EXPECT_EQ(w.Queued(), 0);
+            EXPECT_EQ(w.MaintCount(Sent(kReportName, "127.0.0.1")), 1);
+            continue;
+        }
+        EXPECT_EQ(w.Queued(), 1);
+        EXPECT_EQ(w.MaintCount(Sent(kReportName, "127.0.0.1")), 0);
+        EXPECT_EQ(w.MaintCount("127.0.0.1 Error sending file - (18)"), 1);
+        EXPECT_EQ(w.Queue().WaitReason(0), "Waiting: FTP upload failed");
+    }
+}
+
 TEST(FtpSender, TwoSetupsReceiveTheSameReportAndAFailingOneKeepsOnlyItsOwnCopy) {
     for (const bool firstFolderMissing : {false, true}) {
         SCOPED_TRACE(firstFolderMissing ? "setup 0's folder is missing" : "both folders there");
@@ -192,13 +231,15 @@ TEST(FtpSender, TwoSetupsReceiveTheSameReportAndAFailingOneKeepsOnlyItsOwnCopy) 
             continue;
         }
         EXPECT_EQ(w.Queued(), 1) << "setup 0's copy waits";
+        EXPECT_EQ(w.Queue().CountDueMessages(core::kMessageAnyFtp), 0) << "for a second before it is tried again";
+        EXPECT_EQ(w.Queue().WaitReason(0).empty() && w.Queue().WaitReason(1).empty(), false);
+        w.Store().clock.AdvanceMs(1000);
         const std::optional<core::QueuedMessage> waiting =
             w.Queue().FindNextQueuedMessage(core::kMessageAnyFtp, nullptr);
         ASSERT_TRUE(waiting.has_value());
         EXPECT_NE(waiting->ticket, sent.tickets[0]);
         EXPECT_EQ(w.MaintCount("localhost Could not change FTP directory - (550)"), 1);
         // Tried again (a second later): the server is asked again, the log stays quiet.
-        w.Store().clock.AdvanceMs(1000);
         w.Run();
         EXPECT_EQ(w.Queued(), 1);
         EXPECT_EQ(server.Events("login").size(), 3u);
@@ -416,9 +457,52 @@ TEST(FtpSender, TlsWhenTheServerOffersItWithItsCertificateChecked) {
     }
 }
 
+// The setup's TLS choice: "required" never logs in on a server that offers no TLS (as when the offer is
+// stripped on the way), "off" stays in the clear on one that offers it; the message that waits says why.
+TEST(FtpSender, TheTlsChoiceOfTheSetupDecidesWhetherTheLoginGoesInTheClear) {
+    const std::vector<std::string> tls = {"--tls", testsupport::TlsFixture("server.pem"),
+                                          testsupport::TlsFixture("server.key")};
+    const struct {
+        const char* name;
+        core::TlsChoice choice;
+        std::vector<std::string> options;
+        bool sent;
+        bool encrypted;
+    } cases[] = {
+        {"required, not offered", core::TlsChoice::kRequired, {}, false, false},
+        {"required, offered", core::TlsChoice::kRequired, tls, true, true},
+        {"off, offered", core::TlsChoice::kOff, tls, true, false},
+        {"when offered, offered", core::TlsChoice::kWhenOffered, tls, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer server(c.options, {"inbox"});
+        ASSERT_NE(server.Port(), 0);
+        core::MakerAccounts accounts = Accounts(server.Port(), testsupport::TlsFixture("ca.pem"));
+        accounts.ftpTls[1] = c.choice;  // FTP setup 2
+        FtpWorld w(accounts);
+        w.Setup(1, "", "127.0.0.1", "inbox");
+        w.QueueReport();
+        w.Run();
+        EXPECT_EQ(server.File("inbox/" + kReportName).has_value(), c.sent);
+        if (c.sent) {
+            EXPECT_EQ(w.Queued(), 0);
+            ASSERT_EQ(server.Events("login").size(), 1u);
+            EXPECT_EQ(server.Events("login")[0].json["tls"].boolean, c.encrypted);
+            continue;
+        }
+        EXPECT_EQ(w.Queued(), 1);
+        EXPECT_TRUE(server.Events("login").empty()) << "no login in the clear";
+        EXPECT_EQ(w.Queue().WaitReason(0), "Waiting: FTP server's TLS not accepted");
+        EXPECT_TRUE(w.Store().LogHasPart("FTP server \"127.0.0.1\" TLS not accepted"))
+            << w.Store().Read("maint log.txt");
+    }
+}
+
 // ---- through the scheduler ----
 
-TEST(FtpSenderScheduling, AnUnreachableServerIsLoggedOnceAnHourWhileTriedEverySecond) {
+// Tried after 1, 2, 4, 8, 16 ... seconds, at most every 5 minutes, and logged once an hour.
+TEST(FtpSenderScheduling, AnUnreachableServerIsLoggedOnceAnHourWhileTriedWithBackOff) {
     // A server that takes the connection and hangs up at once: no FTP server answers there.
     testsupport::LoopbackListener listener;
     std::atomic<int> attempts{0};
@@ -438,18 +522,22 @@ TEST(FtpSenderScheduling, AnUnreachableServerIsLoggedOnceAnHourWhileTriedEverySe
         w.PlugIntoScheduler();
         commtest::SchedulerWorld& s = w.Scheduler();
         const std::string line = "127.0.0.1 Error connecting to FTP server";
-        s.Ticks(300);  // 30 seconds
-        EXPECT_GE(attempts.load(), 25);
-        EXPECT_LE(attempts.load(), 31);
+        s.Ticks(300);  // 30 seconds: tries at about 1, 2, 4, 8 and 16 s
+        EXPECT_GE(attempts.load(), 4);
+        EXPECT_LE(attempts.load(), 6);
         EXPECT_EQ(w.MaintCount(line), 1);
         EXPECT_EQ(w.Queued(), 1);
 
-        // 59 minutes later it is still quiet; an hour after the first line it is written again.
+        // 59 minutes later it is still quiet; once an hour has passed, the next try (at most 5 minutes
+        // later) writes it again.
         s.store->clock.AdvanceMs((3600 - 31 - 5) * 1000);
         s.Ticks(30);
         EXPECT_EQ(w.MaintCount(line), 1);
-        s.Ticks(100);
+        const int before = attempts.load();
+        s.Ticks(3100);
         EXPECT_EQ(w.MaintCount(line), 2);
+        EXPECT_GE(attempts.load(), before + 1);
+        EXPECT_LE(attempts.load(), before + 3) << "no more often than every 5 minutes";
         EXPECT_EQ(w.Queued(), 1);
     }
     stop = true;

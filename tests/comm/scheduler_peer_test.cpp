@@ -11,6 +11,7 @@
 #include "comm/send_result.h"
 #include "tests/comm/scheduler_fixture.h"
 #include "tests/comm/scripted_host.h"
+#include "tests/support/loopback_listener.h"
 
 namespace comm {
 namespace {
@@ -109,6 +110,73 @@ TEST(SchedulerHostLink, AHostThatNeverAnswersIsCutOffAfterAMinuteAndTheMessageTr
     ASSERT_TRUE(world.TickUntil([&] { return world.QueueEmpty(); }, 60)) << "tried again and sent";
     EXPECT_EQ(host.connections(), 2);
     EXPECT_TRUE(world.store->LogHasPart("Could not read TCPIP data, Code = 125 ")) << "the cut-off read";
+}
+
+// A host that takes the whole file but drops the connection instead of its final ACK: the message is tried
+// after 1, 2, 4, 8 ... seconds, not every second, and the status screen says why it waits.
+TEST(SchedulerHostLink, AMessageThatKeepsFailingIsTriedLessAndLessOften) {
+    HostWorld world;
+    const std::string bytes = world.MakeFile("edi.txt", "\"T1\",\"0001\"\r\n");
+    // As many sessions as tries are due (the host waits for each one it has left).
+    ScriptedHost host(std::vector<HostSession>(7, HostSession{"ACK\r\n", ""}));
+    world.PointHostAt("127.0.0.1", host.port());
+    const int index = world.QueueMessage(core::kMessageHostFile, "edi.txt");
+    // 75 seconds: tries at about 1, 2, 4, 8, 16, 32 and 64 s. Each tick waits for the worker (the host is
+    // quick), so program time does not run on while a transfer is under way.
+    for (int tick = 0; tick < 750; ++tick) {
+        world.store->clock.AdvanceMs(kTickMs);
+        world.scheduler->TimerExec();
+        for (int i = 0; i < 2000 && world.scheduler->AnyWorkerBusy(); ++i) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(host.connections(), 7);
+    EXPECT_EQ(host.Received(0), "PORTABLE,\"RDR7\",\"4146384932\"\r\n" + bytes + "FIN,\"00013\"\r\n");
+    EXPECT_EQ(world.Queue().GetOutMessageCount(), 1);
+    EXPECT_EQ(world.Queue().WaitReason(index), "Waiting: transfer failed");
+}
+
+// An unreachable host is tried with back-off and logged once an hour, not every second.
+TEST(SchedulerHostLink, AnUnreachableHostIsLoggedOnceAnHour) {
+    HostWorld world;
+    world.MakeFile("edi.txt", "x");
+    const testsupport::RefusingLoopbackPort refusing;
+    world.PointHostAt("127.0.0.1", refusing.port());
+    ASSERT_GE(world.QueueMessage(core::kMessageHostFile, "edi.txt"), 0);
+    const auto count = [&] {
+        int n = 0;
+        for (const std::string& line : world.store->MaintLines()) n += line == "No connection - (111)" ? 1 : 0;
+        return n;
+    };
+    world.Ticks(600);
+    EXPECT_EQ(count(), 1);
+    // 58 minutes on the line is still not written again; after the hour the next try writes it.
+    for (int minute = 1; minute < 58; ++minute) {
+        world.store->clock.AdvanceMs(60 * 1000);
+        world.Ticks(1);
+    }
+    world.Ticks(600);
+    EXPECT_EQ(count(), 1);
+    world.store->clock.AdvanceMs(60 * 1000);
+    world.Ticks(3100);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(world.Queue().GetOutMessageCount(), 1);
+}
+
+// Messages queued before the clock went back (or was reset to 2000) lie in the future: they go at once, in
+// the order they were queued.
+TEST(SchedulerHostLink, MessagesFromBeforeTheClockWentBackAreSentAtOnceInQueueOrder) {
+    HostWorld world;
+    world.MakeFile("first.txt", "1");
+    world.MakeFile("second.txt", "2");
+    ScriptedHost host(std::vector<HostSession>{{"ACK\r\n", "ACK\r\n"}, {"ACK\r\n", "ACK\r\n"}});
+    world.PointHostAt("127.0.0.1", host.port());
+    const std::uint32_t hourAhead = static_cast<std::uint32_t>(-3600);
+    const std::uint32_t yearsAhead = static_cast<std::uint32_t>(-(24 * 365 * 86400));
+    ASSERT_GE(world.QueueMessage(core::kMessageHostFile, "first.txt", yearsAhead), 0);
+    ASSERT_GE(world.QueueMessage(core::kMessageHostFile, "second.txt", hourAhead), 0);
+    ASSERT_TRUE(world.TickUntil([&] { return world.QueueEmpty() && !world.scheduler->AnyWorkerBusy(); }, 50));
+    host.Join();
+    EXPECT_NE(host.Received(0).find("\r\n1FIN"), std::string::npos) << host.Received(0);
+    EXPECT_NE(host.Received(1).find("\r\n2FIN"), std::string::npos) << host.Received(1);
 }
 
 // Network tag messages as a device on the network would take them: noted in the shared order.

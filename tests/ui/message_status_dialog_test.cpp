@@ -81,6 +81,19 @@ TEST(MessageStatusDialogTest, RowsNameTheTrackOrTheKindOfMessage) {
     EXPECT_EQ(pending.sent, "No");
     EXPECT_EQ(pending.time, "03/21/25 09:01") << "the time queued";
     EXPECT_EQ(dialog.Row(Status(core::kMessageHostFile, track, At(9, 1), At(9, 2), 1)).sent, "Del");
+
+    // A message still queued after a failed attempt shows why it waits.
+    core::OutputQueue& queue = t.Device().Store().GetOutputQueue();
+    core::OutputMessage message = core::EmptyOutputMessage();
+    message.messageType = core::kMessageEmail;
+    const int index = queue.AddOutMessage(message);
+    ASSERT_GE(index, 0);
+    const auto queued = queue.FindNextQueuedMessage(core::kMessageEmail, nullptr);
+    ASSERT_TRUE(queued);
+    core::MessageStatusRecord waiting = queue.GetMessageStatus(0);
+    EXPECT_EQ(dialog.Row(waiting).sent, "No") << "not tried yet";
+    ASSERT_TRUE(queue.NoteFailedAttempt(queued->ticket, "Waiting: mail server refused the handheld: 535 no"));
+    EXPECT_EQ(dialog.Row(waiting).sent, "No (mail server refused the handheld: 535 no)");
 }
 
 TEST(MessageStatusDialogTest, ShowsSentFailedAndPendingAsChosenAndStoresTheChoice) {

@@ -299,6 +299,34 @@ TEST(CommunicationsSetupTest, BluetoothSetupOpensThePortAtOnceAndLetsItGoWhenSwi
     EXPECT_EQ(paired.Receive(2000), "Test");
 }
 
+// The TLS choice of the mail server and of each FTP server: shown as the accounts file has it, stored there
+// and handed to the running senders; the default, "when offered", removes the key.
+TEST(CommunicationsSetupTest, TheTlsChoicesGoIntoTheAccountsFileWhereTheSendersFindThem) {
+    SetupFixture s;
+    {
+        std::ofstream accounts(s.f->dir.File("maker accounts.conf"));
+        accounts << "ftp2_tls=required\n";
+    }
+    const auto device = Restarted(s);
+    const auto run = [&](const Path& path, const std::vector<Fill>& fills) {
+        Through(s, path, [&] { s.Answer("OK", fills); });
+        ASSERT_TRUE(ui::setup::RunSetupCommand(*device, menu::kCommunicationsSetup));
+    };
+    run(kEmail, {{"TLS", "required"}});
+    EXPECT_EQ(s.Shown("Email Setup", "TLS").value, "when offered") << "opened with the default";
+    EXPECT_EQ(s.Shown("Email Setup", "TLS").choices, (std::vector<std::string>{"when offered", "required", "off"}));
+    EXPECT_EQ(device->Store().GetSettings().Tls().Smtp(), core::TlsChoice::kRequired);
+    run(kFtp2, {{"TLS", "off"}});
+    EXPECT_EQ(s.Shown("FTP Setup", "TLS").value, "required") << "opened with the file's choice";
+    EXPECT_EQ(device->Store().GetSettings().Tls().Ftp(1), core::TlsChoice::kOff);
+    EXPECT_EQ(device->Store().GetSettings().Tls().Ftp(0), core::TlsChoice::kWhenOffered) << "the other servers' stay";
+    EXPECT_EQ(s.File("maker accounts.conf"), "ftp2_tls=off\nsmtp_tls=required\n");
+
+    run(kEmail, {{"TLS", "when offered"}});
+    EXPECT_EQ(s.File("maker accounts.conf"), "ftp2_tls=off\n");
+    EXPECT_EQ(device->Store().GetSettings().Tls().Smtp(), core::TlsChoice::kWhenOffered);
+}
+
 TEST(CommunicationsSetupTest, TheCaFilesAndTheTimeServerGoIntoTheAccountsFileWhereTheSendersFindThem) {
     SetupFixture s;
     {

@@ -83,6 +83,12 @@ MessageStatusRow MessageStatusDialog::Row(const core::MessageStatusRecord& recor
     row.type = TypeText(record.messageType);
     const bool sent = record.sentTime != 0;
     row.sent = record.deleted == 1 ? "Del" : (sent ? "Yes" : "No");
+    // A message still queued after a failed attempt says why it waits.
+    if (!sent && record.deleted != 1) {
+        std::string reason = device_.Store().GetOutputQueue().WaitReason(record.queueIndex);
+        if (reason.starts_with("Waiting: ")) reason.erase(0, 9);
+        if (!reason.empty()) row.sent = "No (" + reason + ")";
+    }
     row.time = StampMinutesText(sent ? record.sentTime : record.creationTime);
     row.destination = core::TextOf(record.destination);
     row.fileName = core::TextOf(record.sourceFileName);

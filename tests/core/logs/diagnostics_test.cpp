@@ -102,6 +102,36 @@ TEST_F(DiagnosticsTest, MaintLogAddsLineEndOnlyWhenMissing) {
     EXPECT_EQ(dir.Read("maint log.txt"), "03/21/2025 09:05:03  Start of program\r\n03/21/2025 09:05:03  Inactive\r\n");
 }
 
+// A line break inside a text would glue the next entry onto a line of its own in the maintenance and OEM
+// status logs, which other programs read line by line: it is written as a blank there, while the
+// communication log keeps the bytes as they went over the wire.
+TEST_F(DiagnosticsTest, LineBreaksInsideATextAreBlanksInTheMaintAndOemLogs) {
+    testsupport::TempFolder oem;
+    source.settings.oemStatusFolder = oem.Path().string();
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"Bad Corvane time data 6 \"12/31/2024\r\n23:59\"", "Bad Corvane time data 6 \"12/31/2024  23:59\"\r\n"},
+        {"BODY,\"first\nsecond\rthird\"", "BODY,\"first second third\"\r\n"},
+        {"Start of program\r\n", "Start of program\r\n"},
+        {"two ends\r\n\r\n", "two ends\r\n"},
+        {"\r\nleading", "  leading\r\n"},
+    };
+    std::string maint, oemLog, comm;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        diag.WriteMaintLog(c.text);
+        diag.WriteOemStatusLog(c.text);
+        diag.WriteCommLog(kCommTcpIp, kCommReceived, c.text);
+        maint += std::string("03/21/2025 09:05:03  ") + c.written;
+        oemLog += std::string("03/21/2025 09:05  ") + c.written;
+    }
+    EXPECT_EQ(dir.Read("maint log.txt"), maint);
+    EXPECT_EQ(oem.Read("oem status log.txt"), oemLog);
+    EXPECT_NE(dir.Read("comm log.txt").find("R (TCP/IP) BODY,\"first\nsecond\rthird\""), std::string::npos);
+}
+
 TEST_F(DiagnosticsTest, CommLogPrintsDirectionAndDeviceNames) {
     struct Case {
         int device;

@@ -247,19 +247,22 @@ TEST_F(OutputQueueTest, AWalkByTicketKeepsItsPlaceWhenAHandledEntryIsReused) {
     ASSERT_TRUE(first);
     EXPECT_EQ(TextOf(first->message.fileToSend), "a");
     ASSERT_TRUE(queue.FinishOutMessage(first->ticket, 0));
-    // A newer message takes the handled entry; the walk goes on from the handled message's time.
-    ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, now - 1, "d")), 0);
+    // A newer message takes the handled entry; the walk goes on after the handled message, in queue order.
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, now - 40, "d")), 0);
     const auto second = queue.FindNextQueuedMessage(kMessageHostFile, &*first);
     ASSERT_TRUE(second);
     EXPECT_EQ(TextOf(second->message.fileToSend), "b");
     const auto third = queue.FindNextQueuedMessage(kMessageHostFile, &*second);
     ASSERT_TRUE(third);
-    EXPECT_EQ(TextOf(third->message.fileToSend), "d") << "c has b's time: it waits for the next walk";
-    EXPECT_FALSE(queue.FindNextQueuedMessage(kMessageHostFile, &*third));
+    EXPECT_EQ(TextOf(third->message.fileToSend), "c") << "the same second as b, queued after it";
+    const auto fourth = queue.FindNextQueuedMessage(kMessageHostFile, &*third);
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(TextOf(fourth->message.fileToSend), "d") << "queued last, whatever its time";
+    EXPECT_FALSE(queue.FindNextQueuedMessage(kMessageHostFile, &*fourth));
     EXPECT_FALSE(queue.FindNextQueuedMessage(kMessageEmail, nullptr));
 }
 
-TEST_F(OutputQueueTest, AWalkInQueueOrderReachesTheMessagesOfTheSameSecond) {
+TEST_F(OutputQueueTest, AWalkInQueueOrderReachesEveryMessageOfTheType) {
     const std::uint32_t now = world.Now();
     ASSERT_EQ(queue.AddOutMessage(Message(kMessageFtp, now - 20, "b2")), 0);
     ASSERT_EQ(queue.AddOutMessage(Message(kMessageFtp, now - 30, "a")), 1);
@@ -271,22 +274,92 @@ TEST_F(OutputQueueTest, AWalkInQueueOrderReachesTheMessagesOfTheSameSecond) {
     std::optional<QueuedMessage> at = queue.FindNextQueuedMessage(kMessageAnyFtp, nullptr);
     while (at && order.size() <= static_cast<std::size_t>(kOutputQueueSize)) {
         order.push_back(std::string(TextOf(at->message.fileToSend)));
-        // The walk goes on after a message that was finished meanwhile, and one that a new message replaced.
+        // The walk goes on after a message that was finished meanwhile, and one that a new message replaced;
+        // the new message is queued last.
         if (order.size() == 2) {
             ASSERT_TRUE(queue.FinishOutMessage(at->ticket, 0));
-            ASSERT_EQ(queue.AddOutMessage(Message(kMessageFtp, now - 25, "older, in the freed entry")), 0);
+            ASSERT_EQ(queue.AddOutMessage(Message(kMessageFtp, now - 25, "older, in the freed entry")), 1);
         }
         at = queue.FindQueuedMessageAfter(kMessageAnyFtp, *at);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"a", "b2", "b3"}));
-    world.clock.AdvanceMs(1000);
-    const auto last = queue.FindNextQueuedMessage(kMessageFtpMaker, nullptr);
-    ASSERT_TRUE(last);
-    const auto next = queue.FindQueuedMessageAfter(kMessageAnyFtp, *last);
-    ASSERT_TRUE(next) << "found from the next second on";
-    EXPECT_EQ(TextOf(next->message.fileToSend), "this second");
-    EXPECT_FALSE(queue.FindQueuedMessageAfter(kMessageAnyFtp, *next));
+    EXPECT_EQ(order, (std::vector<std::string>{"b2", "a", "b3", "this second", "older, in the freed entry"}));
     EXPECT_TRUE(world.Traps().empty());
+}
+
+// A clock set back (or reset to 2000) makes the creation times of the queued messages lie ahead: the
+// senders still take every message, in the order it was queued.
+TEST_F(OutputQueueTest, TheSendersTakeTheQueueInOrderWhateverTheClockSays) {
+    const std::uint32_t now = world.Now();
+    const struct {
+        const char* name;
+        std::uint32_t first, second;
+    } cases[] = {
+        {"both made an hour ahead of the clock", now + 3600, now + 3601},
+        {"made in 2024, the clock then reset to 1 January 2000", now + 24U * 365 * 86400, now + 24U * 365 * 86400},
+        {"the clock went back between the two", now + 600, now - 5},
+        {"both made in this very second", now, now},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue.EmptyOutputQueue();
+        ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, c.first, "first")), 0);
+        ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, c.second, "second")), 1);
+        EXPECT_EQ(queue.CountDueMessages(kMessageHostFile), 2);
+        const auto first = queue.FindNextQueuedMessage(kMessageHostFile, nullptr);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(TextOf(first->message.fileToSend), "first");
+        const auto second = queue.FindNextQueuedMessage(kMessageHostFile, &*first);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(TextOf(second->message.fileToSend), "second");
+        EXPECT_FALSE(queue.FindNextQueuedMessage(kMessageHostFile, &*second));
+    }
+}
+
+// A message that keeps failing is tried after 1, 2, 4, ... seconds, at most every 5 minutes; the others of
+// its type go on meanwhile, and a new message starts without a wait.
+TEST_F(OutputQueueTest, AFailingMessageWaitsLongerAfterEveryFailure) {
+    const std::uint32_t now = world.Now();
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageEmail, now, "failing")), 0);
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageEmail, now, "other")), 1);
+    const auto failing = queue.FindNextQueuedMessage(kMessageEmail, nullptr);
+    ASSERT_TRUE(failing);
+
+    const std::uint64_t expectedMs[] = {1000, 2000, 4000, 8000, 16000, 32000, 64000, 128000, 256000, 300000, 300000};
+    for (const std::uint64_t wait : expectedMs) {
+        SCOPED_TRACE(wait);
+        ASSERT_TRUE(queue.NoteFailedAttempt(failing->ticket, "Waiting: no acknowledgement"));
+        const auto next = queue.FindNextQueuedMessage(kMessageEmail, nullptr);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(TextOf(next->message.fileToSend), "other") << "the failing one waits, the other goes";
+        EXPECT_EQ(queue.CountDueMessages(kMessageEmail), 1);
+        world.clock.AdvanceMs(wait - 1);
+        EXPECT_EQ(queue.CountDueMessages(kMessageEmail), 1) << "a millisecond early";
+        world.clock.AdvanceMs(1);
+        const auto again = queue.FindNextQueuedMessage(kMessageEmail, nullptr);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->ticket, failing->ticket) << "due again, first in queue order";
+    }
+    EXPECT_EQ(queue.WaitReason(0), "Waiting: no acknowledgement");
+    EXPECT_EQ(queue.WaitReason(1), "");
+    // A server-wide reason is shown for every message of the type, without a wait for the other one.
+    queue.NoteWaitReason(kMessageEmail, "Waiting: mail server refused the handheld: 535 no");
+    EXPECT_EQ(queue.WaitReason(1), "Waiting: mail server refused the handheld: 535 no");
+    EXPECT_EQ(queue.CountDueMessages(kMessageEmail), 2);
+
+    // Sent at last: its entry, taken by a new message, starts without failures.
+    ASSERT_TRUE(queue.FinishOutMessage(failing->ticket, 0));
+    EXPECT_FALSE(queue.NoteFailedAttempt(failing->ticket, "gone")) << "a finished message has no back-off";
+    ASSERT_EQ(queue.AddOutMessage(Message(kMessageEmail, now, "new")), 0);
+    EXPECT_EQ(queue.WaitReason(0), "");
+    const auto fresh = queue.FindNextQueuedMessage(kMessageEmail, nullptr);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(TextOf(fresh->message.fileToSend), "other");
+    const auto added = queue.FindNextQueuedMessage(kMessageEmail, &*fresh);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(TextOf(added->message.fileToSend), "new");
+    ASSERT_TRUE(queue.NoteFailedAttempt(added->ticket, ""));
+    world.clock.AdvanceMs(1000);
+    EXPECT_EQ(queue.CountDueMessages(kMessageEmail), 2) << "the new message's first wait is one second";
 }
 
 TEST_F(OutputQueueTest, FindNextOfType19TakesTheOldestFtpKind) {

@@ -147,6 +147,25 @@ TEST_F(MakerAccountsTest, BadLinesAreLoggedAndIgnored) {
     EXPECT_EQ(ParseMakerAccounts("maker_key=good\nbad line\n", nullptr).makerKey, "good");
 }
 
+TEST_F(MakerAccountsTest, TlsChoicesAreReadPerServerAndAnUnknownOneIsIgnored) {
+    const MakerAccounts a = ParseMakerAccounts(
+        "smtp_tls = required\n"
+        "ftp1_tls=off\n"
+        "ftp2_tls=when offered\n"
+        "ftp3_tls=always\n"
+        "ftp4_tls=required\n"
+        "maker_ftp_tls=off\n",
+        &diag);
+    EXPECT_EQ(a.smtpTls, TlsChoice::kRequired);
+    EXPECT_EQ(a.ftpTls, (std::array<TlsChoice, 4>{TlsChoice::kOff, TlsChoice::kWhenOffered, TlsChoice::kWhenOffered,
+                                                  TlsChoice::kRequired}));
+    EXPECT_EQ(a.makerFtpTls, TlsChoice::kOff);
+    EXPECT_EQ(dir.Read("maint log.txt"),
+              "03/21/2025 09:05:03  maker accounts.conf line 4: ftp3_tls must be \"required\", \"when offered\" or "
+              "\"off\" - ignored\r\n");
+    EXPECT_EQ(ParseMakerAccounts("", nullptr).smtpTls, TlsChoice::kWhenOffered) << "the default";
+}
+
 TEST_F(MakerAccountsTest, SerialPortsMapToTheirConfiguredDeviceOrTheirBluetoothDevice) {
     const MakerAccounts a = ParseMakerAccounts(
         "com2_device = /tmp/vehicle reader\n"

@@ -91,7 +91,8 @@ void FtpSetupDialog(program::Device& device, int server) {
                         TextField(kPath, Text(core::TextOf(stored.path)), Capacity(stored.path)),
                         TextField(kUser, Text(core::TextOf(stored.userName)), Capacity(stored.userName)),
                         PasswordField(kPassword, "", Capacity(stored.password)),
-                        TextField(kCaFile, ShownFtpCaFile(device), kCaFileLength)};
+                        TextField(kCaFile, ShownFtpCaFile(device), kCaFileLength),
+                        TlsChoiceControl(ShownFtpTls(device, server))};
     request.buttons = {kOk, kCancel};
     SetupForm form(device.Shell(), settings, request);
     form.SetPassword(kPassword, Text(core::TextOf(stored.password)));
@@ -112,6 +113,7 @@ void FtpSetupDialog(program::Device& device, int server) {
     const std::uint8_t noErrors[8] = {};
     settings.UpdateFTPSetupStatus(server, noErrors, 0);
     StoreFtpCaFile(device, std::string(Trimmed(FieldText(result, kCaFile))));
+    StoreFtpTls(device, server, AnsweredTls(result));
 }
 
 }  // namespace ui::setup

@@ -75,7 +75,8 @@ void EmailSetupDialog(program::Device& device) {
         TextField("Reply Address", Text(core::TextOf(stored.replyAddress)), Capacity(stored.replyAddress)),
         TextField("User Name", Text(core::TextOf(stored.userName)), Capacity(stored.userName)),
         PasswordField("Password", "", Capacity(stored.password)),
-        TextField(kCaFile, ShownCaFile(device), kCaFileLength)};
+        TextField(kCaFile, ShownCaFile(device), kCaFileLength),
+        TlsChoiceControl(ShownSmtpTls(device))};
     request.buttons = {kOk, kCancel};
     SetupForm form(device.Shell(), settings, request);
     form.SetPassword("Password", Text(core::TextOf(stored.password)));
@@ -96,6 +97,7 @@ void EmailSetupDialog(program::Device& device) {
     core::SetText(email.password, form.Password(result, "Password").c_str());
     settings.UpdateEmailSetupData(email);
     StoreCaFile(device, std::string(Trimmed(FieldText(result, kCaFile))));
+    StoreSmtpTls(device, AnsweredTls(result));
 }
 
 void EmailAddressesDialog(program::Device& device) {

@@ -1,5 +1,6 @@
 #include "ui/dialogs/setup/server_accounts.h"
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,55 @@ void StoreFtpCaFile(program::Device& device, const std::string& path) {
     if (path == ShownFtpCaFile(device)) return;
     if (!Save(device, "ftp_ca_file", path, "Status")) return;
     device.Store().GetSettings().CaFiles().UpdateFtpCaFile(path);
+}
+
+platform::DialogControl TlsChoiceControl(core::TlsChoice shown) {
+    platform::DialogControl control;
+    control.label = kTlsField;
+    control.kind = platform::DialogControl::Kind::List;
+    control.value = std::string(core::TlsChoiceText(shown));
+    for (const core::TlsChoice choice :
+         {core::TlsChoice::kWhenOffered, core::TlsChoice::kRequired, core::TlsChoice::kOff}) {
+        control.choices.emplace_back(core::TlsChoiceText(choice));
+    }
+    return control;
+}
+
+core::TlsChoice ShownSmtpTls(program::Device& device) {
+    return core::LoadMakerAccounts(device.Folder(), nullptr).smtpTls;
+}
+
+core::TlsChoice ShownFtpTls(program::Device& device, int server) {
+    const core::MakerAccounts accounts = core::LoadMakerAccounts(device.Folder(), nullptr);
+    return server >= 0 && server < static_cast<int>(accounts.ftpTls.size())
+               ? accounts.ftpTls[static_cast<std::size_t>(server)]
+               : core::TlsChoice::kWhenOffered;
+}
+
+core::TlsChoice AnsweredTls(const platform::DialogResult& result) {
+    return core::ParseTlsChoice(result.Value(kTlsField)).value_or(core::TlsChoice::kWhenOffered);
+}
+
+namespace {
+
+std::string StoredTlsText(core::TlsChoice choice) {
+    return choice == core::TlsChoice::kWhenOffered ? std::string() : std::string(core::TlsChoiceText(choice));
+}
+
+}  // namespace
+
+void StoreSmtpTls(program::Device& device, core::TlsChoice choice) {
+    if (choice == ShownSmtpTls(device)) return;
+    if (!Save(device, std::string(core::kSmtpTlsKey).c_str(), StoredTlsText(choice), "Email Server Setup")) return;
+    device.Store().GetSettings().Tls().UpdateSmtp(choice);
+}
+
+void StoreFtpTls(program::Device& device, int server, core::TlsChoice choice) {
+    if (server < 0 || server >= static_cast<int>(std::size(core::kFtpTlsKeys))) return;
+    if (choice == ShownFtpTls(device, server)) return;
+    const std::string key(core::kFtpTlsKeys[server]);
+    if (!Save(device, key.c_str(), StoredTlsText(choice), "Status")) return;
+    device.Store().GetSettings().Tls().UpdateFtp(server, choice);
 }
 
 void StoreTimeServer(program::Device& device, const std::string& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/maker_accounts.h"
+
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,17 @@ std::string ShownFtpCaFile(program::Device& device);
 // and in the maintenance log, and the running sender keeps its value.
 void StoreCaFile(program::Device& device, const std::string& path);
 void StoreFtpCaFile(program::Device& device, const std::string& path);
+// The TLS choice of the mail server and of FTP setup `server` (0-3): a list control of the three choices
+// ("when offered", "required", "off") showing the file's. Stored as the others: "when offered", the
+// default, removes the key.
+inline constexpr char kTlsField[] = "TLS";
+platform::DialogControl TlsChoiceControl(core::TlsChoice shown);
+core::TlsChoice ShownSmtpTls(program::Device& device);
+core::TlsChoice ShownFtpTls(program::Device& device, int server);
+void StoreSmtpTls(program::Device& device, core::TlsChoice choice);
+void StoreFtpTls(program::Device& device, int server, core::TlsChoice choice);
+// The choice a dialog answered (the default for anything else).
+core::TlsChoice AnsweredTls(const platform::DialogResult& result);
 // The text must be one ParseTimeServer takes, or empty.
 void StoreTimeServer(program::Device& device, const std::string& text);
 
