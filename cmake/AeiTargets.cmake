@@ -49,17 +49,17 @@ endif()
 
 # Unity builds of the product's libraries: the files of a library compiled in batches, one compile per batch,
 # so that the headers they share are parsed once per batch instead of once per file (the largest part of the
-# product's compile time). Not in the ASan build: its objects are compiled one file each, and the test command
-# checks them there (scripts/unity_symbol_check.py) for what would clash in a batch: file-local functions (in
-# an unnamed namespace, or static) of one name in two files of one library. Those become overloads of each
-# other in one batch, silently when their parameters differ; the files below, which have such helpers, are
-# compiled alone.
+# product's compile time). In a batch, file-local functions (in an unnamed namespace, or static) of one name
+# from two files become overloads of each other, silently when their parameters differ: the test command
+# checks every batch of the ASan build for that (scripts/unity_symbol_check.py, from its line tables). The
+# files below have such helpers, or constants of a name another file uses, and are compiled alone.
 set(aei_unity_default ON)
-if(AEI_SANITIZE STREQUAL "address" OR AEI_SANITIZE STREQUAL "fuzzer")
+if(AEI_SANITIZE STREQUAL "fuzzer")
     set(aei_unity_default OFF)
 endif()
 option(AEI_UNITY "Unity builds of the product's libraries" ${aei_unity_default})
 set(AEI_UNITY_ALONE
+    app/reader/window_control.cpp
     app/tool/dump_command.cpp
     app/tool/encode_command.cpp
     app/tool/host_receiver_command.cpp
@@ -76,6 +76,7 @@ set(AEI_UNITY_ALONE
     platform/simulated_rfid.cpp
     platform/simulated_scanner.cpp
     reports/spreadsheet_report.cpp
+    reports/transmission_requests.cpp
     tags/tag_decoder.cpp
     tags/tag_encoder.cpp
     tags/tag_format.cpp
@@ -90,7 +91,7 @@ set(AEI_UNITY_ALONE
     ui/qt/main_window.cpp
     ui/qt/qt_shell.cpp
     ui/qt/screen_painter.cpp)
-set(AEI_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
+set(AEI_UNITY_BATCH_SIZE 16 CACHE STRING "Files per unity batch")
 
 # aei_add_library(NAME SOURCES... [DEPS targets...])
 function(aei_add_library name)

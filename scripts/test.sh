@@ -30,7 +30,7 @@ configure() {
 build() {
     local name=$1 sanitize=$2 type=$3
     echo "=== build ${name} ==="
-    configure "${name}" "${sanitize}" "${type}"
+    configure "${name}" "${sanitize}" "${type}" -DAEI_UNITY=ON
     cmake --build "build/${name}" -j "${jobs}"
 }
 
@@ -48,8 +48,8 @@ run_release() {
     run_tests release
 }
 
-# The ASan + UBSan build compiles each file of the product alone, which lets its object files show what the
-# other builds' unity batches would join: file-local functions of one name in two files of one library.
+# The ASan + UBSan build; its line tables show what the unity batches of the product's libraries join
+# (the same batches in every build): no two file-local functions of one name from two files of a batch.
 run_asan() {
     build asan address Debug
     echo "=== unity batch check ==="
