@@ -18,6 +18,8 @@
 #include "core/store/journal_writer.h"
 #include "core/store/journaled_files.h"
 #include "program/device.h"
+#include "tags/find_earlier_rail_car.h"
+#include "tags/vehicle_identity.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -242,6 +244,35 @@ BENCHMARK(BM_ReadCpuAtFill)
     ->Args({1, 1000})
     ->Iterations(400)
     ->Unit(benchmark::kMillisecond);
+
+// Watches: the search for a vehicle's earlier record at a full table, as each railcar read makes it: for a
+// vehicle the table holds (Arg 1) and for one it does not (Arg 0), with the table unchanged between
+// searches but one record changed before each, as a read changes it.
+void BM_FindEarlierRailCarFullTable(benchmark::State& state) {
+    bench::Yard yard;
+    FillFullTable(yard);
+    if (yard.InUseCount() != core::kRailVehicleCount) return state.SkipWithError("the table was not filled");
+    core::RailVehicles& vehicles = yard.Store().GetVehicles();
+    // The fill's vehicles are "FILL" 100000 on; the decoder gives the initial as four characters.
+    const core::RailVehicleRecord sample = vehicles.GetRailCarData(1000);
+    const std::string id = tags::GetCarID(yard.Formats(), yard.Device().Diagnostics(), sample.tag);
+    const std::string wanted = state.range(0) == 1 ? id : "NONE999999";
+    int found = -2;
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        core::RailVehicleRecord r = vehicles.GetRailCarData(step % 1000);
+        r.recordTime -= 1;
+        vehicles.UpdateRailCarData(step++ % 1000, r);
+        state.ResumeTiming();
+        found = tags::FindEarlierRailCar(vehicles, yard.Formats(), yard.Device().Diagnostics(), yard.clock, wanted, -1,
+                                         false);
+        benchmark::DoNotOptimize(found);
+    }
+    if ((state.range(0) == 1) != (found >= 0)) state.SkipWithError("the search found the wrong record");
+    state.SetLabel(state.range(0) == 1 ? "a vehicle the table holds" : "a new vehicle");
+}
+BENCHMARK(BM_FindEarlierRailCarFullTable)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // Watches: a clerk walking a track: 600 railcar reads, one every range(1) seconds of program time with the
 // program's 100 ms ticks between them, from a table of 1900 vehicles (the first 100 reads add vehicles, the

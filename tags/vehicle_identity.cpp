@@ -73,4 +73,37 @@ bool CarIdMatcher::IdIs(const core::DecodedTagRecord& tag, std::string_view id) 
            id.substr(views.initial.size()) == views.number;
 }
 
+namespace {
+
+constexpr std::uint64_t kFnvStart = 14695981039346656037ull;
+
+// FNV-1a, going on from `hash`: the hash of two texts in a row is that of the two joined.
+std::uint64_t FnvOf(std::uint64_t hash, std::string_view text) {
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+std::uint64_t CarIdMatcher::HashOfId(std::string_view id) { return FnvOf(kFnvStart, id); }
+
+CarIdMatcher::IdKey CarIdMatcher::KeyOf(const core::DecodedTagRecord& tag) {
+    bool noSlot = false;
+    const IdentityViews views = ViewsOf(formats_, tag, [this, &noSlot](int kind) {
+        if (kind < 0 || kind >= kFormatSlots) {
+            noSlot = true;
+            return -1;
+        }
+        int& field = initialField_[static_cast<std::size_t>(kind)];
+        if (field == kNotLookedUp) field = InitialFieldOf(formats_.GetTagFormatData(kind));
+        return field;
+    });
+    if (noSlot) return {IdKey::Kind::CompareEachTime, 0};
+    if (!views.has || views.initial.size() + views.number.size() == 0) return {};
+    return {IdKey::Kind::Hash, FnvOf(FnvOf(kFnvStart, views.initial), views.number)};
+}
+
 }  // namespace tags

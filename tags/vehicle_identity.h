@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,16 @@ class CarIdMatcher {
 
     // True when the vehicle of the tag has an identity and its ID is exactly `id`.
     bool IdIs(const core::DecodedTagRecord& tag, std::string_view id);
+
+    // What a search may keep of a vehicle's ID between calls: none (no identity), a hash of the ID
+    // (HashOfId), or "compare it each time" (a kind that is no format slot, whose every comparison raises the
+    // table's Data Trap). Raises nothing.
+    struct IdKey {
+        enum class Kind { None, Hash, CompareEachTime } kind = Kind::None;
+        std::uint64_t hash = 0;
+    };
+    IdKey KeyOf(const core::DecodedTagRecord& tag);
+    static std::uint64_t HashOfId(std::string_view id);
 
   private:
     static constexpr int kNotLookedUp = -2;

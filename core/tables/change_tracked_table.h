@@ -28,6 +28,7 @@ class ChangeTrackedTable {
     auto end() const { return records_.end(); }
 
     Record& Mutable(std::size_t index) {
+        ++generations_[index];
         if (!all_ && !marked_[index]) {
             marked_.set(index);
             changed_.push_back(static_cast<std::uint32_t>(index));
@@ -35,9 +36,16 @@ class ChangeTrackedTable {
         return records_[index];
     }
     std::span<Record, N> MutableAll() {
+        ++tableGeneration_;
         all_ = true;
         return records_;
     }
+
+    // Counts of the times a record (or the whole table) was handed out for change, for a cache of something
+    // derived from the records: a record whose count is the one the cache saw has not changed since. They
+    // only grow (wrapping after 2^32 changes), whatever TakeChanged does.
+    std::uint32_t RecordGeneration(std::size_t index) const { return generations_[index]; }
+    std::uint32_t TableGeneration() const { return tableGeneration_; }
 
     // What changed since the last call; afterwards nothing counts as changed.
     Changes TakeChanged() {
@@ -53,6 +61,8 @@ class ChangeTrackedTable {
     std::array<Record, N> records_{};
     std::bitset<N> marked_;
     std::vector<std::uint32_t> changed_;
+    std::array<std::uint32_t, N> generations_{};
+    std::uint32_t tableGeneration_ = 0;
     // Until the first TakeChanged every record counts as changed: nothing has been saved yet.
     bool all_ = true;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -112,6 +113,18 @@ class RailVehicles {
     ChangeTrackedTable<RailVehicleRecord, kRailVehicleCount>::Changes TakeChangedRecords() {
         return records_.TakeChanged();
     }
+    // See ChangeTrackedTable: for a search that keeps a cache of the records between calls.
+    std::uint32_t RecordGeneration(int index) const {
+        return records_.RecordGeneration(static_cast<std::size_t>(index));
+    }
+    std::uint32_t TableGeneration() const { return records_.TableGeneration(); }
+    // Room for such a cache (the tag layer's index of vehicle IDs): the table holds it and nothing more.
+    struct SearchCache {
+        virtual ~SearchCache() = default;
+    };
+    SearchCache* GetSearchCache() const { return searchCache_.get(); }
+    void SetSearchCache(std::unique_ptr<SearchCache> cache) const { searchCache_ = std::move(cache); }
+
     std::span<std::uint8_t, kCommentsPoolSize> CommentsPool() { return pool_; }
     std::span<const std::uint8_t, kCommentsPoolSize> CommentsPool() const { return pool_; }
     // One more than the highest pool byte ever used; clamped to 0-50000 when set.
@@ -165,6 +178,7 @@ class RailVehicles {
     int slotsUsed_ = -1;
     RailVehicleRecord displayed_{};
     VehicleIdBytes lastVehicleId_{};
+    mutable std::unique_ptr<SearchCache> searchCache_;
 };
 
 }  // namespace core

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tags/tag_format.h"
@@ -174,6 +176,55 @@ TEST_F(FindEarlierRailCarTest, TheRecentFunctionsAreThoseOfAGetCarIdCallPerVehic
     for (int i = 0; i < 4; ++i) (void)GetCarID(*formats, other.diag, f->vehicles->GetRailCarData(i));
     EXPECT_EQ(f->diag.RecentFunctions(), other.diag.RecentFunctions());
     EXPECT_EQ(f->diag.RecentFunctions().size(), static_cast<std::size_t>(core::kRecentFunctionCount - 1));
+}
+
+// The search keeps an index of the IDs between calls: every way the table changes between two searches
+// (a record updated, added, deleted, the whole table loaded) and a format table of another edition must
+// show in the next search.
+TEST_F(FindEarlierRailCarTest, EachSearchSeesTheTableAsItIsNow) {
+    const int a = Add("AB  ", "1", now - 50);
+    EXPECT_EQ(Find("AB  1"), a);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* id;
+        int expected;  // -2: the record added by the step
+    } steps[] = {
+        {"the record's ID changed",
+         [&] {
+             core::RailVehicleRecord r = f->vehicles->GetRailCarData(a);
+             core::SetText(r.tag.fieldText[1], "2");
+             f->vehicles->UpdateRailCarData(a, r);
+         },
+         "AB  1", -1},
+        {"found under its new ID", [] {}, "AB  2", a},
+        {"another record of the ID added", [&] { (void)Add("AB  ", "2", now - 10); }, "AB  2", -2},
+        {"that record deleted", [&] { ASSERT_EQ(f->vehicles->DeleteRailCarData(1, true), 0); }, "AB  2", a},
+        {"the whole table changed in place",
+         [&] { core::SetText(f->vehicles->MutableRailCarTable()[a].tag.fieldText[0], "CD  "); }, "CD  2", a},
+        {"the old ID is gone with it", [] {}, "AB  2", -1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = f->vehicles->GetRailCarSlotsUsed();
+        step.change();
+        const int expected = step.expected == -2 ? before : step.expected;
+        EXPECT_EQ(Find(step.id), expected);
+    }
+    // Under the Sara edition a site vehicle's ID comes from fields 2 and 4: the same record, another ID.
+    core::RailVehicleRecord site = TrackStoreFixture::Vehicle("T", now - 5);
+    site.tag.valid = 1;
+    site.tag.kind = 5;
+    site.tag.equipmentGroup = kGroupSite;
+    for (const auto& [field, text] : {std::pair{0, "x"}, {1, "y"}, {2, "SARA"}, {3, "z"}, {4, "0042"}}) {
+        core::SetText(site.tag.fieldText[field], text);
+    }
+    const int siteIndex = f->vehicles->AddRailCarData(site, false);
+    EXPECT_EQ(Find("SARA0042"), -1) << "edition 1: a site vehicle has no ID";
+    formats->BuildTagFormats(8);
+    EXPECT_EQ(Find("SARA0042"), siteIndex);
+    formats->BuildTagFormats(1);
+    EXPECT_EQ(Find("SARA0042"), -1);
 }
 
 }  // namespace
