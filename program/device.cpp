@@ -73,8 +73,9 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     scheduler_->SetDevices(devices_.get());
     // The clock requests, the Bluetooth tag link and the network tag transmit run from the scheduler.
     core::Settings& settings = store_->GetSettings();
-    clockRequests_ = std::make_unique<comm::ClockSynchronisation>(
-        diagnostics_, environment_.clock, settings, settings.GetMakerAccounts(), config.internetTimeByDefault);
+    clockRequests_ =
+        std::make_unique<comm::ClockSynchronisation>(diagnostics_, environment_.clock, environment_.shell, settings,
+                                                     settings.GetMakerAccounts(), config.internetTimeByDefault);
     bluetoothTags_ = std::make_unique<comm::BluetoothTagLink>(
         comm::BluetoothTagLink::Parts{diagnostics_, environment_.clock, environment_.shell, settings,
                                       settings.GetMakerAccounts(), store_->GetOutputQueue(), folder_});
