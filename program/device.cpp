@@ -1,6 +1,7 @@
 #include "program/device.h"
 
 #include "core/settings/maker_accounts.h"
+#include "core/store/data_folder_probe.h"
 #include "core/store/store_files.h"
 #include "inventory/inventory_context.h"
 #include "platform/screens.h"
@@ -105,6 +106,11 @@ Device::~Device() {
 
 void Device::Start() {
     if (started_) return;
+    folderWriteProblem_ = core::DataFolderWriteProblem(folder_);
+    // Once in a run; a folder found unwritable at the start has been reported already.
+    store_->SetSaveFailedHandler([this] {
+        if (!folderWriteProblem_) environment_.shell.ReportError(core::kNothingSavedText, core::kDataFilesCaption);
+    });
     store_->LoadAtStart();  // builds the tag format table through the start-up hooks
     inventory_->ApplyStartValues();
     diagnostics_.WriteMaintLog("Start of program\r\n");
@@ -113,7 +119,9 @@ void Device::Start() {
 
 std::vector<std::string> Device::StartUpProblems() const {
     if (!started_) return {};
-    return store_->LoadProblems();
+    std::vector<std::string> problems = store_->LoadProblems();
+    if (folderWriteProblem_) problems.push_back(*folderWriteProblem_);
+    return problems;
 }
 
 void Device::Tick() {
