@@ -16,6 +16,16 @@ using readertest::ReaderRun;
 using readertest::ReaderSession;
 using readertest::TrackTag;
 
+// The thread checker's own runtime cannot start under a file size limit (even "aei-reader --help" crashes in
+// it before the program's code runs), so the thread-checked build cannot run this test.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadChecked = true;
+#elif defined(__has_feature)
+constexpr bool kThreadChecked = __has_feature(thread_sanitizer);
+#else
+constexpr bool kThreadChecked = false;
+#endif
+
 std::vector<std::string> ErrorTexts(const ReaderRun& run) {
     std::vector<std::string> texts;
     for (const jsontest::Value& e : run.Of("error")) texts.push_back(e["text"].text);
@@ -23,6 +33,7 @@ std::vector<std::string> ErrorTexts(const ReaderRun& run) {
 }
 
 TEST(ReaderFullCardTest, WritesFailWithoutEndingTheProgramAndTheClerkIsToldOnce) {
+    if (kThreadChecked) GTEST_SKIP() << "the thread checker's runtime cannot start under a file size limit";
     // The program's own handling is under test: it must not inherit an ignored signal from this process.
     ::signal(SIGXFSZ, SIG_DFL);
     ReaderSession session;
