@@ -54,12 +54,12 @@ std::optional<RefusedClockStep> CheckClockStep(const platform::Clock& clock, con
 }
 
 void ClockStepNotice::Refused(std::string boxText) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!shown_ && !pending_) pending_ = std::move(boxText);
 }
 
 std::optional<std::string> ClockStepNotice::TakeToShow() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!pending_) return std::nullopt;
     shown_ = true;
     std::optional<std::string> text = std::move(pending_);

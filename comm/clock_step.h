@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/mutex.h"
 
 namespace comm {
 
@@ -38,16 +38,16 @@ std::optional<RefusedClockStep> CheckClockStep(const platform::Clock& clock, con
 class ClockStepNotice {
   public:
     // A worker refused a reply; the first text is the one shown.
-    void Refused(std::string boxText);
+    void Refused(std::string boxText) EXCLUDES(mutex_);
     // Main thread: the text to show now, once.
-    std::optional<std::string> TakeToShow();
+    std::optional<std::string> TakeToShow() EXCLUDES(mutex_);
 
     static constexpr const char* kCaption = "Automatic Clock Update";
 
   private:
-    std::mutex mutex_;
-    std::optional<std::string> pending_;
-    bool shown_ = false;
+    platform::Mutex mutex_;
+    std::optional<std::string> pending_ GUARDED_BY(mutex_);
+    bool shown_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace comm
