@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "comm/host_connect.h"
@@ -28,6 +29,7 @@ struct ReplyTexts {
     const char* badData;     // with the form number and the text shown
     const char* systemTime;  // with the text shown
     int commDevice;
+    const char* source;  // where the time comes from, for the clerk
 };
 
 constexpr ConnectFailureTexts kHostConnectTexts{
@@ -37,12 +39,14 @@ constexpr ReplyTexts kHostTexts{
     "Bad Corvane time data %d \"%s\"",
     "Bad Corvane time SystemTime error \"%s\"",
     core::kCommHostClock,
+    "host software",
 };
 constexpr ReplyTexts kNistTexts{
     "Could not read internet time data, Code = %d ",
     "Bad internet time data %d \"%s\"",
     "Bad Internet time SystemTime error \"%s\"",
     core::kCommNistTime,
+    "internet time service",
 };
 
 // The internet time server is a name: a name without an address is a failure of its own.
@@ -88,8 +92,16 @@ int ReceiveAndSetClock(platform::TcpClient& client, const ReplyTexts& texts, Tim
         parts.diagnostics.WriteMaintLog(Printf(texts.badData, reply.badForm, reply.shown.c_str()));
         return kClockNotSet;
     }
+    if (platform::IsCalendarTime(reply.utc)) {
+        if (const std::optional<RefusedClockStep> refused = CheckClockStep(parts.clock, reply.utc, texts.source)) {
+            parts.diagnostics.WriteMaintLog(refused->logLine);
+            if (parts.stepNotice) parts.stepNotice->Refused(refused->boxText);
+            return kClockNotSet;
+        }
+    }
     const platform::ClockSetResult set = parts.clock.SetSystemTimeUtc(reply.utc);
-    if (!set.systemClockSet()) {
+    const bool programClockOnly = set.outcome == platform::ClockSetOutcome::kProgramClockSet;
+    if (!set.systemClockSet() && !programClockOnly) {
         parts.diagnostics.WriteMaintLog(Printf(texts.systemTime, reply.shown.c_str()));
         if (set.outcome == platform::ClockSetOutcome::kOffsetKept) {
             parts.diagnostics.WriteMaintLog(Printf("System clock not set (%s); program clock corrected by %+lld s",
@@ -99,8 +111,9 @@ int ReceiveAndSetClock(platform::TcpClient& client, const ReplyTexts& texts, Tim
         return kClockNotSet;
     }
     const platform::LocalTime& t = reply.utc;
-    parts.diagnostics.WriteMaintLog(Printf("System clock set to %02d/%02d/%04d %02d:%02d:%02d UTC", t.month, t.day,
-                                           t.year, t.hour, t.minute, t.second));
+    parts.diagnostics.WriteMaintLog(Printf("%s clock set to %02d/%02d/%04d %02d:%02d:%02d UTC",
+                                           programClockOnly ? "Program" : "System", t.month, t.day, t.year, t.hour,
+                                           t.minute, t.second));
     parts.diagnostics.WriteCommLog(texts.commDevice, core::kCommReceived,
                                    TextOfReply(received.bytes).substr(0, loggedChars));
     return kClockSet;

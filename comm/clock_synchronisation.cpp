@@ -17,10 +17,11 @@ constexpr std::uint64_t kRequestLimitMs = 60 * 1000;
 }  // namespace
 
 ClockSynchronisation::ClockSynchronisation(core::Diagnostics& diagnostics, platform::Clock& clock,
-                                           core::Settings& settings, const core::MakerAccounts& accounts,
-                                           bool defaultTimeServer)
+                                           platform::Shell& shell, core::Settings& settings,
+                                           const core::MakerAccounts& accounts, bool defaultTimeServer)
     : diagnostics_(diagnostics),
       clock_(clock),
+      shell_(shell),
       settings_(settings),
       accounts_(accounts),
       defaultTimeServer_(defaultTimeServer) {}
@@ -37,11 +38,19 @@ bool ClockSynchronisation::NistChosen(const core::SetupRecord& setup) const {
            (defaultTimeServer_ || (timeServer_ ? timeServer_->named : accounts_.nistTimeServerNamed));
 }
 
+void ClockSynchronisation::ShowRefusedStep() {
+    if (const std::optional<std::string> text = stepNotice_.TakeToShow()) {
+        shell_.MessageBox(*text, ClockStepNotice::kCaption, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+    }
+}
+
 void ClockSynchronisation::StartHostClockRequest() {
+    ShowRefusedStep();
     Offer(host_, HostChosen(settings_.GetSetupRecord()), RequestHostTime, false);
 }
 
 void ClockSynchronisation::StartNistClockRequest() {
+    ShowRefusedStep();
     Offer(nist_, NistChosen(settings_.GetSetupRecord()), RequestNistTime, true);
 }
 
@@ -67,7 +76,7 @@ void ClockSynchronisation::Offer(Request& request, bool chosen, RequestBody body
         accounts->nistTimePort = timeServer_->port;
         accounts->nistTimeServerNamed = timeServer_->named;
     }
-    const ClockRequestParts parts{diagnostics_, clock_, settings_, *accounts};
+    const ClockRequestParts parts{diagnostics_, clock_, settings_, *accounts, &stepNotice_};
     if (!request.worker.Start([client, parts, body, accounts] {
             (void)body(*client, parts);
             client->Close();

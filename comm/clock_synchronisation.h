@@ -6,11 +6,13 @@
 #include <string>
 
 #include "comm/clock_requests.h"
+#include "comm/clock_step.h"
 #include "comm/scheduler_ports.h"
 #include "comm/worker_thread.h"
 #include "core/logs/diagnostics.h"
 #include "core/settings/settings.h"
 #include "platform/clock.h"
+#include "platform/shell.h"
 #include "platform/tcp_client.h"
 
 namespace comm {
@@ -21,6 +23,9 @@ namespace comm {
 // A request starts at most once every 900 seconds, whether it succeeds or not. A request still running a
 // minute after its start is abandoned: its connection is shut down (the blocked call fails and the thread
 // ends on its own), and that moment counts as its last start.
+//
+// A reply more than a day away from a clock that has been set is not applied (clock_step.h): the clerk is
+// shown the first such reply of a run in a box, at the next offer of a request.
 //
 // Both intervals are measured on the clock's tick count, which setting the clock does not move: a request
 // that sets the clock back an hour must not hold the next one off for an hour.
@@ -34,8 +39,8 @@ class ClockSynchronisation final : public ClockRequestPort {
     // whether the internet time service is asked at its default server when the accounts name none (a
     // handheld in the field); without it only a server the accounts name is asked, so that a headless run or a
     // test reaches nothing off the machine unless told.
-    ClockSynchronisation(core::Diagnostics& diagnostics, platform::Clock& clock, core::Settings& settings,
-                         const core::MakerAccounts& accounts, bool defaultTimeServer);
+    ClockSynchronisation(core::Diagnostics& diagnostics, platform::Clock& clock, platform::Shell& shell,
+                         core::Settings& settings, const core::MakerAccounts& accounts, bool defaultTimeServer);
     // Ends the requests' blocked calls and joins their threads.
     ~ClockSynchronisation() override;
     ClockSynchronisation(const ClockSynchronisation&) = delete;
@@ -68,9 +73,12 @@ class ClockSynchronisation final : public ClockRequestPort {
     void Offer(Request& request, bool chosen, RequestBody body, bool saveSetupWhenAbandoned);
     bool HostChosen(const core::SetupRecord& setup) const;
     bool NistChosen(const core::SetupRecord& setup) const;
+    // Shows the clerk a reply refused for its step, once.
+    void ShowRefusedStep();
 
     core::Diagnostics& diagnostics_;
     platform::Clock& clock_;
+    platform::Shell& shell_;
     core::Settings& settings_;
     const core::MakerAccounts& accounts_;
     // The time server set while running, in place of the accounts' (main thread); each request gets a copy.
@@ -82,6 +90,7 @@ class ClockSynchronisation final : public ClockRequestPort {
     std::optional<TimeServer> timeServer_;
     const bool defaultTimeServer_;
     bool shutDown_ = false;
+    ClockStepNotice stepNotice_;
     // Last: their threads are joined before anything they use goes.
     Request host_{"host clock request", diagnostics_};
     Request nist_{"NIST clock request", diagnostics_};

@@ -127,10 +127,18 @@ void RealClock::SleepMs(std::uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+void RealClock::SetSystemClockAllowed(bool allowed) { systemClockAllowed_.store(allowed, std::memory_order_release); }
+
 ClockSetResult RealClock::SetSystemTimeUtc(const LocalTime& utc) {
     ClockSetResult result;
     if (!IsCalendarTime(utc)) return result;
     const std::int64_t targetMs = SecondsSince1970(utc) * 1000 + utc.millisecond;
+    if (!systemClockAllowed_.load(std::memory_order_acquire)) {
+        result.offsetMs = targetMs - SystemUtcMs();
+        offsetMs_.store(result.offsetMs, std::memory_order_release);
+        result.outcome = ClockSetOutcome::kProgramClockSet;
+        return result;
+    }
     result.error = setter_(targetMs);
     if (result.error == 0) {
         offsetMs_.store(0, std::memory_order_release);

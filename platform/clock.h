@@ -29,12 +29,15 @@ enum class ClockSetOutcome {
     // and adds it to every reading from now on, so the program's records and reports carry the time given.
     kOffsetKept,
     kInvalidTime,  // the time given is no calendar time (month 13, 24 o'clock, before 1970): nothing changed
+    // The clock keeps the program's time only (the system clock is not the program's to set): it keeps the
+    // difference as for kOffsetKept, without asking the system.
+    kProgramClockSet,
 };
 
 struct ClockSetResult {
     ClockSetOutcome outcome = ClockSetOutcome::kInvalidTime;
     int error = 0;              // errno of the system's refusal (kOffsetKept)
-    std::int64_t offsetMs = 0;  // what the clock adds to the system's time from now on
+    std::int64_t offsetMs = 0;  // what the clock adds to the system's time from now on (kOffsetKept, kProgramClockSet)
 
     bool systemClockSet() const { return outcome == ClockSetOutcome::kSystemClockSet; }
 };
@@ -92,12 +95,16 @@ LocalTime StampTime(const Clock& clock);
 using SystemClockSetter = int (*)(std::int64_t utcMs);
 int SetSystemRealTimeClock(std::int64_t utcMs);
 
-// The host's real clock (local time from the process's time zone), corrected by the offset it keeps when the
-// system refuses to be set.
+// The host's real clock (local time from the process's time zone), corrected by an offset it keeps. Setting
+// it moves only that offset unless the system clock may be set (SetSystemClockAllowed): then the system clock
+// is asked, and the offset is kept only when the system refuses.
 class RealClock final : public Clock {
   public:
     // setter: what sets the system clock (tests pass one that refuses or records).
     explicit RealClock(SystemClockSetter setter = SetSystemRealTimeClock);
+
+    // Whether SetSystemTimeUtc sets the machine's system clock (off until allowed). Any thread.
+    void SetSystemClockAllowed(bool allowed);
 
     LocalTime NowLocal() const override;
     std::uint64_t TickCountMs() const override;
@@ -114,6 +121,7 @@ class RealClock final : public Clock {
     std::int64_t CorrectedUtcMs() const;
 
     const SystemClockSetter setter_;
+    std::atomic<bool> systemClockAllowed_{false};
     std::atomic<std::int64_t> offsetMs_{0};
     mutable platform::Mutex waitMutex_;
     mutable std::condition_variable waitChanged_;

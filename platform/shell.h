@@ -99,6 +99,11 @@ class Shell {
     virtual void SetCurrentScreen(int screen) = 0;
     // Shows a modal dialog and blocks until one of its buttons is pressed. Main thread only.
     virtual DialogResult RunDialog(const DialogRequest& request) = 0;
+    // Tells the user of a fault that loses data: a box with the error icon, unless the front end reports
+    // errors its own way (a headless run's transcript). Main thread only.
+    virtual void ReportError(std::string_view text, std::string_view caption) {
+        (void)MessageBox(text, caption, BoxButtons::Ok, BoxIcon::Error);
+    }
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "program/device.h"
 
 #include "core/settings/maker_accounts.h"
+#include "core/store/data_folder_probe.h"
 #include "core/store/store_files.h"
 #include "inventory/inventory_context.h"
 #include "platform/screens.h"
@@ -73,8 +74,9 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     scheduler_->SetDevices(devices_.get());
     // The clock requests, the Bluetooth tag link and the network tag transmit run from the scheduler.
     core::Settings& settings = store_->GetSettings();
-    clockRequests_ = std::make_unique<comm::ClockSynchronisation>(
-        diagnostics_, environment_.clock, settings, settings.GetMakerAccounts(), config.internetTimeByDefault);
+    clockRequests_ =
+        std::make_unique<comm::ClockSynchronisation>(diagnostics_, environment_.clock, environment_.shell, settings,
+                                                     settings.GetMakerAccounts(), config.internetTimeByDefault);
     bluetoothTags_ = std::make_unique<comm::BluetoothTagLink>(
         comm::BluetoothTagLink::Parts{diagnostics_, environment_.clock, environment_.shell, settings,
                                       settings.GetMakerAccounts(), store_->GetOutputQueue(), folder_});
@@ -104,6 +106,11 @@ Device::~Device() {
 
 void Device::Start() {
     if (started_) return;
+    folderWriteProblem_ = core::DataFolderWriteProblem(folder_);
+    // Once in a run; a folder found unwritable at the start has been reported already.
+    store_->SetSaveFailedHandler([this] {
+        if (!folderWriteProblem_) environment_.shell.ReportError(core::kNothingSavedText, core::kDataFilesCaption);
+    });
     store_->LoadAtStart();  // builds the tag format table through the start-up hooks
     inventory_->ApplyStartValues();
     diagnostics_.WriteMaintLog("Start of program\r\n");
@@ -112,7 +119,9 @@ void Device::Start() {
 
 std::vector<std::string> Device::StartUpProblems() const {
     if (!started_) return {};
-    return store_->LoadProblems();
+    std::vector<std::string> problems = store_->LoadProblems();
+    if (folderWriteProblem_) problems.push_back(*folderWriteProblem_);
+    return problems;
 }
 
 void Device::Tick() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,8 @@ class Device {
     void Start();
     bool Started() const { return started_; }
     // What the start found that the user must be told, one text each (a data file that exists but cannot be
-    // read, and is therefore neither loaded nor saved over). The window shows a box for each, a headless run
-    // an error event. Empty before Start.
+    // read, and is therefore neither loaded nor saved over; a data folder that cannot be written). The window
+    // shows a box for each, a headless run an error event. Empty before Start.
     std::vector<std::string> StartUpProblems() const;
 
     // One 100 ms tick of the window timer: the scheduler's TimerExec (the tag intake and the devices every
@@ -139,6 +140,9 @@ class Device {
     std::unique_ptr<comm::Scheduler> scheduler_;  // its workers end before what they use goes
     bool started_ = false;
     bool ended_ = false;
+    // Found by the start's probe. The first save that fails to be written after the start is reported
+    // (Shell::ReportError): nothing is being saved.
+    std::optional<std::string> folderWriteProblem_;
 };
 
 }  // namespace program

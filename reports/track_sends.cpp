@@ -62,10 +62,11 @@ int TransmissionRequests::SendTrackInventory(Owner owner, int track, int allowDe
 
     // After each file the sequence number moves on; a written file also moves its counter on and the track
     // and its status are saved; a refused one ends the request, its status stored without saving.
-    auto written = [&](int result, auto& counter) {
+    auto written = [&](int result, auto& counter, const std::string& fileName) {
         status.fileSequence = next;
         if (result != 0) {
             tracks_.UpdateTrackStatus(track, status, false);
+            ReportFileNotWritten(fileName, name);
             return false;
         }
         counter = NextCounter(counter);
@@ -80,17 +81,17 @@ int TransmissionRequests::SendTrackInventory(Owner owner, int track, int allowDe
     if (wantT94) {
         t94Name = T94FileName(options, track, name, sequence(), now);
         const int result = WriteT94File(sources, t94Name, track);
-        if (!written(result, status.t94Counter)) return result;
+        if (!written(result, status.t94Counter, t94Name)) return result;
     }
     if (wantEdi) {
         ediName = EdiTextFileName(options, name, sequence(), now);
         const int result = WriteEdiTextFile(sources, ediName, track);
-        if (!written(result, status.textCounter)) return result;
+        if (!written(result, status.textCounter, ediName)) return result;
     }
     if (wantSheet) {
         sheetName = SpreadsheetFileName(options, name, sequence(), now);
         const int result = WriteSpreadsheetFile(sources, sheetName, track);
-        if (!written(result, status.textCounter)) return result;
+        if (!written(result, status.textCounter, sheetName)) return result;
     }
 
     status.pendingCount += WaysOfSending(t);
@@ -136,7 +137,10 @@ int TransmissionRequests::SendAllTrackInventory(Owner owner, int confirm) {
     const int sequence = NextCounter(status.fileSequence);
     const std::string fileName = AllTracksFileName(core::TextOf(all.name), sequence);
     const int result = WriteAllTracksSpreadsheetFile(Sources(), fileName);
-    if (result != 0) return result;
+    if (result != 0) {
+        ReportFileNotWritten(fileName, core::TextOf(all.name));
+        return result;
+    }
 
     status.fileSequence = sequence;
     status.textCounter = NextCounter(status.textCounter);
@@ -174,7 +178,10 @@ int TransmissionRequests::SendSiteTrackFiles() {
             status.fileSequence = NextCounter(status.fileSequence);
             if (result == 0) status.t94Counter = NextCounter(status.t94Counter);
             tracks_.UpdateTrackStatus(track, status, true);
-            if (result != 0) return result;
+            if (result != 0) {
+                ReportFileNotWritten(fileName, core::TextOf(t.name));
+                return result;
+            }
 
             if (!CopyForFtp(fileName)) continue;
             core::OutputMessage entry = NewEntry(core::kMessageFtpSite, -1, FtpCopyName(fileName), fileName);

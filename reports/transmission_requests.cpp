@@ -67,6 +67,14 @@ void TransmissionRequests::AlwaysBox(const std::string& text, platform::BoxIcon 
     shell_.MessageBox(text, kCaption, platform::BoxButtons::Ok, icon);
 }
 
+void TransmissionRequests::ReportFileNotWritten(std::string_view fileName, std::string_view trackName) {
+    shell_.ReportError(Printf("The report file \"%.*s\" for track \"%.*s\" could not be written (the card may be "
+                              "full or read-only). Nothing was queued to be sent.",
+                              static_cast<int>(fileName.size()), fileName.data(), static_cast<int>(trackName.size()),
+                              trackName.data()),
+                       kCaption);
+}
+
 core::OutputMessage TransmissionRequests::NewEntry(int messageType, int track, std::string_view fileToSend,
                                                    std::string_view sourceFileName) const {
     core::OutputMessage entry = core::EmptyOutputMessage();

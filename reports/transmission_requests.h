@@ -109,6 +109,9 @@ class TransmissionRequests final : public inventory::TrackTransmission {
     // A message box of the request: only when the request has a window.
     void Box(Owner owner, const std::string& text, platform::BoxIcon icon);
     void AlwaysBox(const std::string& text, platform::BoxIcon icon);
+    // A report file of a send could not be written (its writer has logged it): the user is told that nothing
+    // was queued, with or without a window, since the report is not on its way.
+    void ReportFileNotWritten(std::string_view fileName, std::string_view trackName);
     core::OutputMessage NewEntry(int messageType, int track, std::string_view fileToSend,
                                  std::string_view sourceFileName) const;
     // Adds the entry; false (with the maintenance log line) when the queue is full.

@@ -16,8 +16,10 @@ namespace app {
 // answers). Every box, dialog and screen change goes to the observer. Safe to use from several threads.
 class HeadlessShell final : public platform::Shell {
   public:
-    explicit HeadlessShell(platform::QueuedAnswerShell::Observer observer)
-        : script_(observer), observer_(std::move(observer)) {}
+    // error: where ReportError goes (the transcript's error event); none: a box as anywhere else.
+    explicit HeadlessShell(platform::QueuedAnswerShell::Observer observer,
+                           std::function<void(std::string_view)> error = {})
+        : script_(observer), observer_(std::move(observer)), error_(std::move(error)) {}
 
     platform::QueuedAnswerShell& Script() { return script_; }
     const platform::QueuedAnswerShell& Script() const { return script_; }
@@ -33,10 +35,15 @@ class HeadlessShell final : public platform::Shell {
     platform::DialogResult RunDialog(const platform::DialogRequest& request) override {
         return script_.RunDialog(request);
     }
+    void ReportError(std::string_view text, std::string_view caption) override {
+        if (!error_) return platform::Shell::ReportError(text, caption);
+        error_(text);
+    }
 
   private:
     platform::QueuedAnswerShell script_;
     const platform::QueuedAnswerShell::Observer observer_;
+    const std::function<void(std::string_view)> error_;
     mutable platform::Mutex mutex_;
     std::optional<platform::BoxResult> nextAnswer_ GUARDED_BY(mutex_);
 };

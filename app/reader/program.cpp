@@ -47,7 +47,8 @@ struct Program::Environment {
         : dataDir(config.dataDir),
           options(config.options),
           clock(config.startTime),
-          shell(platform::QueuedAnswerShell::Observer{observer.box, observer.dialog, observer.screen, {}}),
+          shell(platform::QueuedAnswerShell::Observer{observer.box, observer.dialog, observer.screen, {}},
+                observer.error),
           sound(observer.sound),
           readScreen(observer.readScreen),
           screen(observer.screen) {

@@ -40,6 +40,8 @@ struct ProgramObserver {
     // The RF reader's read display in place of the screen: "Reading Tag" or "No Tag Read" (when it ends, the
     // screen callback tells the chosen screen again).
     std::function<void(std::string_view)> readScreen;
+    // A fault that loses data, which the window shows in an error box (none: a box here too).
+    std::function<void(std::string_view)> error;
 };
 
 // The result of one trigger pull of the handheld reader.

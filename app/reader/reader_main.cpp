@@ -74,6 +74,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     observer.sound = [&transcript](std::string_view name) { transcript.Sound(name); };
     observer.popup = [&transcript](const std::vector<std::string>& items) { transcript.Popup(items); };
     observer.readScreen = [&transcript](std::string_view name) { transcript.ReadScreen(name); };
+    observer.error = [&transcript](std::string_view text) { transcript.Error(text); };
 
     // The window's lock: one program per data folder, whichever way each runs.
     if (!platform::DataFolder(config.dataDir).Create()) {

@@ -108,6 +108,8 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     program::Device device(
         program::DeviceEnvironment{clock, shell, sound, power, unitId, hostIdentity, compass, rfid, scannerApi, events},
         program::DeviceConfig{dataDir, commandLine.options});
+    // A time received sets the machine's clock only where "maker accounts.conf" asks for it.
+    clock.SetSystemClockAllowed(device.Store().GetSettings().GetMakerAccounts().setSystemClock);
     device.Start();
     // The scheduler starts the devices on its third tick and ticks them.
     devices::DeviceSet& handheld = device.Devices();

@@ -173,6 +173,12 @@ MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics
                 Note(diagnostics, lineNumber,
                      std::string(key) + " must be \"required\", \"when offered\" or \"off\" - ignored");
             }
+        } else if (key == "set_system_clock") {
+            if (value == "0" || value == "1") {
+                accounts.setSystemClock = value == "1";
+            } else {
+                Note(diagnostics, lineNumber, "set_system_clock must be 0 or 1 - ignored");
+            }
         } else if (key == "service_code") {
             if (value.size() != 8 || !IsDigitText(value)) {
                 Note(diagnostics, lineNumber, "service_code must be 8 digits - ignored");

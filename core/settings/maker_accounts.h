@@ -56,6 +56,10 @@ struct MakerAccounts {
     std::string nistTimeHost = "time.nist.gov";
     int nistTimePort = 13;
     bool nistTimeServerNamed = false;  // the file names the server (else the default above stands)
+    // Whether a time received from the host software or the time server sets the machine's system clock
+    // ("set_system_clock=1"). By default only the program's own clock takes it: a reply nobody vouches for
+    // does not move the clock of every other program on the machine.
+    bool setSystemClock = false;
     // A certificate authority file (PEM) trusted for the mail server's TLS certificate beside the system's
     // trust store: a site's own mail server. Empty: the system's trust store only.
     std::string smtpCaFile;

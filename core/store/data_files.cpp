@@ -107,6 +107,10 @@ bool DataFiles::CommitSaves() {
     // The senders change the queue on their own threads; whatever they did by now joins this commit.
     SaveQueueFileWhenChanged();
     const bool committed = files_.Commit();
+    if (!committed && !files_.SavesHeldBack() && !saveFailed_) {
+        saveFailed_ = true;
+        if (saveFailedHandler_) saveFailedHandler_();
+    }
     // The export mirrors the last saved settings: it follows them once they are durable, never ahead.
     if (committed && exportPending_) {
         exportPending_ = false;

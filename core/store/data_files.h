@@ -117,6 +117,13 @@ class DataFiles final : public StoreFiles {
     // started: a box each in the window, an error event each in a headless run.
     const std::vector<std::string>& LoadProblems() const { return loadProblems_; }
 
+    // True once a commit has failed to write what it was given (a full card, a folder that turned
+    // read-only): the program tells the user that nothing is being saved.
+    bool SaveFailed() const { return saveFailed_; }
+    // Called once, after the first commit that failed to write (on the thread of the commit, the
+    // user-interface thread).
+    void SetSaveFailedHandler(std::function<void()> handler) { saveFailedHandler_ = std::move(handler); }
+
   private:
     // Hands the image to the journaled files unless the file's saves are held back; false when it was not
     // taken.
@@ -153,6 +160,8 @@ class DataFiles final : public StoreFiles {
     std::set<std::pair<std::string, std::string>> held_;
     // The held files whose refused save has been logged.
     std::set<std::string, std::less<>> heldSaveLogged_;
+    bool saveFailed_ = false;
+    std::function<void()> saveFailedHandler_;
     std::vector<std::string> loadProblems_;
     std::size_t journalProblemsTaken_ = 0;
     int batchDepth_ = 0;

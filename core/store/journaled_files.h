@@ -138,6 +138,9 @@ class JournaledFiles {
     bool Checkpoint();
 
     SaveMethod Method() const { return method_; }
+    // True while saves are held back on purpose because the journal cannot be read (the user is told at
+    // start): a commit that leaves them waiting has not failed to write.
+    bool SavesHeldBack() const { return state_ == JournalState::Unreadable; }
     // What the user must be told about the journal (one text each), oldest first.
     const std::vector<std::string>& LoadProblems() const { return loadProblems_; }
     // Everything written to the data folder so far, the journal included.

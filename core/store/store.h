@@ -124,6 +124,9 @@ class Store {
     bool CheckpointFiles() { return dataFiles_->CheckpointFiles(); }
     // What the last start-up load found that the user must be told (DataFiles::LoadProblems).
     const std::vector<std::string>& LoadProblems() const { return dataFiles_->LoadProblems(); }
+    // True once a save has failed to be written (DataFiles::SaveFailed).
+    bool SaveFailed() const { return dataFiles_->SaveFailed(); }
+    void SetSaveFailedHandler(std::function<void()> handler) { dataFiles_->SetSaveFailedHandler(std::move(handler)); }
     // The settings file's name of this edition ("option.ads", or "dorvikoption.ads" for customer code 15).
     std::string_view OptionFileName() const { return dataFiles_->OptionFileName(); }
     SetupExchange& GetSetupExchange() { return *exchange_; }

@@ -150,4 +150,35 @@ TEST(ReaderUnreadableFilesTest, AFifoInPlaceOfTheVehicleFileNeitherBlocksTheStar
     EXPECT_EQ(readertest::LinesWith(session.ReadData("maint log.txt"), "railcar.ads: not a regular file").size(), 1u);
 }
 
+// A folder and files the user may read but not write (mode 555 and 444): the program starts and shows what
+// is there, and the clerk is told before anything else that nothing will be saved.
+TEST(ReaderUnreadableFilesTest, AFolderThatCannotBeWrittenIsToldAtStart) {
+    std::string why;
+    const std::optional<Unprivileged> user = UnprivilegedUser(why);
+    if (!user) GTEST_SKIP() << why;
+    ReaderSession session;
+    HandOver(session, *user);
+    const ReaderRun first = session.RunScript("read " + readertest::Railcar("UP", 1) + "\nread " +
+                                              readertest::Railcar("UP", 2) + "\nquit\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(ErrorTexts(first).empty()) << first.out;
+    const std::string vehicles = session.ReadData("railcar.ads");
+    for (const fs::directory_entry& file : fs::directory_iterator(session.DataDir())) {
+        ASSERT_EQ(::chmod(file.path().c_str(), 0444), 0) << file.path();
+    }
+    ASSERT_EQ(::chmod(session.DataDir().c_str(), 0555), 0);
+
+    const ReaderRun second = session.RunScript("read " + readertest::Railcar("UP", 3) + "\nstate\nquit\n");
+    ASSERT_EQ(::chmod(session.DataDir().c_str(), 0755), 0);  // the temp folder can go again
+    ASSERT_EQ(second.status, 0) << second.err;
+    ASSERT_FALSE(second.events.empty());
+    EXPECT_EQ(second.events[0]["event"].text, "error");
+    EXPECT_EQ(ErrorTexts(second),
+              (std::vector<std::string>{"The data folder \"" + session.DataDir() +
+                                        "\" cannot be written (Permission denied). Nothing read or changed will be "
+                                        "saved."}));
+    EXPECT_EQ(second.LastState()["vehicleCount"].number, 3) << "the clerk can go on reading";
+    EXPECT_EQ(session.ReadData("railcar.ads"), vehicles);
+}
+
 }  // namespace

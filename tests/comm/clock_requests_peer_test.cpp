@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/settings/maker_accounts.h"
@@ -167,6 +169,129 @@ TEST_F(ClockRequestTest, ARefusedSystemClockCorrectsTheProgramsClockAndSaysSo) {
     // What the program stamps from now on carries the corrected time.
     EXPECT_EQ(platform::LocalStamp32(world->clock),
               static_cast<std::uint32_t>(platform::SecondsSince1970(platform::LocalTime{2025, 3, 21, 9, 6, 3})));
+}
+
+std::string HostReply(std::int64_t utcSeconds) {
+    const platform::LocalTime t = platform::LocalTimeFromSeconds(utcSeconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d\r\n", t.month, t.day, t.year, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+std::string DaytimeLine(std::int64_t utcSeconds) {
+    const platform::LocalTime t = platform::LocalTimeFromSeconds(utcSeconds);
+    char text[96];
+    std::snprintf(text, sizeof text, "60857 %02d-%02d-%02d %02d:%02d:%02d 50 0 0 0.0 UTC(NIST) * \n", t.year % 100,
+                  t.month, t.day, t.hour, t.minute, t.second);
+    return text;
+}
+std::string UtcText(std::int64_t utcSeconds) {
+    const platform::LocalTime t = platform::LocalTimeFromSeconds(utcSeconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d UTC", t.month, t.day, t.year, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+// A reply more than a day away from a clock that has been set (one reading after the program's build date)
+// is not applied: the maintenance log gets both times and the clerk's notice the first refusal. A clock
+// earlier than the build date has plainly never been set and takes any reply.
+TEST_F(ClockRequestTest, AReplyMoreThanADayAwayIsNotAppliedToAClockThatWasSet) {
+    constexpr std::int64_t kDay = 86400;
+    const std::int64_t built = platform::SecondsSince1970(ProgramBuildDate());
+    const std::int64_t setLocal = built + 30 * kDay + 9 * 3600 + 5 * 60 + 3;  // 30 days after the build
+    const std::int64_t unsetLocal = built - kDay;                             // before it: never set
+    const struct {
+        const char* what;
+        bool host;
+        std::int64_t local;  // the handheld's local time when the reply comes
+        std::int64_t step;   // the reply's distance from the handheld's UTC time
+        bool applied;
+    } cases[] = {
+        {"host, a day ahead", true, setLocal, kDay, true},
+        {"host, a day and a second ahead", true, setLocal, kDay + 1, false},
+        {"host, a day and a second behind", true, setLocal, -kDay - 1, false},
+        {"host, a day behind", true, setLocal, -kDay, true},
+        {"host, six weeks ahead", true, setLocal, 41 * kDay, false},
+        {"time server, two days behind", false, setLocal, -2 * kDay, false},
+        {"time server, an hour ahead", false, setLocal, 3600, true},
+        {"host, a clock never set", true, unsetLocal, 400 * kDay, true},
+        {"time server, a clock never set", false, unsetLocal, 400 * kDay, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->ClearLog();
+        world->clock.Set(platform::LocalTimeFromSeconds(c.local));
+        const std::int64_t clockUtc = c.local + 5 * 3600;
+        const std::int64_t replyUtc = clockUtc + c.step;
+        ClockStepNotice notice;
+        ClockRequestParts parts = Parts();
+        parts.stepNotice = &notice;
+        LoopbackTimeServer server(c.host ? Mode::kAnswerAfterRequest : Mode::kAnswerAtOnce,
+                                  c.host ? HostReply(replyUtc) : DaytimeLine(replyUtc));
+        platform::TcpClient client;
+        int result = 0;
+        if (c.host) {
+            PointHostAt(server.port());
+            result = RequestHostTime(client, parts);
+        } else {
+            accounts.nistTimeHost = "127.0.0.1";
+            accounts.nistTimePort = server.port();
+            result = RequestNistTime(client, parts);
+        }
+        client.Close();
+        const std::int64_t nowLocal = platform::SecondsSince1970(world->clock.NowLocal());
+        const std::string source = c.host ? "host software" : "internet time service";
+        if (c.applied) {
+            EXPECT_EQ(result, kClockSet);
+            EXPECT_EQ(nowLocal, replyUtc - 5 * 3600);
+            EXPECT_TRUE(world->LogHas("System clock set to " + UtcText(replyUtc)));
+            EXPECT_EQ(notice.TakeToShow(), std::nullopt);
+        } else {
+            EXPECT_EQ(result, kClockNotSet);
+            EXPECT_EQ(nowLocal, c.local) << "the clock is left as it was";
+            EXPECT_TRUE(world->LogHas("Time from the " + source + " not applied: " + UtcText(replyUtc) +
+                                      " received, the clock reads " + UtcText(clockUtc) + " (more than a day apart)"))
+                << world->Read("maint log.txt");
+            const std::optional<std::string> shown = notice.TakeToShow();
+            ASSERT_TRUE(shown.has_value());
+            EXPECT_EQ(*shown, "The time received from the " + source + " (" + UtcText(replyUtc) +
+                                  ") is more than a day away from the handheld's clock (" + UtcText(clockUtc) +
+                                  "). The clock was not changed; if it is wrong, set it by hand.");
+            EXPECT_FALSE(world->LogHasPart("clock set to"));
+        }
+    }
+}
+
+// On the real clock a reply sets only the program's clock unless the machine's may be set: a time nobody
+// vouches for does not move the clock of every other program on the machine.
+int setterCalls = 0;
+int CountingSetter(std::int64_t) {
+    ++setterCalls;
+    return 0;
+}
+
+TEST_F(ClockRequestTest, OnTheRealClockAReplySetsTheProgramsClockOnlyUnlessAllowed) {
+    const std::int64_t replyUtc = static_cast<std::int64_t>(std::time(nullptr)) + 3600;
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "system clock allowed" : "by default");
+        world->ClearLog();
+        setterCalls = 0;
+        platform::RealClock clock(CountingSetter);
+        clock.SetSystemClockAllowed(allowed);
+        LoopbackTimeServer nist(Mode::kAnswerAtOnce, DaytimeLine(replyUtc));
+        accounts.nistTimeHost = "127.0.0.1";
+        accounts.nistTimePort = nist.port();
+        platform::TcpClient client;
+        EXPECT_EQ(RequestNistTime(client, ClockRequestParts{world->diag, clock, world->Settings(), accounts}),
+                  kClockSet);
+        client.Close();
+        EXPECT_EQ(setterCalls, allowed ? 1 : 0);
+        EXPECT_TRUE(world->LogHas(std::string(allowed ? "System" : "Program") + " clock set to " + UtcText(replyUtc)));
+        if (!allowed) {
+            EXPECT_NEAR(static_cast<double>(ClockUtcSeconds(clock)), static_cast<double>(replyUtc), 2.0);
+        }
+    }
 }
 
 }  // namespace

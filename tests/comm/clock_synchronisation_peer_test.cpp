@@ -59,14 +59,14 @@ class ClockSynchronisationTest : public ::testing::Test {
 
     std::unique_ptr<commtest::CommFixture> world = std::make_unique<commtest::CommFixture>();
     core::MakerAccounts accounts;
-    ClockSynchronisation sync{world->diag, world->clock, world->Settings(), accounts, false};
+    ClockSynchronisation sync{world->diag, world->clock, world->shell, world->Settings(), accounts, false};
 };
 
 TEST_F(ClockSynchronisationTest, ARequestStartsAtMostOnceEvery900SecondsHoweverItEnds) {
     for (const char* reply : {kDaytimeLine, "garbage\n"}) {
         LoopbackTimeServer nist(Mode::kAnswerAtOnce, reply);
         Choose(2, "000.000.000.000", 0, nist.port());
-        ClockSynchronisation fresh(world->diag, world->clock, world->Settings(), accounts, false);
+        ClockSynchronisation fresh(world->diag, world->clock, world->shell, world->Settings(), accounts, false);
         // Offers at 12, 24, ... seconds: starts at 12 s, then at the first offer more than 900 s later (924 s),
         // and again at 1836 s. Setting the clock (the good reply) does not move the intervals.
         for (int t = 12; t <= 2000; t += 12) {
@@ -101,7 +101,8 @@ TEST_F(ClockSynchronisationTest, OnlyTheChosenSourceIsAsked) {
         LoopbackTimeServer host(Mode::kAnswerAfterRequest, kHostReply);
         LoopbackTimeServer nist(Mode::kAnswerAtOnce, kDaytimeLine);
         Choose(c.source, c.hostAddress, host.port(), nist.port(), c.nistNamed);
-        ClockSynchronisation fresh(world->diag, world->clock, world->Settings(), accounts, c.defaultTimeServer);
+        ClockSynchronisation fresh(world->diag, world->clock, world->shell, world->Settings(), accounts,
+                                   c.defaultTimeServer);
         const std::string what = std::to_string(c.source) + " " + c.hostAddress + " " + std::to_string(c.nistNamed) +
                                  std::to_string(c.defaultTimeServer);
         EXPECT_EQ(fresh.Idle(), c.hostRequests + c.nistRequests == 0) << what;
@@ -114,6 +115,34 @@ TEST_F(ClockSynchronisationTest, OnlyTheChosenSourceIsAsked) {
         EXPECT_EQ(host.Connections(), c.hostRequests) << what;
         EXPECT_EQ(nist.Connections(), c.nistRequests) << what;
     }
+}
+
+// A host with a wrong date answers every request; the clock, set since the program was built, keeps its time,
+// each refusal is logged and the clerk is shown the first one only.
+TEST_F(ClockSynchronisationTest, RefusedRepliesAreAllLoggedAndShownToTheClerkOnce) {
+    const std::int64_t built = platform::SecondsSince1970(ProgramBuildDate());
+    world->clock.Set(platform::LocalTimeFromSeconds(built + 30 * 86400 + 9 * 3600));
+    LoopbackTimeServer host(Mode::kAnswerAfterRequest, "01/01/2000 00:00:00\r\n");
+    Choose(1, "127.0.0.1", host.port(), 0);
+    const std::int64_t start = platform::SecondsSince1970(world->clock.NowLocal());
+    RunFor(1900);  // requests at 12, 924 and 1836 seconds
+    EXPECT_EQ(host.Connections(), 3);
+    EXPECT_EQ(platform::SecondsSince1970(world->clock.NowLocal()), start + 1908) << "only the time that passed";
+    int refusals = 0;
+    for (const std::string& line : world->MaintLines()) {
+        if (line.starts_with("Time from the host software not applied: 01/01/2000 00:00:00 UTC received")) ++refusals;
+    }
+    EXPECT_EQ(refusals, 3);
+    // The last refusal ended after the last offer; the next offer shows nothing more.
+    world->clock.AdvanceMs(12'000);
+    sync.StartHostClockRequest();
+    const std::vector<testsupport::ScriptedShell::Box> boxes = world->shell.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Automatic Clock Update");
+    EXPECT_TRUE(
+        boxes[0].text.starts_with("The time received from the host software (01/01/2000 00:00:00 UTC) is "
+                                  "more than a day away from the handheld's clock"))
+        << boxes[0].text;
 }
 
 TEST_F(ClockSynchronisationTest, ARequestLeftUnansweredIsCutOffAtTheFirstOfferAMinuteAfterItsStart) {

@@ -219,6 +219,7 @@ TEST(RealClock, RefusedSystemClockGivesAnOffsetThatEveryReadingCarries) {
     const ScopedZone zone("UTC0");
     scriptedError = EPERM;
     RealClock clock(ScriptedSetter);
+    clock.SetSystemClockAllowed(true);
     const std::int64_t target = SystemSeconds() + 3600 + 30;
     const ClockSetResult result = clock.SetSystemTimeUtc(LocalTimeFromSeconds(target));
     EXPECT_EQ(result.outcome, ClockSetOutcome::kOffsetKept);
@@ -238,6 +239,7 @@ TEST(RealClock, AcceptedSettingGoesToTheSystemClockAndDropsTheOffset) {
     const ScopedZone zone("UTC0");
     scriptedError = EPERM;
     RealClock clock(ScriptedSetter);
+    clock.SetSystemClockAllowed(true);
     ASSERT_EQ(clock.SetSystemTimeUtc(LocalTimeFromSeconds(SystemSeconds() + 7200)).outcome,
               ClockSetOutcome::kOffsetKept);
 
@@ -256,6 +258,30 @@ TEST(RealClock, AcceptedSettingGoesToTheSystemClockAndDropsTheOffset) {
     recordedUtcMs = -1;
     EXPECT_EQ(clock.SetSystemTimeUtc(LocalTime{2025, 2, 30, 0, 0, 0}).outcome, ClockSetOutcome::kInvalidTime);
     EXPECT_EQ(recordedUtcMs, -1) << "an invalid time never reaches the system";
+}
+
+// Unless allowed, setting the clock moves only the program's readings: the system is never asked.
+TEST(RealClock, ByDefaultOnlyTheProgramsClockIsSet) {
+    const ScopedZone zone("UTC0");
+    scriptedError = 0;
+    recordedUtcMs = -1;
+    RealClock clock(ScriptedSetter);
+    const std::int64_t target = SystemSeconds() - 7200;
+    const ClockSetResult result = clock.SetSystemTimeUtc(LocalTimeFromSeconds(target));
+    EXPECT_EQ(result.outcome, ClockSetOutcome::kProgramClockSet);
+    EXPECT_FALSE(result.systemClockSet());
+    EXPECT_EQ(recordedUtcMs, -1) << "the system clock is left alone";
+    EXPECT_NEAR(static_cast<double>(result.offsetMs), -7200000.0, 2000.0);
+    EXPECT_NEAR(static_cast<double>(SecondsSince1970(clock.NowLocal())), static_cast<double>(target), 2.0);
+
+    clock.SetSystemClockAllowed(true);
+    LocalTime asked{2024, 12, 31, 23, 59, 58};
+    EXPECT_TRUE(clock.SetSystemTimeUtc(asked).systemClockSet());
+    EXPECT_EQ(recordedUtcMs, 1735689598000);
+    clock.SetSystemClockAllowed(false);
+    recordedUtcMs = -1;
+    EXPECT_EQ(clock.SetSystemTimeUtc(asked).outcome, ClockSetOutcome::kProgramClockSet);
+    EXPECT_EQ(recordedUtcMs, -1);
 }
 
 TEST(RealClock, PauseEndsAtOnceWhenWokenAndAfterItsTimeOtherwise) {

@@ -236,6 +236,30 @@ TEST_F(MakerAccountsTest, TimeServerTakesAHostAndAnOptionalPort) {
     }
 }
 
+// Only "1" lets a received time set the machine's system clock; anything but 0 or 1 is logged and leaves it off.
+TEST_F(MakerAccountsTest, TheSystemClockIsSetOnlyWhenTheFileSaysSo) {
+    EXPECT_FALSE(ParseMakerAccounts("", nullptr).setSystemClock);
+    const struct {
+        const char* text;
+        bool set;
+        bool logged;
+    } cases[] = {
+        {"set_system_clock=1\n", true, false},  {"set_system_clock = 1 \n", true, false},
+        {"set_system_clock=0\n", false, false}, {"set_system_clock=yes\n", false, true},
+        {"set_system_clock=\n", false, true},   {"set_system_clock=1\nset_system_clock=2\n", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::ManualClock quiet;
+        testsupport::TempFolder logDir;
+        platform::DataFolder logFolder(logDir.Path());
+        Diagnostics log(logFolder, quiet, shell);
+        EXPECT_EQ(ParseMakerAccounts(c.text, &log).setSystemClock, c.set);
+        EXPECT_EQ(logDir.Read("maint log.txt").find("set_system_clock must be 0 or 1 - ignored") != std::string::npos,
+                  c.logged);
+    }
+}
+
 TEST_F(MakerAccountsTest, SavedValuesReplaceTheirKeysAndKeepEveryOtherLine) {
     struct Case {
         const char* before;

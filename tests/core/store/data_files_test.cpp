@@ -120,12 +120,14 @@ TEST(OptionFileTest, AFailedSaveIsLoggedAndKeepsTheRecordsAndTheOldExport) {
     auto f = std::make_unique<StoreFixture>();
     f->Files().SaveOptionFile();
     const std::string oldExport = f->Read("importsetup.ads");
+    EXPECT_FALSE(f->store->SaveFailed());
     testsupport::FileSizeLimit limit(f->store->GetJournaledFiles().JournalSize() + 10);
     ASSERT_TRUE(limit.IsSet());
 
     f->DefineTrack(3, "T3");
     f->Files().SaveOptionFile();
     ASSERT_TRUE(limit.Lift());
+    EXPECT_TRUE(f->store->SaveFailed()) << "the program tells the user that nothing is being saved";
     EXPECT_TRUE(
         f->LogHas("Could not write journal.ads (File too large); the changes are kept and written with the "
                   "next save"));
