@@ -25,7 +25,6 @@ constexpr OptionRule kOptions[] = {
     {"--customer-code", true},
     {"--encoding", true},
     {"--batch", false},
-    {"--help", false},
 };
 
 int Fail(ToolIo& io, const std::string& message) { return FailCommand(io, "decode", message); }
@@ -76,7 +75,7 @@ std::string DecodedTagJson(const tags::TagFormatTable& formats, core::Diagnostic
 int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io) {
     ParsedArgs parsed;
     int customerCode = 1;
-    if (auto done = StartTagCommand(args, kOptions, "decode", kDecodeUsage, io, parsed, customerCode)) return *done;
+    if (auto done = StartTagCommand(args, kOptions, "decode", io, parsed, customerCode)) return *done;
     int encoding = tags::kEncodingSixBitText;
     if (parsed.Has("--encoding")) {
         const auto value = ParseIntInRange(parsed.options["--encoding"], 0, 9);
@@ -88,7 +87,7 @@ int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io) {
     }
     const bool batch = parsed.Has("--batch");
     if (batch && !parsed.positionals.empty()) return Fail(io, "--batch reads the tags from standard input only");
-    if (!batch && parsed.positionals.empty()) return Fail(io, "no tag data given (aei-tool decode --help)");
+    if (!batch && parsed.positionals.empty()) return Fail(io, "no tag data given");
     if (!batch && parsed.positionals.size() > 1) {
         return Fail(io, "one tag at a time (" + std::to_string(parsed.positionals.size()) +
                             " arguments; quote a text with blanks, or use --batch)");
@@ -125,12 +124,12 @@ int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io) {
         }
     } catch (const std::ios_base::failure&) {
         io.out.flush();
-        return Fail(io, "reading standard input failed after line " + std::to_string(lineNumber));
+        return FailRun(io, "decode", "reading standard input failed after line " + std::to_string(lineNumber));
     }
     io.out.flush();
     if (badLines > 0) {
-        io.err << "aei-tool decode: " << badLines << " of " << lineNumber << " lines could not be decoded\n";
-        return kExitBadInput;
+        return FailRun(io, "decode",
+                       std::to_string(badLines) + " of " + std::to_string(lineNumber) + " lines could not be decoded");
     }
     return kExitOk;
 }

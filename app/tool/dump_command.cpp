@@ -425,24 +425,16 @@ DumpResult DumpExchangeFile(const std::string& bytes, JsonWriter& json, const Du
     return result;
 }
 
-constexpr OptionRule kOptions[] = {{"--type", true}, {"--show-passwords", false}, {"--help", false}};
+constexpr OptionRule kOptions[] = {{"--type", true}, {"--show-passwords", false}};
 
 }  // namespace
 
 int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
     ParsedArgs parsed;
     if (const std::optional<std::string> error = ParseArgs(args, kOptions, parsed)) {
-        io.err << "aei-tool dump: " << *error << "\n" << kDumpUsage << "\n";
-        return kExitBadInput;
+        return FailCommand(io, "dump", *error);
     }
-    if (parsed.Has("--help")) {
-        io.out << kDumpUsage << "\n";
-        return kExitOk;
-    }
-    if (parsed.positionals.size() != 1) {
-        io.err << "aei-tool dump: give exactly one FILE\n" << kDumpUsage << "\n";
-        return kExitBadInput;
-    }
+    if (parsed.positionals.size() != 1) return FailCommand(io, "dump", "give exactly one FILE");
     const std::string& path = parsed.positionals[0];
     const std::string name = std::filesystem::path(path).filename().string();
     std::optional<DumpKind> kind;
@@ -451,17 +443,17 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
         kind = KindOf(type, kTypeNames);
         if (!kind) kind = KindOf(type, kFileNames);
         if (!kind) {
-            io.err << "aei-tool dump: unknown --type \"" << type
-                   << "\" (option, railcar, yardtrk, yardstatus, serialdata or setup)\n";
-            return kExitBadInput;
+            return FailCommand(
+                io, "dump",
+                "unknown --type \"" + type + "\" (option, railcar, yardtrk, yardstatus, serialdata or setup)");
         }
     } else {
         kind = KindOf(name, kFileNames);
         if (!kind) {
-            io.err << "aei-tool dump: \"" << name
-                   << "\" is not the name of a data file; give its kind with --type (option, railcar, yardtrk, "
-                      "yardstatus, serialdata or setup)\n";
-            return kExitBadInput;
+            return FailCommand(io, "dump",
+                               "\"" + name +
+                                   "\" is not the name of a data file; give its kind with --type (option, railcar, "
+                                   "yardtrk, yardstatus, serialdata or setup)");
         }
     }
     // The file as the device would load it: with the changes the folder's journal holds for it.
@@ -472,14 +464,11 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
     platform::FileReadResult file = std::move(read.file);
     switch (file.status) {
         case platform::FileReadStatus::Missing:
-            io.err << "aei-tool dump: cannot read \"" << path << "\" (No such file or directory)\n";
-            return kExitBadInput;
+            return FailRun(io, "dump", "cannot read " + path + ": No such file or directory");
         case platform::FileReadStatus::Unreadable:
-            io.err << "aei-tool dump: cannot read \"" << path << "\" (" << file.Cause() << ")\n";
-            return kExitBadInput;
+            return FailRun(io, "dump", "cannot read " + path + ": " + file.Cause());
         case platform::FileReadStatus::NotRegular:
-            io.err << "aei-tool dump: \"" << path << "\" is not a regular file\n";
-            return kExitBadInput;
+            return FailRun(io, "dump", "cannot read " + path + ": not a regular file");
         case platform::FileReadStatus::Read:
         case platform::FileReadStatus::TooLarge:
             break;
@@ -546,8 +535,7 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
     for (const std::string& w : fileWarnings) io.err << "aei-tool dump: " << name << ": " << w << "\n";
     for (const std::string& w : result.warnings) io.err << "aei-tool dump: " << name << ": " << w << "\n";
     if (result.error) {
-        io.err << "aei-tool dump: " << name << ": " << *result.error << "\n";
-        return kExitBadInput;
+        return FailRun(io, "dump", path + ": " + *result.error);
     }
     return kExitOk;
 }

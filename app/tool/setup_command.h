@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,15 @@ inline constexpr char kSetupUsage[] =
     "      dump\" prints for them (\"hostSetup.serverIpAddress=10.0.0.5\", \"hostSetup.serverPort=5000\",\n"
     "      \"setup.ClockSource=1\", \"emailSetup.sendTo.0=...\", \"tracks.5.sendHost=1\") and writes a complete\n"
     "      \"exportsetup.ads\" (into DIR when --out names a folder), which the handheld loads at its next\n"
-    "      start. An unknown field or a value that does not fit its field gives exit status 2 and writes\n"
-    "      nothing. The file is written readable by its owner only: it holds the setup's passwords. The TLS\n"
-    "      choices (\"emailSetup.tls=required\", \"ftpSetup2.tls=off\"; \"when offered\" is the default) go\n"
-    "      into \"maker accounts.conf\" in the folder the file is written to.";
+    "      start. Texts are given in UTF-8 and stored in the handheld's Latin-1. A value that the handheld's\n"
+    "      setup dialogs refuse (with the dialog's message), an unknown field or a value that does not fit\n"
+    "      its field gives exit status 2 and writes nothing. The file is written readable by its owner only:\n"
+    "      it holds the setup's passwords. The TLS choices (\"emailSetup.tls=required\", \"ftpSetup2.tls=off\";\n"
+    "      \"when offered\" is the default) go into \"maker accounts.conf\" in the folder the file is written to.";
 
 int RunSetupCommand(const std::vector<std::string>& args, ToolIo& io);
+
+// The list of settable fields that "aei-tool setup --help" shows after the usage.
+void PrintSetupFields(std::ostream& out);
 
 }  // namespace tool

@@ -143,7 +143,8 @@ TEST(ToolDecodeTest, BadInputIsAClearMessageAndExitStatus2) {
         {{"decode", "A", "B"}, "one tag at a time"},
         {{"decode", "--batch", "A"}, "standard input"},
         {{"frobnicate"}, "unknown command \"frobnicate\""},
-        {{}, "Usage: aei-tool"},
+        {{}, "no command given"},
+        {{"help", "frobnicate"}, "unknown command \"frobnicate\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inMessage);
@@ -151,6 +152,10 @@ TEST(ToolDecodeTest, BadInputIsAClearMessageAndExitStatus2) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.inMessage), std::string::npos) << run.err;
+        // One line that names the mistake and points to the help, not the whole usage.
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        const std::string help = !c.args.empty() && c.args[0] == "decode" ? "decode --help" : "--help";
+        EXPECT_NE(run.err.find("; try \"aei-tool " + help + "\""), std::string::npos) << run.err;
     }
 }
 
@@ -168,7 +173,7 @@ TEST(ToolDecodeTest, ABatchGoesOnPastBadLines) {
     const std::string input =
         RailcarTag().SixBitText() + "\n" + "TRK201 05           \r\n" + "bad\n" + "\n" + "SPOTA01\n";
     const auto run = RunTool({"decode", "--batch"}, input);
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("2 of 5 lines"), std::string::npos) << run.err;
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 5u) << run.out;

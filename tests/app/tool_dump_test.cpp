@@ -149,7 +149,7 @@ TEST(ToolDumpTest, TheKindComesFromTheNameOrTheTypeOption) {
     std::filesystem::copy_file(f->dir.File("importsetup.ads"), f->dir.File("EXPORTSETUP.ADS"));
     EXPECT_EQ(Dump({"dump", f->dir.File("EXPORTSETUP.ADS")})["kind"].text, "setup");
     EXPECT_EQ(RunTool({"dump", "--type", "nonsense", copy}).status, 2);
-    EXPECT_EQ(RunTool({"dump", f->dir.File("missing.ads"), "--type", "option"}).status, 2);
+    EXPECT_EQ(RunTool({"dump", f->dir.File("missing.ads"), "--type", "option"}).status, 1);
     EXPECT_EQ(RunTool({"dump"}).status, 2);
 }
 
@@ -159,7 +159,7 @@ TEST(ToolDumpTest, AFileOfTheWrongVersionOrSizeIsReported) {
     std::string older = railcar;
     PutInt32(older, 0, 6);
     f->Write("railcar.ads", older);
-    jsontest::Value v = Dump({"dump", f->dir.File("railcar.ads")}, 2);
+    jsontest::Value v = Dump({"dump", f->dir.File("railcar.ads")}, 1);
     EXPECT_EQ(v["error"].text, "Trying to read older version of railcar.ads");
     EXPECT_FALSE(v.Has("vehicles"));
 
@@ -177,13 +177,13 @@ TEST(ToolDumpTest, AFileOfTheWrongVersionOrSizeIsReported) {
 
     const std::string exchange = f->Read("importsetup.ads");
     f->Write("exportsetup.ads", exchange.substr(0, 130000));
-    v = Dump({"dump", f->dir.File("exportsetup.ads")}, 2);
+    v = Dump({"dump", f->dir.File("exportsetup.ads")}, 1);
     EXPECT_EQ(v["error"].text, "Error in exportsetup.ads setup file - txt010");
     EXPECT_TRUE(v.Has("spots"));
     EXPECT_FALSE(v.Has("barcodeTexts"));
 
     f->Write("option.ads", std::string("\x2D\0\0\0", 4) + std::string(100, 'x'));
-    v = Dump({"dump", f->dir.File("option.ads")}, 2);
+    v = Dump({"dump", f->dir.File("option.ads")}, 1);
     EXPECT_EQ(v["version"].number, 45);
     EXPECT_EQ(v["error"].text, "Trying to read newer version of option.ads");
 }
@@ -198,14 +198,14 @@ TEST(ToolDumpTest, WhatIsNoFileToReadIsRefusedAndOfAnEndlessFileOnlyTheLargestIs
         std::string path;
         const char* message;
     } refused[] = {
-        {fifo, "\" is not a regular file"},  // a FIFO would block the dump for ever
-        {f->dir.File("zero.ads"), "\" is not a regular file"},
-        {f->dir.File("loop.ads"), "(Too many levels of symbolic links)"},
-        {f->dir.File("none.ads"), "(No such file or directory)"},
+        {fifo, "fifo.ads: not a regular file"},  // a FIFO would block the dump for ever
+        {f->dir.File("zero.ads"), "zero.ads: not a regular file"},
+        {f->dir.File("loop.ads"), "loop.ads: Too many levels of symbolic links"},
+        {f->dir.File("none.ads"), "none.ads: No such file or directory"},
     };
     for (const auto& c : refused) {
         const testsupport::ToolRun run = RunTool({"dump", "--type", "railcar", c.path});
-        EXPECT_EQ(run.status, 2) << c.path;
+        EXPECT_EQ(run.status, 1) << c.path;
         EXPECT_EQ(run.out, "") << c.path;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
@@ -235,7 +235,7 @@ TEST(ToolDumpTest, GarbageOfAnyKindNeverCrashesTheDump) {
             if (bytes.size() >= 4) PutInt32(bytes, 0, versions[k]);
             ASSERT_TRUE(platform::WriteFileAtomically(dir.File(names[k]), bytes, 0600));
             const testsupport::ToolRun run = RunTool({"dump", dir.File(names[k])});
-            EXPECT_TRUE(run.status == 0 || run.status == 2) << names[k];
+            EXPECT_TRUE(run.status == 0 || run.status == 1) << names[k];
             EXPECT_TRUE(Parse(run.out).has_value()) << names[k];
         }
     }
