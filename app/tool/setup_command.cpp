@@ -22,6 +22,7 @@ namespace {
 constexpr OptionRule kOptions[] = {
     {"--from", true},
     {"--out", true},
+    {"--unchecked", false},
 };
 
 constexpr char kImportName[] = "importsetup.ads";
@@ -101,16 +102,21 @@ int RunSetupCommand(const std::vector<std::string>& args, ToolIo& io) {
 
     // The TLS choices go into the accounts file of the folder the exchange file goes to (the data folder).
     std::vector<std::pair<std::string, std::string>> accounts;
+    const bool checked = !parsed.Has("--unchecked");
     for (const SetupAssignment& assignment : assignments) {
         if (const std::optional<AccountsSetting> setting = AccountsSetupField(assignment.first, assignment.second)) {
             if (!setting->error.empty()) return Fail(io, setting->error);
             accounts.emplace_back(setting->key, setting->value);
             continue;
         }
-        if (auto refusal = CheckSetupField(assignment)) return Fail(io, *refusal);
+        if (checked) {
+            if (auto refusal = CheckSetupField(assignment)) return Fail(io, *refusal);
+        }
         if (auto error = SetSetupField(image, assignment.first, assignment.second)) return Fail(io, *error);
     }
-    if (auto refusal = CheckFtpServerRules(assignments, image)) return Fail(io, *refusal);
+    if (checked) {
+        if (auto refusal = CheckFtpServerRules(assignments, image)) return Fail(io, *refusal);
+    }
     if (!accounts.empty()) {
         const platform::DataFolder folder(out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path());
         if (!core::SaveAccountValues(folder, accounts)) {

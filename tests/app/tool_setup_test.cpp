@@ -139,6 +139,15 @@ TEST(ToolSetupTest, WhatTheSetupDialogsRefuseIsRefusedWithTheDialogsMessage) {
                  "hostSetup.serverIpAddress=10.0.0.1", "emailSetup.sendTo.1=", "emailSetup.sendTo.0=a@b.example",
                  "ftpSetup1.enabled=0", "ftpSetup1.port=any", "setup.DefaultInitials=UP"});
     EXPECT_EQ(taken.status, 0) << taken.err;
+    // Unchecked, what fits its field is stored, what does not is still refused.
+    EXPECT_EQ(RunTool({"setup", "--unchecked", "--from", office->dir.Path().string(), "--out", out,
+                       "hostSetup.serverPort=99999", "ftpSetup1.enabled=1", "ftpSetup1.port="})
+                  .status,
+              0);
+    EXPECT_EQ(RunTool({"setup", "--unchecked", "--from", office->dir.Path().string(), "--out", out,
+                       "hostSetup.serverPort=9x"})
+                  .status,
+              2);
 }
 
 TEST(ToolSetupTest, TextsAreGivenInUtf8AndStoredInLatin1) {
