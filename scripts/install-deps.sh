@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev python3
           qt6-base-dev libgl-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra
           libssl-dev python3-aiosmtpd
-          libcurl4-openssl-dev python3-pyftpdlib python3-openssl)
+          libcurl4-openssl-dev python3-pyftpdlib python3-openssl
+          dpkg-dev lintian)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
