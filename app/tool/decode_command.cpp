@@ -29,6 +29,25 @@ constexpr OptionRule kOptions[] = {
 
 int Fail(ToolIo& io, const std::string& message) { return FailCommand(io, "decode", message); }
 
+const char* KindName(int kind) {
+    if (kind >= 0 && kind < tags::kFormatSlots) return "vehicle";
+    switch (kind) {
+        case 200:
+            return "track";
+        case 202:
+            return "spot";
+        case 203:
+            return "transponder";
+        default:
+            return "unknown";
+    }
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
 }  // namespace
 
 std::string DecodedTagJson(const tags::TagFormatTable& formats, core::Diagnostics& diagnostics,
@@ -36,7 +55,9 @@ std::string DecodedTagJson(const tags::TagFormatTable& formats, core::Diagnostic
     JsonObject json;
     const int kind = tag.kind;
     const bool formatKind = kind < tags::kFormatSlots;
-    json.Number("kind", kind)
+    json.Number("schema", kDecodeJsonSchema)
+        .Number("kind", kind)
+        .String("kindName", KindName(kind))
         .Bool("valid", tag.valid == 1)
         .Number("frameNumber", tag.frameNumber)
         .Number("formatCode", tag.formatCode)
@@ -61,6 +82,16 @@ std::string DecodedTagJson(const tags::TagFormatTable& formats, core::Diagnostic
     std::vector<std::string> texts;
     for (const auto& text : tag.fieldText) texts.emplace_back(core::TextOf(text));
     json.StringArray("fieldText", texts);
+    // The named fields by name; a name that several fields share gets "#N" (the field's number) from its
+    // second field on.
+    JsonObject fields;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool repeated = std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) !=
+                              names.begin() + static_cast<std::ptrdiff_t>(i);
+        const std::string key = repeated ? names[i] + " #" + std::to_string(i) : names[i];
+        fields.String(key, WithoutTrailingBlanks(texts[i]));
+    }
+    json.Object("fields", fields);
 
     if (formatKind) {
         std::string rail = tags::BuildRailLine(formats, tag);

@@ -63,6 +63,7 @@ TEST(ToolDumpTest, EveryDataFileIsShownRecordByRecord) {
     const std::string dir = f->dir.Path().string() + "/";
 
     const jsontest::Value railcar = Dump({"dump", dir + "railcar.ads"});
+    EXPECT_EQ(railcar["schema"].number, 1);
     EXPECT_EQ(railcar["kind"].text, "railcar");
     EXPECT_EQ(railcar["version"].number, 7);
     EXPECT_EQ(railcar["vehicleCount"].number, 2);
@@ -104,6 +105,47 @@ TEST(ToolDumpTest, EveryDataFileIsShownRecordByRecord) {
     EXPECT_EQ(serials["notEmpty"].number, 1);
     EXPECT_EQ(serials["records"].items[0]["index"].number, 1);
     EXPECT_EQ(serials["records"].items[0]["bytes"].text, "ab01");
+}
+
+TEST(ToolDumpTest, TheOutputQueueAndTheMessageHistoryAreShown) {
+    auto f = DeviceFolder();
+    core::OutputQueue& queue = f->store->GetOutputQueue();
+    core::OutputMessage mail = core::EmptyOutputMessage();
+    mail.messageType = core::kMessageEmail;
+    SetText(mail.fileToSend, "KVT T94 201 0001.txt");
+    mail.trackIndex = 0;
+    core::OutputMessage host = core::EmptyOutputMessage();
+    host.messageType = core::kMessageHostFile;
+    SetText(host.fileToSend, "KVT TEXT EDI 201 0002.txt");
+    ASSERT_EQ(queue.AddOutMessage(mail), 0);
+    ASSERT_EQ(queue.AddOutMessage(host), 1);
+    // The e-mail was sent: it leaves the queue and stays in the history with its time.
+    queue.UpdateMessageStatusTimeSent(0, 0);
+    queue.RemoveOutMessage(0);
+    ASSERT_TRUE(f->store->CheckpointFiles());
+
+    const jsontest::Value dump = Dump({"dump", f->dir.File("outqueue.ads")});
+    EXPECT_EQ(dump["kind"].text, "outqueue");
+    EXPECT_EQ(dump["messageCount"].number, 1);
+    ASSERT_EQ(dump["messages"].items.size(), 1u);
+    const jsontest::Value& waiting = dump["messages"].items[0];
+    EXPECT_EQ(waiting["index"].number, 1);
+    EXPECT_EQ(waiting["typeName"].text, "hostFile");
+    EXPECT_EQ(waiting["fileToSend"].text, "KVT TEXT EDI 201 0002.txt");
+    EXPECT_EQ(waiting["trackIndex"].number, -1);
+    ASSERT_EQ(dump["history"].items.size(), 2u);
+    const jsontest::Value& newest = dump["history"].items[0];
+    const jsontest::Value& sent = dump["history"].items[1];
+    EXPECT_EQ(newest["fileToSend"].text, "KVT TEXT EDI 201 0002.txt");
+    EXPECT_EQ(newest["sentTime"].number, 0) << "still waiting";
+    EXPECT_EQ(sent["typeName"].text, "email");
+    EXPECT_EQ(sent["trackIndex"].number, 0);
+    EXPECT_NE(sent["sentTime"].number, 0);
+    EXPECT_FALSE(sent["deleted"].boolean);
+    // The kind by option too, and a cut file is reported.
+    EXPECT_EQ(Dump({"dump", "--type", "outqueue", f->dir.File("outqueue.ads")})["messageCount"].number, 1);
+    f->Write("outqueue.ads", f->Read("outqueue.ads").substr(0, 10));
+    EXPECT_TRUE(Dump({"dump", f->dir.File("outqueue.ads")}, 1).Has("error"));
 }
 
 // A file is shown as the device would load it: with the changes its folder's journal holds, in the folder
