@@ -12,8 +12,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)" --target aei-tool aei-reader
+# The build's output goes to a log; the terminal gets one line, and the log's path when the build fails.
+buildLog=build/logs/demo-build.log
+mkdir -p build/logs
+printf 'Building aei-tool and aei-reader ... '
+if cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >"${buildLog}" 2>&1 &&
+    cmake --build build/release -j "$(nproc)" --target aei-tool aei-reader >>"${buildLog}" 2>&1; then
+    echo "done"
+else
+    echo "failed"
+    echo "demo: the build failed; its output is in ${buildLog}" >&2
+    exit 1
+fi
 tool=build/release/app/aei-tool
 reader=build/release/app/reader/aei-reader
 
