@@ -9,7 +9,8 @@ function(aei_man_page target summary seeAlso)
     set(page ${aei_man_dir}/${target}.1)
     add_custom_command(
         OUTPUT ${page}.gz
-        COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DNAME=${target} "-DSUMMARY=${summary}"
+        COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                -DNAME=${target} "-DSUMMARY=${summary}"
                 -DVERSION=${AEI_PROGRAM_VERSION} "-DSEE_ALSO=${seeAlso}" -DOUT=${page}
                 -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
         COMMAND gzip -9nf ${page}

@@ -1,6 +1,7 @@
-# cmake -DPROGRAM=path -DNAME=aei-tool -DSUMMARY=text -DVERSION=4.3J -DOUT=file.1 -P ManPage.cmake
+# cmake -DPROGRAM=path -DNAME=aei-tool -DSUMMARY=text -DVERSION=4.3J -DOUT=file.1 [-DEMULATOR=...] -P ManPage.cmake
 # Writes the manual page of a program from its own --help, so the page always says what the program says.
-execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+# A cross-built program runs under its emulator.
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} --help failed (${status})")
 endif()

@@ -37,5 +37,16 @@ step() {
     fi
 }
 
+# Packages of another architecture (the arm64 cross-build's libraries) need it added to dpkg first.
+for p in "${missing[@]}"; do
+    case $p in
+        *:*)
+            arch=${p##*:}
+            if ! dpkg --print-foreign-architectures | grep -qx "${arch}" && [ "${arch}" != "$(dpkg --print-architecture)" ]; then
+                step "Adding the architecture ${arch}" $SUDO dpkg --add-architecture "${arch}"
+            fi
+            ;;
+    esac
+done
 step "Updating the package lists" $SUDO apt-get update
 step "Installing ${missing[*]}" env DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
