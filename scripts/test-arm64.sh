@@ -12,7 +12,7 @@ scripts/install-deps.sh g++-aarch64-linux-gnu qemu-user libssl-dev:arm64 libcurl
 jobs=${AEI_JOBS:-$(nproc)}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-build=build/arm64
+build=${AEI_ARM64_BUILD:-build/arm64}
 
 echo "=== build arm64 ==="
 cmake -S . -B "${build}" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
