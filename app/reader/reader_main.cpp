@@ -85,8 +85,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
 
     // The window's lock: one program per data folder, whichever way each runs.
     if (!platform::DataFolder(config.dataDir).Create()) {
-        err << "aei-reader: cannot create the data folder \"" << config.dataDir.string() << "\"\n";
-        return kExitUnusable;
+        err << "aei-reader: cannot create the data folder " << config.dataDir.string() << "\n";
+        return kExitFailure;
     }
     platform::DataFolderLock lock;
     std::string lockError;
@@ -95,10 +95,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
             break;
         case platform::DataFolderLock::Result::InUse:
             err << "aei-reader: data folder in use: \"" << config.dataDir.string() << "\"\n";
-            return kExitUnusable;
+            return kExitFailure;
         case platform::DataFolderLock::Result::Failed:
             err << "aei-reader: " << lockError << "\n";
-            return kExitUnusable;
+            return kExitFailure;
     }
 
     Program program(config, std::move(observer));

@@ -84,11 +84,11 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     }
     if (claim == ui::SingleInstance::Claim::InUse) {
         err << "aei-reader: data folder in use: \"" << dataDir.string() << "\"\n";
-        return kExitUnusable;
+        return kExitFailure;
     }
     if (claim == ui::SingleInstance::Claim::Failed) {
         err << "aei-reader: " << error << "\n";
-        return kExitUnusable;
+        return kExitFailure;
     }
 
     const int scale = commandLine.scale != 0 ? commandLine.scale : FittingScale();
