@@ -183,46 +183,47 @@ TEST(ToolSetupTest, TextsAreGivenInUtf8AndStoredInLatin1) {
         EXPECT_NE(refused.err.find("Latin-1"), std::string::npos) << refused.err;
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+}
 
-    // The TLS choices go into "maker accounts.conf" of the folder the exchange file goes to, where the handheld
-    // reads them; the rest of that file stays, and "when offered" (the default) removes a key.
-    TEST(ToolSetupTest, TheTlsChoicesGoIntoTheAccountsFileBesideTheExchangeFile) {
-        auto office = Device();
-        auto device = Device();
-        {
-            std::ofstream accounts(device->dir.File("maker accounts.conf"));
-            accounts << "# site\nftp3_tls=off\n";
-        }
-        const testsupport::ToolRun run = RunTool(
-            {"setup", "--from", office->dir.Path().string(), "--out", device->dir.Path().string(),
-             "emailSetup.tls=required", "ftpSetup2.tls=off", "ftpSetup3.tls=when offered", "setup.ClockSource=1"});
-        ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(device->dir.Read("maker accounts.conf"), "# site\nsmtp_tls=required\nftp2_tls=off\n");
-        const core::MakerAccounts accounts = core::LoadMakerAccounts(platform::DataFolder(device->dir.Path()), nullptr);
-        EXPECT_EQ(accounts.smtpTls, core::TlsChoice::kRequired);
-        EXPECT_EQ(accounts.ftpTls[1], core::TlsChoice::kOff);
-        EXPECT_EQ(accounts.ftpTls[2], core::TlsChoice::kWhenOffered);
-        EXPECT_TRUE(std::filesystem::exists(device->dir.File("exportsetup.ads")));
-        EXPECT_NE(RunTool({"setup", "--help"}).out.find("ftpSetup4.tls"), std::string::npos);
+// The TLS choices go into "maker accounts.conf" of the folder the exchange file goes to, where the handheld
+// reads them; the rest of that file stays, and "when offered" (the default) removes a key.
+TEST(ToolSetupTest, TheTlsChoicesGoIntoTheAccountsFileBesideTheExchangeFile) {
+    auto office = Device();
+    auto device = Device();
+    {
+        std::ofstream accounts(device->dir.File("maker accounts.conf"));
+        accounts << "# site\nftp3_tls=off\n";
     }
+    const testsupport::ToolRun run =
+        RunTool({"setup", "--from", office->dir.Path().string(), "--out", device->dir.Path().string(),
+                 "emailSetup.tls=required", "ftpSetup2.tls=off", "ftpSetup3.tls=when offered", "setup.ClockSource=1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(device->dir.Read("maker accounts.conf"), "# site\nsmtp_tls=required\nftp2_tls=off\n");
+    const core::MakerAccounts accounts = core::LoadMakerAccounts(platform::DataFolder(device->dir.Path()), nullptr);
+    EXPECT_EQ(accounts.smtpTls, core::TlsChoice::kRequired);
+    EXPECT_EQ(accounts.ftpTls[1], core::TlsChoice::kOff);
+    EXPECT_EQ(accounts.ftpTls[2], core::TlsChoice::kWhenOffered);
+    EXPECT_TRUE(std::filesystem::exists(device->dir.File("exportsetup.ads")));
+    EXPECT_NE(RunTool({"setup", "--help"}).out.find("ftpSetup4.tls"), std::string::npos);
+}
 
-    TEST(ToolSetupTest, ADamagedOrMissingSourceIsRefused) {
-        auto office = Device();
-        const std::string out = office->dir.File("out.ads");
-        std::string bytes = office->dir.Read("importsetup.ads");
-        bytes[24351] = 'x';  // the users block's tag
-        std::ofstream(office->dir.File("damaged.ads"), std::ios::binary) << bytes;
-        for (const std::string& from : {office->dir.File("damaged.ads"), office->dir.File("missing.ads")}) {
-            const testsupport::ToolRun run = RunTool({"setup", "--from", from, "--out", out});
-            EXPECT_EQ(run.status, 1) << from;
-            EXPECT_NE(run.err.find(from), std::string::npos) << run.err;
-            EXPECT_FALSE(std::filesystem::exists(out));
-        }
-        // Something other than a regular file is never replaced.
-        const testsupport::ToolRun onFolder =
-            RunTool({"setup", "--from", office->dir.Path().string(), "--out", "/dev/null"});
-        EXPECT_EQ(onFolder.status, 1);
-        EXPECT_EQ(onFolder.err, "aei-tool setup: cannot write /dev/null: not a regular file\n");
+TEST(ToolSetupTest, ADamagedOrMissingSourceIsRefused) {
+    auto office = Device();
+    const std::string out = office->dir.File("out.ads");
+    std::string bytes = office->dir.Read("importsetup.ads");
+    bytes[24351] = 'x';  // the users block's tag
+    std::ofstream(office->dir.File("damaged.ads"), std::ios::binary) << bytes;
+    for (const std::string& from : {office->dir.File("damaged.ads"), office->dir.File("missing.ads")}) {
+        const testsupport::ToolRun run = RunTool({"setup", "--from", from, "--out", out});
+        EXPECT_EQ(run.status, 1) << from;
+        EXPECT_NE(run.err.find(from), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
     }
+    // Something other than a regular file is never replaced.
+    const testsupport::ToolRun onFolder =
+        RunTool({"setup", "--from", office->dir.Path().string(), "--out", "/dev/null"});
+    EXPECT_EQ(onFolder.status, 1);
+    EXPECT_EQ(onFolder.err, "aei-tool setup: cannot write /dev/null: not a regular file\n");
+}
 
 }  // namespace
