@@ -1,6 +1,9 @@
 # Shared compile settings and helpers for the project's libraries and tests.
 add_library(aei_warnings INTERFACE)
-target_compile_options(aei_warnings INTERFACE -Wall -Wextra -Werror)
+target_compile_options(aei_warnings INTERFACE -Wall -Wextra)
+if(AEI_WERROR)
+    target_compile_options(aei_warnings INTERFACE -Werror)
+endif()
 # GCC 12 reports -Wrestrict for ordinary std::string concatenation in optimised builds (GCC bug 105329);
 # the warning is a false positive there, so that one check is left to the other compilers and versions.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -12,8 +12,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)" --target aei-tool aei-reader
+# The build's output goes to a log; the terminal gets one line, and the log's path when the build fails.
+buildLog=build/logs/demo-build.log
+mkdir -p build/logs
+printf 'Building aei-tool and aei-reader ... '
+if cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >"${buildLog}" 2>&1 &&
+    cmake --build build/release -j "$(nproc)" --target aei-tool aei-reader >>"${buildLog}" 2>&1; then
+    echo "done"
+else
+    echo "failed"
+    echo "demo: the build failed; its output is in ${buildLog}" >&2
+    exit 1
+fi
 tool=build/release/app/aei-tool
 reader=build/release/app/reader/aei-reader
 
@@ -66,14 +76,21 @@ mkdir -p "$work/data" "$work/host" "$work/mail" "$work/ftp/inventory"
 cp demo/maker_accounts.conf "$work/data/maker accounts.conf"
 
 echo
-echo "# The yard's host software: the reference host receiver on 127.0.0.1 (a free port):"
-"$tool" host-receiver --listen 127.0.0.1:0 --dir "$work/host" >"$work/host.jsonl" &
-receiver=$!
+echo "# The yard's host software: the reference host receiver on 127.0.0.1 (a free port up to 5000, the"
+echo "# highest the handheld's host setup takes):"
 port=
-for _ in $(seq 1 100); do
-    port=$(sed -n 's/.*"event":"listening".*"port":\([0-9]*\).*/\1/p' "$work/host.jsonl")
+for candidate in $(shuf -i 4000-5000 -n 20); do
+    "$tool" host-receiver --listen "127.0.0.1:$candidate" --dir "$work/host" >"$work/host.jsonl" 2>/dev/null &
+    receiver=$!
+    for _ in $(seq 1 100); do
+        port=$(sed -n 's/.*"event":"listening".*"port":\([0-9]*\).*/\1/p' "$work/host.jsonl")
+        [ -n "$port" ] && break
+        kill -0 "$receiver" 2>/dev/null || break  # the port is taken: the next one
+        sleep 0.1
+    done
     [ -n "$port" ] && break
-    sleep 0.1
+    wait "$receiver" 2>/dev/null || true
+    receiver=
 done
 [ -n "$port" ] || { echo "the host receiver did not start" >&2; exit 1; }
 head -1 "$work/host.jsonl"

@@ -24,7 +24,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 configure() {
     local name=$1 sanitize=$2 type=$3
     cmake -S . -B "build/${name}" -G Ninja -DCMAKE_BUILD_TYPE="${type}" -DAEI_SANITIZE="${sanitize}" \
-        "${launcher[@]}" "${@:4}" >/dev/null
+        -DAEI_WERROR=ON "${launcher[@]}" "${@:4}" >/dev/null
 }
 
 build() {
@@ -72,11 +72,55 @@ run_thread_safety() {
     AEI_JOBS=${jobs} scripts/thread-safety.sh build/thread-safety
 }
 
-# AEI_BUILDS picks some of the steps ("release asan", say) for a quicker run while working.
-for step in ${AEI_BUILDS:-release thread-safety asan tsan}; do
+# The Debian packages, made by scripts/package.sh from the plain build's programs: each is unpacked into a
+# temporary root of its own, whose programs must answer --version and whose manual page must be the program's
+# --help; aei-tool must not need Qt, aei-reader must; lintian must find no errors.
+run_packages() {
+    echo "=== packages ==="
+    AEI_PACKAGE_BUILD=build/release AEI_JOBS=${jobs} scripts/package.sh >/dev/null
+    local version tool reader root status=0
+    version=$(sed -n 's/^set(AEI_PROGRAM_VERSION "\(.*\)")$/\1/p' CMakeLists.txt)
+    tool=$(ls build/release/aei-tool_"${version}"_*.deb)
+    reader=$(ls build/release/aei-reader_"${version}"_*.deb)
+    root=$(mktemp -d)
+    for deb in "${tool}" "${reader}"; do
+        local name
+        name=$(dpkg-deb -f "${deb}" Package)
+        mkdir "${root}/${name}"
+        dpkg-deb -x "${deb}" "${root}/${name}"
+        local program="${root}/${name}/usr/bin/${name}"
+        local answer
+        answer=$("${program}" --version) || true
+        if [ "${answer}" != "${name} (Portable AEI Reader) ${version}" ]; then
+            echo "${deb}: ${name} --version answered \"${answer}\"" >&2
+            status=1
+        fi
+        if ! zcat "${root}/${name}/usr/share/man/man1/${name}.1.gz" | grep -qF -- "$("${program}" --help | head -1)"; then
+            echo "${deb}: the manual page is not the program's --help" >&2
+            status=1
+        fi
+    done
+    if dpkg-deb -f "${tool}" Depends | grep -qi qt; then
+        echo "${tool}: aei-tool depends on Qt: $(dpkg-deb -f "${tool}" Depends)" >&2
+        status=1
+    fi
+    if ! dpkg-deb -f "${reader}" Depends | grep -q libqt6widgets6; then
+        echo "${reader}: aei-reader does not depend on Qt's widgets: $(dpkg-deb -f "${reader}" Depends)" >&2
+        status=1
+    fi
+    rm -rf "${root}"
+    lintian --fail-on error "${tool}" "${reader}" || status=1
+    [ "${status}" -eq 0 ] || exit 1
+    echo "packages: $(basename "${tool}") $(basename "${reader}")"
+}
+
+# AEI_BUILDS picks some of the steps ("release asan", say) for a quicker run while working; "packages" needs
+# "release" before it.
+for step in ${AEI_BUILDS:-release thread-safety packages asan tsan}; do
     case ${step} in
         release) run_release ;;
         thread-safety) run_thread_safety ;;
+        packages) run_packages ;;
         asan) run_asan ;;
         tsan) run_tsan ;;
         *) echo "unknown step ${step}" >&2; exit 2 ;;

@@ -1,12 +1,39 @@
 #include "app/reader/command_line.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "app/reader/local_time_text.h"
+#include "core/records/record_layout.h"
 #include "core/settings/editions.h"
 
 namespace app {
+
+namespace {
+
+// The folder that holds DIR must exist (and be a folder); DIR itself may be missing.
+std::optional<std::string> CheckDataDirParent(const std::string& dir) {
+    std::filesystem::path path(dir);
+    while (path.has_relative_path() && path.filename().empty()) path = path.parent_path();  // "x/" names x
+    const std::filesystem::path parent = path.parent_path();
+    if (parent.empty()) return std::nullopt;  // inside the working folder
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(parent, ec);
+    if (std::filesystem::is_directory(status)) return std::nullopt;
+    const std::string cause = std::filesystem::exists(status) ? "Not a directory" : "No such file or directory";
+    return "--data-dir " + dir + ": the folder " + parent.string() + " does not exist (" + cause +
+           "); only the last level of the data folder is created";
+}
+
+}  // namespace
+
+std::string ReaderVersionLine() {
+    return "aei-reader (Portable AEI Reader) " + std::string(core::TextOf(core::DefaultOptionsRecord().ProgramVersion));
+}
+
+std::string UsageErrorLine(const std::string& fault) { return "aei-reader: " + fault + "; try \"aei-reader --help\""; }
 
 std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args, CommandLine& commandLine) {
     commandLine = CommandLine{};
@@ -35,11 +62,14 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
         std::string text;
         if ((name == "--help" || name == "-h") && !inlineValue) {
             commandLine.help = true;
+        } else if (name == "--version" && !inlineValue) {
+            commandLine.version = true;
         } else if (name == "--headless" && !inlineValue) {
             commandLine.headless = true;
         } else if (name == "--data-dir") {
             if (auto fault = value(text)) return fault;
             if (text.empty()) return "--data-dir needs a folder";
+            if (auto fault = CheckDataDirParent(text)) return fault;
             commandLine.dataDir = text;
         } else if (name == "--script") {
             if (auto fault = value(text)) return fault;
@@ -79,7 +109,7 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
             return "unknown argument \"" + args[i] + "\"";
         }
     }
-    if (commandLine.help) return std::nullopt;
+    if (commandLine.help || commandLine.version) return std::nullopt;
     if (commandLine.headless) {
         if (commandLine.script.empty()) return "--headless needs --script FILE (or --script - for standard input)";
         if (!commandLine.control.empty()) return "--control drives the window: leave out --headless";

@@ -10,8 +10,10 @@
 namespace app {
 
 inline constexpr int kExitDone = 0;
-inline constexpr int kExitNoMemory = 1;  // the program ran out of memory
-inline constexpr int kExitUnusable = 2;  // an unusable command line or script file
+// A failure at run time: a script or data folder that cannot be read or made, no display, no memory.
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitNoMemory = kExitFailure;
+inline constexpr int kExitUnusable = 2;  // an unusable command line
 
 inline constexpr char kReaderUsage[] =
     "Usage: aei-reader [--data-dir DIR] [--scale N] [--control SOCKET] [--customer-code N] [--option NAME=VALUE]...\n"
@@ -19,7 +21,9 @@ inline constexpr char kReaderUsage[] =
     "                  [--customer-code N] [--option NAME=VALUE]...\n"
     "       aei-reader --send-control SOCKET COMMAND...\n"
     "Runs the Portable AEI Reader: its window, or without it, driven by a script of commands (AUTOMATION.md).\n"
+    "       aei-reader -h | --help | --version\n"
     "  --data-dir DIR         the data folder (default: $XDG_DATA_HOME/portable-aei-reader); created at start\n"
+    "                         when missing, inside a folder that exists\n"
     "  --scale N              the window's drawing scale (default: the largest that fits the screen)\n"
     "  --control SOCKET       the window listens on this local socket for the script commands, one per line,\n"
     "                         and answers each with one JSON line\n"
@@ -32,12 +36,14 @@ inline constexpr char kReaderUsage[] =
     "  --option NAME=VALUE    one switch of the options record, e.g. YardsEnabled=1 (may be repeated)\n"
     "In the window the space bar (or F13/F15) pulls the reader's trigger and Enter scans a barcode.\n"
     "A headless run writes its transcript (one JSON object per line) to standard output.\n"
-    "Exit status: 0 when the run ended normally, 2 for an unusable command line or script file.\n";
+    "Exit status: 0 when the run ended normally, 1 for a failure at run time (a script that cannot be read, a\n"
+    "data folder that cannot be made, no display, no memory), 2 for an unusable command line.\n";
 
 // What the command line asks for. The options record is already built from the customer code and the
 // --option switches (checked while parsing), so a run never starts with a switch it cannot honour.
 struct CommandLine {
     bool help = false;
+    bool version = false;
     bool headless = false;
     std::string dataDir;  // empty: the default data folder
     std::string script;   // a file, or "-" for standard input
@@ -50,7 +56,15 @@ struct CommandLine {
 };
 
 // Reads the arguments (without the program name). Both "--name VALUE" and "--name=VALUE" are accepted.
-// Returns the fault to print for an unusable command line, or nothing.
+// Returns the fault to print for an unusable command line, or nothing. A --data-dir whose parent folder does
+// not exist is refused: only the last level of a given folder is created, so that a mistyped path is not
+// silently made into a new, empty device.
 std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args, CommandLine& commandLine);
+
+// The one line "aei-reader --version" prints.
+std::string ReaderVersionLine();
+
+// The one line printed for an unusable command line.
+std::string UsageErrorLine(const std::string& fault);
 
 }  // namespace app

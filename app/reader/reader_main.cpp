@@ -1,5 +1,7 @@
 #include "app/reader/reader_main.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ios>
@@ -22,11 +24,15 @@ namespace {
 int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     CommandLine commandLine;
     if (auto fault = ParseCommandLine(args, commandLine)) {
-        err << "aei-reader: " << *fault << "\n" << kReaderUsage;
+        err << UsageErrorLine(*fault) << "\n";
         return kExitUnusable;
     }
     if (commandLine.help) {
         out << kReaderUsage;
+        return kExitDone;
+    }
+    if (commandLine.version) {
+        out << ReaderVersionLine() << "\n";
         return kExitDone;
     }
     if (!commandLine.sendControl.empty())
@@ -34,7 +40,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     if (!commandLine.headless) {
         if (!DisplayAvailable()) {
             err << "aei-reader: no display for the window; run with --headless --script FILE\n";
-            return kExitUnusable;
+            return kExitFailure;
         }
         return RunWindow(commandLine, out, err);
     }
@@ -44,13 +50,15 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     if (commandLine.script != "-") {
         std::error_code ec;
         if (std::filesystem::is_directory(commandLine.script, ec)) {
-            err << "aei-reader: the script \"" << commandLine.script << "\" is a folder\n";
-            return kExitUnusable;
+            err << "aei-reader: cannot read the script " << commandLine.script << ": Is a directory\n";
+            return kExitFailure;
         }
+        errno = 0;
         file.open(commandLine.script, std::ios::in | std::ios::binary);
         if (!file) {
-            err << "aei-reader: cannot read the script \"" << commandLine.script << "\"\n";
-            return kExitUnusable;
+            err << "aei-reader: cannot read the script " << commandLine.script << ": "
+                << std::strerror(errno != 0 ? errno : EIO) << "\n";
+            return kExitFailure;
         }
         script = &file;
     }
@@ -78,8 +86,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
 
     // The window's lock: one program per data folder, whichever way each runs.
     if (!platform::DataFolder(config.dataDir).Create()) {
-        err << "aei-reader: cannot create the data folder \"" << config.dataDir.string() << "\"\n";
-        return kExitUnusable;
+        err << "aei-reader: cannot create the data folder " << config.dataDir.string() << "\n";
+        return kExitFailure;
     }
     platform::DataFolderLock lock;
     std::string lockError;
@@ -88,16 +96,16 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
             break;
         case platform::DataFolderLock::Result::InUse:
             err << "aei-reader: data folder in use: \"" << config.dataDir.string() << "\"\n";
-            return kExitUnusable;
+            return kExitFailure;
         case platform::DataFolderLock::Result::Failed:
             err << "aei-reader: " << lockError << "\n";
-            return kExitUnusable;
+            return kExitFailure;
     }
 
     Program program(config, std::move(observer));
     if (!program.Start()) {
-        err << "aei-reader: cannot create the data folder \"" << config.dataDir.string() << "\"\n";
-        return kExitUnusable;
+        err << "aei-reader: cannot create the data folder " << config.dataDir.string() << "\n";
+        return kExitFailure;
     }
     for (const std::string& problem : program.StartUpProblems()) transcript.Error(problem);
     ScriptRunner runner(program, transcript);
@@ -105,8 +113,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         const ThrowReadFaults readFaults(*script);
         runner.Run(*script);
     } catch (const std::ios_base::failure&) {
-        err << "aei-reader: reading the script \"" << commandLine.script << "\" failed\n";
-        return kExitUnusable;
+        err << "aei-reader: reading the script " << commandLine.script << " failed\n";
+        return kExitFailure;
     }
     return kExitDone;
 }

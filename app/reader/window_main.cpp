@@ -63,8 +63,8 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     const std::filesystem::path dataDir =
         commandLine.dataDir.empty() ? platform::DataFolder::DefaultRoot() : std::filesystem::path(commandLine.dataDir);
     if (!platform::DataFolder(dataDir).Create()) {
-        err << "aei-reader: cannot create the data folder \"" << dataDir.string() << "\"\n";
-        return kExitUnusable;
+        err << "aei-reader: cannot create the data folder " << dataDir.string() << "\n";
+        return kExitFailure;
     }
     ui::SingleInstance instance;
     ui::MainWindow* shown = nullptr;
@@ -84,11 +84,11 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     }
     if (claim == ui::SingleInstance::Claim::InUse) {
         err << "aei-reader: data folder in use: \"" << dataDir.string() << "\"\n";
-        return kExitUnusable;
+        return kExitFailure;
     }
     if (claim == ui::SingleInstance::Claim::Failed) {
         err << "aei-reader: " << error << "\n";
-        return kExitUnusable;
+        return kExitFailure;
     }
 
     const int scale = commandLine.scale != 0 ? commandLine.scale : FittingScale();

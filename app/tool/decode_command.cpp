@@ -25,10 +25,28 @@ constexpr OptionRule kOptions[] = {
     {"--customer-code", true},
     {"--encoding", true},
     {"--batch", false},
-    {"--help", false},
 };
 
 int Fail(ToolIo& io, const std::string& message) { return FailCommand(io, "decode", message); }
+
+const char* KindName(int kind) {
+    if (kind >= 0 && kind < tags::kFormatSlots) return "vehicle";
+    switch (kind) {
+        case 200:
+            return "track";
+        case 202:
+            return "spot";
+        case 203:
+            return "transponder";
+        default:
+            return "unknown";
+    }
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
 
 }  // namespace
 
@@ -37,7 +55,9 @@ std::string DecodedTagJson(const tags::TagFormatTable& formats, core::Diagnostic
     JsonObject json;
     const int kind = tag.kind;
     const bool formatKind = kind < tags::kFormatSlots;
-    json.Number("kind", kind)
+    json.Number("schema", kDecodeJsonSchema)
+        .Number("kind", kind)
+        .String("kindName", KindName(kind))
         .Bool("valid", tag.valid == 1)
         .Number("frameNumber", tag.frameNumber)
         .Number("formatCode", tag.formatCode)
@@ -62,6 +82,16 @@ std::string DecodedTagJson(const tags::TagFormatTable& formats, core::Diagnostic
     std::vector<std::string> texts;
     for (const auto& text : tag.fieldText) texts.emplace_back(core::TextOf(text));
     json.StringArray("fieldText", texts);
+    // The named fields by name; a name that several fields share gets "#N" (the field's number) from its
+    // second field on.
+    JsonObject fields;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool repeated = std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) !=
+                              names.begin() + static_cast<std::ptrdiff_t>(i);
+        const std::string key = repeated ? names[i] + " #" + std::to_string(i) : names[i];
+        fields.String(key, WithoutTrailingBlanks(texts[i]));
+    }
+    json.Object("fields", fields);
 
     if (formatKind) {
         std::string rail = tags::BuildRailLine(formats, tag);
@@ -76,7 +106,7 @@ std::string DecodedTagJson(const tags::TagFormatTable& formats, core::Diagnostic
 int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io) {
     ParsedArgs parsed;
     int customerCode = 1;
-    if (auto done = StartTagCommand(args, kOptions, "decode", kDecodeUsage, io, parsed, customerCode)) return *done;
+    if (auto done = StartTagCommand(args, kOptions, "decode", io, parsed, customerCode)) return *done;
     int encoding = tags::kEncodingSixBitText;
     if (parsed.Has("--encoding")) {
         const auto value = ParseIntInRange(parsed.options["--encoding"], 0, 9);
@@ -88,7 +118,7 @@ int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io) {
     }
     const bool batch = parsed.Has("--batch");
     if (batch && !parsed.positionals.empty()) return Fail(io, "--batch reads the tags from standard input only");
-    if (!batch && parsed.positionals.empty()) return Fail(io, "no tag data given (aei-tool decode --help)");
+    if (!batch && parsed.positionals.empty()) return Fail(io, "no tag data given");
     if (!batch && parsed.positionals.size() > 1) {
         return Fail(io, "one tag at a time (" + std::to_string(parsed.positionals.size()) +
                             " arguments; quote a text with blanks, or use --batch)");
@@ -125,12 +155,12 @@ int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io) {
         }
     } catch (const std::ios_base::failure&) {
         io.out.flush();
-        return Fail(io, "reading standard input failed after line " + std::to_string(lineNumber));
+        return FailRun(io, "decode", "reading standard input failed after line " + std::to_string(lineNumber));
     }
     io.out.flush();
     if (badLines > 0) {
-        io.err << "aei-tool decode: " << badLines << " of " << lineNumber << " lines could not be decoded\n";
-        return kExitBadInput;
+        return FailRun(io, "decode",
+                       std::to_string(badLines) + " of " + std::to_string(lineNumber) + " lines could not be decoded");
     }
     return kExitOk;
 }

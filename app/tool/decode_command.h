@@ -21,9 +21,13 @@ inline constexpr char kDecodeUsage[] =
 
 int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io);
 
-// The JSON object of a decoded tag: kind, valid, frameNumber, formatCode, equipmentGroup, format (null
-// for kinds 200-203), vehicleId (null for kinds 200-203), fieldCount, fieldNames, fieldText (all 20
-// texts) and rail (the "RAIL" line without its line end, or null for kinds 200-203).
+// The schema number of the decoded tag's JSON (docs/JSON.md); a change of a key's meaning raises it.
+inline constexpr int kDecodeJsonSchema = 1;
+
+// The JSON object of a decoded tag (docs/JSON.md): schema, kind, kindName, valid, frameNumber, formatCode,
+// equipmentGroup, format (null for kinds 200-203), vehicleId (null for kinds 200-203), fieldCount,
+// fieldNames, fieldText (all 20 texts), fields (name to text) and rail (the "RAIL" line without its line end,
+// or null for kinds 200-203).
 std::string DecodedTagJson(const tags::TagFormatTable& formats, core::Diagnostics& diagnostics,
                            const core::DecodedTagRecord& tag);
 

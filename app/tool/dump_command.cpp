@@ -14,18 +14,20 @@
 #include <vector>
 
 #include "app/tool/dump_json.h"
+#include "app/tool/dump_queue.h"
 #include "app/tool/dump_records.h"
 #include "app/tool/tool_args.h"
 #include "core/records/option_file_layout.h"
 #include "core/store/data_file_images.h"
 #include "core/store/journaled_view.h"
+#include "core/store/queue_file_image.h"
 #include "platform/files.h"
 
 namespace tool {
 
 namespace {
 
-enum class DumpKind { Option, RailCar, YardTrack, YardStatus, Serial, Exchange };
+enum class DumpKind { Option, RailCar, YardTrack, YardStatus, Serial, Exchange, Queue };
 
 struct KindName {
     const char* name;
@@ -37,11 +39,13 @@ constexpr KindName kFileNames[] = {
     {"railcar.ads", DumpKind::RailCar},       {"yardtrk.ads", DumpKind::YardTrack},
     {"yardstatus.ads", DumpKind::YardStatus}, {"serialdata.ads", DumpKind::Serial},
     {"importsetup.ads", DumpKind::Exchange},  {"exportsetup.ads", DumpKind::Exchange},
+    {"outqueue.ads", DumpKind::Queue},
 };
 
 constexpr KindName kTypeNames[] = {
     {"option", DumpKind::Option},         {"railcar", DumpKind::RailCar},   {"yardtrk", DumpKind::YardTrack},
     {"yardstatus", DumpKind::YardStatus}, {"serialdata", DumpKind::Serial}, {"setup", DumpKind::Exchange},
+    {"outqueue", DumpKind::Queue},
 };
 
 std::string Lower(std::string text) {
@@ -73,6 +77,8 @@ const char* KindText(DumpKind kind) {
             return "serialdata";
         case DumpKind::Exchange:
             return "setup";
+        case DumpKind::Queue:
+            return "outqueue";
     }
     return "";
 }
@@ -91,6 +97,8 @@ std::size_t LargestFileOf(DumpKind kind) {
             return core::kSerialFileLargest;
         case DumpKind::Exchange:
             return core::kSetupExchangeFileLargest;
+        case DumpKind::Queue:
+            return core::kQueueFileLargest;
     }
     return 0;
 }
@@ -345,6 +353,34 @@ DumpResult DumpSerialFile(const std::string& bytes, JsonWriter& json, const Head
     return result;
 }
 
+// The output queue (the messages waiting to be sent, in queue order) and the message history (newest first).
+DumpResult DumpQueueFile(const std::string& bytes, JsonWriter& json, const Head& head) {
+    DumpResult result;
+    auto state = std::make_unique<core::OutputQueueState>();
+    state->entries.fill(core::EmptyOutputMessage());
+    state->status.fill(core::EmptyMessageStatusRecord());
+    const core::QueueReadReport report = core::ReadQueueFileImage(bytes, *state);
+    TakeReport(result, report);
+    head(result);
+    if (!report.read) return result;
+    json.Int("messageCount", report.entries);
+    json.Key("messages");
+    json.BeginArray();
+    for (int i = 0; i < core::kOutputQueueSize; ++i) {
+        const core::OutputMessage& m = state->entries[static_cast<std::size_t>(i)];
+        if (m.inUse == 1) WriteOutputMessage(json, m, i, state->tickets[static_cast<std::size_t>(i)]);
+    }
+    json.EndArray();
+    json.Key("history");
+    json.BeginArray();
+    for (int i = 0; i < core::kMessageStatusSize; ++i) {
+        const core::MessageStatusRecord& r = state->status[static_cast<std::size_t>(i)];
+        if (r.inUse == 1) WriteMessageStatusRecord(json, r, i);
+    }
+    json.EndArray();
+    return result;
+}
+
 DumpResult DumpExchangeFile(const std::string& bytes, JsonWriter& json, const DumpOptions& options, const Head& head) {
     DumpResult result;
     const core::ExchangeCheck check = core::CheckSetupExchangeImage(bytes);
@@ -425,24 +461,16 @@ DumpResult DumpExchangeFile(const std::string& bytes, JsonWriter& json, const Du
     return result;
 }
 
-constexpr OptionRule kOptions[] = {{"--type", true}, {"--show-passwords", false}, {"--help", false}};
+constexpr OptionRule kOptions[] = {{"--type", true}, {"--show-passwords", false}};
 
 }  // namespace
 
 int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
     ParsedArgs parsed;
     if (const std::optional<std::string> error = ParseArgs(args, kOptions, parsed)) {
-        io.err << "aei-tool dump: " << *error << "\n" << kDumpUsage << "\n";
-        return kExitBadInput;
+        return FailCommand(io, "dump", *error);
     }
-    if (parsed.Has("--help")) {
-        io.out << kDumpUsage << "\n";
-        return kExitOk;
-    }
-    if (parsed.positionals.size() != 1) {
-        io.err << "aei-tool dump: give exactly one FILE\n" << kDumpUsage << "\n";
-        return kExitBadInput;
-    }
+    if (parsed.positionals.size() != 1) return FailCommand(io, "dump", "give exactly one FILE");
     const std::string& path = parsed.positionals[0];
     const std::string name = std::filesystem::path(path).filename().string();
     std::optional<DumpKind> kind;
@@ -451,17 +479,17 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
         kind = KindOf(type, kTypeNames);
         if (!kind) kind = KindOf(type, kFileNames);
         if (!kind) {
-            io.err << "aei-tool dump: unknown --type \"" << type
-                   << "\" (option, railcar, yardtrk, yardstatus, serialdata or setup)\n";
-            return kExitBadInput;
+            return FailCommand(io, "dump",
+                               "unknown --type \"" + type +
+                                   "\" (option, railcar, yardtrk, yardstatus, serialdata, setup or outqueue)");
         }
     } else {
         kind = KindOf(name, kFileNames);
         if (!kind) {
-            io.err << "aei-tool dump: \"" << name
-                   << "\" is not the name of a data file; give its kind with --type (option, railcar, yardtrk, "
-                      "yardstatus, serialdata or setup)\n";
-            return kExitBadInput;
+            return FailCommand(io, "dump",
+                               "\"" + name +
+                                   "\" is not the name of a data file; give its kind with --type (option, railcar, "
+                                   "yardtrk, yardstatus, serialdata, setup or outqueue)");
         }
     }
     // The file as the device would load it: with the changes the folder's journal holds for it.
@@ -472,14 +500,11 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
     platform::FileReadResult file = std::move(read.file);
     switch (file.status) {
         case platform::FileReadStatus::Missing:
-            io.err << "aei-tool dump: cannot read \"" << path << "\" (No such file or directory)\n";
-            return kExitBadInput;
+            return FailRun(io, "dump", "cannot read " + path + ": No such file or directory");
         case platform::FileReadStatus::Unreadable:
-            io.err << "aei-tool dump: cannot read \"" << path << "\" (" << file.Cause() << ")\n";
-            return kExitBadInput;
+            return FailRun(io, "dump", "cannot read " + path + ": " + file.Cause());
         case platform::FileReadStatus::NotRegular:
-            io.err << "aei-tool dump: \"" << path << "\" is not a regular file\n";
-            return kExitBadInput;
+            return FailRun(io, "dump", "cannot read " + path + ": not a regular file");
         case platform::FileReadStatus::Read:
         case platform::FileReadStatus::TooLarge:
             break;
@@ -498,6 +523,7 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
     JsonWriter json;
     json.BeginObject();
     const Head head = [&](const DumpResult& found) {
+        json.Int("schema", kDumpJsonSchema);
         json.Text("file", path);
         json.Text("kind", KindText(*kind));
         json.Int("size", static_cast<std::int64_t>(std::max<std::uint64_t>(file.size, bytes->size())));
@@ -539,6 +565,9 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
         case DumpKind::Exchange:
             result = DumpExchangeFile(*bytes, json, options, head);
             break;
+        case DumpKind::Queue:
+            result = DumpQueueFile(*bytes, json, head);
+            break;
     }
     json.EndObject();
     io.out << json.Take();
@@ -546,8 +575,7 @@ int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
     for (const std::string& w : fileWarnings) io.err << "aei-tool dump: " << name << ": " << w << "\n";
     for (const std::string& w : result.warnings) io.err << "aei-tool dump: " << name << ": " << w << "\n";
     if (result.error) {
-        io.err << "aei-tool dump: " << name << ": " << *result.error << "\n";
-        return kExitBadInput;
+        return FailRun(io, "dump", path + ": " + *result.error);
     }
     return kExitOk;
 }

@@ -13,7 +13,6 @@ namespace {
 constexpr OptionRule kOptions[] = {
     {"--format", true},
     {"--customer-code", true},
-    {"--help", false},
 };
 
 int Fail(ToolIo& io, const std::string& message) { return FailCommand(io, "encode", message); }
@@ -44,8 +43,8 @@ std::string FieldList(const tags::TagFormat& format) {
 int RunEncodeCommand(const std::vector<std::string>& args, ToolIo& io) {
     ParsedArgs parsed;
     int customerCode = 1;
-    if (auto done = StartTagCommand(args, kOptions, "encode", kEncodeUsage, io, parsed, customerCode)) return *done;
-    if (!parsed.Has("--format")) return Fail(io, "--format NAME is required (aei-tool encode --help)");
+    if (auto done = StartTagCommand(args, kOptions, "encode", io, parsed, customerCode)) return *done;
+    if (!parsed.Has("--format")) return Fail(io, "--format NAME is required");
 
     std::vector<tags::FieldValue> fields;
     for (const std::string& arg : parsed.positionals) {
@@ -65,7 +64,7 @@ int RunEncodeCommand(const std::vector<std::string>& args, ToolIo& io) {
     }
     const tags::TagFormat format = env.formats.GetTagFormatData(slot);
     const tags::EncodeResult result = tags::EncodeTagData(format, fields);
-    if (!result.ok) return Fail(io, result.error + "\n  fields of \"" + name + "\": " + FieldList(format));
+    if (!result.ok) return Fail(io, result.error + " (fields of \"" + name + "\": " + FieldList(format) + ")");
 
     io.out << "sixbit: " << result.tag.SixBitText() << "\n"
            << "hex: " << result.tag.HexText() << "\n";

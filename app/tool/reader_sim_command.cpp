@@ -1,5 +1,6 @@
 #include "app/tool/reader_sim_command.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -47,15 +48,10 @@ std::string Shown(const std::string& command) { return command == "\x05" ? "(pol
 
 int RunReaderSimCommand(const std::vector<std::string>& args, ToolIo& io) {
     static constexpr OptionRule kRules[] = {
-        {"--pty", false},    {"--port", true},        {"--tags", true},
-        {"--silent", false}, {"--error-after", true}, {"--help", false},
+        {"--pty", false}, {"--port", true}, {"--tags", true}, {"--silent", false}, {"--error-after", true},
     };
     ParsedArgs parsed;
     if (auto fault = ParseArgs(args, kRules, parsed)) return FailCommand(io, "reader-sim", *fault);
-    if (parsed.Has("--help")) {
-        io.out << kReaderSimUsage << "\n";
-        return kExitOk;
-    }
     if (!parsed.positionals.empty()) return FailCommand(io, "reader-sim", "takes no arguments");
     if (parsed.Has("--pty") && parsed.Has("--port")) {
         return FailCommand(io, "reader-sim", "--pty and --port exclude each other");
@@ -69,9 +65,13 @@ int RunReaderSimCommand(const std::vector<std::string>& args, ToolIo& io) {
         options.errorAfter = *n;
     }
     if (parsed.Has("--tags")) {
+        errno = 0;
         std::ifstream file(parsed.options["--tags"], std::ios::binary);
-        if (!file)
-            return FailCommand(io, "reader-sim", "cannot read the tag file \"" + parsed.options["--tags"] + "\"");
+        if (!file) {
+            return FailRun(
+                io, "reader-sim",
+                "cannot read the tag file " + parsed.options["--tags"] + ": " + ErrorText(errno != 0 ? errno : EIO));
+        }
         std::string line;
         while (std::getline(file, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -82,7 +82,9 @@ int RunReaderSimCommand(const std::vector<std::string>& args, ToolIo& io) {
     tools::ReaderSimulatorHost host(options);
     const int error = parsed.Has("--port") ? host.OpenPort(parsed.options["--port"]) : host.OpenPty();
     if (error != 0) {
-        return FailCommand(io, "reader-sim", std::string("cannot open the serial line: ") + std::strerror(error));
+        const std::string line =
+            parsed.Has("--port") ? parsed.options["--port"] : std::string("(a new pseudo-terminal)");
+        return FailRun(io, "reader-sim", "cannot open the serial line " + line + ": " + ErrorText(error));
     }
     const StopSignals signals;
     io.out << host.DevicePath() << std::endl;

@@ -40,13 +40,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr OptionRule kOptions[] = {
-    {"--data-dir", true}, {"--track", true}, {"--out", true},   {"--customer-code", true},
-    {"--yards", false},   {"--now", true},   {"--help", false},
+    {"--data-dir", true},      {"--track", true},  {"--out", true},
+    {"--customer-code", true}, {"--yards", false}, {"--now", true},
 };
 
 enum class ReportKind { T94, Edi, Body, Sheet, AllTracksSheet };
 
 int Fail(ToolIo& io, const std::string& message) { return FailCommand(io, "report", message); }
+int Failed(ToolIo& io, const std::string& message) { return FailRun(io, "report", message); }
 
 std::optional<ReportKind> KindOf(const std::string& text) {
     if (text == "t94") return ReportKind::T94;
@@ -150,7 +151,7 @@ struct ReportRequest {
 // image. Nothing when it is built, the exit status (the message written) otherwise.
 std::optional<int> BuildReport(ToolIo& io, const ReportRequest& request, const ScratchFolder& scratch,
                                std::string& image) {
-    if (scratch.Path().empty()) return Fail(io, "cannot make a temporary folder");
+    if (scratch.Path().empty()) return Failed(io, "cannot make a temporary folder");
     const platform::DataFolder copyFolder(scratch.Path());
     platform::QueuedAnswerShell shell;
     core::Diagnostics diagnostics(copyFolder, request.clock, shell);
@@ -177,30 +178,30 @@ std::optional<int> BuildReport(ToolIo& io, const ReportRequest& request, const S
     // Each file as the device would load it: with the changes the folder's journal holds for it.
     const platform::DataFolder dataFolder(request.dataDir);
     const core::JournaledFolderView journal(dataFolder);
-    if (journal.Unusable()) return Fail(io, journal.Problems().front());
+    if (journal.Unusable()) return Failed(io, journal.Problems().front());
     for (const DataFile& file : files) {
         const std::string path = (request.dataDir / file.name).string();
         const platform::FileReadResult read = journal.Read(file.name, file.largest).file;
         switch (read.status) {
             case platform::FileReadStatus::Missing:
-                if (file.required) return Fail(io, "missing data file \"" + path + "\"");
+                if (file.required) return Failed(io, "missing data file \"" + path + "\"");
                 continue;
             case platform::FileReadStatus::Unreadable:
-                return Fail(io, "cannot read data file \"" + path + "\" (" + read.Cause() + ")");
+                return Failed(io, "cannot read data file \"" + path + "\" (" + read.Cause() + ")");
             case platform::FileReadStatus::NotRegular:
-                return Fail(io, "data file \"" + path + "\" is not a regular file");
+                return Failed(io, "data file \"" + path + "\" is not a regular file");
             case platform::FileReadStatus::TooLarge:
-                return Fail(io, "damaged data file \"" + path + "\": larger than any valid file (" +
-                                    std::to_string(read.size) + " bytes)");
+                return Failed(io, "damaged data file \"" + path + "\": larger than any valid file (" +
+                                      std::to_string(read.size) + " bytes)");
             case platform::FileReadStatus::Read:
                 break;
         }
         if (file.check) {
             if (const std::optional<std::string> damage = CheckDataFile(file.name, read.bytes, path))
-                return Fail(io, *damage);
+                return Failed(io, *damage);
         }
         if (!scratch.Put(file.name, read.bytes)) {
-            return Fail(io, "cannot copy data file \"" + path + "\"");
+            return Failed(io, "cannot copy data file \"" + path + "\"");
         }
     }
     store->LoadAtStart();
@@ -209,7 +210,7 @@ std::optional<int> BuildReport(ToolIo& io, const ReportRequest& request, const S
     if (request.kind != ReportKind::AllTracksSheet) {
         const std::string& name = request.track;
         track = store->GetTracks().FindTrackIndex(name);
-        if (track < 0) return Fail(io, "no track \"" + name + "\" in \"" + request.dataDir.string() + "\"");
+        if (track < 0) return Failed(io, "no track \"" + name + "\" in \"" + request.dataDir.string() + "\"");
     }
 
     const reports::ReportSources sources{
@@ -242,16 +243,19 @@ int WriteReport(ToolIo& io, const std::string& out, const std::string& image) {
     if (out == "-") {
         io.out.write(image.data(), static_cast<std::streamsize>(image.size()));
         io.out.flush();
-        return io.out ? kExitOk : Fail(io, "cannot write the report to standard output");
+        return io.out ? kExitOk : Failed(io, "cannot write the report to standard output");
     }
     struct stat info {};
     if (::lstat(out.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
-        if (!platform::WriteFileAtomically(out, image)) return Fail(io, "cannot write \"" + out + "\"");
+        errno = 0;
+        if (!platform::WriteFileAtomically(out, image)) {
+            return Failed(io, "cannot write " + out + (errno != 0 ? ": " + ErrorText(errno) : std::string()));
+        }
         return kExitOk;
     }
     if (!platform::WriteThrough(out, image)) {
-        return Fail(io,
-                    "cannot write \"" + out + "\" (" + std::error_code(errno, std::generic_category()).message() + ")");
+        return Failed(
+            io, "cannot write \"" + out + "\" (" + std::error_code(errno, std::generic_category()).message() + ")");
     }
     return kExitOk;
 }
@@ -261,10 +265,6 @@ int WriteReport(ToolIo& io, const std::string& out, const std::string& image) {
 int RunReportCommand(const std::vector<std::string>& args, ToolIo& io) {
     ParsedArgs parsed;
     if (auto error = ParseArgs(args, kOptions, parsed)) return Fail(io, *error);
-    if (parsed.Has("--help")) {
-        io.out << "Usage: aei-tool\n" << kReportUsage << "\n";
-        return kExitOk;
-    }
     if (parsed.positionals.size() != 1) return Fail(io, "give one report kind: t94, edi, body, csv or csv-all");
     const std::optional<ReportKind> kind = KindOf(parsed.positionals[0]);
     if (!kind) return Fail(io, "unknown report kind \"" + parsed.positionals[0] + "\"");
@@ -300,7 +300,12 @@ int RunReportCommand(const std::vector<std::string>& args, ToolIo& io) {
     const fs::path dataDir = parsed.options["--data-dir"];
     const std::string out = parsed.options["--out"];
     std::error_code ec;
-    if (!fs::is_directory(dataDir, ec)) return Fail(io, "no data folder \"" + dataDir.string() + "\"");
+    if (!fs::is_directory(dataDir, ec)) {
+        return Failed(io, "cannot use the data folder " + dataDir.string() + ": " +
+                              (ec                        ? ec.message()
+                               : fs::exists(dataDir, ec) ? "Not a directory"
+                                                         : "No such file or directory"));
+    }
     if (out != "-" && IsInside(out, dataDir)) return Fail(io, "--out must lie outside the data folder");
 
     std::string image;

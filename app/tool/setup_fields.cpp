@@ -255,13 +255,18 @@ std::optional<std::string> SetSetupField(std::string& image, std::string_view na
     if (!place) return "no field \"" + std::string(name) + "\" (aei-tool setup --help lists them)";
     switch (place->kind) {
         case Kind::kText: {
-            if (value.size() >= place->size) {
+            const std::optional<std::string> latin1 = Latin1FromUtf8(value);
+            if (!latin1) {
+                return "\"" + std::string(name) +
+                       "\" takes only the characters of Latin-1 (ISO 8859-1), given as UTF-8 text";
+            }
+            if (latin1->size() >= place->size) {
                 return "\"" + std::string(name) + "\" holds at most " + std::to_string(place->size - 1) + " characters";
             }
-            if (value.find('\0') != std::string_view::npos) return std::string("a text cannot hold a zero byte");
+            if (latin1->find('\0') != std::string::npos) return std::string("a text cannot hold a zero byte");
             char* field = image.data() + place->offset;
             std::memset(field, 0, place->size);
-            std::memcpy(field, value.data(), value.size());
+            std::memcpy(field, latin1->data(), latin1->size());
             return std::nullopt;
         }
         case Kind::kU8:
@@ -272,6 +277,61 @@ std::optional<std::string> SetSetupField(std::string& image, std::string_view na
             return Store<std::uint32_t>(image, *place, value);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> SetupFieldText(const std::string& image, std::string_view name) {
+    if (image.size() < core::kSetupExchangeFileSize) return std::nullopt;
+    const std::optional<Place> place = Find(name);
+    if (!place) return std::nullopt;
+    const char* field = image.data() + place->offset;
+    switch (place->kind) {
+        case Kind::kText: {
+            std::string text;
+            for (std::size_t i = 0; i < place->size && field[i] != '\0'; ++i) {
+                const auto byte = static_cast<unsigned char>(field[i]);
+                if (byte < 0x80) {
+                    text += static_cast<char>(byte);
+                } else {
+                    text += static_cast<char>(0xC0 | (byte >> 6));
+                    text += static_cast<char>(0x80 | (byte & 0x3F));
+                }
+            }
+            return text;
+        }
+        case Kind::kU8:
+            return std::to_string(static_cast<unsigned char>(*field));
+        case Kind::kI32: {
+            std::int32_t value = 0;
+            std::memcpy(&value, field, sizeof value);
+            return std::to_string(value);
+        }
+        case Kind::kU32: {
+            std::uint32_t value = 0;
+            std::memcpy(&value, field, sizeof value);
+            return std::to_string(value);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Latin1FromUtf8(std::string_view text) {
+    std::string latin1;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            latin1 += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        // Only two-byte sequences reach U+0080 to U+00FF: a lead byte of 0xC2 or 0xC3 and one continuation
+        // byte. Anything else is a character beyond Latin-1 or no UTF-8 at all (0xC0 and 0xC1 are overlong).
+        if ((lead != 0xC2 && lead != 0xC3) || i + 1 >= text.size()) return std::nullopt;
+        const auto next = static_cast<unsigned char>(text[i + 1]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        latin1 += static_cast<char>(((lead & 0x03) << 6) | (next & 0x3F));
+        i += 2;
+    }
+    return latin1;
 }
 
 }  // namespace tool

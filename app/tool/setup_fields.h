@@ -15,9 +15,17 @@ namespace tool {
 // Every settable field name, tracks and lists with "N" for the index.
 std::vector<std::string> SettableSetupFields();
 
-// Sets the field in the exchange file image (a complete, checked image). The error text when the name is
-// unknown or the value does not fit; the image is unchanged then.
+// Sets the field in the exchange file image (a complete, checked image). A text is given in UTF-8 and stored
+// in the device's Latin-1; a character outside Latin-1 is refused. The error text when the name is unknown or
+// the value does not fit; the image is unchanged then.
 std::optional<std::string> SetSetupField(std::string& image, std::string_view name, std::string_view value);
+
+// The value of a field in the image as text (a text field in UTF-8, a number in decimal); nothing for an
+// unknown name or an incomplete image.
+std::optional<std::string> SetupFieldText(const std::string& image, std::string_view name);
+
+// The Latin-1 form of a UTF-8 text; nothing when the text is not UTF-8 or holds a character beyond U+00FF.
+std::optional<std::string> Latin1FromUtf8(std::string_view text);
 
 // The TLS choices of the mail server and of FTP setups 1 to 4, which the handheld keeps in "maker
 // accounts.conf" beside the exchange file: "emailSetup.tls" and "ftpSetup1.tls" to "ftpSetup4.tls", each

@@ -8,8 +8,11 @@
 namespace tool {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;  // the tool itself failed (out of memory)
-inline constexpr int kExitBadInput = 2;
+// A failure at run time: a file that cannot be read or written, damaged data, a port in use, no memory.
+inline constexpr int kExitFailure = 1;
+// A usage error: the command line itself is wrong (an unknown option, a missing or unfit value).
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitBadInput = kExitUsage;
 
 // The streams a command reads and writes; tests hand in string streams.
 struct ToolIo {
@@ -20,18 +23,25 @@ struct ToolIo {
 
 // One command: its arguments are those after the command name. Returns the exit status.
 using CommandFunction = int (*)(const std::vector<std::string>& args, ToolIo& io);
+// What a command's help shows after its usage lines (nullptr for nothing more).
+using HelpAppendix = void (*)(std::ostream& out);
 
 struct ToolCommand {
     const char* name;
     const char* usage;  // the lines printed by "aei-tool <command> --help" and in the general usage
     CommandFunction run;
+    HelpAppendix moreHelp = nullptr;
 };
 
 // Every command of the tool, in the order the usage lists them.
 std::span<const ToolCommand> ToolCommands();
 
-// Runs the tool with its arguments (without the program name). Prints the usage for no arguments or
-// "--help". Never throws; bad input gives a message on `err` and exit status 2.
+// The line "aei-tool --version" prints.
+std::string VersionLine();
+
+// Runs the tool with its arguments (without the program name). "-h", "--help" and "--version" are answered
+// for the tool and for every command ("aei-tool help COMMAND" too), before the command sees its arguments.
+// Never throws; a usage error gives one line on `err` and exit status 2, a failure at run time status 1.
 int RunTool(std::vector<std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace tool

@@ -1,6 +1,7 @@
 #include "app/tool/tool_args.h"
 
 #include <charconv>
+#include <cstring>
 #include <ostream>
 #include <system_error>
 
@@ -53,18 +54,20 @@ std::optional<int> ParseIntInRange(const std::string& text, int low, int high) {
 }
 
 int FailCommand(ToolIo& io, const char* command, const std::string& message) {
-    io.err << "aei-tool " << command << ": " << message << "\n";
-    return kExitBadInput;
+    io.err << "aei-tool " << command << ": " << message << "; try \"aei-tool " << command << " --help\"\n";
+    return kExitUsage;
 }
 
+int FailRun(ToolIo& io, const char* command, const std::string& message) {
+    io.err << "aei-tool " << command << ": " << message << "\n";
+    return kExitFailure;
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
 std::optional<int> StartTagCommand(const std::vector<std::string>& args, std::span<const OptionRule> rules,
-                                   const char* command, const char* usage, ToolIo& io, ParsedArgs& parsed,
-                                   int& customerCode) {
+                                   const char* command, ToolIo& io, ParsedArgs& parsed, int& customerCode) {
     if (auto error = ParseArgs(args, rules, parsed)) return FailCommand(io, command, *error);
-    if (parsed.Has("--help")) {
-        io.out << "Usage: aei-tool\n" << usage << "\n";
-        return kExitOk;
-    }
     customerCode = 1;
     if (parsed.Has("--customer-code")) {
         const auto code = ParseIntInRange(parsed.options["--customer-code"], 0, kMaxCustomerCode);

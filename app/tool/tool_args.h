@@ -31,15 +31,21 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::
 // A whole decimal number from `low` to `high`, or nothing.
 std::optional<int> ParseIntInRange(const std::string& text, int low, int high);
 
-// Writes "aei-tool <command>: <message>" on the error stream; returns kExitBadInput.
+// A usage error: writes the one line "aei-tool <command>: <message>; try "aei-tool <command> --help"" on the
+// error stream and returns kExitUsage.
 int FailCommand(ToolIo& io, const char* command, const std::string& message);
 
-// The start the tag commands share: splits `args` by `rules`, answers "--help" with the usage and reads
-// "--customer-code" (a whole number up to kMaxCustomerCode; 1 when not given) into `customerCode`. Returns
-// the exit status when the command is done already (help printed, or bad arguments reported through
-// FailCommand), nothing when it goes on with `parsed`.
+// A failure at run time: writes "aei-tool <command>: <message>" (the message names the path or value and
+// the cause) and returns kExitFailure.
+int FailRun(ToolIo& io, const char* command, const std::string& message);
+
+// The text of the system error `error` (errno), e.g. "No such file or directory".
+std::string ErrorText(int error);
+
+// The start the tag commands share: splits `args` by `rules` and reads "--customer-code" (a whole number up
+// to kMaxCustomerCode; 1 when not given) into `customerCode`. Returns the exit status when the command is
+// done already (bad arguments reported through FailCommand), nothing when it goes on with `parsed`.
 std::optional<int> StartTagCommand(const std::vector<std::string>& args, std::span<const OptionRule> rules,
-                                   const char* command, const char* usage, ToolIo& io, ParsedArgs& parsed,
-                                   int& customerCode);
+                                   const char* command, ToolIo& io, ParsedArgs& parsed, int& customerCode);
 
 }  // namespace tool

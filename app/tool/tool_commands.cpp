@@ -19,7 +19,7 @@ constexpr ToolCommand kCommands[] = {
     {"encode", kEncodeUsage, RunEncodeCommand},
     {"report", kReportUsage, RunReportCommand},
     {"dump", kDumpUsage, RunDumpCommand},
-    {"setup", kSetupUsage, RunSetupCommand},
+    {"setup", kSetupUsage, RunSetupCommand, PrintSetupFields},
     {"host-receiver", kHostReceiverUsage, RunHostReceiverCommand},
     {"reader-sim", kReaderSimUsage, RunReaderSimCommand},
 };

@@ -1,5 +1,7 @@
 #include "core/housekeeping/file_patterns.h"
 
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -7,33 +9,28 @@ namespace core {
 
 namespace {
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// The ASCII letters in lower case; every other byte as it is (a name's other bytes are not letters to the
+// program, whatever the locale says).
+std::string AsciiLowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
 
 }  // namespace
 
 bool MatchesFilePattern(std::string_view pattern, std::string_view name) {
-    // Greedy match with one backtrack point: the last "*" seen may take more characters when the rest of
-    // the pattern fails. Linear in practice and never recursive, whatever the names hold.
-    std::size_t p = 0;
-    std::size_t n = 0;
-    std::size_t starAt = std::string_view::npos;
-    std::size_t starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starAt = p++;
-            starName = n;
-        } else if (p < pattern.size() && FoldCase(pattern[p]) == FoldCase(name[n])) {
-            ++p;
-            ++n;
-        } else if (starAt != std::string_view::npos) {
-            p = starAt + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
+    // fnmatch's own "?", "[" and "\\" stand for themselves here: each is escaped. The case is folded
+    // beforehand, so that only ASCII letters are (FNM_CASEFOLD would follow the locale).
+    if (pattern.find('\0') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
+    std::string escaped;
+    for (const char c : AsciiLowerCase(pattern)) {
+        if (c == '?' || c == '[' || c == ']' || c == '\\') escaped += '\\';
+        escaped += c;
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
+    return ::fnmatch(escaped.c_str(), AsciiLowerCase(name).c_str(), 0) == 0;
 }
 
 std::vector<std::string> ListMatchingFiles(const std::filesystem::path& folder, std::string_view pattern) {

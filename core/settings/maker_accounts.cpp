@@ -192,7 +192,12 @@ MakerAccounts ParseMakerAccounts(std::string_view text, Diagnostics* diagnostics
                 accounts.serialDevices[port].assign(value);
             }
         } else {
-            Note(diagnostics, lineNumber, "unknown key - ignored");
+            // The key is named (a typo is found by it), cut to a log line's length and without control bytes.
+            std::string shown(key.substr(0, 40));
+            for (char& c : shown) {
+                if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = '?';
+            }
+            Note(diagnostics, lineNumber, "unknown key \"" + shown + "\" - ignored");
         }
     }
     return accounts;

@@ -11,44 +11,62 @@ namespace {
 using readertest::ReaderRun;
 using readertest::ReaderSession;
 
-TEST(ReaderCliTest, UnusableCommandLinesAndScriptFilesExitWith2BeforeAnythingRuns) {
+TEST(ReaderCliTest, UnusableCommandLinesExitWith2AndFailuresAtRunTimeWith1BeforeAnythingRuns) {
     testsupport::TempFolder temp;
     const std::string data = temp.File("data");
     const std::string script = temp.File("script.txt");
     std::ofstream(script) << "state\n";
     std::filesystem::create_directory(temp.File("folder"));
 
-    const std::vector<std::vector<std::string>> cases = {
-        {"--data-dir", data, "--script", script},  // the window takes no script
-        {"--headless", "--data-dir", data},
-        {"--headless", "--data-dir", data, "--script", temp.File("missing.txt")},
-        {"--headless", "--data-dir", data, "--script", temp.File("folder")},
-        {"--headless", "--data-dir", data, "--script", script, "--clock", "2025-02-30 10:00:00"},
-        {"--headless", "--data-dir", data, "--script", script, "--customer-code", "99"},
-        {"--headless", "--data-dir", data, "--script", script, "--option", "Bogus=1"},
-        {"--headless", "--data-dir", data, "--script", script, "--bogus"},
-        // A data folder that cannot be created (a file stands in its way).
-        {"--headless", "--data-dir", script + "/data", "--script", script},
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string named;  // the value or path the one error line names
     };
-    for (const auto& args : cases) {
-        const ReaderRun run = readertest::RunArgs(args, temp.File("err.txt"));
+    const std::vector<Case> cases = {
+        {{"--data-dir", data, "--script", script}, 2, "--script"},  // the window takes no script
+        {{"--headless", "--data-dir", data}, 2, "--script"},
+        {{"--headless", "--data-dir", data, "--script", script, "--clock", "2025-02-30 10:00:00"}, 2, "2025-02-30"},
+        {{"--headless", "--data-dir", data, "--script", script, "--customer-code", "99"}, 2, "\"99\""},
+        {{"--headless", "--data-dir", data, "--script", script, "--option", "Bogus=1"}, 2, "Bogus"},
+        {{"--headless", "--data-dir", data, "--script", script, "--bogus"}, 2, "--bogus"},
+        // A mistyped data folder: only its last level would be created, and its parent does not exist.
+        {{"--headless", "--data-dir", temp.File("nonexistent/deep/x"), "--script", script}, 2, "nonexistent/deep"},
+        // A data folder whose parent is a file.
+        {{"--headless", "--data-dir", script + "/data", "--script", script}, 2, script},
+        {{"--headless", "--data-dir", data, "--script", temp.File("missing.txt")},
+         1,
+         temp.File("missing.txt") + ": No such file or directory"},
+        {{"--headless", "--data-dir", data, "--script", temp.File("folder")}, 1, temp.File("folder")},
+    };
+    for (const Case& c : cases) {
+        const ReaderRun run = readertest::RunArgs(c.args, temp.File("err.txt"));
         std::string joined;
-        for (const auto& a : args) joined += a + " ";
-        EXPECT_EQ(run.status, 2) << joined;
+        for (const auto& a : c.args) joined += a + " ";
+        EXPECT_EQ(run.status, c.status) << joined;
         EXPECT_EQ(run.out, "") << joined;
-        EXPECT_NE(run.err, "") << joined;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << joined << run.err;
+        // One line, not the whole usage; a usage error points to the help.
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << joined << run.err;
+        EXPECT_EQ(run.err.find("try \"aei-reader --help\"") != std::string::npos, c.status == 2) << run.err;
     }
     EXPECT_FALSE(std::filesystem::exists(data)) << "nothing may start on an unusable command line";
+    EXPECT_FALSE(std::filesystem::exists(temp.File("nonexistent")));
 
-    const ReaderRun help = readertest::RunArgs({"--help"}, temp.File("err.txt"));
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+    for (const char* asked : {"--help", "-h"}) {
+        const ReaderRun help = readertest::RunArgs({asked}, temp.File("err.txt"));
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find("--headless"), std::string::npos);
+    }
+    const ReaderRun version = readertest::RunArgs({"--version"}, temp.File("err.txt"));
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "aei-reader (Portable AEI Reader) 4.3J\n");
 }
 
 TEST(ReaderCliTest, StartCreatesTheDataFolderAndQuitSavesAndLogsTheClose) {
     ReaderSession session;
-    // A nested folder that does not exist yet: created at start, with the first log line in it.
-    const std::string nested = session.Temp().File("deep/er/data");
+    // A folder that does not exist yet, in one that does: created at start, with the first log line in it.
+    const std::string nested = session.Temp().File("data");
     const std::string script = session.Temp().File("quit.txt");
     std::ofstream(script) << "wait 1\nquit\n";
     const ReaderRun run =

@@ -65,7 +65,7 @@ TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
             .status,
         0);
     const testsupport::ShellRun setup = testsupport::RunShell(
-        readertest::ShellQuote(AEI_BINARY_DIR "/app/aei-tool") + " setup --from " +
+        readertest::ShellQuote(AEI_BINARY_DIR "/app/aei-tool") + " setup --unchecked --from " +
         readertest::ShellQuote(temp.File("data")) + " --out " + readertest::ShellQuote(temp.File("data")) +
         " hostSetup.serverIpAddress=127.0.0.1 hostSetup.serverPort=" + std::to_string(host.port()) +
         " setup.VehicleReaderEnabled=1 emailSetup.smtpServer=127.0.0.1 emailSetup.port=" + std::to_string(mail.Port()) +

@@ -91,7 +91,7 @@ TEST(ReaderFolderLockTest, ALiveHeadlessRunKeepsEveryOtherStartOffItsFolder) {
     for (const auto& start : starts) {
         SCOPED_TRACE(start.what);
         const ReaderRun refused = readertest::RunArgs(start.args, errFile, start.prefix);
-        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.status, 1) << "a failure at run time, not a usage error";
         EXPECT_EQ(readertest::LinesWith(refused.err, "aei-reader:"),
                   (std::vector<std::string>{"aei-reader: data folder in use: \"" + session.DataDir() + "\""}))
             << refused.err;

@@ -15,14 +15,15 @@
 
 namespace readertest {
 
-// The first FTP setup pointed at the server's folder. Its port text holds 4 digits, so the server's
-// (ephemeral) port is the accounts file's port of setups without one. Call it through ASSERT_NO_FATAL_FAILURE.
+// The first FTP setup pointed at the server's folder. Its port is left empty, so the server's (ephemeral) port
+// is the accounts file's port of setups without one; the setup dialog would refuse an enabled server without
+// a port, so the setup is made unchecked. Call it through ASSERT_NO_FATAL_FAILURE.
 inline void SetUpFtp(ReaderSession& session, const testsupport::FtpTestServer& server, const std::string& folder,
                      const std::vector<std::string>& moreFields = {}) {
     std::filesystem::create_directories(session.DataDir());
     std::ofstream(session.DataFile("maker accounts.conf")) << "ftp_default_port=" << server.Port() << "\n";
     ASSERT_EQ(session.RunScript("quit\n").status, 0);
-    std::vector<std::string> args = {"setup", "--from", session.DataDir(), "--out", session.DataDir()};
+    std::vector<std::string> args = {"setup", "--unchecked", "--from", session.DataDir(), "--out", session.DataDir()};
     const std::vector<std::string> fields = {"enabled=1",
                                              "ipAddress=127.0.0.1",
                                              "port=",

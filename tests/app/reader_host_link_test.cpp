@@ -15,7 +15,7 @@ using readertest::TrackTag;
 void PointAtHost(ReaderSession& session, int port) {
     ASSERT_EQ(session.RunScript("quit\n").status, 0);
     const testsupport::ToolRun setup =
-        testsupport::RunTool({"setup", "--from", session.DataDir(), "--out", session.DataDir(),
+        testsupport::RunTool({"setup", "--unchecked", "--from", session.DataDir(), "--out", session.DataDir(),
                               "hostSetup.serverIpAddress=127.0.0.1", "hostSetup.serverPort=" + std::to_string(port)});
     ASSERT_EQ(setup.status, 0) << setup.err;
 }

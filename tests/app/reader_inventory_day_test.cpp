@@ -35,9 +35,9 @@ TEST(ReaderInventoryDayTest, TwoTracksWalkedMendedMovedSentAndTheirMessagesShown
     ReaderSession session;
     commtest::ScriptedHost host(std::vector<commtest::HostSession>{{"ACK\r\n", "ACK\r\n"}, {"ACK\r\n", "ACK\r\n"}});
     ASSERT_EQ(session.RunScript("quit\n").status, 0);
-    const testsupport::ToolRun setup = testsupport::RunTool({"setup", "--from", session.DataDir(), "--out",
-                                                             session.DataDir(), "hostSetup.serverIpAddress=127.0.0.1",
-                                                             "hostSetup.serverPort=" + std::to_string(host.port())});
+    const testsupport::ToolRun setup = testsupport::RunTool(
+        {"setup", "--unchecked", "--from", session.DataDir(), "--out", session.DataDir(),
+         "hostSetup.serverIpAddress=127.0.0.1", "hostSetup.serverPort=" + std::to_string(host.port())});
     ASSERT_EQ(setup.status, 0) << setup.err;
 
     using readertest::Railcar;

@@ -108,11 +108,12 @@ TEST(ReaderQueueRestartTest, MessagesQueuedBeforeAKillAreSentAfterTheNextStart) 
                                   temp.File("err.txt"))
                   .status,
               0);
-    ASSERT_EQ(testsupport::RunShell(ShellQuote(AEI_BINARY_DIR "/app/aei-tool") + " setup --from " + ShellQuote(data) +
-                                    " --out " + ShellQuote(data) + " hostSetup.serverIpAddress=127.0.0.1" +
-                                    " hostSetup.serverPort=" + std::to_string(host.port()))
-                  .status,
-              0);
+    ASSERT_EQ(
+        testsupport::RunShell(ShellQuote(AEI_BINARY_DIR "/app/aei-tool") + " setup --unchecked --from " +
+                              ShellQuote(data) + " --out " + ShellQuote(data) + " hostSetup.serverIpAddress=127.0.0.1" +
+                              " hostSetup.serverPort=" + std::to_string(host.port()))
+            .status,
+        0);
 
     // Three tracks, each sent to the host with its inventory deleted after sending. The host answers
     // nothing meanwhile (held), so the first transfer waits for its ACK when the program is killed.

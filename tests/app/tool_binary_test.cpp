@@ -35,7 +35,7 @@ TEST(ToolBinaryTest, EncodeThenDecodeThroughTheShell) {
     EXPECT_EQ((*json)["fieldText"].items[3].text, "600");
 }
 
-TEST(ToolBinaryTest, BadInputExitsWith2AndABatchReadsStandardInput) {
+TEST(ToolBinaryTest, AUsageErrorExitsWith2AndABatchWithBadLinesWith1) {
     const ShellRun bad = RunShell(ShellQuote(kTool) + " decode 'too long for six-bit text' 2>/dev/null");
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
@@ -45,7 +45,7 @@ TEST(ToolBinaryTest, BadInputExitsWith2AndABatchReadsStandardInput) {
     const std::string input = (temp.Path() / "tags.txt").string();
     std::ofstream(input) << "TRK201 05           \r\nSPOTA01\nlower\n";
     const ShellRun batch = RunShell(ShellQuote(kTool) + " decode --batch < " + ShellQuote(input) + " 2>/dev/null");
-    EXPECT_EQ(batch.status, 2);
+    EXPECT_EQ(batch.status, 1);
     EXPECT_NE(batch.out.find("\"kind\":200"), std::string::npos) << batch.out;
     EXPECT_NE(batch.out.find("\"kind\":202"), std::string::npos) << batch.out;
     EXPECT_NE(batch.out.find("{\"line\":3,\"error\":"), std::string::npos) << batch.out;

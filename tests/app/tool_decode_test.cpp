@@ -43,10 +43,12 @@ TEST(ToolDecodeTest, ARailcarIsOneJsonObjectWithItsFieldsAndRailLine) {
     const ReferenceTag tag = RailcarTag();
     const jsontest::Value json = OneObject(RunTool({"decode", tag.SixBitText()}));
     ASSERT_TRUE(json.Has("kind"));
-    EXPECT_EQ(json.order,
-              (std::vector<std::string>{"kind", "valid", "frameNumber", "formatCode", "equipmentGroup", "format",
-                                        "vehicleId", "fieldCount", "fieldNames", "fieldText", "rail"}));
+    EXPECT_EQ(json.order, (std::vector<std::string>{"schema", "kind", "kindName", "valid", "frameNumber", "formatCode",
+                                                    "equipmentGroup", "format", "vehicleId", "fieldCount", "fieldNames",
+                                                    "fieldText", "fields", "rail"}));
+    EXPECT_EQ(json["schema"].number, 1);
     EXPECT_EQ(json["kind"].number, 0);
+    EXPECT_EQ(json["kindName"].text, "vehicle");
     EXPECT_TRUE(json["valid"].boolean);
     EXPECT_EQ(json["frameNumber"].number, 1);
     EXPECT_EQ(json["formatCode"].number, 51);
@@ -60,6 +62,14 @@ TEST(ToolDecodeTest, ARailcarIsOneJsonObjectWithItsFieldsAndRailLine) {
     std::vector<std::string> texts = {"UP  ", "12345", "Right", "600", "", "4", "1", "2"};
     texts.resize(20);
     EXPECT_EQ(Texts(json["fieldText"]), texts);
+    // The named fields by name, trailing blanks dropped; the second field of a shared name gets its number.
+    const jsontest::Value& fields = json["fields"];
+    EXPECT_EQ(fields.order, (std::vector<std::string>{"Equipment Initial", "Car Number", "Side", "Length", "Length #4",
+                                                      "Axles", "Bearing Code", "Platform Code"}));
+    EXPECT_EQ(fields["Equipment Initial"].text, "UP");
+    EXPECT_EQ(fields["Length"].text, "600");
+    EXPECT_EQ(fields["Length #4"].text, "");
+    EXPECT_EQ(fields["Platform Code"].text, "2");
     EXPECT_EQ(json["rail"].text, "RAIL,\"51\",\"1\",\"19\",\"UP  \",\"12345\",\"Right\",\"600\",\"4\",\"1\",\"2\"");
 
     // The same tag as reader bytes and as hex text gives the same object.
@@ -73,17 +83,19 @@ TEST(ToolDecodeTest, TrackSpotAndTransponderTagsHaveNoFormatAndNoRailLine) {
     struct Case {
         std::vector<std::string> args;
         int kind;
+        const char* kindName;
         const char* firstText;
     };
     const Case cases[] = {
-        {{"decode", "TRK201 05           "}, 200, "TRK201 05 "},
-        {{"decode", "SPOTA01"}, 202, "SPOTA01   "},
-        {{"decode", "--customer-code", "7", "TRK201 05"}, 203, "3"},
+        {{"decode", "TRK201 05           "}, 200, "track", "TRK201 05 "},
+        {{"decode", "SPOTA01"}, 202, "spot", "SPOTA01   "},
+        {{"decode", "--customer-code", "7", "TRK201 05"}, 203, "transponder", "3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const jsontest::Value json = OneObject(RunTool(c.args));
         EXPECT_EQ(json["kind"].number, c.kind);
+        EXPECT_EQ(json["kindName"].text, c.kindName);
         EXPECT_TRUE(json["format"].IsNull());
         EXPECT_TRUE(json["rail"].IsNull());
         EXPECT_TRUE(json["vehicleId"].IsNull());
@@ -94,6 +106,8 @@ TEST(ToolDecodeTest, TrackSpotAndTransponderTagsHaveNoFormatAndNoRailLine) {
     EXPECT_EQ(ttc["equipmentGroup"].number, 99);
     EXPECT_EQ(ttc["fieldNames"].items.size(), 10u);
     EXPECT_EQ(ttc["fieldNames"].items[0].text, "Transponder Type");
+    EXPECT_EQ(ttc["fields"]["Transponder Type"].text, "3");
+    EXPECT_EQ(OneObject(RunTool({"decode", "SPOTA01"}))["fields"]["Characters 1 to 10"].text, "SPOTA01");
 }
 
 TEST(ToolDecodeTest, ShortTextIsPaddedAndShortReaderBytesStayShort) {
@@ -143,7 +157,8 @@ TEST(ToolDecodeTest, BadInputIsAClearMessageAndExitStatus2) {
         {{"decode", "A", "B"}, "one tag at a time"},
         {{"decode", "--batch", "A"}, "standard input"},
         {{"frobnicate"}, "unknown command \"frobnicate\""},
-        {{}, "Usage: aei-tool"},
+        {{}, "no command given"},
+        {{"help", "frobnicate"}, "unknown command \"frobnicate\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inMessage);
@@ -151,6 +166,10 @@ TEST(ToolDecodeTest, BadInputIsAClearMessageAndExitStatus2) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.inMessage), std::string::npos) << run.err;
+        // One line that names the mistake and points to the help, not the whole usage.
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        const std::string help = !c.args.empty() && c.args[0] == "decode" ? "decode --help" : "--help";
+        EXPECT_NE(run.err.find("; try \"aei-tool " + help + "\""), std::string::npos) << run.err;
     }
 }
 
@@ -168,7 +187,7 @@ TEST(ToolDecodeTest, ABatchGoesOnPastBadLines) {
     const std::string input =
         RailcarTag().SixBitText() + "\n" + "TRK201 05           \r\n" + "bad\n" + "\n" + "SPOTA01\n";
     const auto run = RunTool({"decode", "--batch"}, input);
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("2 of 5 lines"), std::string::npos) << run.err;
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 5u) << run.out;

@@ -63,6 +63,7 @@ TEST(ToolDumpTest, EveryDataFileIsShownRecordByRecord) {
     const std::string dir = f->dir.Path().string() + "/";
 
     const jsontest::Value railcar = Dump({"dump", dir + "railcar.ads"});
+    EXPECT_EQ(railcar["schema"].number, 1);
     EXPECT_EQ(railcar["kind"].text, "railcar");
     EXPECT_EQ(railcar["version"].number, 7);
     EXPECT_EQ(railcar["vehicleCount"].number, 2);
@@ -104,6 +105,47 @@ TEST(ToolDumpTest, EveryDataFileIsShownRecordByRecord) {
     EXPECT_EQ(serials["notEmpty"].number, 1);
     EXPECT_EQ(serials["records"].items[0]["index"].number, 1);
     EXPECT_EQ(serials["records"].items[0]["bytes"].text, "ab01");
+}
+
+TEST(ToolDumpTest, TheOutputQueueAndTheMessageHistoryAreShown) {
+    auto f = DeviceFolder();
+    core::OutputQueue& queue = f->store->GetOutputQueue();
+    core::OutputMessage mail = core::EmptyOutputMessage();
+    mail.messageType = core::kMessageEmail;
+    SetText(mail.fileToSend, "KVT T94 201 0001.txt");
+    mail.trackIndex = 0;
+    core::OutputMessage host = core::EmptyOutputMessage();
+    host.messageType = core::kMessageHostFile;
+    SetText(host.fileToSend, "KVT TEXT EDI 201 0002.txt");
+    ASSERT_EQ(queue.AddOutMessage(mail), 0);
+    ASSERT_EQ(queue.AddOutMessage(host), 1);
+    // The e-mail was sent: it leaves the queue and stays in the history with its time.
+    queue.UpdateMessageStatusTimeSent(0, 0);
+    queue.RemoveOutMessage(0);
+    ASSERT_TRUE(f->store->CheckpointFiles());
+
+    const jsontest::Value dump = Dump({"dump", f->dir.File("outqueue.ads")});
+    EXPECT_EQ(dump["kind"].text, "outqueue");
+    EXPECT_EQ(dump["messageCount"].number, 1);
+    ASSERT_EQ(dump["messages"].items.size(), 1u);
+    const jsontest::Value& waiting = dump["messages"].items[0];
+    EXPECT_EQ(waiting["index"].number, 1);
+    EXPECT_EQ(waiting["typeName"].text, "hostFile");
+    EXPECT_EQ(waiting["fileToSend"].text, "KVT TEXT EDI 201 0002.txt");
+    EXPECT_EQ(waiting["trackIndex"].number, -1);
+    ASSERT_EQ(dump["history"].items.size(), 2u);
+    const jsontest::Value& newest = dump["history"].items[0];
+    const jsontest::Value& sent = dump["history"].items[1];
+    EXPECT_EQ(newest["fileToSend"].text, "KVT TEXT EDI 201 0002.txt");
+    EXPECT_EQ(newest["sentTime"].number, 0) << "still waiting";
+    EXPECT_EQ(sent["typeName"].text, "email");
+    EXPECT_EQ(sent["trackIndex"].number, 0);
+    EXPECT_NE(sent["sentTime"].number, 0);
+    EXPECT_FALSE(sent["deleted"].boolean);
+    // The kind by option too, and a cut file is reported.
+    EXPECT_EQ(Dump({"dump", "--type", "outqueue", f->dir.File("outqueue.ads")})["messageCount"].number, 1);
+    f->Write("outqueue.ads", f->Read("outqueue.ads").substr(0, 10));
+    EXPECT_TRUE(Dump({"dump", f->dir.File("outqueue.ads")}, 1).Has("error"));
 }
 
 // A file is shown as the device would load it: with the changes its folder's journal holds, in the folder
@@ -149,7 +191,7 @@ TEST(ToolDumpTest, TheKindComesFromTheNameOrTheTypeOption) {
     std::filesystem::copy_file(f->dir.File("importsetup.ads"), f->dir.File("EXPORTSETUP.ADS"));
     EXPECT_EQ(Dump({"dump", f->dir.File("EXPORTSETUP.ADS")})["kind"].text, "setup");
     EXPECT_EQ(RunTool({"dump", "--type", "nonsense", copy}).status, 2);
-    EXPECT_EQ(RunTool({"dump", f->dir.File("missing.ads"), "--type", "option"}).status, 2);
+    EXPECT_EQ(RunTool({"dump", f->dir.File("missing.ads"), "--type", "option"}).status, 1);
     EXPECT_EQ(RunTool({"dump"}).status, 2);
 }
 
@@ -159,7 +201,7 @@ TEST(ToolDumpTest, AFileOfTheWrongVersionOrSizeIsReported) {
     std::string older = railcar;
     PutInt32(older, 0, 6);
     f->Write("railcar.ads", older);
-    jsontest::Value v = Dump({"dump", f->dir.File("railcar.ads")}, 2);
+    jsontest::Value v = Dump({"dump", f->dir.File("railcar.ads")}, 1);
     EXPECT_EQ(v["error"].text, "Trying to read older version of railcar.ads");
     EXPECT_FALSE(v.Has("vehicles"));
 
@@ -177,13 +219,13 @@ TEST(ToolDumpTest, AFileOfTheWrongVersionOrSizeIsReported) {
 
     const std::string exchange = f->Read("importsetup.ads");
     f->Write("exportsetup.ads", exchange.substr(0, 130000));
-    v = Dump({"dump", f->dir.File("exportsetup.ads")}, 2);
+    v = Dump({"dump", f->dir.File("exportsetup.ads")}, 1);
     EXPECT_EQ(v["error"].text, "Error in exportsetup.ads setup file - txt010");
     EXPECT_TRUE(v.Has("spots"));
     EXPECT_FALSE(v.Has("barcodeTexts"));
 
     f->Write("option.ads", std::string("\x2D\0\0\0", 4) + std::string(100, 'x'));
-    v = Dump({"dump", f->dir.File("option.ads")}, 2);
+    v = Dump({"dump", f->dir.File("option.ads")}, 1);
     EXPECT_EQ(v["version"].number, 45);
     EXPECT_EQ(v["error"].text, "Trying to read newer version of option.ads");
 }
@@ -198,14 +240,14 @@ TEST(ToolDumpTest, WhatIsNoFileToReadIsRefusedAndOfAnEndlessFileOnlyTheLargestIs
         std::string path;
         const char* message;
     } refused[] = {
-        {fifo, "\" is not a regular file"},  // a FIFO would block the dump for ever
-        {f->dir.File("zero.ads"), "\" is not a regular file"},
-        {f->dir.File("loop.ads"), "(Too many levels of symbolic links)"},
-        {f->dir.File("none.ads"), "(No such file or directory)"},
+        {fifo, "fifo.ads: not a regular file"},  // a FIFO would block the dump for ever
+        {f->dir.File("zero.ads"), "zero.ads: not a regular file"},
+        {f->dir.File("loop.ads"), "loop.ads: Too many levels of symbolic links"},
+        {f->dir.File("none.ads"), "none.ads: No such file or directory"},
     };
     for (const auto& c : refused) {
         const testsupport::ToolRun run = RunTool({"dump", "--type", "railcar", c.path});
-        EXPECT_EQ(run.status, 2) << c.path;
+        EXPECT_EQ(run.status, 1) << c.path;
         EXPECT_EQ(run.out, "") << c.path;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
@@ -235,7 +277,7 @@ TEST(ToolDumpTest, GarbageOfAnyKindNeverCrashesTheDump) {
             if (bytes.size() >= 4) PutInt32(bytes, 0, versions[k]);
             ASSERT_TRUE(platform::WriteFileAtomically(dir.File(names[k]), bytes, 0600));
             const testsupport::ToolRun run = RunTool({"dump", dir.File(names[k])});
-            EXPECT_TRUE(run.status == 0 || run.status == 2) << names[k];
+            EXPECT_TRUE(run.status == 0 || run.status == 1) << names[k];
             EXPECT_TRUE(Parse(run.out).has_value()) << names[k];
         }
     }

@@ -117,17 +117,22 @@ TEST(ToolReaderSimTest, BadArgumentsAreRefused) {
     struct Case {
         std::vector<std::string> args;
         const char* message;
+        int status;  // 2 a usage error, 1 a failure at run time
     };
     const Case cases[] = {
-        {{"reader-sim", "--pty", "--port", "/dev/null"}, "--pty and --port exclude each other"},
-        {{"reader-sim", "--error-after", "many"}, "--error-after needs a number"},
-        {{"reader-sim", "--tags", "/nonexistent/tags.txt"}, "cannot read the tag file"},
-        {{"reader-sim", "--port", "/nonexistent/rfcomm2"}, "cannot open the serial line"},
-        {{"reader-sim", "extra"}, "takes no arguments"},
+        {{"reader-sim", "--pty", "--port", "/dev/null"}, "--pty and --port exclude each other", 2},
+        {{"reader-sim", "--error-after", "many"}, "--error-after needs a number", 2},
+        {{"reader-sim", "--tags", "/nonexistent/tags.txt"},
+         "cannot read the tag file /nonexistent/tags.txt: No such file or directory",
+         1},
+        {{"reader-sim", "--port", "/nonexistent/rfcomm2"},
+         "cannot open the serial line /nonexistent/rfcomm2: No such file or directory",
+         1},
+        {{"reader-sim", "extra"}, "takes no arguments", 2},
     };
     for (const Case& c : cases) {
         const testsupport::ToolRun run = testsupport::RunTool(c.args);
-        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.status, c.status) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }

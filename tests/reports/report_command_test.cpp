@@ -157,12 +157,12 @@ TEST_F(ReportCommand, TheReportGoesIntoWhatOutNamesWithoutEverReplacingIt) {
     // What cannot take a report is refused and left as it was: a folder, a link to nothing.
     fs::create_directory(Out("folder"));
     const ToolRun toFolder = RunTool(Args("edi", Out("folder"), deviceDir.Path()));
-    EXPECT_EQ(toFolder.status, 2);
+    EXPECT_EQ(toFolder.status, 1);
     EXPECT_NE(toFolder.err.find("cannot write"), std::string::npos) << toFolder.err;
     EXPECT_TRUE(fs::is_directory(Out("folder")));
     fs::create_symlink(elsewhere.File("none.txt"), Out("dangling"));
     const ToolRun toNothing = RunTool(Args("edi", Out("dangling"), deviceDir.Path()));
-    EXPECT_EQ(toNothing.status, 2);
+    EXPECT_EQ(toNothing.status, 1);
     EXPECT_FALSE(fs::exists(elsewhere.File("none.txt")));
 }
 
@@ -176,7 +176,7 @@ TEST_F(ReportCommand, TheScratchCopyIsGoneAfterEveryRun) {
     const struct {
         std::vector<std::string> args;
         int status;
-    } runs[] = {{Args("t94", Out("ok.txt"), deviceDir.Path()), 0}, {noSuchTrack, 2}};
+    } runs[] = {{Args("t94", Out("ok.txt"), deviceDir.Path()), 0}, {noSuchTrack, 1}};
     for (const auto& run : runs) {
         EXPECT_EQ(RunTool(run.args).status, run.status);
         EXPECT_TRUE(fs::is_empty(temp.Path())) << run.status;
@@ -206,6 +206,7 @@ TEST_F(ReportCommand, RefusesWithAClearMessage) {
         const char* name;
         std::function<std::vector<std::string>(ReportCommand&)> args;
         const char* message;
+        int status = 1;  // a failure at run time; 2 for a usage error
     };
     const Case cases[] = {
         {"unknown track",
@@ -284,30 +285,31 @@ TEST_F(ReportCommand, RefusesWithAClearMessage) {
          "larger than any valid file"},
         {"output inside the data folder",
          [](ReportCommand& t) { return t.Args("edi", (t.deviceDir.Path() / "x.txt").string(), t.deviceDir.Path()); },
-         "--out must lie outside the data folder"},
+         "--out must lie outside the data folder", 2},
         {"no track given",
          [](ReportCommand& t) {
              std::vector<std::string> a = t.Args("body", t.Out("x.txt"), t.deviceDir.Path());
              a.resize(a.size() - 2);
              return a;
          },
-         "--track is needed"},
+         "--track is needed", 2},
         {"unknown kind", [](ReportCommand& t) { return t.Args("pdf", t.Out("x.txt"), t.deviceDir.Path()); },
-         "unknown report kind \"pdf\""},
+         "unknown report kind \"pdf\"", 2},
         {"no data folder", [](ReportCommand& t) { return t.Args("edi", t.Out("x.txt"), t.outDir.Path() / "none"); },
-         "no data folder"},
+         "none: No such file or directory"},
         {"bad time",
          [](ReportCommand& t) {
              std::vector<std::string> a = t.Args("edi", t.Out("x.txt"), t.deviceDir.Path());
              a[7] = "2024-02-30 10:00:00";
              return a;
          },
-         "bad time"},
+         "bad time", 2},
     };
     const std::map<std::string, std::string> before = Snapshot(deviceDir.Path());
     for (const Case& c : cases) {
         const ToolRun run = RunTool(c.args(*this));
-        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.name << ": one line, not " << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
         EXPECT_FALSE(fs::exists(Out("x.txt"))) << c.name;
     }

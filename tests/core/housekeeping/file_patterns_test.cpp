@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,6 +44,13 @@ TEST(FilePatternTest, MatchesStarsAndIgnoresLetterCase) {
         {"aei*.txt", "aei1.tx", false},
         {"BTTAG *.txt", "BTTAG_1.txt", false},
         {"a?c", "abc", false},
+        {"a?c", "a?c", true},
+        {"[ab].txt", "a.txt", false},
+        {"[ab].txt", "[ab].txt", true},
+        {"a\\b*", "a\\bc", true},
+        {"a\\b*", "ab", false},
+        {"*.txt", ".txt", true},  // a leading dot is no different
+        {"*", "a/b", true},       // names hold no folders: a slash is one more character
         {"a*b*c", "axxbyyb", false},
         {"", "a", false},
         {"", "", true},
@@ -53,6 +61,22 @@ TEST(FilePatternTest, MatchesStarsAndIgnoresLetterCase) {
     for (const PatternCase& c : cases) {
         EXPECT_EQ(MatchesFilePattern(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
     }
+}
+
+TEST(FilePatternTest, NamesOfAnyBytesMatchInAUtf8LocaleAsInTheCLocale) {
+    // The window sets the user's locale; names written by other programs may hold Latin-1 bytes.
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    const PatternCase cases[] = {
+        {"oem*.txt", "OEM \xE9t\xE9.txt", true},
+        {"oem*.txt", "oem \xC3\xA9.TXT", true},
+        {"\xE9*.txt", "\xC9t.txt", false},  // no folding beyond ASCII, whatever the locale
+        {"oem*.txt", "oem\xE9.tx", false},
+    };
+    for (const PatternCase& c : cases) {
+        EXPECT_EQ(MatchesFilePattern(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
+    }
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(FilePatternTest, LongNamesWithManyStarsStayFast) {

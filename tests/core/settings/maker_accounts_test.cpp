@@ -140,7 +140,7 @@ TEST_F(MakerAccountsTest, BadLinesAreLoggedAndIgnored) {
               "03/21/2025 09:05:03  maker accounts.conf line 2: service_code must be 8 digits - ignored\r\n"
               "03/21/2025 09:05:03  maker accounts.conf line 3: service_code must be 8 digits - ignored\r\n"
               "03/21/2025 09:05:03  maker accounts.conf line 4: no '=' - ignored\r\n"
-              "03/21/2025 09:05:03  maker accounts.conf line 5: unknown key - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 5: unknown key \"Maker_Key\" - ignored\r\n"
               "03/21/2025 09:05:03  maker accounts.conf line 7: maker_ftp_port must be 1-65535 - ignored\r\n"
               "03/21/2025 09:05:03  maker accounts.conf line 8: ftp_default_port must be 1-65535 - ignored\r\n");
     // Without diagnostics the same text parses the same, silently.
@@ -164,6 +164,20 @@ TEST_F(MakerAccountsTest, TlsChoicesAreReadPerServerAndAnUnknownOneIsIgnored) {
               "03/21/2025 09:05:03  maker accounts.conf line 4: ftp3_tls must be \"required\", \"when offered\" or "
               "\"off\" - ignored\r\n");
     EXPECT_EQ(ParseMakerAccounts("", nullptr).smtpTls, TlsChoice::kWhenOffered) << "the default";
+}
+
+TEST_F(MakerAccountsTest, AnUnknownKeyIsNamedInItsLogLine) {
+    (void)ParseMakerAccounts(
+        "smtp_ca_fle=/etc/ca.pem\n"
+        "maker\x1b[2Jkey=x\n" +
+            std::string(60, 'k') + "=1\n",
+        &diag);
+    // A typo is named as written; a control byte shows as "?", and a long key is cut to 40 characters.
+    EXPECT_EQ(dir.Read("maint log.txt"),
+              "03/21/2025 09:05:03  maker accounts.conf line 1: unknown key \"smtp_ca_fle\" - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 2: unknown key \"maker?[2Jkey\" - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 3: unknown key \"" +
+                  std::string(40, 'k') + "\" - ignored\r\n");
 }
 
 TEST_F(MakerAccountsTest, SerialPortsMapToTheirConfiguredDeviceOrTheirBluetoothDevice) {
@@ -195,9 +209,9 @@ TEST_F(MakerAccountsTest, SerialPortsMapToTheirConfiguredDeviceOrTheirBluetoothD
     };
     for (const Case& c : cases) EXPECT_EQ(SerialDevicePath(a, c.port), c.path) << c.port;
     EXPECT_EQ(dir.Read("maint log.txt"),
-              "03/21/2025 09:05:03  maker accounts.conf line 3: unknown key - ignored\r\n"
-              "03/21/2025 09:05:03  maker accounts.conf line 4: unknown key - ignored\r\n"
-              "03/21/2025 09:05:03  maker accounts.conf line 5: unknown key - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 3: unknown key \"com0_device\" - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 4: unknown key \"com02_device\" - ignored\r\n"
+              "03/21/2025 09:05:03  maker accounts.conf line 5: unknown key \"com100_device\" - ignored\r\n"
               "03/21/2025 09:05:03  maker accounts.conf line 6: a serial device path must not be empty - ignored\r\n");
 }
 

@@ -128,10 +128,7 @@ void BarcodeSetupDialog(program::Device& device) {
     request.buttons = {kOk, kCancel};
     SetupForm form(device.Shell(), settings, request);
     const platform::DialogResult result = form.Run([](const platform::DialogResult& r) -> std::optional<Refusal> {
-        const std::string code(Trimmed(FieldText(r, kStartCode)));
-        if (code.empty()) return Refusal{"Code was not entered in the Start Code field", "Barcode Setup"};
-        if (!DigitsValue(code)) return Refusal{"Start Code must be all digits", "Barcode Setup"};
-        return std::nullopt;
+        return Refused(core::CheckBarcodeStartCode(FieldText(r, kStartCode)));
     });
     if (result.button != kOk) return;
     core::BarcodeSetupRecord setup = settings.GetBarcodeSetupData();

@@ -24,7 +24,6 @@ constexpr char kPassword[] = "Password";
 constexpr char kCaFile[] = "TLS CA File";  // one file for the four servers, kept in "maker accounts.conf"
 constexpr int kCaFileLength = 200;
 constexpr int kIpLength = 15;
-constexpr int kHighestPort = 5000;
 
 template <std::size_t N>
 constexpr int Capacity(const char (&)[N]) {
@@ -34,19 +33,11 @@ constexpr int Capacity(const char (&)[N]) {
 std::string ServerButton(int server) { return "FTP Server Setup " + std::to_string(server + 1); }
 
 std::optional<Refusal> CheckServerEntry(const platform::DialogResult& r) {
-    const bool named = !Trimmed(FieldText(r, kServerName)).empty();
-    const bool addressed = !Trimmed(FieldText(r, kIpAddress)).empty();
-    if (addressed && !IsDottedAddress(FieldText(r, kIpAddress)))
-        return Refusal{"Invalid FTP Server IP Address", kCaption};
-    if (named && addressed) {
-        return Refusal{"You should not have both an FTP Server and an IP Address.  It should be just one or the other.",
-                       kCaption};
+    if (auto refusal = Refused(core::CheckFtpAddress(FieldText(r, kIpAddress)))) return refusal;
+    if (auto refusal = Refused(core::CheckFtpNameOrAddress(FieldText(r, kServerName), FieldText(r, kIpAddress)))) {
+        return refusal;
     }
-    if (!Checked(r, kEnabled)) return std::nullopt;
-    const std::optional<int> port = DigitsValue(FieldText(r, kPort));
-    if (!port) return Refusal{"Server Port must be all digits", kCaption};
-    if (*port > kHighestPort) return Refusal{"Listening Port must be between 0 and 5,000", kCaption};
-    return std::nullopt;
+    return Refused(core::CheckFtpPort(Checked(r, kEnabled), FieldText(r, kPort)));
 }
 
 // The server's checks first, then the certificate authority file's name.

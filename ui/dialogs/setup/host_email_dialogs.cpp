@@ -17,7 +17,6 @@ std::string Text(std::string_view text) { return std::string(text); }
 constexpr char kServerIp[] = "Server IP Address";
 constexpr char kServerPort[] = "Server Port";
 constexpr int kHostPortLength = 4;
-constexpr int kHighestHostPort = 5000;
 constexpr int kEmailPortLength = 5;
 constexpr int kEditedSendTo = 7;
 constexpr char kCaFile[] = "TLS CA File";
@@ -50,11 +49,8 @@ void HostLinkSetupDialog(program::Device& device) {
     request.buttons = {kOk, kCancel};
     SetupForm form(device.Shell(), settings, request);
     const platform::DialogResult result = form.Run([](const platform::DialogResult& r) -> std::optional<Refusal> {
-        if (!IsDottedAddress(FieldText(r, kServerIp))) return Refusal{"Invalid Server IP Address", "Status"};
-        const std::optional<int> port = DigitsValue(FieldText(r, kServerPort));
-        if (!port) return Refusal{"Server Port must be all digits", "Status"};
-        if (*port > kHighestHostPort) return Refusal{"Server Port must be between 0 and 5,000", "Status"};
-        return std::nullopt;
+        if (auto refusal = Refused(core::CheckHostServerAddress(FieldText(r, kServerIp)))) return refusal;
+        return Refused(core::CheckHostServerPort(FieldText(r, kServerPort)));
     });
     if (result.button != kOk) return;
     core::HostSetupRecord host = settings.GetHostSetupData();
@@ -81,7 +77,7 @@ void EmailSetupDialog(program::Device& device) {
     SetupForm form(device.Shell(), settings, request);
     form.SetPassword("Password", Text(core::TextOf(stored.password)));
     const platform::DialogResult result = form.Run([](const platform::DialogResult& r) -> std::optional<Refusal> {
-        if (!DigitsValue(FieldText(r, "Port"))) return Refusal{"Port must contain all digits.", "Email Server Setup"};
+        if (auto refusal = Refused(core::CheckEmailPort(FieldText(r, "Port")))) return refusal;
         if (HasControlCharacter(FieldText(r, kCaFile))) {
             return Refusal{"The TLS CA File name cannot hold control characters.", "Email Server Setup"};
         }

@@ -7,6 +7,7 @@
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
 #include "core/text/text_helpers.h"
+#include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/setup_form.h"
 
 namespace ui::setup {
@@ -72,8 +73,7 @@ void DefaultValuesDialog(program::Device& device) {
     };
     SetupForm form(device.Shell(), settings, request);
     const platform::DialogResult result = form.Run([&](const platform::DialogResult& r) -> std::optional<Refusal> {
-        if (core::IsValidInitial(entered(r)) != 1) return Refusal{"Illegal vehicle initial.", "Default Values"};
-        return std::nullopt;
+        return Refused(core::CheckDefaultInitials(entered(r)));
     });
     if (result.button != kOk) return;
     core::SetupRecord setup = settings.GetSetupRecord();
