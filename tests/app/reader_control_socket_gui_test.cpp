@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +30,9 @@ using readertest::ShellQuote;
 // running. Freed memory is overwritten in the sanitizer build, so that a use after free faults at once.
 class WindowRun {
   public:
-    WindowRun(const std::string& folder, const std::string& dataDir, const std::string& control,
-              const std::string& out) {
+    // more: further arguments, already quoted for the shell.
+    WindowRun(const std::string& folder, const std::string& dataDir, const std::string& control, const std::string& out,
+              const std::string& more = "") {
         pid_ = ::fork();
         if (pid_ != 0) return;
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
@@ -37,7 +40,8 @@ class WindowRun {
         ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1:max_free_fill_size=1048576", 1);
         ::setenv("TSAN_OPTIONS", "halt_on_error=1:suppressions=" AEI_SOURCE_DIR "/tests/app/qt.tsan.supp", 1);
         const std::string command = "exec " + ShellQuote(readertest::kReader) + " --data-dir " + ShellQuote(dataDir) +
-                                    " --scale 1 --control " + ShellQuote(control) + " >" + ShellQuote(out) + " 2>&1";
+                                    " --scale 1 --control " + ShellQuote(control) + more + " >" + ShellQuote(out) +
+                                    " 2>&1";
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -360,6 +364,174 @@ TEST(ReaderControlSocketTest, ACommandThatCannotRunGivesTheSameErrorInTheWindowA
     EXPECT_EQ(windowErrors, headlessErrors);
     window.ExpectUpAndIdle("the refused lines");
     window.Quit();
+}
+
+}  // namespace
+
+namespace {
+
+// Whether some event of the reply is a dialog of that name answered with that button.
+bool DialogAnswered(const jsontest::Value& reply, const std::string& name, const std::string& button) {
+    if (!reply.Has("events")) return false;
+    for (const jsontest::Value& event : reply["events"].items) {
+        if (event.Has("name") && event["name"].text == name && event["answer"].text == button) return true;
+    }
+    return false;
+}
+
+TEST(ReaderControlSocketTest, AnAnswerOrInputThatNoOpenBoxTakesIsRefusedAndPressesNothing) {
+    WindowFixture window;
+    ASSERT_NO_FATAL_FAILURE(window.Start());
+    Connection control;
+    ASSERT_TRUE(control.Open(window.socket));
+
+    // Stray answers are not kept for a question to come.
+    for (const std::string stray : {"answer Yes", "answer OK"}) {
+        const jsontest::Value reply = control.Send(stray);
+        EXPECT_FALSE(Ok(reply)) << stray << ": " << control.Replies();
+        EXPECT_EQ(reply.Has("error") ? reply["error"].text : "",
+                  "no box or dialog is open to answer \"" + stray.substr(7) + "\"");
+    }
+    // Nor pressed on the dialog that opens next; an answer that names no button of the open dialog presses
+    // none of its buttons either.
+    const jsontest::Value setup = control.Send("menu 40041");
+    ASSERT_TRUE(setup.Has("open")) << control.Replies();
+    EXPECT_EQ(setup["open"]["caption"].text, "Track Setup");
+    const jsontest::Value notAButton = control.Send("answer OK");
+    EXPECT_FALSE(Ok(notAButton)) << control.Replies();
+    EXPECT_EQ(notAButton.Has("error") ? notAButton["error"].text : "", "the open dialog has no button \"OK\"");
+    EXPECT_TRUE(Ok(control.Send("answer Finish")))
+        << "Track Setup itself is still the open dialog: " << control.Replies();
+    const jsontest::Value closed = control.Send("state");
+    EXPECT_EQ(closed["state"]["open"].text, "") << control.Replies();
+    EXPECT_TRUE(DialogAnswered(closed, "Track Setup", "Finish")) << control.Replies();
+    EXPECT_FALSE(DialogAnswered(closed, "Track Setup", "Add")) << control.Replies();
+
+    const jsontest::Value box = control.Send("menu 40046");
+    ASSERT_TRUE(box.Has("open")) << control.Replies();
+    EXPECT_EQ(box["open"]["caption"].text, "Request Last Tag");
+    EXPECT_EQ(control.Send("state")["state"]["open"].text, "box") << "the box waits for its own answer";
+
+    // Under the box the main window takes nothing; the box stays up.
+    for (const std::string input : {"menu 40087", "tap 120 150", "key Space down", "key Enter down", "quit"}) {
+        const jsontest::Value reply = control.Send(input);
+        EXPECT_FALSE(Ok(reply)) << input << ": " << control.Replies();
+        EXPECT_NE(
+            reply.Has("error") ? reply["error"].text.find("a box is open (\"Request Last Tag\")") : std::string::npos,
+            std::string::npos)
+            << input << ": " << control.Replies();
+        EXPECT_EQ(control.Send("state")["state"]["open"].text, "box") << input;
+    }
+    const jsontest::Value wrong = control.Send("answer Finish");
+    EXPECT_FALSE(Ok(wrong)) << control.Replies();
+    EXPECT_EQ(wrong.Has("error") ? wrong["error"].text : "", "the open box has no button \"Finish\"");
+    EXPECT_TRUE(Ok(control.Send("answer OK"))) << control.Replies();
+    EXPECT_EQ(control.Send("state")["state"]["open"].text, "") << control.Replies();
+
+    window.ExpectUpAndIdle("the refused answers");
+    window.Quit();
+}
+
+TEST(ReaderControlSocketTest, ATapOnMenuRepliesWithThePopupItemsAndTheNextCommandChoosesOrClosesIt) {
+    WindowFixture window;
+    ASSERT_NO_FATAL_FAILURE(window.Start());
+    Connection control;
+    ASSERT_TRUE(control.Open(window.socket));
+    ASSERT_TRUE(Ok(control.Send("read " + readertest::TrackTag('N', 1, "A1")))) << control.Replies();
+
+    const std::vector<std::string> expected = {"Start Track Inventory",   "End Track A1's Inventory",
+                                               "Manually Enter Tag Info", "Display Last Vehicle Tag",
+                                               "Display Last Spot Tag",   "Display Last Barcode"};
+    struct Case {
+        std::string next;  // the command that follows the tap on Menu, with the pop-up up
+        int screenAfter;   // the screen shown once it is done (-1: the one before)
+    };
+    const std::vector<Case> cases = {
+        {"tap 5 5", -1},   // outside the menu: it closes, nothing chosen
+        {"menu 1014", 6},  // Display Last Barcode
+    };
+    for (const Case& c : cases) {
+        const jsontest::Value before = control.Send("state");
+        const jsontest::Value tap = control.Send("tap 119 245");
+        ASSERT_TRUE(Ok(tap)) << c.next << ": " << control.Replies();
+        ASSERT_TRUE(tap.Has("popup")) << c.next << ": the reply comes while the pop-up is up: " << control.Replies();
+        std::vector<std::string> items;
+        for (const jsontest::Value& item : tap["popup"].items) items.push_back(item.text);
+        EXPECT_EQ(items, expected) << c.next;
+        EXPECT_TRUE(Ok(control.Send(c.next))) << c.next << ": " << control.Replies();
+        const jsontest::Value after = control.Send("state");
+        const std::int64_t screen = after["state"]["currentScreen"].number;
+        EXPECT_EQ(screen, c.screenAfter < 0 ? before["state"]["currentScreen"].number : c.screenAfter)
+            << c.next << ": " << control.Replies();
+    }
+    window.ExpectUpAndIdle("the pop-up menus");
+    window.Quit();
+}
+
+}  // namespace
+
+namespace {
+
+void WriteText(const testsupport::TempFolder& temp, const std::string& name, const std::string& text) {
+    std::ofstream(temp.File(name), std::ios::binary) << text;
+}
+
+// The vehicles of the state's track of that name (-1 when the track is not in use).
+int VehiclesOn(const jsontest::Value& reply, const std::string& track) {
+    if (!reply.Has("state")) return -1;
+    for (const jsontest::Value& t : reply["state"]["tracks"].items) {
+        if (t["name"].text == track) return static_cast<int>(t["vehicles"].items.size());
+    }
+    return -1;
+}
+
+TEST(ReaderControlSocketTest, EachPullOfTheKeyboardTriggerReadsTheNextGroupOfTheWalkOfTags) {
+    const std::string walk = "# the clerk's walk: one trigger pull a line\n" + readertest::TrackTag('N', 1, "A1") +
+                             "\n\n" + readertest::Railcar("UP", 12345) + " " + readertest::Railcar("TTX", 998877) +
+                             "\n" + readertest::Railcar("GATX", 20021) + "\n";
+    struct Case {
+        std::string name;
+        bool byAccounts;  // named by "maker accounts.conf" rather than --tags
+    };
+    for (const Case& c : std::vector<Case>{{"--tags", false}, {"maker accounts.conf", true}}) {
+        testsupport::TempFolder temp;
+        std::filesystem::create_directories(temp.File("data"));
+        WriteText(temp, c.byAccounts ? "data/cars.txt" : "walk.txt", walk);
+        if (c.byAccounts) WriteText(temp, "data/maker accounts.conf", "simulated_tags = cars.txt\n");
+        const std::string socket = temp.File("control");
+        WindowRun run(temp.Path().string(), temp.File("data"), socket, temp.File("window.out"),
+                      c.byAccounts ? "" : " --tags " + ShellQuote(temp.File("walk.txt")));
+        ASSERT_TRUE(Listening(socket, run)) << c.name << ": " << temp.Read("window.out");
+        Connection control;
+        ASSERT_TRUE(control.Open(socket));
+
+        // After each pull: A1 in use with that many cars; the fourth pull is past the end of the walk.
+        for (const int cars : {0, 2, 3, 3}) {
+            ASSERT_TRUE(Ok(control.Send("key Space down"))) << c.name << ": " << control.Replies();
+            int seen = -1;
+            for (int poll = 0; poll < 100 && seen != cars; ++poll) {
+                (void)control.Send("wait 0.1");
+                seen = VehiclesOn(control.Send("state"), "A1");
+            }
+            ASSERT_TRUE(Ok(control.Send("key Space up"))) << c.name << ": " << control.Replies();
+            EXPECT_EQ(seen, cars) << c.name << ": " << temp.Read("window.out");
+        }
+        EXPECT_EQ(VehiclesOn(control.Send("state"), "A1"), 3) << c.name;
+        const SendRun quit = SendControl(socket, {"quit"});
+        EXPECT_EQ(quit.status, 0) << quit.out;
+        EXPECT_EQ(run.Wait(std::chrono::seconds(30)), 0) << temp.Read("window.out");
+    }
+}
+
+TEST(ReaderControlSocketTest, AWalkOfTagsThatCannotBeReadStopsTheStartWithItsLine) {
+    testsupport::TempFolder temp;
+    WriteText(temp, "walk.txt", "\"TRKN01A1              \"\n");  // 22 characters: no tag
+    WindowRun run(temp.Path().string(), temp.File("data"), temp.File("control"), temp.File("window.out"),
+                  " --tags " + ShellQuote(temp.File("walk.txt")));
+    EXPECT_EQ(run.Wait(std::chrono::seconds(30)), 2) << temp.Read("window.out");
+    EXPECT_NE(temp.Read("window.out").find("aei-reader: --tags: \"" + temp.File("walk.txt") + "\" line 1: "),
+              std::string::npos)
+        << temp.Read("window.out");
 }
 
 }  // namespace
