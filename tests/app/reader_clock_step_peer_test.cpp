@@ -41,9 +41,10 @@ TEST(ReaderClockStepTest, AHostTimeDaysAwayIsRefusedAndShownOnceOneNearByIsTaken
         SCOPED_TRACE(c.what);
         ReaderSession session;
         ASSERT_EQ(session.RunScript("quit\n").status, 0);
-        const testsupport::ToolRun setup = testsupport::RunTool(
-            {"setup", "--from", session.DataDir(), "--out", session.DataDir(), "hostSetup.serverIpAddress=127.0.0.1",
-             "hostSetup.serverPort=" + std::to_string(host.port()), "setup.ClockSource=1"});
+        const testsupport::ToolRun setup =
+            testsupport::RunTool({"setup", "--unchecked", "--from", session.DataDir(), "--out", session.DataDir(),
+                                  "hostSetup.serverIpAddress=127.0.0.1",
+                                  "hostSetup.serverPort=" + std::to_string(host.port()), "setup.ClockSource=1"});
         ASSERT_EQ(setup.status, 0) << setup.err;
 
         // Requests at 12 and 924 seconds.
