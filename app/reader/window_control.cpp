@@ -30,6 +30,7 @@ struct WindowControl::Pending {
 WindowControl::WindowControl(const Parts& parts) : parts_(parts) {
     parts_.shell.SetOpenedCallback([this](const std::string& kind, const std::string& caption,
                                           const std::string& text) { Opened(kind, caption, text); });
+    parts_.window.SetPopupOpenedCallback([this](const std::vector<std::string>& items) { PopupOpened(items); });
 }
 
 std::string WindowControl::TakeEvents() {
@@ -112,6 +113,7 @@ void WindowControl::Trigger(bool down, CommandDone done) {
 }
 
 void WindowControl::Key(const std::string& name, bool down, CommandDone done) {
+    if (RefusedUnderBox("key", done)) return;
     if (!parts_.window.Key(QString::fromStdString(name), down)) {
         return done(CommandResult::Failed("the key \"" + name + "\" is not available yet in this program"));
     }
@@ -124,10 +126,24 @@ void WindowControl::Heading(std::optional<int> degrees, CommandDone done) {
 }
 
 void WindowControl::Answer(const std::string& button, CommandDone done) {
-    if (!parts_.shell.Answer(button)) {
-        return done(CommandResult::Failed("the open " + parts_.shell.OpenKind() + " has no button \"" + button + "\""));
+    // Never queued for a box to come: a stray answer would wait and press a button of some later question.
+    switch (parts_.shell.PressOpen(button)) {
+        case ui::QtShell::Press::Pressed:
+            return done({});
+        case ui::QtShell::Press::NoSuchButton:
+            return done(
+                CommandResult::Failed("the open " + parts_.shell.OpenKind() + " has no button \"" + button + "\""));
+        case ui::QtShell::Press::NothingOpen:
+            break;
     }
-    done({});
+    done(CommandResult::Failed("no box or dialog is open to answer \"" + button + "\""));
+}
+
+bool WindowControl::RefusedUnderBox(const std::string& command, const CommandDone& done) {
+    // The main window takes no input under a box (the person has to answer it first).
+    if (!parts_.shell.BoxOpen()) return false;
+    done(CommandResult::Failed("a box is open (\"" + parts_.shell.OpenCaption() + "\"): answer it before " + command));
+    return true;
 }
 
 void WindowControl::Fill(const std::string& label, const std::string& value, CommandDone done) {
@@ -139,6 +155,7 @@ void WindowControl::Fill(const std::string& label, const std::string& value, Com
 }
 
 void WindowControl::Menu(int id, CommandDone done) {
+    if (RefusedUnderBox("menu", done)) return;
     if (QMenu* popup = parts_.window.OpenPopup()) {
         // The open pop-up menu: its item is chosen as a tap on it would choose it.
         QAction* item = popup->findChild<QAction*>(QStringLiteral("command:%1").arg(id));
@@ -155,8 +172,35 @@ void WindowControl::Menu(int id, CommandDone done) {
 }
 
 void WindowControl::Tap(int x, int y, CommandDone done) {
+    if (RefusedUnderBox("tap", done)) return;
+    if (QMenu* popup = parts_.window.OpenPopup()) {
+        // A tap with the pop-up menu open lands on it: on an item it chooses that item, elsewhere it closes it.
+        const int scale = parts_.window.Scale();
+        const QPoint global = parts_.window.Screen().mapToGlobal(QPoint(x * scale, y * scale));
+        QAction* item = popup->actionAt(popup->mapFromGlobal(global));
+        if (item && item->isEnabled() && !item->isSeparator()) {
+            popup->setActiveAction(item);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(popup, &enter);
+        } else {
+            popup->close();
+        }
+        return done({});
+    }
     parts_.window.Tap(x, y);
     done({});
+}
+
+void WindowControl::PopupOpened(const std::vector<std::string>& items) {
+    // The tap that opened the pop-up menu replies now with its items; a following menu ID chooses one.
+    transcript_.Popup(items);
+    for (auto it = running_.rbegin(); it != running_.rend(); ++it) {
+        if ((*it)->replied) continue;
+        CommandResult opened;
+        opened.extra.StringArray("popup", items);
+        Finish(*it, opened);
+        return;
+    }
 }
 
 void WindowControl::State(CommandDone done) {
@@ -178,6 +222,8 @@ void WindowControl::Screenshot(const std::string& path, CommandDone done) {
 }
 
 void WindowControl::Quit(CommandDone done) {
+    // Under a box its "Yes" would go to that box instead of the Quit question.
+    if (RefusedUnderBox("quit", done)) return;
     (void)parts_.shell.Answer("Yes");  // queued for the question that follows: never refused
     parts_.window.Command(ui::kQuitCommand);
     if (!parts_.device.Ended()) return done(CommandResult::Failed("the program did not end"));

@@ -53,6 +53,9 @@ class WindowControl final : private ScriptFrontEnd {
 
     void Finish(const std::shared_ptr<Pending>& pending, const CommandResult& result);
     void Opened(const std::string& kind, const std::string& caption, const std::string& text);
+    void PopupOpened(const std::vector<std::string>& items);
+    // True (and done called with the refusal) when a box is open: the main window takes no input then.
+    bool RefusedUnderBox(const std::string& command, const CommandDone& done);
     void PullTrigger(const std::shared_ptr<const Tags>& tags, const CommandDone& done, int polls);
     void StartScan(const std::string& label, const CommandDone& done, int polls);
     void WaitUntilScanned(const CommandDone& done, int readsBefore, int polls);

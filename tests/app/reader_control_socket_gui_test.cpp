@@ -363,3 +363,105 @@ TEST(ReaderControlSocketTest, ACommandThatCannotRunGivesTheSameErrorInTheWindowA
 }
 
 }  // namespace
+
+namespace {
+
+// Whether some event of the reply is a dialog of that name answered with that button.
+bool DialogAnswered(const jsontest::Value& reply, const std::string& name, const std::string& button) {
+    if (!reply.Has("events")) return false;
+    for (const jsontest::Value& event : reply["events"].items) {
+        if (event.Has("name") && event["name"].text == name && event["answer"].text == button) return true;
+    }
+    return false;
+}
+
+TEST(ReaderControlSocketTest, AnAnswerOrInputThatNoOpenBoxTakesIsRefusedAndPressesNothing) {
+    WindowFixture window;
+    ASSERT_NO_FATAL_FAILURE(window.Start());
+    Connection control;
+    ASSERT_TRUE(control.Open(window.socket));
+
+    // Stray answers are not kept for a question to come.
+    for (const std::string stray : {"answer Yes", "answer OK"}) {
+        const jsontest::Value reply = control.Send(stray);
+        EXPECT_FALSE(Ok(reply)) << stray << ": " << control.Replies();
+        EXPECT_EQ(reply.Has("error") ? reply["error"].text : "",
+                  "no box or dialog is open to answer \"" + stray.substr(7) + "\"");
+    }
+    // Nor pressed on the dialog that opens next; an answer that names no button of the open dialog presses
+    // none of its buttons either.
+    const jsontest::Value setup = control.Send("menu 40041");
+    ASSERT_TRUE(setup.Has("open")) << control.Replies();
+    EXPECT_EQ(setup["open"]["caption"].text, "Track Setup");
+    const jsontest::Value notAButton = control.Send("answer OK");
+    EXPECT_FALSE(Ok(notAButton)) << control.Replies();
+    EXPECT_EQ(notAButton.Has("error") ? notAButton["error"].text : "", "the open dialog has no button \"OK\"");
+    EXPECT_TRUE(Ok(control.Send("answer Finish")))
+        << "Track Setup itself is still the open dialog: " << control.Replies();
+    const jsontest::Value closed = control.Send("state");
+    EXPECT_EQ(closed["state"]["open"].text, "") << control.Replies();
+    EXPECT_TRUE(DialogAnswered(closed, "Track Setup", "Finish")) << control.Replies();
+    EXPECT_FALSE(DialogAnswered(closed, "Track Setup", "Add")) << control.Replies();
+
+    const jsontest::Value box = control.Send("menu 40046");
+    ASSERT_TRUE(box.Has("open")) << control.Replies();
+    EXPECT_EQ(box["open"]["caption"].text, "Request Last Tag");
+    EXPECT_EQ(control.Send("state")["state"]["open"].text, "box") << "the box waits for its own answer";
+
+    // Under the box the main window takes nothing; the box stays up.
+    for (const std::string input : {"menu 40087", "tap 120 150", "key Space down", "key Enter down", "quit"}) {
+        const jsontest::Value reply = control.Send(input);
+        EXPECT_FALSE(Ok(reply)) << input << ": " << control.Replies();
+        EXPECT_NE(
+            reply.Has("error") ? reply["error"].text.find("a box is open (\"Request Last Tag\")") : std::string::npos,
+            std::string::npos)
+            << input << ": " << control.Replies();
+        EXPECT_EQ(control.Send("state")["state"]["open"].text, "box") << input;
+    }
+    const jsontest::Value wrong = control.Send("answer Finish");
+    EXPECT_FALSE(Ok(wrong)) << control.Replies();
+    EXPECT_EQ(wrong.Has("error") ? wrong["error"].text : "", "the open box has no button \"Finish\"");
+    EXPECT_TRUE(Ok(control.Send("answer OK"))) << control.Replies();
+    EXPECT_EQ(control.Send("state")["state"]["open"].text, "") << control.Replies();
+
+    window.ExpectUpAndIdle("the refused answers");
+    window.Quit();
+}
+
+TEST(ReaderControlSocketTest, ATapOnMenuRepliesWithThePopupItemsAndTheNextCommandChoosesOrClosesIt) {
+    WindowFixture window;
+    ASSERT_NO_FATAL_FAILURE(window.Start());
+    Connection control;
+    ASSERT_TRUE(control.Open(window.socket));
+    ASSERT_TRUE(Ok(control.Send("read " + readertest::TrackTag('N', 1, "A1")))) << control.Replies();
+
+    const std::vector<std::string> expected = {"Start Track Inventory",   "End Track A1's Inventory",
+                                               "Manually Enter Tag Info", "Display Last Vehicle Tag",
+                                               "Display Last Spot Tag",   "Display Last Barcode"};
+    struct Case {
+        std::string next;  // the command that follows the tap on Menu, with the pop-up up
+        int screenAfter;   // the screen shown once it is done (-1: the one before)
+    };
+    const std::vector<Case> cases = {
+        {"tap 5 5", -1},   // outside the menu: it closes, nothing chosen
+        {"menu 1014", 6},  // Display Last Barcode
+    };
+    for (const Case& c : cases) {
+        const jsontest::Value before = control.Send("state");
+        const jsontest::Value tap = control.Send("tap 119 245");
+        ASSERT_TRUE(Ok(tap)) << c.next << ": " << control.Replies();
+        ASSERT_TRUE(tap.Has("popup")) << c.next << ": the reply comes while the pop-up is up: " << control.Replies();
+        std::vector<std::string> items;
+        for (const jsontest::Value& item : tap["popup"].items) items.push_back(item.text);
+        EXPECT_EQ(items, expected) << c.next;
+        EXPECT_TRUE(Ok(control.Send(c.next))) << c.next << ": " << control.Replies();
+        const jsontest::Value after = control.Send("state");
+        const std::int64_t screen = after["state"]["currentScreen"].number;
+        EXPECT_EQ(screen, c.screenAfter < 0 ? before["state"]["currentScreen"].number : c.screenAfter)
+            << c.next << ": " << control.Replies();
+    }
+    window.ExpectUpAndIdle("the pop-up menus");
+    window.Quit();
+}
+
+}  // namespace

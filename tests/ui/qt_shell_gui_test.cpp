@@ -96,6 +96,31 @@ TEST(QtShellBoxTest, QueuedAnswersTakeTheNextBoxesInOrder) {
     EXPECT_EQ(f.boxes[2].unmatched, "Send");
 }
 
+TEST(QtShellBoxTest, NestedBoxesAreAnsweredInnermostFirstAndTheOuterStaysOpen) {
+    // A box's event loop serves ticks, and a tick may ask a question of its own.
+    ShellFixture f;
+    BoxResult inner = BoxResult::Ok;
+    std::vector<std::string> openAfterInner;
+    WhenOpen([&] {
+        WhenOpen([&] {
+            EXPECT_EQ(f.shell.OpenCaption(), "Inner");
+            EXPECT_EQ(f.shell.PressOpen("Retry"), ui::QtShell::Press::NoSuchButton);
+            EXPECT_EQ(f.shell.PressOpen("No"), ui::QtShell::Press::Pressed);
+        });
+        inner = f.shell.MessageBox("b", "Inner", BoxButtons::YesNo, BoxIcon::Question);
+        openAfterInner = {f.shell.OpenKind(), f.shell.OpenCaption()};
+        EXPECT_TRUE(f.shell.BoxOpen());
+        EXPECT_EQ(f.shell.PressOpen("Cancel"), ui::QtShell::Press::Pressed);
+    });
+    EXPECT_EQ(f.shell.MessageBox("a", "Outer", BoxButtons::OkCancel, BoxIcon::None), BoxResult::Cancel);
+    EXPECT_EQ(inner, BoxResult::No);
+    EXPECT_EQ(openAfterInner, (std::vector<std::string>{"box", "Outer"}));
+    EXPECT_FALSE(f.shell.BoxOpen());
+    EXPECT_EQ(f.shell.OpenKind(), "");
+    EXPECT_EQ(f.shell.PressOpen("OK"), ui::QtShell::Press::NothingOpen);
+    EXPECT_EQ(f.shell.PendingAnswers(), 0u) << "pressing queues nothing";
+}
+
 TEST(QtShellBoxTest, WorkerThreadBoxIsShownByTheWindowThread) {
     ShellFixture f;
     std::atomic<int> answer{0};
@@ -266,6 +291,51 @@ TEST(FormDialogTest, QueuedFillsAndAnswerServeTheNextDialog) {
     EXPECT_EQ(result.button, "OK");
     EXPECT_EQ(result.Value("Track"), "A1");
     EXPECT_EQ(result.Value("Host Address"), "1.2.3.4");
+}
+
+TEST(FormDialogTest, AQueuedAnswerThatIsNoButtonOfTheDialogPressesNone) {
+    ShellFixture f;
+    platform::DialogRequest request;
+    request.name = "Track Setup";
+    request.buttons = {"Add", "Rename", "Delete", "Finish"};
+    f.shell.Answer("OK");
+    std::string stillOpen;
+    // Once the queued answer has been tried (its press comes first).
+    WhenOpen([&] {
+        WhenOpen([&] {
+            stillOpen = f.shell.OpenKind();
+            f.shell.Answer("Finish");
+        });
+    });
+    EXPECT_EQ(f.shell.RunDialog(request).button, "Finish");
+    EXPECT_EQ(stillOpen, "dialog") << "the unknown answer left the dialog up";
+}
+
+TEST(FormDialogTest, TheForegroundIsTheTopmostBoxOrDialogUpNeverTheOwnerUnderThem) {
+    ShellFixture f;
+    EXPECT_EQ(f.shell.ForegroundWindow(), &f.window);
+    QWidget* dialog = nullptr;
+    QWidget* afterBox = nullptr;
+    bool dialogActive = false;
+    WhenOpen([&] {
+        dialog = QApplication::activeModalWidget();
+        // A tag read while the dialog is up asks its question over it, then brings the program forward.
+        WhenOpen([&] {
+            EXPECT_EQ(f.shell.ForegroundWindow(), QApplication::activeModalWidget());
+            EXPECT_NE(f.shell.ForegroundWindow(), dialog);
+            f.shell.Answer("Yes");
+        });
+        f.shell.MessageBox("End the track?", "Track", BoxButtons::YesNo, BoxIcon::Question);
+        afterBox = f.shell.ForegroundWindow();
+        f.window.activateWindow();
+        f.shell.BringToForeground();
+        dialogActive = QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000);
+        f.shell.Answer("Cancel");
+    });
+    (void)f.shell.RunDialog(EveryKindOfControl());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(afterBox, dialog);
+    EXPECT_TRUE(dialogActive) << "the dialog, not the main window under it, takes the input";
 }
 
 TEST(FormDialogTest, TallDialogScrollsWithinTheScreen) {

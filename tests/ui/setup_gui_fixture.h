@@ -134,9 +134,7 @@ class Steps {
         return *this;
     }
     // Schedules the first step; call it right before the command that opens the first window.
-    void Start() {
-        Then([this] { RunNext(); });
-    }
+    void Start() { Later(); }
     bool AllRun() const { return next_ == steps_.size(); }
 
   private:
@@ -144,7 +142,11 @@ class Steps {
         if (::testing::Test::HasFailure()) return CloseAll();
         if (next_ >= steps_.size()) return;
         steps_[next_++]();
-        Then([this] { RunNext(); });
+        Later();
+    }
+    // Tied to this object: a run still scheduled when the test ends is dropped with it.
+    void Later() {
+        QTimer::singleShot(0, &context_, [this] { RunNext(); });
     }
     static void CloseAll() {
         QWidget* open = QApplication::activeModalWidget();
@@ -159,6 +161,7 @@ class Steps {
 
     std::vector<std::function<void()>> steps_;
     std::size_t next_ = 0;
+    QObject context_;
 };
 
 // Chooses the entry of the open dialog's list or combo box of that label.

@@ -161,7 +161,18 @@ int MainWindow::ShowPopupMenu(const std::vector<PopupItem>& items, const std::ve
         action->setEnabled(i < available.size() && available[i]);
     }
     popup_ = &menu;
-    const QAction* chosen = menu.exec(screen_->mapToGlobal(QPoint(kPopupMenuLeft * scale_, kPopupMenuTop * scale_)));
+    const QPoint at = screen_->mapToGlobal(QPoint(kPopupMenuLeft * scale_, kPopupMenuTop * scale_));
+    if (popupOpened_) {
+        std::vector<std::string> texts;
+        for (const PopupItem& item : items) {
+            if (!item.IsSeparator()) texts.push_back(item.text);
+        }
+        // Once the menu is up (its exec has begun), so that whoever is told can choose from it.
+        QTimer::singleShot(0, &menu, [this, texts] {
+            if (popupOpened_) popupOpened_(texts);
+        });
+    }
+    const QAction* chosen = menu.exec(at);
     popup_ = nullptr;
     return chosen ? chosen->data().toInt() : 0;
 }

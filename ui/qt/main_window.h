@@ -46,6 +46,10 @@ class MainWindow final : public QWidget, public WindowPorts {
     bool Command(int id);
     // The pop-up menu open now, or null.
     QMenu* OpenPopup() const { return popup_; }
+    // Told the texts of a pop-up menu's items (separators left out) once it is up, before it waits for a choice.
+    void SetPopupOpenedCallback(std::function<void(const std::vector<std::string>&)> opened) {
+        popupOpened_ = std::move(opened);
+    }
 
     // ---- WindowPorts ----
     int ShowPopupMenu(const std::vector<PopupItem>& items, const std::vector<bool>& available) override;
@@ -75,6 +79,7 @@ class MainWindow final : public QWidget, public WindowPorts {
     std::map<int, QAction*> actions_;
     QTimer timer_;
     QPointer<QMenu> popup_;
+    std::function<void(const std::vector<std::string>&)> popupOpened_;
     bool ended_ = false;
     int actionDepth_ = 0;  // user actions under way (a tick served while a dialog of a command is open)
 };

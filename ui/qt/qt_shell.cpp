@@ -118,7 +118,7 @@ platform::BoxResult QtShell::ShowBox(const std::string& text, const std::string&
     for (const ButtonSpec& spec : specs) box.addButton(spec.button);
     box.setDefaultButton(specs.front().button);
     box.setEscapeButton(box.button(specs.back().button));
-    openBox_ = &box;
+    openBoxes_.emplace_back(&box);
 
     std::string unmatched;
     bool answered = false;
@@ -132,7 +132,7 @@ platform::BoxResult QtShell::ShowBox(const std::string& text, const std::string&
     }
     if (opened_) opened_("box", caption, text);
     box.exec();
-    openBox_ = nullptr;
+    std::erase(openBoxes_, QPointer<QMessageBox>(&box));
 
     platform::BoxResult result = specs.back().result;  // closed without a button: the escape button
     for (const ButtonSpec& spec : specs) {
@@ -163,8 +163,10 @@ void QtShell::Repaint() {
 void QtShell::BringToForeground() {
     (void)mailbox_.Post([this] {
         if (!owner_) return;
-        owner_->raise();
-        owner_->activateWindow();
+        // Over a dialog that is still up, the dialog comes forward: the owner under it takes no input.
+        QWidget* top = ForegroundWindow();
+        top->raise();
+        top->activateWindow();
     });
 }
 
@@ -213,8 +215,7 @@ platform::DialogResult QtShell::RunDialog(const platform::DialogRequest& request
     if (!button.empty()) {
         QPointer<FormDialog> target(dialog);
         QTimer::singleShot(0, dialog, [target, button] {
-            if (target && !target->Press(button))
-                target->Press(target->Buttons().empty() ? "OK" : target->Buttons().front());
+            if (target) (void)target->Press(button);  // no such button: it stays up for the person
         });
     }
     if (opened_) opened_("dialog", request.name, "");
@@ -253,25 +254,43 @@ FormDialog* QtShell::RunningDialog() const {
     return nullptr;
 }
 
-bool QtShell::Answer(const std::string& button) {
-    if (openBox_) {
-        QAbstractButton* target = openBox_->button(StandardButtonNamed(button));
-        if (!target) return false;
+QtShell::Press QtShell::PressOpen(const std::string& button) {
+    if (QMessageBox* box = OpenBox()) {
+        QAbstractButton* target = box->button(StandardButtonNamed(button));
+        if (!target) return Press::NoSuchButton;
         target->click();
-        return true;
+        return Press::Pressed;
     }
     if (FormDialog* dialog = RunningDialog()) {
         for (const auto& [label, value] : pendingFills_) (void)dialog->Fill(label, value);
         pendingFills_.clear();
-        return dialog->Press(button);
+        return dialog->Press(button) ? Press::Pressed : Press::NoSuchButton;
     }
+    return Press::NothingOpen;
+}
+
+bool QtShell::Answer(const std::string& button) {
+    const Press press = PressOpen(button);
+    if (press != Press::NothingOpen) return press == Press::Pressed;
     answers_.push_back(QueuedAnswer{button, std::move(pendingFills_)});
     pendingFills_.clear();
     return true;
 }
 
+QMessageBox* QtShell::OpenBox() const {
+    for (std::size_t i = openBoxes_.size(); i-- > 0;) {
+        if (openBoxes_[i]) return openBoxes_[i];
+    }
+    return nullptr;
+}
+
+QWidget* QtShell::ForegroundWindow() const {
+    if (QMessageBox* box = OpenBox()) return box;
+    return TopWindow();
+}
+
 bool QtShell::Fill(const std::string& label, const std::string& value) {
-    if (!openBox_) {
+    if (!OpenBox()) {
         if (FormDialog* dialog = RunningDialog()) return dialog->Fill(label, value);
     }
     pendingFills_.emplace_back(label, value);
@@ -281,13 +300,13 @@ bool QtShell::Fill(const std::string& label, const std::string& value) {
 std::size_t QtShell::PendingAnswers() const { return answers_.size(); }
 
 std::string QtShell::OpenKind() const {
-    if (openBox_) return "box";
+    if (OpenBox()) return "box";
     if (RunningDialog()) return "dialog";
     return {};
 }
 
 std::string QtShell::OpenCaption() const {
-    if (openBox_) return openBox_->windowTitle().toLatin1().toStdString();
+    if (QMessageBox* box = OpenBox()) return box->windowTitle().toLatin1().toStdString();
     if (FormDialog* dialog = RunningDialog()) return dialog->Name();
     return {};
 }

@@ -65,8 +65,13 @@ class QtShell final : public QObject, public platform::Shell {
     void ShutDown();
 
     // ---- automation (user-interface thread) ----
+    enum class Press { Pressed, NoSuchButton, NothingOpen };
+    // Presses that button of the open box (the topmost one) or of the open dialog; nothing is pressed when
+    // none is open or it has no such button.
+    Press PressOpen(const std::string& button);
     // Presses that button of the open box or dialog, or queues it for the next one. False when the open box
-    // or dialog has no such button (nothing is pressed then).
+    // or dialog has no such button (nothing is pressed then). A queued answer that names no button of the
+    // box or dialog it meets presses nothing: that one stays up for the person.
     bool Answer(const std::string& button);
     // Sets the control of the open dialog, or queues the value for the next dialog. False when the open
     // dialog has no such control or the value is not one of its choices.
@@ -74,6 +79,9 @@ class QtShell final : public QObject, public platform::Shell {
     std::size_t PendingAnswers() const;
     // What is open now: "box", "dialog" or "".
     std::string OpenKind() const;
+    bool BoxOpen() const { return OpenBox() != nullptr; }
+    // The window a person works in now: the topmost box or dialog up, else the owner.
+    QWidget* ForegroundWindow() const;
     std::string OpenCaption() const;
 
   private:
@@ -85,6 +93,7 @@ class QtShell final : public QObject, public platform::Shell {
     platform::BoxResult ShowBox(const std::string& text, const std::string& caption, platform::BoxButtons buttons,
                                 platform::BoxIcon icon);
     QWidget* TopWindow() const;
+    QMessageBox* OpenBox() const;
     FormDialog* RunningDialog() const;
 
     QWidget* owner_;
@@ -100,9 +109,9 @@ class QtShell final : public QObject, public platform::Shell {
 
     std::deque<QueuedAnswer> answers_;
     std::vector<std::pair<std::string, std::string>> pendingFills_;
-    QPointer<QMessageBox> openBox_;
-    std::vector<QPointer<FormDialog>> dialogs_;  // the dialog windows up, oldest first
-    ThreadMailbox mailbox_;                      // what other threads hand to the window thread
+    std::vector<QPointer<QMessageBox>> openBoxes_;  // boxes nest (a box's tick may open one): innermost last
+    std::vector<QPointer<FormDialog>> dialogs_;     // the dialog windows up, oldest first
+    ThreadMailbox mailbox_;                         // what other threads hand to the window thread
 };
 
 }  // namespace ui
