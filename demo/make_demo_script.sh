@@ -9,8 +9,11 @@
 # tracks are ended by their second track tags; 301's T94 report is e-mailed to the yard office and uploaded
 # to the maker's FTP server, 201's EDI text goes to the yard's host software over the host link (the data
 # folder's setup names the host and the mail server).
+#
+# With --walk after AEI_TOOL it writes the rest of the walk instead: the tags for the window's simulated
+# reader (aei-reader --tags FILE), one trigger pull a line.
 set -euo pipefail
-tool=${1:?usage: make_demo_script.sh AEI_TOOL}
+tool=${1:?usage: make_demo_script.sh AEI_TOOL [--walk]}
 
 hex() { "$tool" encode "$@" | sed -n 's/^hex: /hex:/p'; }
 railcar() {
@@ -22,6 +25,21 @@ locomotive() {
         "Bearing Code=2"
 }
 eot() { hex --format "EOT Device" "Equipment Initial=$1" "EOT Number=$2"; }
+
+if [ "${2:-}" = --walk ]; then
+    cat <<WALK
+# The rest of the demo's walk (made by demo/make_demo_script.sh --walk): each pull of the window's trigger
+# (the space bar) reads the next line's tags. Track 401 opens (tag number 15), four cars and a locomotive
+# are read (two cars in one pull), and its second tag (number 65) ends it: East - West.
+"TRKE15401           "
+$(railcar CN 401122 600)
+$(railcar CP 240517 580) $(railcar KCS 88210 610)
+$(locomotive CSXT 3198)
+$(railcar BNSF 501233 640)
+"TRKE65401           "
+WALK
+    exit 0
+fi
 
 cat <<SCRIPT
 # aei-reader demo: two track inventories in one walk (made by demo/make_demo_script.sh).

@@ -180,9 +180,11 @@ grep "(FTP)" "$work/data/comm log.txt" || true
 
 if [ "${AEI_DEMO_WINDOW:-1}" != 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
     echo
-    echo "# The window, on the demo's data folder. The space bar (or F13) pulls the reader's trigger, Enter is"
+    echo "# The window, on the demo's data folder, with the rest of the walk in its simulated reader's field"
+    echo "# ($work/walk.txt): each pull of the trigger, the space bar (or F13), reads the next car. Enter is"
     echo "# the scanner key; a tap on the screen moves to the next screen, the Menu button opens the screen's"
-    echo "# menu. File > Quit ends the program. Tags come into the simulated reader's field over the control"
-    echo "# socket: $reader --send-control $work/control read TAG"
-    "$reader" --data-dir "$work/data" --control "$work/control"
+    echo "# menu. File > Quit ends the program. More tags come over the control socket:"
+    echo "# $reader --send-control $work/control read TAG"
+    demo/make_demo_script.sh "$tool" --walk >"$work/walk.txt"
+    "$reader" --data-dir "$work/data" --control "$work/control" --tags "$work/walk.txt"
 fi

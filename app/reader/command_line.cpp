@@ -62,6 +62,10 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
             if (auto fault = value(text)) return fault;
             if (text.empty()) return "--control needs the path of a socket";
             commandLine.control = text;
+        } else if (name == "--tags") {
+            if (auto fault = value(text)) return fault;
+            if (text.empty()) return "--tags needs the path of a file of tags";
+            commandLine.tags = text;
         } else if (name == "--scale") {
             if (auto fault = value(text)) return fault;
             const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), commandLine.scale);
@@ -84,6 +88,7 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
         if (commandLine.script.empty()) return "--headless needs --script FILE (or --script - for standard input)";
         if (!commandLine.control.empty()) return "--control drives the window: leave out --headless";
         if (commandLine.scale != 0) return "--scale is for the window: leave out --headless";
+        if (!commandLine.tags.empty()) return "--tags is for the window: a headless run reads the script's tags";
     } else {
         if (!commandLine.script.empty()) return "--script is for --headless; the window takes --control SOCKET";
         if (commandLine.clock) return "--clock is for --headless; the window runs on the machine's clock";

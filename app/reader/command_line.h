@@ -14,7 +14,8 @@ inline constexpr int kExitNoMemory = 1;  // the program ran out of memory
 inline constexpr int kExitUnusable = 2;  // an unusable command line or script file
 
 inline constexpr char kReaderUsage[] =
-    "Usage: aei-reader [--data-dir DIR] [--scale N] [--control SOCKET] [--customer-code N] [--option NAME=VALUE]...\n"
+    "Usage: aei-reader [--data-dir DIR] [--scale N] [--control SOCKET] [--tags FILE] [--customer-code N]\n"
+    "                  [--option NAME=VALUE]...\n"
     "       aei-reader --headless [--data-dir DIR] --script FILE|- [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
     "                  [--customer-code N] [--option NAME=VALUE]...\n"
     "       aei-reader --send-control SOCKET COMMAND...\n"
@@ -23,6 +24,8 @@ inline constexpr char kReaderUsage[] =
     "  --scale N              the window's drawing scale (default: the largest that fits the screen)\n"
     "  --control SOCKET       the window listens on this local socket for the script commands, one per line,\n"
     "                         and answers each with one JSON line\n"
+    "  --tags FILE            the tags in the window's simulated reader's field: each trigger pull reads the\n"
+    "                         next line's tags (TAGs as the read command takes them)\n"
     "  --send-control SOCKET COMMAND...  sends one command to a running window and prints its answer\n"
     "  --headless             no window: message boxes and dialogs are answered from the script\n"
     "  --script FILE          the script to run; - reads it from standard input\n"
@@ -44,6 +47,7 @@ struct CommandLine {
     std::optional<platform::LocalTime> clock;
     int scale = 0;                              // the window's drawing scale; 0 = the largest that fits the screen
     std::string control;                        // the window's control socket, empty for none
+    std::string tags;                           // --tags: the file of the tags in the simulated reader's field
     std::string sendControl;                    // --send-control: the socket of a running window
     std::vector<std::string> sendControlWords;  // the command sent to it
     core::OptionsRecord options{};

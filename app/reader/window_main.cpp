@@ -6,8 +6,11 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "app/reader/tag_walk.h"
 #include "app/reader/window_control.h"
 #include "devices/device_set.h"
 #include "platform/clock.h"
@@ -115,7 +118,26 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     devices::DeviceSet& handheld = device.Devices();
     devices::RfReader& reader = handheld.RFReader();
     devices::Scanner& scanner = handheld.BarcodeScanner();
-    ui::RfReaderInputs inputs(reader, &scanner, &handheld.VehicleReader(), &device.Store().GetSettings());
+    ui::RfReaderInputs handheldInputs(reader, &scanner, &handheld.VehicleReader(), &device.Store().GetSettings());
+    // A walk of tags for the keyboard's trigger: the --tags file, else the one "maker accounts.conf" names.
+    std::unique_ptr<TagWalkInputs> walkInputs;
+    const std::string& accountsWalk = device.Store().GetSettings().GetMakerAccounts().simulatedTags;
+    if (!commandLine.tags.empty() || !accountsWalk.empty()) {
+        const std::filesystem::path file =
+            commandLine.tags.empty() ? dataDir / accountsWalk : std::filesystem::path(commandLine.tags);
+        std::optional<TagWalk> walk = TagWalk::Load(file, error);
+        if (!walk && !commandLine.tags.empty()) {
+            err << "aei-reader: --tags: " << error << "\n";
+            return kExitUnusable;
+        }
+        if (walk) {
+            walkInputs = std::make_unique<TagWalkInputs>(handheldInputs, rfid, std::move(*walk));
+        } else {
+            // The accounts file's walk is a convenience: the window starts without it.
+            err << "aei-reader: simulated_tags in \"maker accounts.conf\": " << error << "\n";
+        }
+    }
+    ui::HandheldInputs& inputs = walkInputs ? static_cast<ui::HandheldInputs&>(*walkInputs) : handheldInputs;
     ui::MainWindow window(device, inputs, shell, scale, [&] { device.Tick(); });
     shell.SetOwner(&window);
     shown = &window;

@@ -45,6 +45,7 @@ std::string* TextField(MakerAccounts& accounts, std::string_view key) {
         {"maker_key", &MakerAccounts::makerKey},
         {"smtp_ca_file", &MakerAccounts::smtpCaFile},
         {"ftp_ca_file", &MakerAccounts::ftpCaFile},
+        {"simulated_tags", &MakerAccounts::simulatedTags},
     };
     for (const Entry& entry : kFields) {
         if (entry.key == key) return &(accounts.*entry.field);

@@ -65,6 +65,9 @@ struct MakerAccounts {
     std::string smtpCaFile;
     // The same for the TLS certificates of the FTP servers (key "ftp_ca_file").
     std::string ftpCaFile;
+    // The desktop window's file of the tags in its simulated reader's field (key "simulated_tags"; a relative
+    // path is in the data folder), as its --tags option names one. Empty: the tags come from scripts only.
+    std::string simulatedTags;
     // The port of an FTP setup whose port text is empty (key "ftp_default_port"): the FTP port 21 unless a
     // site's servers all listen on another one.
     int ftpDefaultPort = 21;

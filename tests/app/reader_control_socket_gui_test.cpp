@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +30,9 @@ using readertest::ShellQuote;
 // running. Freed memory is overwritten in the sanitizer build, so that a use after free faults at once.
 class WindowRun {
   public:
-    WindowRun(const std::string& folder, const std::string& dataDir, const std::string& control,
-              const std::string& out) {
+    // more: further arguments, already quoted for the shell.
+    WindowRun(const std::string& folder, const std::string& dataDir, const std::string& control, const std::string& out,
+              const std::string& more = "") {
         pid_ = ::fork();
         if (pid_ != 0) return;
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
@@ -37,7 +40,8 @@ class WindowRun {
         ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1:max_free_fill_size=1048576", 1);
         ::setenv("TSAN_OPTIONS", "halt_on_error=1:suppressions=" AEI_SOURCE_DIR "/tests/app/qt.tsan.supp", 1);
         const std::string command = "exec " + ShellQuote(readertest::kReader) + " --data-dir " + ShellQuote(dataDir) +
-                                    " --scale 1 --control " + ShellQuote(control) + " >" + ShellQuote(out) + " 2>&1";
+                                    " --scale 1 --control " + ShellQuote(control) + more + " >" + ShellQuote(out) +
+                                    " 2>&1";
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -462,6 +466,72 @@ TEST(ReaderControlSocketTest, ATapOnMenuRepliesWithThePopupItemsAndTheNextComman
     }
     window.ExpectUpAndIdle("the pop-up menus");
     window.Quit();
+}
+
+}  // namespace
+
+namespace {
+
+void WriteText(const testsupport::TempFolder& temp, const std::string& name, const std::string& text) {
+    std::ofstream(temp.File(name), std::ios::binary) << text;
+}
+
+// The vehicles of the state's track of that name (-1 when the track is not in use).
+int VehiclesOn(const jsontest::Value& reply, const std::string& track) {
+    if (!reply.Has("state")) return -1;
+    for (const jsontest::Value& t : reply["state"]["tracks"].items) {
+        if (t["name"].text == track) return static_cast<int>(t["vehicles"].items.size());
+    }
+    return -1;
+}
+
+TEST(ReaderControlSocketTest, EachPullOfTheKeyboardTriggerReadsTheNextGroupOfTheWalkOfTags) {
+    const std::string walk = "# the clerk's walk: one trigger pull a line\n" + readertest::TrackTag('N', 1, "A1") +
+                             "\n\n" + readertest::Railcar("UP", 12345) + " " + readertest::Railcar("TTX", 998877) +
+                             "\n" + readertest::Railcar("GATX", 20021) + "\n";
+    struct Case {
+        std::string name;
+        bool byAccounts;  // named by "maker accounts.conf" rather than --tags
+    };
+    for (const Case& c : std::vector<Case>{{"--tags", false}, {"maker accounts.conf", true}}) {
+        testsupport::TempFolder temp;
+        std::filesystem::create_directories(temp.File("data"));
+        WriteText(temp, c.byAccounts ? "data/cars.txt" : "walk.txt", walk);
+        if (c.byAccounts) WriteText(temp, "data/maker accounts.conf", "simulated_tags = cars.txt\n");
+        const std::string socket = temp.File("control");
+        WindowRun run(temp.Path().string(), temp.File("data"), socket, temp.File("window.out"),
+                      c.byAccounts ? "" : " --tags " + ShellQuote(temp.File("walk.txt")));
+        ASSERT_TRUE(Listening(socket, run)) << c.name << ": " << temp.Read("window.out");
+        Connection control;
+        ASSERT_TRUE(control.Open(socket));
+
+        // After each pull: A1 in use with that many cars; the fourth pull is past the end of the walk.
+        for (const int cars : {0, 2, 3, 3}) {
+            ASSERT_TRUE(Ok(control.Send("key Space down"))) << c.name << ": " << control.Replies();
+            int seen = -1;
+            for (int poll = 0; poll < 100 && seen != cars; ++poll) {
+                (void)control.Send("wait 0.1");
+                seen = VehiclesOn(control.Send("state"), "A1");
+            }
+            ASSERT_TRUE(Ok(control.Send("key Space up"))) << c.name << ": " << control.Replies();
+            EXPECT_EQ(seen, cars) << c.name << ": " << temp.Read("window.out");
+        }
+        EXPECT_EQ(VehiclesOn(control.Send("state"), "A1"), 3) << c.name;
+        const SendRun quit = SendControl(socket, {"quit"});
+        EXPECT_EQ(quit.status, 0) << quit.out;
+        EXPECT_EQ(run.Wait(std::chrono::seconds(30)), 0) << temp.Read("window.out");
+    }
+}
+
+TEST(ReaderControlSocketTest, AWalkOfTagsThatCannotBeReadStopsTheStartWithItsLine) {
+    testsupport::TempFolder temp;
+    WriteText(temp, "walk.txt", "\"TRKN01A1              \"\n");  // 22 characters: no tag
+    WindowRun run(temp.Path().string(), temp.File("data"), temp.File("control"), temp.File("window.out"),
+                  " --tags " + ShellQuote(temp.File("walk.txt")));
+    EXPECT_EQ(run.Wait(std::chrono::seconds(30)), 2) << temp.Read("window.out");
+    EXPECT_NE(temp.Read("window.out").find("aei-reader: --tags: \"" + temp.File("walk.txt") + "\" line 1: "),
+              std::string::npos)
+        << temp.Read("window.out");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
+#include "app/reader/tag_walk.h"
 #include "tests/app/reader_test_support.h"
 #include "tests/comm/smtp_test_server.h"
 #include "tests/support/ftp_test_server.h"
@@ -137,6 +139,46 @@ TEST(ReaderDemoTest, TheDemoScriptInventoriesBothTracks) {
     const std::string table = temp.Read("table.txt");
     EXPECT_NE(table.find("Track 201 (North - South, uses spots): 5 vehicle(s)"), std::string::npos) << table;
     EXPECT_NE(table.find("Running track inventories: none"), std::string::npos) << table;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReaderDemoTest, TheRestOfTheWalkForTheWindowReadsTrack401ItsCarsAndItsEnd) {
+    testsupport::TempFolder temp;
+    const std::string walkFile = temp.File("walk.txt");
+    const std::string make = readertest::ShellQuote(AEI_SOURCE_DIR "/demo/make_demo_script.sh") + " " +
+                             readertest::ShellQuote(AEI_BINARY_DIR "/app/aei-tool") + " --walk >" +
+                             readertest::ShellQuote(walkFile);
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    std::string error;
+    const std::optional<app::TagWalk> walk = app::TagWalk::Load(walkFile, error);
+    ASSERT_TRUE(walk) << error;
+    EXPECT_EQ(walk->Left(), 6u);
+
+    // The same pulls headless, one read each (the walk's lines are the read command's words); the track's
+    // end is answered as a clerk would, sending nothing.
+    std::string script;
+    for (const std::string& line : testsupport::Lines(temp.Read("walk.txt"))) {
+        if (line.empty() || line[0] == '#') continue;
+        script += "wait 5\n";
+        if (line.find("TRKE65401") != std::string::npos) script += "answer No\n";
+        script += "read " + line + "\nstate\n";
+    }
+    readertest::ReaderSession session;
+    const ReaderRun run = session.RunScript(script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<jsontest::Value> states = run.Of("state");
+    ASSERT_EQ(states.size(), 6u);
+    EXPECT_EQ(readertest::VehiclesOf(states[0], "401").size(), 0u) << "the first pull opens the track";
+    EXPECT_EQ(readertest::VehiclesOf(states[4], "401").size(), 5u) << "four cars and a locomotive";
+    // The last pull is the track's second tag: its end is asked (and refused here, so the track stays).
+    const std::vector<jsontest::Value> boxes = run.Of("box");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back()["answer"].text, "No") << boxes.back()["text"].text;
+    EXPECT_TRUE(run.Of("error").empty());
+    EXPECT_TRUE(run.Of("warning").empty());
 }
 
 }  // namespace

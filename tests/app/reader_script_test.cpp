@@ -223,6 +223,8 @@ TEST(ReaderCommandLineTest, OptionsAreCheckedBeforeTheProgramStarts) {
         {"--headless", "--script", "s", "--option", "YardsEnabled=2"},
         {"--headless", "--script", "s", "--data-dir", ""},
         {"--headless", "--script", "s", "--control", "/tmp/sock"},
+        {"--headless", "--script", "s", "--tags", "walk.txt"},  // a headless run's tags come from its script
+        {"--tags", ""},
         {"--headless", "--script", "s", "extra"},
         {"--headless=1", "--script", "s"},
     };
@@ -231,8 +233,10 @@ TEST(ReaderCommandLineTest, OptionsAreCheckedBeforeTheProgramStarts) {
         for (const auto& a : args) joined += a + " ";
         EXPECT_TRUE(app::ParseCommandLine(args, line).has_value()) << joined;
     }
-    ASSERT_FALSE(app::ParseCommandLine({"--control", "/tmp/sock", "--scale", "3", "--customer-code", "4"}, line));
+    ASSERT_FALSE(app::ParseCommandLine(
+        {"--control", "/tmp/sock", "--scale", "3", "--customer-code", "4", "--tags=walk.txt"}, line));
     EXPECT_FALSE(line.headless);
+    EXPECT_EQ(line.tags, "walk.txt");
     EXPECT_EQ(line.control, "/tmp/sock");
     EXPECT_EQ(line.scale, 3);
     EXPECT_EQ(line.options.CustomerCode, 4);

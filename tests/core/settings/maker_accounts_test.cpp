@@ -93,7 +93,8 @@ TEST_F(MakerAccountsTest, EveryKeyIsReadFromTheDataFolderFile) {
         "maker_key=k3y\n"
         "smtp_ca_file=/etc/site/mail-ca.pem\n"
         "ftp_ca_file=/etc/site/ftp-ca.pem\n"
-        "ftp_default_port=2121\n";
+        "ftp_default_port=2121\n"
+        "simulated_tags = walks/north yard.txt\n";
     ASSERT_TRUE(platform::WriteFileAtomically(folder.PathOf(kMakerAccountsFileName), text));
     const MakerAccounts a = LoadMakerAccounts(folder, &diag);
     EXPECT_EQ(a.smtpServer, "smtp.example.test");
@@ -115,6 +116,7 @@ TEST_F(MakerAccountsTest, EveryKeyIsReadFromTheDataFolderFile) {
     EXPECT_EQ(a.smtpCaFile, "/etc/site/mail-ca.pem");
     EXPECT_EQ(a.ftpCaFile, "/etc/site/ftp-ca.pem");
     EXPECT_EQ(a.ftpDefaultPort, 2121);
+    EXPECT_EQ(a.simulatedTags, "walks/north yard.txt");
     EXPECT_EQ(dir.Read("maint log.txt"), "");
 }
 
