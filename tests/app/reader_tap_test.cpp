@@ -56,11 +56,15 @@ TEST(ReaderTapTest, WindowMenuCommandsRunHeadless) {
         "menu 40024\n"   // View / Maintenance Log: no desktop to show it
         "menu 1026\n");  // Start Collecting Serial #s: not part of this program yet
     const std::vector<jsontest::Value> boxes = run.Of("box");
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0]["caption"].text, "Request Last Tag");
     EXPECT_EQ(boxes[0]["text"].text, "There is no last tag read.");
     EXPECT_EQ(boxes[1]["caption"].text, "Request Data Transmission");
     EXPECT_EQ(boxes[1]["answer"].text, "No");
+    // With no viewer the clerk is told where the log is.
+    EXPECT_EQ(boxes[2]["caption"].text, "maint log.txt");
+    EXPECT_EQ(boxes[2]["text"].text,
+              "No viewer could open the log. The file is \"" + session.DataFile("maint log.txt") + "\".");
     EXPECT_NE(session.ReadData("maint log.txt").find("Could view \"maint log.txt\" file, Code = 1"), std::string::npos);
     const std::vector<jsontest::Value> errors = run.Of("error");
     ASSERT_EQ(errors.size(), 1u);

@@ -269,3 +269,23 @@ TEST(MainWindowReadTest, TriggerKeyShowsReadingTagThenTheVehicleScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainWindowActivationTest, LosingTheFocusWritesInactiveToTheMaintenanceLogOnce) {
+    uitest::WindowFixture f;
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->isActiveWindow(); }, 5000));
+    EXPECT_EQ(f.dir.Read("maint log.txt").find("Inactive"), std::string::npos) << "gaining the focus is not logged";
+
+    QWidget other;  // another program's window takes the focus
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window->isActiveWindow(); }, 5000));
+    const std::string log = f.dir.Read("maint log.txt");
+    const std::size_t at = log.find("  Inactive\r\n");
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("Inactive", at + 3), std::string::npos) << "one line per deactivation: " << log;
+}
+
+}  // namespace

@@ -146,6 +146,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !ended_) {
+        device_.Diagnostics().WriteMaintLog("Inactive");
+    }
+    QWidget::changeEvent(event);
+}
+
 int MainWindow::ShowPopupMenu(const std::vector<PopupItem>& items, const std::vector<bool>& available) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("popup"));

@@ -61,6 +61,8 @@ class MainWindow final : public QWidget, public WindowPorts {
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The window losing the focus (to another program, or to a box or dialog of its own) is logged.
+    void changeEvent(QEvent* event) override;
 
   private:
     void BuildMenus();

@@ -218,9 +218,13 @@ void WindowLogic::LastTagRead() {
 void WindowLogic::OpenLog(const char* name) {
     std::string code;
     std::string text;
-    if (ports_.OpenWithViewer(device_.Folder().PathOf(name), code, text)) return;
+    const std::filesystem::path file = device_.Folder().PathOf(name);
+    if (ports_.OpenWithViewer(file, code, text)) return;
     device_.Diagnostics().WriteMaintLog("Could view \"" + std::string(name) + "\" file, Code = " + code + " \"" + text +
                                         "\"");
+    // A desktop without a viewer: the clerk can still open the file by hand.
+    device_.Shell().MessageBox("No viewer could open the log. The file is \"" + file.string() + "\".", name,
+                               platform::BoxButtons::Ok, platform::BoxIcon::Information);
 }
 
 void WindowLogic::About() {
