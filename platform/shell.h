@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,11 @@ struct DialogRequest {
     std::vector<std::string> disabledButtons = {};  // shown greyed; they cannot be pressed
     std::string closeButton = {};                   // the button that closing the window answers; empty: the last one
     std::string focus = {};                         // the label of the control that takes the keyboard focus
+    // Contents that change while the dialog is up (a list of the cars read meanwhile): asked now and then while
+    // the window waits for a button, on the user-interface thread. True when it has put the dialog's new
+    // contents into the request given, which is then shown in place (an entry chosen in a list stays chosen
+    // while it is still listed). Empty: the contents stay as they were shown.
+    std::function<bool(DialogRequest&)> refresh = {};
 };
 
 struct DialogResult {

@@ -142,6 +142,45 @@ TEST(TrackDialogsGuiTest, TrackViewRefusesOverItselfAndShowsEachChangeInItsOwnWi
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST(TrackDialogsGuiTest, ACarReadWhileTheTrackViewIsUpJoinsItsListAndTheChoiceStays) {
+    TrackWindow f;
+    f.Track("SRC");
+    for (const char* n : {"1", "2"}) f.Car("SRC", "UP", n);
+    ui::FormDialog* view = nullptr;
+    GuiSteps steps;
+    steps.Then([&] { TapLine(ControlOf<QListWidget>(OpenDialog(ui::kTrackSelectDialogName), "Track"), "SRC - 002"); })
+        .Then([&] {
+            view = OpenDialog(ui::kTrackViewDialogName);
+            ASSERT_NE(view, nullptr);
+            TapLine(ControlOf<QListWidget>(view, t::kVehicles), "UP  2");
+            f.Car("SRC", "CN", "9");  // read by the reader's tick while the list is up
+            // A list of other lines is built anew in the same window.
+            const auto list = [&] { return ControlOf<QListWidget>(view, t::kVehicles); };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Lines(list()).size() == 3; }, 5000)) << "no refresh came";
+            EXPECT_EQ(OpenDialog(ui::kTrackViewDialogName), view);
+            EXPECT_EQ(Lines(list()), (Texts{"UP  1", "UP  2", "CN  9"}));
+            EXPECT_EQ(LabelText(view, t::kTrack), "Track: SRC - 003");
+            EXPECT_EQ(SelectedLines(list()), Texts{"UP  2"}) << "the clerk's choice stays";
+            TapLine(list(), "CN  9");  // a line that only the refreshed list has
+            Click(view, t::kDelete);
+        })
+        .Then([&] {
+            Answer(OpenBox(view, "Track View Delete", "Are you sure you want to delete this railcar?",
+                           QMessageBox::Question),
+                   QMessageBox::Yes);
+        })
+        .Then([&] {
+            ASSERT_EQ(OpenDialog(ui::kTrackViewDialogName), view);
+            EXPECT_EQ(Lines(ControlOf<QListWidget>(view, t::kVehicles)), (Texts{"UP  1", "UP  2"}))
+                << "the button answered the line chosen in the refreshed list";
+            Click(view, t::kReturn);
+        })
+        .Then([&] { Click(OpenDialog(ui::kTrackSelectDialogName), "Return"); });
+    steps.Start();
+    ASSERT_TRUE(f.window->Command(menu::kViewTrackInventory));
+    EXPECT_TRUE(steps.Done());
+}
+
 TEST(TrackDialogsGuiTest, MoveGreysItsPlacementsAfterOneAndTheSourceShowsWhatIsLeft) {
     TrackWindow f;
     f.Track("SRC");

@@ -20,8 +20,8 @@ void TrackViewDialog::Show() {
     for (;;) {
         const int track = state_.viewedTrack;
         if (track < 0 || track >= core::kTrackCount) return;
-        const std::vector<int> vehicles = TrackVehicles(device_, track);
-        const std::vector<std::string> lines = VehicleLines(device_, vehicles);
+        std::vector<int> vehicles = TrackVehicles(device_, track);
+        std::vector<std::string> lines = VehicleLines(device_, vehicles);
         platform::DialogControl list{t::kVehicles, Kind::List, "", lines};
         list.listBox = true;
         for (std::size_t i = 0; i < vehicles.size(); ++i) {
@@ -41,6 +41,17 @@ void TrackViewDialog::Show() {
         request.buttons = {t::kReturn, t::kAdd,     t::kDelete,   t::kDeleteAll, t::kAdvance,
                            t::kView,   t::kReverse, t::kComments, t::kSend};
         request.closeButton = t::kReturn;
+        // A car read while the list is up joins it; the lines a button answers to are the ones shown.
+        request.refresh = [this, track, &vehicles, &lines](platform::DialogRequest& shown) {
+            std::vector<int> now = TrackVehicles(device_, track);
+            std::vector<std::string> nowLines = VehicleLines(device_, now);
+            if (now == vehicles && nowLines == lines) return false;
+            vehicles = std::move(now);
+            lines = std::move(nowLines);
+            shown.controls[0].value = "Track: " + TrackCountLine(device_, track);
+            shown.controls[2].choices = lines;
+            return true;
+        };
         const platform::DialogResult result = shell.RunDialog(request);
         const std::string& button = result.button;
         if (button == t::kReturn) return;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -355,7 +356,13 @@ platform::DialogResult FormDialog::Run() {
     ApplyFocus();
     QEventLoop loop;
     loop_ = &loop;
+    QTimer refresher;
+    if (request_.refresh) {
+        QObject::connect(&refresher, &QTimer::timeout, this, [this] { Refresh(); });
+        refresher.start(kRefreshMs);
+    }
     loop.exec();
+    refresher.stop();
     loop_ = nullptr;
     // Until the logic shows it again or the command ends, the window waits without taking input.
     buttonRow_->setEnabled(false);
@@ -368,6 +375,32 @@ platform::DialogResult FormDialog::Run() {
         result.controls[i].value = ValueOf(result.controls[i], widgets_[i]);
     }
     return result;
+}
+
+void FormDialog::Refresh() {
+    if (!loop_ || !request_.refresh) return;
+    platform::DialogRequest next = request_;
+    if (!request_.refresh(next)) return;
+    // What the person has chosen in a list stays chosen where it is still listed.
+    for (std::size_t i = 0; i < next.controls.size() && i < request_.controls.size(); ++i) {
+        platform::DialogControl& control = next.controls[i];
+        if (control.kind != platform::DialogControl::Kind::List || control.label != request_.controls[i].label) {
+            continue;
+        }
+        const std::string current = ValueOf(request_.controls[i], widgets_[i]);
+        if (control.editable) {
+            control.value = current;  // a typed text is the person's, listed or not
+            continue;
+        }
+        std::vector<std::string> kept;
+        for (const std::string& chosen : platform::DialogControl::SplitChoices(current)) {
+            if (std::find(control.choices.begin(), control.choices.end(), chosen) != control.choices.end()) {
+                kept.push_back(chosen);
+            }
+        }
+        control.value = platform::DialogControl::JoinChoices(kept);
+    }
+    Update(next);
 }
 
 void FormDialog::Finish(const std::string& button) {

@@ -22,6 +22,9 @@ namespace ui {
 // with new values (Update) without the window closing and reopening. User-interface thread only.
 class FormDialog final : public QDialog {
   public:
+    // How often a dialog whose contents change while it is up asks for them.
+    static constexpr int kRefreshMs = 250;
+
     FormDialog(const platform::DialogRequest& request, int scale, QWidget* parent);
 
     const std::string& Name() const { return request_.name; }
@@ -58,6 +61,8 @@ class FormDialog final : public QDialog {
     bool SameLayout(const platform::DialogRequest& request) const;
     void SetValue(const platform::DialogControl& control, QWidget* widget);
     std::string ValueOf(const platform::DialogControl& control, const QWidget* widget) const;
+    // Shows the request's refreshed contents, when it has new ones.
+    void Refresh();
     void Finish(const std::string& button);
     // Whether the dialog answers to that name: one of its buttons not disabled, or the label of a control
     // whose choice answers it.
