@@ -45,7 +45,7 @@ void TransmissionRequests::WriteFtpTestFile() {
         return;
     }
     // With the main window as owner a refusal shows its own box (a full queue writes its log line).
-    (void)RequestFtpTransmission(Owner::Window, core::kMessageFtpNoTrack, -1, fileName, 1);
+    (void)RequestFtpTransmission(Owner::Window, core::kMessageFtpNoTrack, -1, fileName, Confirmation::Box);
 }
 
 }  // namespace reports
