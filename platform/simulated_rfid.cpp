@@ -184,7 +184,7 @@ int SimulatedRfid::ReadTagInventory(RfidHandle handle, RfidInventory* inventory,
             return kOk;
         }
     }
-    (void)clock_.WaitMs(kInventoryMs, [this, seen] { return changes_.load() != seen; });
+    clock_.WaitMs(kInventoryMs, [this, seen] { return changes_.load() != seen; });
     platform::MutexLock lock(mutex_);
     return readerOpen_ ? kOk : kNotOpen;
 }
