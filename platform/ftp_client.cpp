@@ -14,6 +14,7 @@ constexpr long kPollMs = 1000;
 
 void InitLibcurlOnce() {
     static std::once_flag once;
+    // A library that could not set itself up fails the session's own set-up (Open), which is reported there.
     std::call_once(once, [] { (void)curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
@@ -69,6 +70,7 @@ std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return 
 void FtpCancel::Abort() {
     aborted_.store(true, std::memory_order_release);
     platform::MutexLock lock(mutex_);
+    // A wake-up that fails only delays the abort to the end of the current poll (at most a second).
     if (multi_ != nullptr) (void)curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
@@ -372,6 +374,7 @@ FtpStatus FtpClient::Perform(const std::string& path, Transfer* transfer) {
         }
     }
     if (cancel_ != nullptr) cancel_->Watch(nullptr);
+    // Tidying up after the transfer, whose result is already taken: neither call can change it.
     (void)curl_multi_remove_handle(multi, easy);
     (void)curl_easy_setopt(easy, CURLOPT_POSTQUOTE, nullptr);
 

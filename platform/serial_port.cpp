@@ -112,7 +112,7 @@ SerialResult SerialPort::Open(const std::string& path) {
         ::close(fd);
         return {error};
     }
-    (void)ioctl(fd, TIOCEXCL);
+    (void)ioctl(fd, TIOCEXCL);  // the advisory lock above already keeps other users of this program out
     fd_ = fd;
     return {};
 }
@@ -153,7 +153,7 @@ SerialResult SerialPort::SetLineState(const SerialLineSettings& settings) {
     if (tcsetattr(fd_, TCSANOW, &tio) != 0) return {errno};
     if (const int error = SetModemLine(fd_, TIOCM_DTR, settings.dtr)) return {error};
     if (const int error = SetModemLine(fd_, TIOCM_RTS, settings.rts)) return {error};
-    (void)tcflush(fd_, TCIOFLUSH);
+    (void)tcflush(fd_, TCIOFLUSH);  // stale bytes left unflushed end up as one bad line, which is dropped
     return {};
 }
 

@@ -58,7 +58,7 @@ bool SimulatedRfid::TellTrigger(bool pressed) {
         callback = callback_;
     }
     if (callback == nullptr) return false;
-    (void)callback->OnRfidTrigger(pressed ? 1 : 0);
+    (void)callback->OnRfidTrigger(pressed ? 1 : 0);  // the device does not act on its callback's answer
     return true;
 }
 
