@@ -90,7 +90,7 @@ void RfReader::OpenRFReader() {
         return;
     }
     handle_ = handle;
-    EnableRFTrigger(1);
+    EnableRFTrigger(Trigger::On);
     readerInactive_ = 0;
     LogRFStatus("RF reader is active");
     parts_.shell.Repaint();
@@ -109,10 +109,10 @@ void RfReader::CloseRFReader() {
     readerInactive_ = 1;
 }
 
-void RfReader::EnableRFTrigger(int enable) {
+void RfReader::EnableRFTrigger(Trigger trigger) {
     const platform::RfidHandle handle = handle_.load();
     // A refused call leaves registration_ as it was, so the next call of the same kind tries again.
-    if (enable != 0) {
+    if (trigger == Trigger::On) {
         if (registration_ == 0)
             (void)parts_.api.EnableTriggerCallback(&registration_, handle, 1, this, kAllTriggerEvents);
     } else if (registration_ != 0) {

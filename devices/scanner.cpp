@@ -121,7 +121,7 @@ void Scanner::ScannerTriggerDown() {
     }
     status_.scanning = 1;
     parts_.diagnostics.DebugMessage("Scanner started", 0, 0);
-    parts_.rfReader.EnableRFTrigger(0);
+    parts_.rfReader.EnableRFTrigger(RfReader::Trigger::Off);
     (void)parts_.api.Enable(handle_);  // a disabled scanner fails the soft trigger below, which is handled
     int pull = 1;
     if (parts_.api.SetSoftTrigger(handle_, &pull) == 0) {
@@ -140,7 +140,7 @@ void Scanner::ScannerTriggerUp() {
     // Releasing: a scanner that does not answer reports its fault at the next read, which closes it.
     (void)parts_.api.SetSoftTrigger(handle_, &release);
     (void)parts_.api.Disable(handle_);
-    parts_.rfReader.EnableRFTrigger(1);
+    parts_.rfReader.EnableRFTrigger(RfReader::Trigger::On);
     parts_.shell.Repaint();
     ToForeground();
 }

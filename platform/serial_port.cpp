@@ -249,12 +249,13 @@ void SerialPort::CloseLocked(platform::MutexLock& lock) {
     if (fd_ < 0) return;
     if (users_ > 0) {
         const std::uint64_t one = 1;
+        // Fails only when the counter is full, and then a wake-up is pending already.
         (void)!::write(wakeFd_, &one, sizeof one);
         lock.Wait(idle_, [this]() REQUIRES(mutex_) { return users_ == 0; });
     }
     std::uint64_t drained = 0;
-    (void)!::read(wakeFd_, &drained, sizeof drained);
-    ::close(fd_);  // also releases the advisory lock
+    (void)!::read(wakeFd_, &drained, sizeof drained);  // nothing to drain (EAGAIN) is as good as drained
+    ::close(fd_);                                      // also releases the advisory lock
     fd_ = -1;
 }
 
