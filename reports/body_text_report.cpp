@@ -64,7 +64,7 @@ std::string BuildBodyTextImage(const ReportSources& sources, int track) {
 
 platform::Status WriteBodyTextFile(const ReportSources& sources, const std::string& path, int track) {
     const std::string image = BuildBodyTextImage(sources, track);
-    if (!ReplaceReportFile(path, image)) {
+    if (!ReplaceReportFile(path, image).ok()) {
         const core::TrackRecord t = sources.tracks.GetTrackData(track);
         const std::string line = Printf("Could not open body text file \"%s\" for track \"%s\"", path.c_str(),
                                         std::string(core::TextOf(t.name)).c_str());

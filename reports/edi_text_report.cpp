@@ -132,7 +132,7 @@ std::string BuildEdiTextImage(const ReportSources& sources, int track) {
 
 platform::Status WriteEdiTextFile(const ReportSources& sources, std::string_view fileName, int track) {
     const std::string image = BuildEdiTextImage(sources, track);
-    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image)) {
+    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image).ok()) {
         const core::TrackRecord t = sources.tracks.GetTrackData(track);
         const std::string line =
             Printf("Could not open text file \"%.*s\" for track \"%s\"", static_cast<int>(fileName.size()),

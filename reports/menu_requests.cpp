@@ -40,7 +40,7 @@ void TransmissionRequests::WriteFtpTestFile() {
     std::string image = "START\r\n";
     for (int i = 0; i < kTestRecordCount; ++i) image += Printf("FTP Test Record %02d\r\n", i);
     image += "END\r\n";
-    if (!ReplaceReportFile(folder_.PathOf(fileName), image)) {
+    if (!ReplaceReportFile(folder_.PathOf(fileName), image).ok()) {
         diagnostics_.WriteMaintLog(Printf("Could not open FTP Test File \"%s\"", fileName.c_str()));
         return;
     }

@@ -195,7 +195,7 @@ std::string BuildAllTracksSpreadsheetImage(const ReportSources& sources) {
 
 platform::Status WriteSpreadsheetFile(const ReportSources& sources, std::string_view fileName, int track) {
     const std::string image = BuildSpreadsheetImage(sources, track);
-    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image)) {
+    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image).ok()) {
         const core::TrackRecord t = sources.tracks.GetTrackData(track);
         const std::string line =
             Printf("Could not open Excel text file \"%.*s\" for track \"%s\"", static_cast<int>(fileName.size()),
@@ -208,7 +208,7 @@ platform::Status WriteSpreadsheetFile(const ReportSources& sources, std::string_
 
 platform::Status WriteAllTracksSpreadsheetFile(const ReportSources& sources, std::string_view fileName) {
     const std::string image = BuildAllTracksSpreadsheetImage(sources);
-    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image)) {
+    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image).ok()) {
         const std::string line = Printf("Could not open Excel text file \"%.*s\" for all tracks",
                                         static_cast<int>(fileName.size()), fileName.data());
         sources.diagnostics.WriteMaintLog(line);

@@ -119,7 +119,7 @@ std::string BuildT94Image(const ReportSources& sources, int track) {
 
 platform::Status WriteT94File(const ReportSources& sources, std::string_view fileName, int track) {
     const std::string image = BuildT94Image(sources, track);
-    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image)) {
+    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image).ok()) {
         const core::TrackRecord t = sources.tracks.GetTrackData(track);
         const std::string line =
             Printf("Could not open T94 file \"%.*s\" for track \"%s\"", static_cast<int>(fileName.size()),

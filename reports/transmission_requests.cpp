@@ -98,7 +98,7 @@ bool TransmissionRequests::CopyForFtp(std::string_view fileName) {
     const std::string copyName = FtpCopyName(fileName);
     std::optional<std::string> content;
     if (IsPlainReportName(fileName)) content = platform::ReadWholeFile(folder_.PathOf(fileName));
-    if (!content || !ReplaceReportFile(folder_.PathOf(copyName), *content)) {
+    if (!content || !ReplaceReportFile(folder_.PathOf(copyName), *content).ok()) {
         diagnostics_.WriteMaintLog(
             Printf("Could not copy file \"%s\" to \"%s\"", std::string(fileName).c_str(), copyName.c_str()));
         return false;
