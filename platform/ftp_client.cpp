@@ -281,6 +281,8 @@ FtpStatus FtpClient::PutFile(std::FILE* source, std::string_view remoteName) {
     if (!status.ok()) {
         Transfer remove;
         remove.Quote("*DELE " + temporary);
+        // The short file's removal is a courtesy ("*": allowed to fail): one left behind keeps its temporary
+        // name, never the report's, and the failure returned is the short file's.
         (void)Perform(directoryPath_, &remove);
         return status;
     }
@@ -319,6 +321,7 @@ FtpStatus FtpClient::CheckStoredSize(const std::string& name, std::uint64_t file
     const bool answered = asked.ok() &&
                           curl_easy_getinfo(handles_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) == CURLE_OK &&
                           size >= 0;
+    // Back to the mode the handle had a moment ago: libcurl refuses this option only for a bad value.
     (void)curl_easy_setopt(handles_->easy, CURLOPT_TRANSFERTEXT, 1L);
     // A server that does not answer SIZE is taken at its word (226).
     if (!answered) return FtpStatus{};
