@@ -92,18 +92,21 @@ bool BluetoothTagLink::WritePort(std::string_view bytes) {
 
 void BluetoothTagLink::OpenBluetoothTagPort() {
     if (parts_.settings.GetBluetoothTagSetup().enabled == 0 || reader_.joinable() || stopping_) return;
+    // A port that does not open has written its maintenance log line; the reader thread tries it again.
     (void)OpenPort();
     reader_ = std::thread([this] { ReadReplies(); });
 }
 
 void BluetoothTagLink::ReadReplies() {
+    // The greeting is not repeated: a failed write has its maintenance log line, and the first file sent
+    // finds out again whether the device listens.
     (void)WritePort("Test");
     std::string buffer;
     std::array<std::uint8_t, kReadBytes> chunk{};
     const auto stopping = [this] { return stopping_.load(std::memory_order_acquire); };
     while (!stopping()) {
         if (PortFailed()) {
-            if (!OpenPort()) (void)parts_.clock.WaitMs(kReopenPauseMs, stopping);
+            if (!OpenPort()) parts_.clock.WaitMs(kReopenPauseMs, stopping);
             continue;
         }
         const platform::SerialResult read = port_.Read(chunk);
@@ -112,7 +115,7 @@ void BluetoothTagLink::ReadReplies() {
             parts_.diagnostics.WriteMaintLog("BT Serial read error");
             portFailed_.store(true, std::memory_order_release);
             // A device that opens but fails every read must not turn this loop into a flood of log lines.
-            (void)parts_.clock.WaitMs(kReopenPauseMs, stopping);
+            parts_.clock.WaitMs(kReopenPauseMs, stopping);
             continue;
         }
         const std::size_t kept = std::min(read.bytes, kBytesKeptPerRead);
@@ -138,8 +141,10 @@ void BluetoothTagLink::TakeLines(std::string& buffer) {
         const std::size_t length = std::min(line.size(), sizeof entry.data - 1);
         std::memcpy(entry.data, line.data(), length);
         entry.length = static_cast<std::int32_t>(length);
+        // A full queue drops the line: an acknowledgement lost that way leaves its message queued, and it is
+        // written again once the wait for the acknowledgement is over.
         (void)received_.AddMessageBTComm(entry);
-        (void)parts_.clock.WaitMs(kPauseAfterLineMs, [this] { return stopping_.load(std::memory_order_acquire); });
+        parts_.clock.WaitMs(kPauseAfterLineMs, [this] { return stopping_.load(std::memory_order_acquire); });
     }
 }
 
@@ -160,12 +165,14 @@ void BluetoothTagLink::SendBluetoothTagFile() {
             parts_.diagnostics.WriteMaintLog(
                 Printf("Could not open Bluetooth file \"%s\".", path ? path->c_str() : std::string(name).c_str()));
             // A message whose file is gone can never be sent: given up, so that it does not hold up the ones
-            // behind it (the network sender drops such a message the same way).
+            // behind it (the network sender drops such a message the same way). False only when the queue was
+            // cleared meanwhile: then there is nothing left to finish.
             (void)parts_.queue.FinishOutMessage(next->ticket, 1);
             return;
         }
         if (!WritePort(file.bytes)) return;
         if (parts_.settings.GetBluetoothTagSetup().requireAcknowledgement == 0) {
+            // A message cleared from the queue meanwhile is not there to finish.
             (void)parts_.queue.FinishOutMessage(next->ticket, 0);
             return;
         }

@@ -4,7 +4,7 @@
 
 namespace comm {
 
-int ConnectionManager::RequestConnection(std::int32_t holder, bool /*wait*/) {
+ConnectionState ConnectionManager::RequestConnection(std::int32_t holder, bool /*wait*/) {
     if (holder != 0 && !Holds(holder)) {
         const auto free = std::find(holders_.begin(), holders_.end(), 0);
         if (free != holders_.end()) *free = holder;

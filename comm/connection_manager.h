@@ -5,8 +5,8 @@
 
 namespace comm {
 
-// What RequestConnection answers when the network is available.
-inline constexpr int kConnectionAvailable = 5;
+// What RequestConnection answers; the network is taken as always available.
+enum ConnectionState : int { kConnectionAvailable = 5 };
 
 // The holder numbers of the senders that need the network.
 inline constexpr std::int32_t kHolderHostLink = 2;  // host link and network tag transmit
@@ -33,7 +33,7 @@ class ConnectionManager {
   public:
     // Adds the holder to the holder list (once) and answers the connection state: kConnectionAvailable.
     // wait is accepted for the callers' sake; no request ever waits.
-    int RequestConnection(std::int32_t holder, bool wait);
+    ConnectionState RequestConnection(std::int32_t holder, bool wait);
 
     // Frees every slot that holds the holder. When it freed one and no slot is in use any more, the
     // connection is no longer wanted: the record's disconnect-requested flag is set.

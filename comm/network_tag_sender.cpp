@@ -33,15 +33,15 @@ int NetworkTagSender::SendNetworkTagMessage(const core::QueuedMessage& message, 
         ConnectToPeer(client, core::TextOf(setup.ipAddress), setup.port, kTcpIpConnectTexts, diagnostics_);
     if (connected != kSendOk) return connected;
     transfer.watchdog.Started();
-    const int result = Send(message, client, setup);
+    const SendResult result = Send(message, client, setup);
     // The start goes back first, so the watchdog cannot cut off a next connection on the same client.
     transfer.watchdog.Stopped();
     client.Close();
     return result;
 }
 
-int NetworkTagSender::Send(const core::QueuedMessage& message, platform::TcpClient& client,
-                           const core::NetworkTagSetup& setup) {
+SendResult NetworkTagSender::Send(const core::QueuedMessage& message, platform::TcpClient& client,
+                                  const core::NetworkTagSetup& setup) {
     const std::string_view name = core::TextOf(message.message.sourceFileName);
     const std::optional<std::string> path = core::MessageFilePath(folder_, name);
     const int fd = path ? OpenFileToSend(*path) : -1;

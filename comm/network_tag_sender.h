@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/scheduler_ports.h"
+#include "comm/send_result.h"
 #include "comm/tcp_transfer.h"
 #include "core/logs/diagnostics.h"
 #include "core/queues/output_queue.h"
@@ -26,7 +27,8 @@ class NetworkTagSender final : public NetworkTagTransmit {
     int SendNetworkTagMessage(const core::QueuedMessage& message, TcpTransfer& transfer) override;
 
   private:
-    int Send(const core::QueuedMessage& message, platform::TcpClient& client, const core::NetworkTagSetup& setup);
+    SendResult Send(const core::QueuedMessage& message, platform::TcpClient& client,
+                    const core::NetworkTagSetup& setup);
 
     core::Diagnostics& diagnostics_;
     const platform::DataFolder& folder_;

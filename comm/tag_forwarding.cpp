@@ -47,8 +47,8 @@ int NextMessageNumber(int n) { return n + 1 >= kCounterLimit ? 0 : n + 1; }
 
 TagForwarding::TagForwarding(const Parts& parts) : parts_(parts) {}
 
-bool TagForwarding::MayForward(const TagChannel& channel, int force, std::uint8_t automatic) {
-    if (force == 1 || automatic != 0) return true;
+bool TagForwarding::MayForward(const TagChannel& channel, ForwardPrompt prompt, std::uint8_t automatic) {
+    if (prompt == ForwardPrompt::Forced || automatic != 0) return true;
     return parts_.shell.MessageBox(channel.question, channel.caption, platform::BoxButtons::YesNo,
                                    platform::BoxIcon::Question) == platform::BoxResult::Yes;
 }
@@ -80,9 +80,9 @@ void TagForwarding::Queue(const TagChannel& channel, int n) {
     }
 }
 
-void TagForwarding::ForwardTagBluetooth(const core::DecodedTagRecord& tag, int force) {
+void TagForwarding::ForwardTagBluetooth(const core::DecodedTagRecord& tag, ForwardPrompt prompt) {
     const core::BluetoothTagSetup asked = parts_.settings.GetBluetoothTagSetup();
-    if (asked.enabled == 0 || !MayForward(kBluetooth, force, asked.automaticTransmission)) return;
+    if (asked.enabled == 0 || !MayForward(kBluetooth, prompt, asked.automaticTransmission)) return;
     // The question may have waited while other work ran: take the counter as it is now.
     core::BluetoothTagSetup setup = parts_.settings.GetBluetoothTagSetup();
     const int n = MessageNumberOf(setup.messageCounter);
@@ -93,9 +93,9 @@ void TagForwarding::ForwardTagBluetooth(const core::DecodedTagRecord& tag, int f
     Queue(kBluetooth, n);
 }
 
-void TagForwarding::ForwardTagNetwork(const core::DecodedTagRecord& tag, int force) {
+void TagForwarding::ForwardTagNetwork(const core::DecodedTagRecord& tag, ForwardPrompt prompt) {
     const core::NetworkTagSetup asked = parts_.settings.GetNetworkTagSetup();
-    if (asked.enabled == 0 || !MayForward(kNetwork, force, asked.automaticTransmission)) return;
+    if (asked.enabled == 0 || !MayForward(kNetwork, prompt, asked.automaticTransmission)) return;
     core::NetworkTagSetup setup = parts_.settings.GetNetworkTagSetup();
     const int n = MessageNumberOf(setup.messageCounter);
     if (!WriteMessageFile(kNetwork, tag, n)) return;

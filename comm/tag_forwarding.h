@@ -15,6 +15,9 @@ namespace comm {
 
 struct TagChannel;  // the texts and the message type of one way of forwarding
 
+// Whether a forwarding asks the user first (unless the channel sends automatically) or goes without asking.
+enum class ForwardPrompt { AskUnlessAutomatic, Forced };
+
 // Forwarding of single tag reads to a Bluetooth-paired device or a device on the network. Each forwarded
 // read becomes a one-line message file "BTTag %04d.txt" / "TCPIPTag %04d.txt" in the data folder and an
 // output-queue entry (type 10 / 24) whose trackIndex carries the message number the acknowledgement
@@ -39,19 +42,23 @@ class TagForwarding final : public tags::TagForwarders {
     TagForwarding(const TagForwarding&) = delete;
     TagForwarding& operator=(const TagForwarding&) = delete;
 
-    // Does nothing unless the channel is enabled. Unless force is 1 or the channel sends automatically, asks
-    // the user first; No stops. Then writes the message file under the channel's message counter, advances
-    // the counter (0 after 9999), saves the settings and queues the file.
-    void ForwardTagBluetooth(const core::DecodedTagRecord& tag, int force);
-    void ForwardTagNetwork(const core::DecodedTagRecord& tag, int force);
+    // Does nothing unless the channel is enabled. Unless forced or the channel sends automatically, asks the
+    // user first; No stops. Then writes the message file under the channel's message counter, advances the
+    // counter (0 after 9999), saves the settings and queues the file.
+    void ForwardTagBluetooth(const core::DecodedTagRecord& tag, ForwardPrompt prompt);
+    void ForwardTagNetwork(const core::DecodedTagRecord& tag, ForwardPrompt prompt);
 
-    // The tag intake's offer of every decoded AEI tag: interactive (force 0), Bluetooth first.
-    void ForwardBluetoothTag(const core::DecodedTagRecord& tag) override { ForwardTagBluetooth(tag, 0); }
-    void ForwardNetworkTag(const core::DecodedTagRecord& tag) override { ForwardTagNetwork(tag, 0); }
+    // The tag intake's offer of every decoded AEI tag: interactive, Bluetooth first.
+    void ForwardBluetoothTag(const core::DecodedTagRecord& tag) override {
+        ForwardTagBluetooth(tag, ForwardPrompt::AskUnlessAutomatic);
+    }
+    void ForwardNetworkTag(const core::DecodedTagRecord& tag) override {
+        ForwardTagNetwork(tag, ForwardPrompt::AskUnlessAutomatic);
+    }
 
   private:
     // Asks the channel's question unless forced or automatic; true to go on.
-    bool MayForward(const TagChannel& channel, int force, std::uint8_t automatic);
+    bool MayForward(const TagChannel& channel, ForwardPrompt prompt, std::uint8_t automatic);
     // Writes message number n of the channel; false (with the log line) when the file could not be written.
     bool WriteMessageFile(const TagChannel& channel, const core::DecodedTagRecord& tag, int n);
     void Queue(const TagChannel& channel, int n);

@@ -8,7 +8,7 @@ Compass::Compass(platform::CompassApi& api, core::Diagnostics& diagnostics) : ap
 
 void Compass::CompassOn() {
     const int handle = api_.Open();
-    (void)api_.Connect(handle);
+    (void)api_.Connect(handle);  // a compass that did not connect gives no heading, which is logged per read
     diagnostics_.WriteCommLog(core::kCommCompass, core::kCommReceived, "Compass opened");
     reading_.compassOpen = 1;
 }
@@ -16,7 +16,7 @@ void Compass::CompassOn() {
 void Compass::CompassOff() {
     if (reading_.compassOpen != 1) return;
     const int handle = api_.Disconnect();
-    (void)api_.Close(handle);
+    (void)api_.Close(handle);  // switched off whatever the device answers
     diagnostics_.WriteCommLog(core::kCommCompass, core::kCommReceived, "Compass closed");
     reading_.compassOpen = 0;
 }
@@ -24,7 +24,7 @@ void Compass::CompassOff() {
 int Compass::ReadCompassHeading() {
     reading_.heading = -1;
     int heading = -1;
-    (void)api_.GetCalibratedHeading(&heading);
+    (void)api_.GetCalibratedHeading(&heading);  // a failed read leaves -1: "No heading" below
     // A device value outside a circle is no heading.
     reading_.heading = heading >= 0 && heading < 360 ? heading : -1;
     if (reading_.heading == -1) {

@@ -66,20 +66,22 @@ void RfReader::OpenRFReader() {
     if (!failed) {
         platform::RfidSearchHandle search = 0;
         const int found = api.FindFirst(handle, &description, &search);
+        // The search is over either way; the handle stays usable whatever the device says of its search.
         (void)api.FindClose(handle, search);
         if (found != 0) {
-            (void)api.Close(&handle);
+            (void)api.Close(&handle);  // no reader: the handle is given up, and the next open starts afresh
             failed = true;
         }
     }
     if (!failed && api.OpenReader(handle, description.words[1]) != 0) {
-        (void)api.Close(&handle);
+        (void)api.Close(&handle);  // the reader is reported inactive whatever the close gives
         if (readerInactive_.load() == 0) LogRFStatus("RF reader is not active");
         readerInactive_ = 1;
         parts_.shell.Repaint();
         return;
     }
     if (failed) {
+        // Closing after a failed open: the reader is reported inactive whatever the device answers.
         (void)api.CloseReader(handle);
         (void)api.Close(&handle);
         if (readerInactive_.load() == 0) LogRFStatus("RF reader is not active");
@@ -88,7 +90,7 @@ void RfReader::OpenRFReader() {
         return;
     }
     handle_ = handle;
-    EnableRFTrigger(1);
+    EnableRFTrigger(Trigger::On);
     readerInactive_ = 0;
     LogRFStatus("RF reader is active");
     parts_.shell.Repaint();
@@ -97,6 +99,8 @@ void RfReader::OpenRFReader() {
 void RfReader::CloseRFReader() {
     platform::RfidApi& api = parts_.api;
     platform::RfidHandle handle = handle_.load();
+    // Shutting the reader down: it is marked inactive whatever the device answers, and the next open starts
+    // from a new handle.
     if (registration_ != 0) (void)api.EnableTriggerCallback(&registration_, handle, 0, this, kAllTriggerEvents);
     (void)api.SetPowerState(handle, kPowerLow);
     (void)api.CloseReader(handle);
@@ -105,9 +109,10 @@ void RfReader::CloseRFReader() {
     readerInactive_ = 1;
 }
 
-void RfReader::EnableRFTrigger(int enable) {
+void RfReader::EnableRFTrigger(Trigger trigger) {
     const platform::RfidHandle handle = handle_.load();
-    if (enable != 0) {
+    // A refused call leaves registration_ as it was, so the next call of the same kind tries again.
+    if (trigger == Trigger::On) {
         if (registration_ == 0)
             (void)parts_.api.EnableTriggerCallback(&registration_, handle, 1, this, kAllTriggerEvents);
     } else if (registration_ != 0) {
@@ -201,9 +206,9 @@ void RfReader::RFReaderThread() {
         while (!stop_.load() && readState_.load() != kReading) {
             int power = kPowerLow;
             if (parts_.api.GetPowerState(handle_.load(), &power) == 0 && power == kPowerAfterInventory) {
-                (void)parts_.api.SetPowerState(handle_.load(), kPowerLow);
+                (void)parts_.api.SetPowerState(handle_.load(), kPowerLow);  // tried again at the next poll
             }
-            (void)parts_.clock.WaitMs(kIdlePollMs, [this] { return stop_.load() || readState_.load() == kReading; });
+            parts_.clock.WaitMs(kIdlePollMs, [this] { return stop_.load() || readState_.load() == kReading; });
         }
         parked_ = false;
         if (stop_.load()) return;
@@ -235,12 +240,13 @@ void RfReader::ReadCycle() {
         if (inventory.tagsFound != 0) break;
         // No tag yet: the next inventory follows at once, so a tag passing the antenna is caught.
     }
+    // The idle loop lowers the power again whatever state the reader is left in.
     (void)api.SetPowerState(handle_.load(), kPowerAfterInventory);
     if (readState_.load() == kReadNoTag) return;
     const int count = std::clamp<int>(inventory.tagCount, 0, platform::kRfidInventoryTags);
     for (int i = 0; i < count; ++i) {
         QueueTag(inventory.tags[i], readTime);
-        (void)parts_.clock.WaitMs(kPauseAfterTagMs, [this] { return stop_.load(); });
+        parts_.clock.WaitMs(kPauseAfterTagMs, [this] { return stop_.load(); });
     }
 }
 

@@ -82,7 +82,8 @@ class RfReader final : public platform::RfidTriggerCallback {
     // At quit: unregisters the trigger callback, powers the reader down and closes it.
     void CloseRFReader();
     // The barcode scanner switches the trigger callback off while it scans.
-    void EnableRFTrigger(int enable);
+    enum class Trigger { Off, On };
+    void EnableRFTrigger(Trigger trigger);
 
     // Trigger events, as the main window delivers them (the RF trigger event, or the F13 and F15 keys).
     void RFTriggerDown();

@@ -74,6 +74,7 @@ void Scanner::OpenScanner() {
     }
     ok = ok && api.RegisterScanMessage(handle_, &parts_.window, platform::UiEventKind::ScannerRead) == 0;
     if (!ok) {
+        // Undoing a failed open: the scanner is reported inactive and opened afresh by the next tick.
         if (buffer_) (void)api.DeallocateBuffer(std::move(buffer_));
         (void)api.Close(handle_);
         if (status_.scannerInactive == 0) parts_.diagnostics.WriteMaintLog("Scanner is not active");
@@ -101,7 +102,7 @@ void Scanner::CloseScanner() {
     core::Diagnostics& diagnostics = parts_.diagnostics;
     if (api.Flush(handle_) != 0) diagnostics.WriteMaintLog("Scanner flush error");
     if (api.Disable(handle_) != 0) diagnostics.WriteMaintLog("Scanner disable error");
-    if (buffer_) (void)api.DeallocateBuffer(std::move(buffer_));
+    if (buffer_) (void)api.DeallocateBuffer(std::move(buffer_));  // the buffer is ours no more either way
     if (api.DeregisterScanMessage(handle_) != 0) diagnostics.WriteMaintLog("Scanner deregister error");
     if (api.Close(handle_) != 0) diagnostics.WriteMaintLog("Scanner close error");
     handle_ = 0;
@@ -120,8 +121,8 @@ void Scanner::ScannerTriggerDown() {
     }
     status_.scanning = 1;
     parts_.diagnostics.DebugMessage("Scanner started", 0, 0);
-    parts_.rfReader.EnableRFTrigger(0);
-    (void)parts_.api.Enable(handle_);
+    parts_.rfReader.EnableRFTrigger(RfReader::Trigger::Off);
+    (void)parts_.api.Enable(handle_);  // a disabled scanner fails the soft trigger below, which is handled
     int pull = 1;
     if (parts_.api.SetSoftTrigger(handle_, &pull) == 0) {
         parts_.waker.WakeDevice();
@@ -136,9 +137,10 @@ void Scanner::ScannerTriggerDown() {
 void Scanner::ScannerTriggerUp() {
     status_.scanning = 0;
     int release = 0;
+    // Releasing: a scanner that does not answer reports its fault at the next read, which closes it.
     (void)parts_.api.SetSoftTrigger(handle_, &release);
     (void)parts_.api.Disable(handle_);
-    parts_.rfReader.EnableRFTrigger(1);
+    parts_.rfReader.EnableRFTrigger(RfReader::Trigger::On);
     parts_.shell.Repaint();
     ToForeground();
 }
@@ -148,6 +150,7 @@ void Scanner::ScannerMessage() {
     if (parts_.rfReader.GetRFReaderStatus().triggerHeld == 1) {
         // No label while the RF trigger is held; the scanner is made ready for the next scan all the same.
         buffer_->header.dataLength = 0;
+        // A failed arm has logged "Scanner error" and closed the scanner; the next tick reopens it.
         (void)parts_.api.Flush(handle_);
         (void)ArmLabelRead();
         return;
@@ -175,7 +178,7 @@ void Scanner::ScannerMessage() {
                 break;
         }
         header.status = 0;
-        (void)ArmLabelRead();
+        (void)ArmLabelRead();  // a failed arm has closed the scanner; the next tick reopens it
         return;
     }
     if (header.dataLength == 0) return;
@@ -184,8 +187,9 @@ void Scanner::ScannerMessage() {
     NewBarcodeRead(label);
     if (!buffer_) return;  // a handler closed the scanner meanwhile
     header.dataLength = 0;
-    (void)parts_.api.Flush(handle_);
-    // The completed read was the only one asked for: the next Enter press needs a new one.
+    (void)parts_.api.Flush(handle_);  // the new read below reports a scanner that fails
+    // The completed read was the only one asked for: the next Enter press needs a new one. A failed arm has
+    // closed the scanner; the next tick reopens it.
     (void)ArmLabelRead();
 }
 

@@ -14,6 +14,7 @@ constexpr long kPollMs = 1000;
 
 void InitLibcurlOnce() {
     static std::once_flag once;
+    // A library that could not set itself up fails the session's own set-up (Open), which is reported there.
     std::call_once(once, [] { (void)curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
@@ -69,6 +70,7 @@ std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return 
 void FtpCancel::Abort() {
     aborted_.store(true, std::memory_order_release);
     platform::MutexLock lock(mutex_);
+    // A wake-up that fails only delays the abort to the end of the current poll (at most a second).
     if (multi_ != nullptr) (void)curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
@@ -279,6 +281,8 @@ FtpStatus FtpClient::PutFile(std::FILE* source, std::string_view remoteName) {
     if (!status.ok()) {
         Transfer remove;
         remove.Quote("*DELE " + temporary);
+        // The short file's removal is a courtesy ("*": allowed to fail): one left behind keeps its temporary
+        // name, never the report's, and the failure returned is the short file's.
         (void)Perform(directoryPath_, &remove);
         return status;
     }
@@ -317,6 +321,7 @@ FtpStatus FtpClient::CheckStoredSize(const std::string& name, std::uint64_t file
     const bool answered = asked.ok() &&
                           curl_easy_getinfo(handles_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) == CURLE_OK &&
                           size >= 0;
+    // Back to the mode the handle had a moment ago: libcurl refuses this option only for a bad value.
     (void)curl_easy_setopt(handles_->easy, CURLOPT_TRANSFERTEXT, 1L);
     // A server that does not answer SIZE is taken at its word (226).
     if (!answered) return FtpStatus{};
@@ -372,6 +377,7 @@ FtpStatus FtpClient::Perform(const std::string& path, Transfer* transfer) {
         }
     }
     if (cancel_ != nullptr) cancel_->Watch(nullptr);
+    // Tidying up after the transfer, whose result is already taken: neither call can change it.
     (void)curl_multi_remove_handle(multi, easy);
     (void)curl_easy_setopt(easy, CURLOPT_POSTQUOTE, nullptr);
 

@@ -112,7 +112,7 @@ SerialResult SerialPort::Open(const std::string& path) {
         ::close(fd);
         return {error};
     }
-    (void)ioctl(fd, TIOCEXCL);
+    (void)ioctl(fd, TIOCEXCL);  // the advisory lock above already keeps other users of this program out
     fd_ = fd;
     return {};
 }
@@ -153,7 +153,7 @@ SerialResult SerialPort::SetLineState(const SerialLineSettings& settings) {
     if (tcsetattr(fd_, TCSANOW, &tio) != 0) return {errno};
     if (const int error = SetModemLine(fd_, TIOCM_DTR, settings.dtr)) return {error};
     if (const int error = SetModemLine(fd_, TIOCM_RTS, settings.rts)) return {error};
-    (void)tcflush(fd_, TCIOFLUSH);
+    (void)tcflush(fd_, TCIOFLUSH);  // stale bytes left unflushed end up as one bad line, which is dropped
     return {};
 }
 
@@ -249,12 +249,13 @@ void SerialPort::CloseLocked(platform::MutexLock& lock) {
     if (fd_ < 0) return;
     if (users_ > 0) {
         const std::uint64_t one = 1;
+        // Fails only when the counter is full, and then a wake-up is pending already.
         (void)!::write(wakeFd_, &one, sizeof one);
         lock.Wait(idle_, [this]() REQUIRES(mutex_) { return users_ == 0; });
     }
     std::uint64_t drained = 0;
-    (void)!::read(wakeFd_, &drained, sizeof drained);
-    ::close(fd_);  // also releases the advisory lock
+    (void)!::read(wakeFd_, &drained, sizeof drained);  // nothing to drain (EAGAIN) is as good as drained
+    ::close(fd_);                                      // also releases the advisory lock
     fd_ = -1;
 }
 

@@ -108,7 +108,7 @@ class Shell {
     // Tells the user of a fault that loses data: a box with the error icon, unless the front end reports
     // errors its own way (a headless run's transcript). Main thread only.
     virtual void ReportError(std::string_view text, std::string_view caption) {
-        (void)MessageBox(text, caption, BoxButtons::Ok, BoxIcon::Error);
+        (void)MessageBox(text, caption, BoxButtons::Ok, BoxIcon::Error);  // an OK box has one answer
     }
 };
 

@@ -82,9 +82,8 @@ int SimulatedCompass::Disconnect() {
     return kHandle;
 }
 
-int SimulatedCompass::Close(int disconnectValue) {
+int SimulatedCompass::Close(int /*disconnectValue*/) {
     platform::MutexLock lock(mutex_);
-    (void)disconnectValue;
     open_ = false;
     connected_ = false;
     ++closes_;

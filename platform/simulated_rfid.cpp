@@ -58,7 +58,7 @@ bool SimulatedRfid::TellTrigger(bool pressed) {
         callback = callback_;
     }
     if (callback == nullptr) return false;
-    (void)callback->OnRfidTrigger(pressed ? 1 : 0);
+    (void)callback->OnRfidTrigger(pressed ? 1 : 0);  // the device does not act on its callback's answer
     return true;
 }
 
@@ -184,7 +184,7 @@ int SimulatedRfid::ReadTagInventory(RfidHandle handle, RfidInventory* inventory,
             return kOk;
         }
     }
-    (void)clock_.WaitMs(kInventoryMs, [this, seen] { return changes_.load() != seen; });
+    clock_.WaitMs(kInventoryMs, [this, seen] { return changes_.load() != seen; });
     platform::MutexLock lock(mutex_);
     return readerOpen_ ? kOk : kNotOpen;
 }

@@ -196,6 +196,8 @@ void SimulatedScanner::TryComplete() {
             header.status = outcome == ReadOutcome::TimeOut ? kScanStatusTimeout : kScanStatusFailed;
         }
     }
+    // A device posts its completion and forgets it: a window that takes no more events (one that is closing)
+    // misses this read; nothing is retried.
     (void)read.window->PostUiEvent({read.message, static_cast<std::int32_t>(read.requestId), 0});
 }
 

@@ -169,9 +169,9 @@ bool Device::RunMenuCommand(int id) {
             const core::RailVehicleRecord shown = store_->GetVehicles().GetDisplayedVehicle();
             if (shown.inUse != 1 || shown.tag.valid != 1) return true;
             if (id == menu::kSendTagViaBluetooth) {
-                forwarders_->ForwardTagBluetooth(shown.tag, 1);
+                forwarders_->ForwardTagBluetooth(shown.tag, comm::ForwardPrompt::Forced);
             } else {
-                forwarders_->ForwardTagNetwork(shown.tag, 1);
+                forwarders_->ForwardTagNetwork(shown.tag, comm::ForwardPrompt::Forced);
             }
             return true;
         }

@@ -62,15 +62,16 @@ std::string BuildBodyTextImage(const ReportSources& sources, int track) {
     return image;
 }
 
-int WriteBodyTextFile(const ReportSources& sources, const std::string& path, int track) {
+platform::Status WriteBodyTextFile(const ReportSources& sources, const std::string& path, int track) {
     const std::string image = BuildBodyTextImage(sources, track);
-    if (!ReplaceReportFile(path, image)) {
+    if (!ReplaceReportFile(path, image).ok()) {
         const core::TrackRecord t = sources.tracks.GetTrackData(track);
-        sources.diagnostics.WriteMaintLog(Printf("Could not open body text file \"%s\" for track \"%s\"", path.c_str(),
-                                                 std::string(core::TextOf(t.name)).c_str()));
-        return 1;
+        const std::string line = Printf("Could not open body text file \"%s\" for track \"%s\"", path.c_str(),
+                                        std::string(core::TextOf(t.name)).c_str());
+        sources.diagnostics.WriteMaintLog(line);
+        return platform::Status::IoError(line);
     }
-    return 0;
+    return platform::Status::Ok();
 }
 
 }  // namespace reports

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
 #include "reports/report_sources.h"
 
 namespace reports {
@@ -13,8 +14,8 @@ namespace reports {
 std::string BuildBodyTextImage(const ReportSources& sources, int track);
 
 // Writes the body text of the track at `path` (a whole path, the data folder included), replacing any
-// file there. 0 when written; 1 when the file could not be created, with
+// file there. Ok when written; an IO error when the file could not be created, with
 // "Could not open body text file \"%s\" for track \"%s\"" in the maintenance log.
-[[nodiscard]] int WriteBodyTextFile(const ReportSources& sources, const std::string& path, int track);
+platform::Status WriteBodyTextFile(const ReportSources& sources, const std::string& path, int track);
 
 }  // namespace reports

@@ -130,16 +130,17 @@ std::string BuildEdiTextImage(const ReportSources& sources, int track) {
     return image;
 }
 
-int WriteEdiTextFile(const ReportSources& sources, std::string_view fileName, int track) {
+platform::Status WriteEdiTextFile(const ReportSources& sources, std::string_view fileName, int track) {
     const std::string image = BuildEdiTextImage(sources, track);
-    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image)) {
+    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image).ok()) {
         const core::TrackRecord t = sources.tracks.GetTrackData(track);
-        sources.diagnostics.WriteMaintLog(Printf("Could not open text file \"%.*s\" for track \"%s\"",
-                                                 static_cast<int>(fileName.size()), fileName.data(),
-                                                 std::string(core::TextOf(t.name)).c_str()));
-        return 1;
+        const std::string line =
+            Printf("Could not open text file \"%.*s\" for track \"%s\"", static_cast<int>(fileName.size()),
+                   fileName.data(), std::string(core::TextOf(t.name)).c_str());
+        sources.diagnostics.WriteMaintLog(line);
+        return platform::Status::IoError(line);
     }
-    return 0;
+    return platform::Status::Ok();
 }
 
 }  // namespace reports

@@ -40,12 +40,12 @@ void TransmissionRequests::WriteFtpTestFile() {
     std::string image = "START\r\n";
     for (int i = 0; i < kTestRecordCount; ++i) image += Printf("FTP Test Record %02d\r\n", i);
     image += "END\r\n";
-    if (!ReplaceReportFile(folder_.PathOf(fileName), image)) {
+    if (!ReplaceReportFile(folder_.PathOf(fileName), image).ok()) {
         diagnostics_.WriteMaintLog(Printf("Could not open FTP Test File \"%s\"", fileName.c_str()));
         return;
     }
     // With the main window as owner a refusal shows its own box (a full queue writes its log line).
-    (void)RequestFtpTransmission(Owner::Window, core::kMessageFtpNoTrack, -1, fileName, 1);
+    (void)RequestFtpTransmission(Owner::Window, core::kMessageFtpNoTrack, -1, fileName, Confirmation::Box);
 }
 
 }  // namespace reports

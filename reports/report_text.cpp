@@ -89,10 +89,12 @@ std::string SpotNameOf(const core::SpotCodeRecord& spots, int spot) {
 
 bool IsPlainReportName(std::string_view name) { return core::IsPlainMessageFileName(name); }
 
-bool ReplaceReportFile(const std::string& path, std::string_view image) {
+platform::Status ReplaceReportFile(const std::string& path, std::string_view image) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
-    return platform::WriteFileAtomically(path, image);
+    if (!platform::WriteFileAtomically(path, image))
+        return platform::Status::IoError("could not write \"" + path + "\"");
+    return platform::Status::Ok();
 }
 
 }  // namespace reports

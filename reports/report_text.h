@@ -10,6 +10,7 @@
 #include "core/tables/track_tables.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
+#include "platform/status.h"
 
 // Pieces shared by the report writers: printf-style text, fixed-width fields, dates, the walk along a track
 // list and the writing of a report file.
@@ -51,7 +52,7 @@ bool IsPlainReportName(std::string_view name);
 
 // Replaces the file at `path` with the image: any file of that name is deleted first, then the whole image
 // is written at once (a temporary file renamed over the name), so a sender never reads half a report.
-// False when the file could not be created or written.
-[[nodiscard]] bool ReplaceReportFile(const std::string& path, std::string_view image);
+// An IO error naming the path when the file could not be created or written.
+platform::Status ReplaceReportFile(const std::string& path, std::string_view image);
 
 }  // namespace reports

@@ -193,26 +193,28 @@ std::string BuildAllTracksSpreadsheetImage(const ReportSources& sources) {
     return image;
 }
 
-int WriteSpreadsheetFile(const ReportSources& sources, std::string_view fileName, int track) {
+platform::Status WriteSpreadsheetFile(const ReportSources& sources, std::string_view fileName, int track) {
     const std::string image = BuildSpreadsheetImage(sources, track);
-    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image)) {
+    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image).ok()) {
         const core::TrackRecord t = sources.tracks.GetTrackData(track);
-        sources.diagnostics.WriteMaintLog(Printf("Could not open Excel text file \"%.*s\" for track \"%s\"",
-                                                 static_cast<int>(fileName.size()), fileName.data(),
-                                                 std::string(core::TextOf(t.name)).c_str()));
-        return 1;
+        const std::string line =
+            Printf("Could not open Excel text file \"%.*s\" for track \"%s\"", static_cast<int>(fileName.size()),
+                   fileName.data(), std::string(core::TextOf(t.name)).c_str());
+        sources.diagnostics.WriteMaintLog(line);
+        return platform::Status::IoError(line);
     }
-    return 0;
+    return platform::Status::Ok();
 }
 
-int WriteAllTracksSpreadsheetFile(const ReportSources& sources, std::string_view fileName) {
+platform::Status WriteAllTracksSpreadsheetFile(const ReportSources& sources, std::string_view fileName) {
     const std::string image = BuildAllTracksSpreadsheetImage(sources);
-    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image)) {
-        sources.diagnostics.WriteMaintLog(Printf("Could not open Excel text file \"%.*s\" for all tracks",
-                                                 static_cast<int>(fileName.size()), fileName.data()));
-        return 1;
+    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image).ok()) {
+        const std::string line = Printf("Could not open Excel text file \"%.*s\" for all tracks",
+                                        static_cast<int>(fileName.size()), fileName.data());
+        sources.diagnostics.WriteMaintLog(line);
+        return platform::Status::IoError(line);
     }
-    return 0;
+    return platform::Status::Ok();
 }
 
 }  // namespace reports

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
 #include "reports/report_sources.h"
 
 namespace reports {
@@ -21,10 +22,10 @@ std::string BuildAllTracksSpreadsheetImage(const ReportSources& sources);
 std::vector<int> AllTracksOrder(const core::TrackTables& tracks);
 
 // Write the images above as the data folder's file `fileName`, replacing any file of that name. 0 when
-// written; 1 when the file could not be created or the name is not a plain file name, with
+// written; an IO error when the file could not be created or the name is not a plain file name, with
 // "Could not open Excel text file \"%s\" for track \"%s\"" or
 // "Could not open Excel text file \"%s\" for all tracks" in the maintenance log.
-[[nodiscard]] int WriteSpreadsheetFile(const ReportSources& sources, std::string_view fileName, int track);
-[[nodiscard]] int WriteAllTracksSpreadsheetFile(const ReportSources& sources, std::string_view fileName);
+platform::Status WriteSpreadsheetFile(const ReportSources& sources, std::string_view fileName, int track);
+platform::Status WriteAllTracksSpreadsheetFile(const ReportSources& sources, std::string_view fileName);
 
 }  // namespace reports

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
 #include "reports/report_sources.h"
 
 namespace reports {
@@ -14,8 +15,8 @@ namespace reports {
 std::string BuildT94Image(const ReportSources& sources, int track);
 
 // Writes the T94 report of the track as the data folder's file `fileName`, replacing any file of that
-// name. 0 when written; 1 when the file could not be created or the name is not a plain file name, with
+// name. Ok when written; an IO error when the file could not be created or the name is not a plain file name, with
 // "Could not open T94 file \"%s\" for track \"%s\"" in the maintenance log.
-[[nodiscard]] int WriteT94File(const ReportSources& sources, std::string_view fileName, int track);
+platform::Status WriteT94File(const ReportSources& sources, std::string_view fileName, int track);
 
 }  // namespace reports

@@ -30,14 +30,15 @@ int WaysOfSending(const core::TrackRecord& t) {
 void TransmissionRequests::SendTrackInventory(int trackIndex, bool hasOwnerWindow, bool allowDelete) {
     // A failed report writer has written its maintenance log line; nothing was queued and the track keeps its
     // vehicles (delete-after-sending follows only a queued send), so no inventory is lost.
-    (void)SendTrackInventory(hasOwnerWindow ? Owner::Window : Owner::None, trackIndex, allowDelete ? 1 : 0);
+    (void)SendTrackInventory(hasOwnerWindow ? Owner::Window : Owner::None, trackIndex,
+                             allowDelete ? AfterSending::MayDeleteVehicles : AfterSending::KeepVehicles);
 }
 
-int TransmissionRequests::SendTrackInventory(Owner owner, int track, int allowDelete) {
+platform::Status TransmissionRequests::SendTrackInventory(Owner owner, int track, AfterSending afterSending) {
     core::FunctionTrace trace(diagnostics_, "SendTrackInventory");
     if (track < 0 || track >= core::kTrackCount) {
         diagnostics_.DataTrap("Track index error - SendTrackInventory", track, 0);
-        return 1;
+        return platform::Status::InvalidArgument("Track index error - SendTrackInventory");
     }
     const ReportSources sources = Sources();
     const core::OptionsRecord& options = settings_.GetOptionsRecord();
@@ -62,9 +63,9 @@ int TransmissionRequests::SendTrackInventory(Owner owner, int track, int allowDe
 
     // After each file the sequence number moves on; a written file also moves its counter on and the track
     // and its status are saved; a refused one ends the request, its status stored without saving.
-    auto written = [&](int result, auto& counter, const std::string& fileName) {
+    auto written = [&](const platform::Status& result, auto& counter, const std::string& fileName) {
         status.fileSequence = next;
-        if (result != 0) {
+        if (!result.ok()) {
             tracks_.UpdateTrackStatus(track, status, false);
             ReportFileNotWritten(fileName, name);
             return false;
@@ -80,54 +81,63 @@ int TransmissionRequests::SendTrackInventory(Owner owner, int track, int allowDe
     std::string sheetName;
     if (wantT94) {
         t94Name = T94FileName(options, track, name, sequence(), now);
-        const int result = WriteT94File(sources, t94Name, track);
+        platform::Status result = WriteT94File(sources, t94Name, track);
         if (!written(result, status.t94Counter, t94Name)) return result;
     }
     if (wantEdi) {
         ediName = EdiTextFileName(options, name, sequence(), now);
-        const int result = WriteEdiTextFile(sources, ediName, track);
+        platform::Status result = WriteEdiTextFile(sources, ediName, track);
         if (!written(result, status.textCounter, ediName)) return result;
     }
     if (wantSheet) {
         sheetName = SpreadsheetFileName(options, name, sequence(), now);
-        const int result = WriteSpreadsheetFile(sources, sheetName, track);
+        platform::Status result = WriteSpreadsheetFile(sources, sheetName, track);
         if (!written(result, status.textCounter, sheetName)) return result;
     }
 
     status.pendingCount += WaysOfSending(t);
     tracks_.UpdateTrackStatus(track, status, true);
 
-    int lastRefusal = 0;
-    auto note = [&](int result) {
-        if (result != 0) lastRefusal = result;
+    bool anyRefused = false;
+    auto note = [&](RequestResult result) {
+        if (result != kRequestQueued) anyRefused = true;
     };
-    if (t.sendMakerFtp == 1) note(RequestFtpTransmission(owner, core::kMessageFtpMaker, track, t94Name, 1));
+    if (t.sendMakerFtp == 1)
+        note(RequestFtpTransmission(owner, core::kMessageFtpMaker, track, t94Name, Confirmation::Box));
     bool siteUploadQueued = false;
     if (options.CustomerCode == kSiteEditionCode && core::TextOf(t.aemSite).starts_with(kSitePrefix)) {
-        const int result = RequestFtpTransmission(owner, core::kMessageFtpSite, track, t94Name, 1);
+        const RequestResult result =
+            RequestFtpTransmission(owner, core::kMessageFtpSite, track, t94Name, Confirmation::Box);
         note(result);
         siteUploadQueued = result == kRequestQueued;
     }
     if (t.sendFtp == 1) {
-        if (t.sendT94 == 1) note(QueueFtpRequest(owner, core::kMessageFtp, track, t94Name, 1, siteUploadQueued));
-        if (t.sendEdiText == 1) note(RequestFtpTransmission(owner, core::kMessageFtp, track, ediName, 1));
-        if (t.sendExcelText == 1) note(RequestFtpTransmission(owner, core::kMessageFtp, track, sheetName, 1));
+        if (t.sendT94 == 1)
+            note(QueueFtpRequest(owner, core::kMessageFtp, track, t94Name, Confirmation::Box, siteUploadQueued));
+        if (t.sendEdiText == 1)
+            note(RequestFtpTransmission(owner, core::kMessageFtp, track, ediName, Confirmation::Box));
+        if (t.sendExcelText == 1)
+            note(RequestFtpTransmission(owner, core::kMessageFtp, track, sheetName, Confirmation::Box));
     }
     if (t.sendEmail == 1) {
         const int kind = core::kEmailTrackReport;
-        if (t.sendT94 == 1) note(RequestEmailTransmission(owner, core::kMessageEmail, kind, track, t94Name, 1));
-        if (t.sendEdiText == 1) note(RequestEmailTransmission(owner, core::kMessageEmail, kind, track, ediName, 1));
+        if (t.sendT94 == 1)
+            note(RequestEmailTransmission(owner, core::kMessageEmail, kind, track, t94Name, Confirmation::Box));
+        if (t.sendEdiText == 1)
+            note(RequestEmailTransmission(owner, core::kMessageEmail, kind, track, ediName, Confirmation::Box));
         if (t.sendExcelText == 1) {
-            note(RequestEmailTransmission(owner, core::kMessageEmail, kind, track, sheetName, 1));
+            note(RequestEmailTransmission(owner, core::kMessageEmail, kind, track, sheetName, Confirmation::Box));
         }
     }
     if (t.sendHost == 1) note(RequestHostTransmission(owner, core::kMessageHostFile, track, ediName));
 
-    if (t.deleteAfterSending == 1 && lastRefusal == 0 && allowDelete == 1) vehicles_.DeleteAllCarsOnTrack(track);
-    return 0;
+    if (t.deleteAfterSending == 1 && !anyRefused && afterSending == AfterSending::MayDeleteVehicles) {
+        vehicles_.DeleteAllCarsOnTrack(track);
+    }
+    return platform::Status::Ok();
 }
 
-int TransmissionRequests::SendAllTrackInventory(Owner owner, int confirm) {
+platform::Status TransmissionRequests::SendAllTrackInventory(Owner owner, Confirmation confirmation) {
     core::FunctionTrace trace(diagnostics_, "SendAllTrackInventory");
     // A site file that could not be written is in the maintenance log; the all-tracks file still goes.
     if (settings_.GetOptionsRecord().CustomerCode == kSiteEditionCode) (void)SendSiteTrackFiles();
@@ -136,8 +146,8 @@ int TransmissionRequests::SendAllTrackInventory(Owner owner, int confirm) {
     core::TrackStatusRecord status = tracks_.GetAllTracksStatus();
     const int sequence = NextCounter(status.fileSequence);
     const std::string fileName = AllTracksFileName(core::TextOf(all.name), sequence);
-    const int result = WriteAllTracksSpreadsheetFile(Sources(), fileName);
-    if (result != 0) {
+    platform::Status result = WriteAllTracksSpreadsheetFile(Sources(), fileName);
+    if (!result.ok()) {
         ReportFileNotWritten(fileName, core::TextOf(all.name));
         return result;
     }
@@ -147,24 +157,24 @@ int TransmissionRequests::SendAllTrackInventory(Owner owner, int confirm) {
     status.pendingCount += WaysOfSending(all);
     tracks_.UpdateAllTracksStatus(status);
 
-    int lastRefusal = 0;
-    auto note = [&](int r) {
-        if (r != 0) lastRefusal = r;
+    bool anyRefused = false;
+    auto note = [&](RequestResult r) {
+        if (r != kRequestQueued) anyRefused = true;
     };
     if (all.sendMakerFtp == 1)
-        note(RequestFtpTransmission(owner, core::kMessageFtpMaker, kAllTracks, fileName, confirm));
-    if (all.sendFtp == 1) note(RequestFtpTransmission(owner, core::kMessageFtp, kAllTracks, fileName, confirm));
+        note(RequestFtpTransmission(owner, core::kMessageFtpMaker, kAllTracks, fileName, confirmation));
+    if (all.sendFtp == 1) note(RequestFtpTransmission(owner, core::kMessageFtp, kAllTracks, fileName, confirmation));
     if (all.sendEmail == 1) {
         note(RequestEmailTransmission(owner, core::kMessageEmail, core::kEmailTrackReport, kAllTracks, fileName,
-                                      confirm));
+                                      confirmation));
     }
-    if (lastRefusal == 0 && all.deleteAfterSending == 1 && deleteAllInventory_) deleteAllInventory_();
-    return 0;
+    if (!anyRefused && all.deleteAfterSending == 1 && deleteAllInventory_) deleteAllInventory_();
+    return platform::Status::Ok();
 }
 
-int TransmissionRequests::SendSiteTrackFiles() {
+platform::Status TransmissionRequests::SendSiteTrackFiles() {
     core::FunctionTrace trace(diagnostics_, "SendSiteTrackFiles");
-    if (settings_.GetOptionsRecord().CustomerCode != kSiteEditionCode) return 0;
+    if (settings_.GetOptionsRecord().CustomerCode != kSiteEditionCode) return platform::Status::Ok();
     const ReportSources sources = Sources();
     for (int site = 1; site <= kSiteCount; ++site) {
         const std::string siteName = Printf("%.*s%02d", static_cast<int>(kSitePrefix.size()), kSitePrefix.data(), site);
@@ -174,11 +184,11 @@ int TransmissionRequests::SendSiteTrackFiles() {
             if (t.inUse != 1 || core::TextOf(t.aemSite) != siteName || status.firstVehicle == -1) continue;
 
             const std::string fileName = SiteT94FileName(track, status.fileSequence);
-            const int result = WriteT94File(sources, fileName, track);
+            platform::Status result = WriteT94File(sources, fileName, track);
             status.fileSequence = NextCounter(status.fileSequence);
-            if (result == 0) status.t94Counter = NextCounter(status.t94Counter);
+            if (result.ok()) status.t94Counter = NextCounter(status.t94Counter);
             tracks_.UpdateTrackStatus(track, status, true);
-            if (result != 0) {
+            if (!result.ok()) {
                 ReportFileNotWritten(fileName, core::TextOf(t.name));
                 return result;
             }
@@ -190,7 +200,7 @@ int TransmissionRequests::SendSiteTrackFiles() {
             (void)Queue(entry);  // a full queue writes its maintenance log line; the inventory stays in the store
         }
     }
-    return 0;
+    return platform::Status::Ok();
 }
 
 }  // namespace reports

@@ -98,7 +98,7 @@ bool TransmissionRequests::CopyForFtp(std::string_view fileName) {
     const std::string copyName = FtpCopyName(fileName);
     std::optional<std::string> content;
     if (IsPlainReportName(fileName)) content = platform::ReadWholeFile(folder_.PathOf(fileName));
-    if (!content || !ReplaceReportFile(folder_.PathOf(copyName), *content)) {
+    if (!content || !ReplaceReportFile(folder_.PathOf(copyName), *content).ok()) {
         diagnostics_.WriteMaintLog(
             Printf("Could not copy file \"%s\" to \"%s\"", std::string(fileName).c_str(), copyName.c_str()));
         return false;
@@ -112,7 +112,8 @@ bool TransmissionRequests::SingleTrack(int track, core::TrackRecord& record) con
     return true;
 }
 
-int TransmissionRequests::RequestHostTransmission(Owner owner, int messageType, int track, std::string_view fileName) {
+RequestResult TransmissionRequests::RequestHostTransmission(Owner owner, int messageType, int track,
+                                                            std::string_view fileName) {
     core::FunctionTrace trace(diagnostics_, "RequestHostTransmission");
     const core::HostSetupRecord host = settings_.GetHostSetupData();
     const std::string_view address = core::TextOf(host.serverIpAddress);
@@ -133,13 +134,13 @@ int TransmissionRequests::RequestHostTransmission(Owner owner, int messageType, 
     return kRequestQueued;
 }
 
-int TransmissionRequests::RequestFtpTransmission(Owner owner, int messageType, int track, std::string_view fileName,
-                                                 int confirm) {
-    return QueueFtpRequest(owner, messageType, track, fileName, confirm, false);
+RequestResult TransmissionRequests::RequestFtpTransmission(Owner owner, int messageType, int track,
+                                                           std::string_view fileName, Confirmation confirmation) {
+    return QueueFtpRequest(owner, messageType, track, fileName, confirmation, /*siteUploadCarriesFile=*/false);
 }
 
-int TransmissionRequests::QueueFtpRequest(Owner owner, int messageType, int track, std::string_view fileName,
-                                          int confirm, bool siteUploadCarriesFile) {
+RequestResult TransmissionRequests::QueueFtpRequest(Owner owner, int messageType, int track, std::string_view fileName,
+                                                    Confirmation confirmation, bool siteUploadCarriesFile) {
     core::FunctionTrace trace(diagnostics_, "RequestFtpTransmission");
     const int customerCode = settings_.GetOptionsRecord().CustomerCode;
 
@@ -182,14 +183,14 @@ int TransmissionRequests::QueueFtpRequest(Owner owner, int messageType, int trac
     }
     if (messageType == core::kMessageFtpSite) return kRequestQueued;
 
-    if (confirm == 1 && owner == Owner::Window && (!singleTrack || record.autoSend != 1)) {
+    if (confirmation == Confirmation::Box && owner == Owner::Window && (!singleTrack || record.autoSend != 1)) {
         AlwaysBox("Created FTP message request.", platform::BoxIcon::Information);
     }
     return kRequestQueued;
 }
 
-int TransmissionRequests::RequestEmailTransmission(Owner owner, int messageType, int emailKind, int track,
-                                                   std::string_view fileName, int confirm) {
+RequestResult TransmissionRequests::RequestEmailTransmission(Owner owner, int messageType, int emailKind, int track,
+                                                             std::string_view fileName, Confirmation confirmation) {
     core::FunctionTrace trace(diagnostics_, "RequestEmailTransmission");
     core::EmailSetupRecord email = settings_.GetEmailSetupData();
     if (core::TextOf(email.smtpServer).empty()) {
@@ -226,14 +227,14 @@ int TransmissionRequests::RequestEmailTransmission(Owner owner, int messageType,
         if (path.size() >= sizeof entry.bodyFile) {
             // A cut path would name another file; the message goes without its body text.
             diagnostics_.WriteMaintLog(Printf("Body text file path too long \"%s\"", path.c_str()));
-        } else if (WriteBodyTextFile(Sources(), path, track) == 0) {
+        } else if (WriteBodyTextFile(Sources(), path, track).ok()) {
             core::SetText(entry.bodyFile, path.c_str());
         }
     }
 
     if (!Queue(entry)) return kRequestRefused;
 
-    if (confirm == 1) {
+    if (confirmation == Confirmation::Box) {
         const bool automaticTrackReport = emailKind == core::kEmailTrackReport && singleTrack && record.autoSend == 1;
         if (track == kAllTracks) {
             AlwaysBox("Created email message request.", platform::BoxIcon::Information);

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/shell.h"
+#include "platform/status.h"
 #include "reports/report_sources.h"
 #include "tags/tag_format.h"
 
@@ -26,9 +27,18 @@ enum class Owner { None, Window };
 // The track value of a request for all tracks; it is queued as -1.
 inline constexpr int kAllTracks = 101;
 
-// Request results.
-inline constexpr int kRequestQueued = 0;
-inline constexpr int kRequestRefused = 3;  // the setup is missing, the queue is full or the file is missing
+// The result of one transmission request; the numbers are the requests' own codes.
+enum RequestResult : int {
+    kRequestQueued = 0,
+    kRequestRefused = 3,  // the setup is missing, the queue is full or the file is missing
+};
+
+// Whether a queued request shows its "Created ... message request." box (where the request shows one at all).
+enum class Confirmation { Silent, Box };
+
+// Whether a track send may delete the track's vehicles afterwards (when the track's delete-after-sending flag
+// is on and every request was queued).
+enum class AfterSending { KeepVehicles, MayDeleteVehicles };
 
 // The e-mail setup of a first start, which also replaces a setup that was never filled in (no server name):
 // the maker's mail server and account, port 25; with SampleSetup the maker's address to send to and port 587.
@@ -71,26 +81,27 @@ class TransmissionRequests final : public inventory::TrackTransmission {
     // without a window and any other track with the dialog as owner.
     void SendTrackInventory(int trackIndex, bool hasOwnerWindow, bool allowDelete) override;
 
-    // Writes the report files that the track's flags choose and queues them. 0, or the non-zero result of
-    // the report writer that failed (files written before it stay; nothing is queued). A refused request
+    // Writes the report files that the track's flags choose and queues them. Ok, or the failure of the
+    // report writer that failed (files written before it stay; nothing is queued). A refused request
     // does not stop the others but keeps the track's vehicles from being deleted after sending. A track
-    // index outside 0-99 is a Data Trap and gives 1.
-    [[nodiscard]] int SendTrackInventory(Owner owner, int track, int allowDelete);
+    // index outside 0-99 is a Data Trap and an invalid argument.
+    platform::Status SendTrackInventory(Owner owner, int track, AfterSending afterSending);
     // Writes the all-tracks spreadsheet and queues it by the "All Tracks" flags (track value 101). Under
-    // customer code 9 the site files are sent first. 0 or the writer's result.
-    [[nodiscard]] int SendAllTrackInventory(Owner owner, int confirm);
-    // Customer code 9 only (0 and nothing done otherwise): the T94 file of every track in use of the sites
-    // "DUNRO01" to "DUNRO07" that holds vehicles, each queued once as type 22. 0 or a writer's result, which
-    // ends the whole operation.
-    [[nodiscard]] int SendSiteTrackFiles();
+    // customer code 9 the site files are sent first. Ok or the writer's failure.
+    platform::Status SendAllTrackInventory(Owner owner, Confirmation confirmation);
+    // Customer code 9 only (ok and nothing done otherwise): the T94 file of every track in use of the sites
+    // "DUNRO01" to "DUNRO07" that holds vehicles, each queued once as type 22. Ok or a writer's failure,
+    // which ends the whole operation.
+    platform::Status SendSiteTrackFiles();
 
-    // Each queues one file (track value 101 means all tracks). 0 when queued, 3 when refused or the queue
-    // was full ("Message output queue is full" in the maintenance log).
-    [[nodiscard]] int RequestHostTransmission(Owner owner, int messageType, int track, std::string_view fileName);
-    [[nodiscard]] int RequestFtpTransmission(Owner owner, int messageType, int track, std::string_view fileName,
-                                             int confirm);
-    [[nodiscard]] int RequestEmailTransmission(Owner owner, int messageType, int emailKind, int track,
-                                               std::string_view fileName, int confirm);
+    // Each queues one file (track value 101 means all tracks): queued, or refused when the setup is missing
+    // or the queue was full ("Message output queue is full" in the maintenance log).
+    [[nodiscard]] RequestResult RequestHostTransmission(Owner owner, int messageType, int track,
+                                                        std::string_view fileName);
+    [[nodiscard]] RequestResult RequestFtpTransmission(Owner owner, int messageType, int track,
+                                                       std::string_view fileName, Confirmation confirmation);
+    [[nodiscard]] RequestResult RequestEmailTransmission(Owner owner, int messageType, int emailKind, int track,
+                                                         std::string_view fileName, Confirmation confirmation);
 
     // The menu's "Send DWQX Tag Log": the tag data log to FTP setup 0 under the unit's own name.
     void SendDwqxTagLog();
@@ -104,8 +115,8 @@ class TransmissionRequests final : public inventory::TrackTransmission {
     // RequestFtpTransmission. siteUploadCarriesFile: the same file has just been queued for the site server
     // (type 22); under the site edition a request with no server besides the site server then counts as
     // queued instead of refused, since the site server is the FTP server of the site edition's T94 files.
-    [[nodiscard]] int QueueFtpRequest(Owner owner, int messageType, int track, std::string_view fileName, int confirm,
-                                      bool siteUploadCarriesFile);
+    [[nodiscard]] RequestResult QueueFtpRequest(Owner owner, int messageType, int track, std::string_view fileName,
+                                                Confirmation confirmation, bool siteUploadCarriesFile);
     // A message box of the request: only when the request has a window.
     void Box(Owner owner, const std::string& text, platform::BoxIcon icon);
     void AlwaysBox(const std::string& text, platform::BoxIcon icon);

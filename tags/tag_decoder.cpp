@@ -350,7 +350,7 @@ int TagDecoder::DecodeTagData(const std::uint8_t* data, core::DecodedTagRecord& 
     return slot;
 }
 
-int TagDecoder::DecodeReportText(std::string_view text, bool asText, core::DecodedTagRecord& tag) const {
+int TagDecoder::DecodeReportText(std::string_view text, ReportText reading, core::DecodedTagRecord& tag) const {
     core::FunctionTrace trace(diagnostics_, "DecodeTagData");
     BitArray bits = {};
     UnpackSixBitText(reinterpret_cast<const std::uint8_t*>(text.data()),
@@ -360,7 +360,7 @@ int TagDecoder::DecodeReportText(std::string_view text, bool asText, core::Decod
     if (!IsFormatCodeWithGroup(formatCode)) group = 0;
     int frameNumber = 1;
     if (IsTwoFrameFormatCode(formatCode)) frameNumber = BitAt(bits, kFramePosition) == 1 ? 2 : 1;
-    int slot = asText ? -1 : formats_.FindTagFormat(formatCode, group);
+    int slot = reading == ReportText::AsText ? -1 : formats_.FindTagFormat(formatCode, group);
     if (slot == -1) {
         slot = kAsciiSlot;
         formatCode = 0;

@@ -35,9 +35,10 @@ class TagDecoder {
 
     // The vehicle-mounted reader's form of a tag: up to 20 characters of six-bit text, always unpacked (no
     // length rules), looked up without the edition's special recognitions (no "SARA" tags, no track, spot
-    // or transponder kinds: such tags come back as "ASCII" tags). asText decodes the characters as an
-    // "ASCII" tag whatever format they would have. Fills offsets 0-235 and returns the format slot.
-    int DecodeReportText(std::string_view text, bool asText, core::DecodedTagRecord& tag) const;
+    // or transponder kinds: such tags come back as "ASCII" tags). ReportText::AsText decodes the characters
+    // as an "ASCII" tag whatever format they would have. Fills offsets 0-235 and returns the format slot.
+    enum class ReportText { ByFormat, AsText };
+    int DecodeReportText(std::string_view text, ReportText reading, core::DecodedTagRecord& tag) const;
 
   private:
     const TagFormatTable& formats_;

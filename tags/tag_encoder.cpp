@@ -7,6 +7,7 @@
 
 #include "core/records/decoded_tag_record.h"
 #include "core/records/record_layout.h"
+#include "platform/status.h"
 
 namespace tags {
 
@@ -23,11 +24,14 @@ constexpr int kFrameBit = -3;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// Every refusal of the builder is a value the caller gave that cannot be encoded.
+platform::Status Invalid(const std::string& why) { return platform::Status::InvalidArgument(why); }
+
 class TagBuilder {
   public:
     explicit TagBuilder(const TagFormat& format) : format_(format) { owner_.fill(kFreeBit); }
 
-    std::optional<std::string> Build(const std::vector<FieldValue>& fields);
+    platform::Status Build(const std::vector<FieldValue>& fields);
     const std::array<std::uint8_t, kTagBitCount>& Bits() const { return bits_; }
 
   private:
@@ -39,11 +43,11 @@ class TagBuilder {
         int followerCount;
     };
 
-    std::optional<std::string> SetFrame(const std::vector<FieldValue>& fields);
-    std::optional<std::string> ResolveField(const std::string& name, int& field) const;
-    std::optional<std::string> SetField(int field, const std::string& value);
-    std::optional<std::string> Claim(int owner, int position, int count);
-    std::optional<std::string> WriteValue(int field, const FieldBits& where, std::uint64_t value);
+    platform::Status SetFrame(const std::vector<FieldValue>& fields);
+    platform::Status ResolveField(const std::string& name, int& field) const;
+    platform::Status SetField(int field, const std::string& value);
+    platform::Status Claim(int owner, int position, int count);
+    platform::Status WriteValue(int field, const FieldBits& where, std::uint64_t value);
     FieldBits BitsOf(int field) const;
     bool IsSplitLow(int field) const {
         return field > 0 && FieldNameOf(format_, field) == FieldNameOf(format_, field - 1);
@@ -57,10 +61,11 @@ class TagBuilder {
     std::array<int, kTagBitCount> owner_{};
 };
 
-std::optional<std::string> TagBuilder::Build(const std::vector<FieldValue>& fields) {
+platform::Status TagBuilder::Build(const std::vector<FieldValue>& fields) {
     const int formatCode = format_.formatCode;
     if (formatCode != 0) {
-        if (formatCode < 0 || formatCode >= (1 << kFormatCodeBits)) return "the format code does not fit in 6 bits";
+        if (formatCode < 0 || formatCode >= (1 << kFormatCodeBits))
+            return Invalid("the format code does not fit in 6 bits");
         const int group = format_.equipmentGroup;
         // A group of more than 5 bits (99, the site formats) is not carried by the tag itself.
         if (group >= 0 && group < (1 << kEquipmentGroupBits)) {
@@ -75,53 +80,54 @@ std::optional<std::string> TagBuilder::Build(const std::vector<FieldValue>& fiel
             bits_[kFormatCodePosition + k] = static_cast<std::uint8_t>((formatCode >> (kFormatCodeBits - 1 - k)) & 1);
         }
     }
-    if (auto error = SetFrame(fields)) return error;
+    if (platform::Status error = SetFrame(fields); !error.ok()) return error;
 
     std::array<bool, kFormatFields> given{};
     for (const FieldValue& field : fields) {
         if (field.name == kFrameFieldName) continue;
         int index = -1;
-        if (auto error = ResolveField(field.name, index)) return error;
-        if (given[index]) return "field " + Quoted(field.name) + " is given twice";
+        if (platform::Status error = ResolveField(field.name, index); !error.ok()) return error;
+        if (given[index]) return Invalid("field " + Quoted(field.name) + " is given twice");
         given[index] = true;
-        if (auto error = SetField(index, field.value)) return error;
+        if (platform::Status error = SetField(index, field.value); !error.ok()) return error;
     }
-    return std::nullopt;
+    return platform::Status::Ok();
 }
 
-std::optional<std::string> TagBuilder::SetFrame(const std::vector<FieldValue>& fields) {
+platform::Status TagBuilder::SetFrame(const std::vector<FieldValue>& fields) {
     bool seen = false;
     for (const FieldValue& field : fields) {
         if (field.name != kFrameFieldName) continue;
-        if (seen) return "field \"Frame\" is given twice";
+        if (seen) return Invalid("field \"Frame\" is given twice");
         seen = true;
         if (!IsTwoFrameFormatCode(format_.formatCode)) {
-            return "\"Frame\" applies only to two-frame formats (format codes 36 and 37)";
+            return Invalid("\"Frame\" applies only to two-frame formats (format codes 36 and 37)");
         }
-        if (field.value != "1" && field.value != "2") return "\"Frame\" must be 1 or 2, not " + Quoted(field.value);
+        if (field.value != "1" && field.value != "2")
+            return Invalid("\"Frame\" must be 1 or 2, not " + Quoted(field.value));
         frame_ = field.value == "2" ? 2 : 1;
-        (void)Claim(kFrameBit, kFramePosition, 1);
+        (void)Claim(kFrameBit, kFramePosition, 1);  // before any field and apart from the header's bits: no clash
         bits_[kFramePosition] = frame_ == 2 ? 1 : 0;
     }
-    return std::nullopt;
+    return platform::Status::Ok();
 }
 
-std::optional<std::string> TagBuilder::ResolveField(const std::string& name, int& field) const {
+platform::Status TagBuilder::ResolveField(const std::string& name, int& field) const {
     if (name.size() > 1 && name[0] == '#') {
         int index = 0;
         for (std::size_t i = 1; i < name.size(); ++i) {
             if (!std::isdigit(static_cast<unsigned char>(name[i])) || index > kFormatFields) {
-                return "bad field number " + Quoted(name);
+                return Invalid("bad field number " + Quoted(name));
             }
             index = index * 10 + (name[i] - '0');
         }
-        if (index >= fieldCount_) return "format " + Quoted(FormatNameOf(format_)) + " has no field " + name;
+        if (index >= fieldCount_) return Invalid("format " + Quoted(FormatNameOf(format_)) + " has no field " + name);
         if (IsSplitLow(index)) {
-            return "field " + name + " is the low part of " + Quoted(FieldNameOf(format_, index)) +
-                   ": give the whole value under that name";
+            return Invalid("field " + name + " is the low part of " + Quoted(FieldNameOf(format_, index)) +
+                           ": give the whole value under that name");
         }
         field = index;
-        return std::nullopt;
+        return platform::Status::Ok();
     }
     int found = -1;
     std::string numbers;
@@ -135,10 +141,11 @@ std::optional<std::string> TagBuilder::ResolveField(const std::string& name, int
             found = -2;
         }
     }
-    if (found == -1) return "format " + Quoted(FormatNameOf(format_)) + " has no field " + Quoted(name);
-    if (found == -2) return "field name " + Quoted(name) + " is used by fields " + numbers + ": give one of those";
+    if (found == -1) return Invalid("format " + Quoted(FormatNameOf(format_)) + " has no field " + Quoted(name));
+    if (found == -2)
+        return Invalid("field name " + Quoted(name) + " is used by fields " + numbers + ": give one of those");
     field = found;
-    return std::nullopt;
+    return platform::Status::Ok();
 }
 
 TagBuilder::FieldBits TagBuilder::BitsOf(int field) const {
@@ -160,22 +167,24 @@ std::string TagBuilder::Describe(int owner) const {
     return "field " + Quoted(FieldNameOf(format_, owner));
 }
 
-std::optional<std::string> TagBuilder::Claim(int owner, int position, int count) {
+platform::Status TagBuilder::Claim(int owner, int position, int count) {
     if (position < 0 || count < 0 || position + count > kTagBitCount) {
-        return Describe(owner) + " lies outside the tag's 120 bits";
+        return Invalid(Describe(owner) + " lies outside the tag's 120 bits");
     }
     for (int k = 0; k < count; ++k) {
         const int other = owner_[position + k];
-        if (other != kFreeBit && other != owner) return Describe(owner) + " shares bits with " + Describe(other);
+        if (other != kFreeBit && other != owner)
+            return Invalid(Describe(owner) + " shares bits with " + Describe(other));
     }
     for (int k = 0; k < count; ++k) owner_[position + k] = owner;
-    return std::nullopt;
+    return platform::Status::Ok();
 }
 
-std::optional<std::string> TagBuilder::WriteValue(int field, const FieldBits& where, std::uint64_t value) {
-    if (auto error = Claim(field, where.position, where.count)) return error;
+platform::Status TagBuilder::WriteValue(int field, const FieldBits& where, std::uint64_t value) {
+    if (platform::Status error = Claim(field, where.position, where.count); !error.ok()) return error;
     if (where.hasFollower) {
-        if (auto error = Claim(field, where.followerPosition, where.followerCount)) return error;
+        if (platform::Status error = Claim(field, where.followerPosition, where.followerCount); !error.ok())
+            return error;
     }
     // Most significant first: the field's own bits, then its follower's.
     int remaining = where.count + where.followerCount;
@@ -187,7 +196,7 @@ std::optional<std::string> TagBuilder::WriteValue(int field, const FieldBits& wh
     };
     put(where.position, where.count);
     if (where.hasFollower) put(where.followerPosition, where.followerCount);
-    return std::nullopt;
+    return platform::Status::Ok();
 }
 
 // A decimal integer: optional sign and digits only.
@@ -227,11 +236,11 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::uint32_t FuelText(std::uint32_t w) { return w + (w * 105600u) / 1000u; }
 
-std::optional<std::string> TagBuilder::SetField(int field, const std::string& value) {
+platform::Status TagBuilder::SetField(int field, const std::string& value) {
     const std::string name = Quoted(FieldNameOf(format_, field));
     const int fieldFrame = format_.frame[field];
     if ((frame_ == 1 && fieldFrame == kSecondFrame) || (frame_ == 2 && fieldFrame == kFirstFrame)) {
-        return "field " + name + " is not present in frame " + std::to_string(frame_);
+        return Invalid("field " + name + " is not present in frame " + std::to_string(frame_));
     }
     const FieldBits where = BitsOf(field);
     const int totalBits = where.count + where.followerCount;
@@ -243,20 +252,20 @@ std::optional<std::string> TagBuilder::SetField(int field, const std::string& va
             const int chars = std::min(where.count / 6, kMaxFieldChars);
             const std::string text = ToUpper(value);
             if (static_cast<int>(text.size()) > chars) {
-                return "field " + name + " takes at most " + std::to_string(chars) + " characters";
+                return Invalid("field " + name + " takes at most " + std::to_string(chars) + " characters");
             }
-            if (auto error = Claim(field, where.position, where.count)) return error;
+            if (platform::Status error = Claim(field, where.position, where.count); !error.ok()) return error;
             for (int c = 0; c < chars; ++c) {
                 const unsigned char ch = c < static_cast<int>(text.size()) ? static_cast<unsigned char>(text[c]) : ' ';
                 if (ch < 32 || ch > 95) {
-                    return "field " + name + ": character " + Quoted(std::string(1, static_cast<char>(ch))) +
-                           " has no six-bit code";
+                    return Invalid("field " + name + ": character " + Quoted(std::string(1, static_cast<char>(ch))) +
+                                   " has no six-bit code");
                 }
                 const unsigned v = ch - 32u;
                 for (int k = 0; k < 6; ++k)
                     bits_[where.position + 6 * c + k] = static_cast<std::uint8_t>((v >> (5 - k)) & 1u);
             }
-            return std::nullopt;
+            return platform::Status::Ok();
         }
         case kInitial:
         case kBase37: {
@@ -265,7 +274,7 @@ std::optional<std::string> TagBuilder::SetField(int field, const std::string& va
             const int radix = initial ? 27 : 37;
             std::string text = ToUpper(value);
             if (text.empty() || static_cast<int>(text.size()) > n) {
-                return "field " + name + " takes 1 to " + std::to_string(n) + " characters";
+                return Invalid("field " + name + " takes 1 to " + std::to_string(n) + " characters");
             }
             text.resize(static_cast<std::size_t>(n), initial ? ' ' : '0');
             std::uint64_t v = 0;
@@ -281,26 +290,26 @@ std::optional<std::string> TagBuilder::SetField(int field, const std::string& va
                 }
                 if (k == 0) --digit;  // the first character is coded one lower
                 if (digit < 0) {
-                    return "field " + name + ": " + Quoted(value) + " is not a valid " +
-                           (initial ? "initial (letters, blank-padded)" : "base-37 text");
+                    return Invalid("field " + name + ": " + Quoted(value) + " is not a valid " +
+                                   (initial ? "initial (letters, blank-padded)" : "base-37 text"));
                 }
                 v = v * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(digit);
             }
-            if (v > limit) return "field " + name + ": " + Quoted(value) + " does not fit" + bitsText;
+            if (v > limit) return Invalid("field " + name + ": " + Quoted(value) + " does not fit" + bitsText);
             return WriteValue(field, where, v);
         }
         case kNumber:
         case kNumberLength:
         case kNumberLowPart: {
-            if (totalBits > kMaxNumberBits) return "field " + name + " is too wide to encode";
+            if (totalBits > kMaxNumberBits) return Invalid("field " + name + " is too wide to encode");
             const std::optional<std::int64_t> number = ParseInteger(value);
-            if (!number) return "field " + name + ": " + Quoted(value) + " is not a whole number";
+            if (!number) return Invalid("field " + name + ": " + Quoted(value) + " is not a whole number");
             const std::int64_t minimum = TableNumber(format_.minimum[field], 0);
             std::int64_t maximum = minimum + static_cast<std::int64_t>(limit);
             maximum = std::min(maximum, TableNumber(format_.maximum[field], maximum));
             if (*number < minimum || *number > maximum) {
-                return "field " + name + ": " + value + " is outside " + std::to_string(minimum) + " to " +
-                       std::to_string(maximum);
+                return Invalid("field " + name + ": " + value + " is outside " + std::to_string(minimum) + " to " +
+                               std::to_string(maximum));
             }
             return WriteValue(field, where, static_cast<std::uint64_t>(*number - minimum));
         }
@@ -311,16 +320,16 @@ std::optional<std::string> TagBuilder::SetField(int field, const std::string& va
             } else if (EqualsIgnoringCase(value, "Right")) {
                 v = 1;
             } else {
-                return "field " + name + " must be Left or Right, not " + Quoted(value);
+                return Invalid("field " + name + " must be Left or Right, not " + Quoted(value));
             }
-            if (totalBits < 1) return "field " + name + " has no bits";
+            if (totalBits < 1) return Invalid("field " + name + " has no bits");
             return WriteValue(field, where, v);
         }
         case kFuel: {
-            if (totalBits > 32) return "field " + name + " is too wide to encode";
+            if (totalBits > 32) return Invalid("field " + name + " is too wide to encode");
             const std::optional<std::int64_t> number = ParseInteger(value);
             if (!number || *number < 0 || *number > 0xFFFFFFFFll) {
-                return "field " + name + ": " + Quoted(value) + " is not a fuel reading";
+                return Invalid("field " + name + ": " + Quoted(value) + " is not a fuel reading");
             }
             const std::int64_t minimum = TableNumber(format_.minimum[field], 0);
             // The reading scales the raw value by 106.6 and rounds down, so most readings have no raw
@@ -337,11 +346,11 @@ std::optional<std::string> TagBuilder::SetField(int field, const std::string& va
                 if (!nearest.empty()) nearest += ", ";
                 nearest += std::to_string(reading);
             }
-            return "field " + name + ": no raw value gives exactly " + value +
-                   (nearest.empty() ? std::string(" (out of range)") : " (nearest readings: " + nearest + ")");
+            return Invalid("field " + name + ": no raw value gives exactly " + value +
+                           (nearest.empty() ? std::string(" (out of range)") : " (nearest readings: " + nearest + ")"));
         }
         default:
-            return "field " + name + " has no conversion that can be encoded";
+            return Invalid("field " + name + " has no conversion that can be encoded");
     }
 }
 
@@ -366,8 +375,8 @@ std::string EncodedTag::HexText() const {
 EncodeResult EncodeTagData(const TagFormat& format, const std::vector<FieldValue>& fields) {
     EncodeResult result;
     TagBuilder builder(format);
-    if (auto error = builder.Build(fields)) {
-        result.error = *error;
+    if (const platform::Status built = builder.Build(fields); !built.ok()) {
+        result.error = std::string(built.message());
         return result;
     }
     const auto& bits = builder.Bits();

@@ -50,7 +50,7 @@ void ReadAuxValues(std::string_view line, core::DecodedTagRecord& tag) {
 int DecodeVehicleReaderReport(const TagDecoder& decoder, core::Diagnostics& diagnostics, std::string_view line,
                               core::DecodedTagRecord& tag) {
     const std::string_view tagText = line.size() > kTagStart ? line.substr(kTagStart, kTagChars) : std::string_view{};
-    int kind = decoder.DecodeReportText(tagText, false, tag);
+    int kind = decoder.DecodeReportText(tagText, TagDecoder::ReportText::ByFormat, tag);
     tag.auxHexValue = 0;
     tag.auxValue1 = 0;
     tag.auxValue2 = 0;
@@ -61,7 +61,8 @@ int DecodeVehicleReaderReport(const TagDecoder& decoder, core::Diagnostics& diag
                             : StartsWith(line, "SPOT") ? core::kKindSpotTag
                                                        : 0;
         if (special != 0) {
-            (void)decoder.DecodeReportText(line.substr(0, kTagChars), true, tag);
+            // Read as text the slot is always the "ASCII" one: the kind set below is what the caller uses.
+            (void)decoder.DecodeReportText(line.substr(0, kTagChars), TagDecoder::ReportText::AsText, tag);
             tag.kind = static_cast<std::uint8_t>(special);
             return special;
         }

@@ -9,19 +9,19 @@ bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-int IsBlankText(std::string_view text) {
+bool IsBlankText(std::string_view text) {
     for (char c : text) {
-        if (c != ' ') return 0;
+        if (c != ' ') return false;
     }
-    return 1;
+    return true;
 }
 
-int IsDigitText(std::string_view text) {
-    if (text.empty()) return 0;
+bool IsDigitText(std::string_view text) {
+    if (text.empty()) return false;
     for (char c : text) {
-        if (!IsAsciiDigit(c)) return 0;
+        if (!IsAsciiDigit(c)) return false;
     }
-    return 1;
+    return true;
 }
 
 int FileNameText(std::span<char> destination, std::string_view text) {
@@ -43,18 +43,18 @@ std::string FileNameTextOf(std::string_view text) {
     return out;
 }
 
-int IsValidInitial(std::string_view text) {
-    if (text.empty()) return 0;
+bool IsValidInitial(std::string_view text) {
+    if (text.empty()) return false;
     std::size_t lastLetter = 0;  // 1-based position, 0 = none
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c >= 'A' && c <= 'Z') {
             lastLetter = i + 1;
         } else if (c != ' ') {
-            return 0;
+            return false;
         }
     }
-    return lastLetter >= 2 && lastLetter <= 5 ? 1 : 0;
+    return lastLetter >= 2 && lastLetter <= 5;
 }
 
 void PadInitial(std::string& text) {

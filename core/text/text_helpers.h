@@ -11,11 +11,11 @@
 // the space character; letters are the ASCII letters only.
 namespace core {
 
-// 1 when every character is a blank, also for an empty text; else 0.
-int IsBlankText(std::string_view text);
+// True when every character is a blank, also for an empty text.
+bool IsBlankText(std::string_view text);
 
-// 1 when the text is not empty and every character is "0" to "9"; else 0.
-int IsDigitText(std::string_view text);
+// True when the text is not empty and every character is "0" to "9".
+bool IsDigitText(std::string_view text);
 
 // Copies only the digits, the letters and the blanks of the text, in order, into the destination (cut to
 // fit, always zero-terminated when the destination has room for the zero). Returns the length of the
@@ -24,9 +24,9 @@ int FileNameText(std::span<char> destination, std::string_view text);
 // The same filter into a string.
 std::string FileNameTextOf(std::string_view text);
 
-// 1 when the text is not empty, every character is "A" to "Z" or a blank, and the last letter stands at
-// the 2nd to 5th position; else 0.
-int IsValidInitial(std::string_view text);
+// True when the text is not empty, every character is "A" to "Z" or a blank, and the last letter stands at
+// the 2nd to 5th position.
+bool IsValidInitial(std::string_view text);
 
 // Upper case; a text of 3 characters gets one blank appended, one of 0 to 2 characters two blanks, a
 // longer one nothing ("UP" -> "UP  ", "KMR" -> "KMR ").

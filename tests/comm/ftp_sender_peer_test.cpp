@@ -71,9 +71,9 @@ class FtpWorld {
     // every usable setup); the sender finds the entries from the next second on.
     void QueueReport(const std::string& name = kReportName, const std::string& text = kReport) {
         Store().Write(name, text);
-        ASSERT_EQ(
-            Requests().RequestFtpTransmission(reports::Owner::None, core::kMessageFtp, reports::kAllTracks, name, 0),
-            reports::kRequestQueued);
+        ASSERT_EQ(Requests().RequestFtpTransmission(reports::Owner::None, core::kMessageFtp, reports::kAllTracks, name,
+                                                    reports::Confirmation::Silent),
+                  reports::kRequestQueued);
         Store().clock.AdvanceMs(1000);
     }
     // An entry of the type whose fields the test gives, made a second ago.

@@ -100,9 +100,9 @@ TEST_F(TagForwardingTest, TheQuestionDecidesUnlessForcedAndADisabledChannelDoesN
     TagForwarding forwarding = Forwarding();
 
     world->shell.QueueAnswer(BoxResult::No);
-    forwarding.ForwardTagBluetooth(world->Railcar(), 0);
+    forwarding.ForwardTagBluetooth(world->Railcar(), comm::ForwardPrompt::AskUnlessAutomatic);
     world->shell.QueueAnswer(BoxResult::Yes);
-    forwarding.ForwardTagNetwork(world->Railcar(), 0);
+    forwarding.ForwardTagNetwork(world->Railcar(), comm::ForwardPrompt::AskUnlessAutomatic);
     const auto boxes = world->shell.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Do you want to send the AEI tag data to a Bluetooth paired device?");
@@ -115,14 +115,14 @@ TEST_F(TagForwardingTest, TheQuestionDecidesUnlessForcedAndADisabledChannelDoesN
     EXPECT_EQ(Queue().GetOutMessageCount(), 1);
 
     // The main window's commands force the send: no question.
-    forwarding.ForwardTagBluetooth(world->Railcar(), 1);
+    forwarding.ForwardTagBluetooth(world->Railcar(), comm::ForwardPrompt::Forced);
     EXPECT_EQ(world->shell.Boxes().size(), 2u);
     EXPECT_TRUE(world->Exists("BTTag 0000.txt"));
 
     Bluetooth([](core::BluetoothTagSetup& s) { s.enabled = 0; });
     Network([](core::NetworkTagSetup& s) { s.enabled = 0; });
-    forwarding.ForwardTagBluetooth(world->Railcar(), 1);
-    forwarding.ForwardTagNetwork(world->Railcar(), 0);
+    forwarding.ForwardTagBluetooth(world->Railcar(), comm::ForwardPrompt::Forced);
+    forwarding.ForwardTagNetwork(world->Railcar(), comm::ForwardPrompt::AskUnlessAutomatic);
     EXPECT_EQ(world->shell.Boxes().size(), 2u);
     EXPECT_EQ(Queue().GetOutMessageCount(), 2);
     EXPECT_FALSE(world->Exists("BTTag 0001.txt"));
@@ -131,9 +131,9 @@ TEST_F(TagForwardingTest, TheQuestionDecidesUnlessForcedAndADisabledChannelDoesN
 TEST_F(TagForwardingTest, TheCounterWrapsAfter9999AndADamagedCounterStartsAtZero) {
     TagForwarding forwarding = Forwarding();
     Bluetooth([](core::BluetoothTagSetup& s) { s.messageCounter = 9999; });
-    forwarding.ForwardTagBluetooth(world->Railcar(), 0);
+    forwarding.ForwardTagBluetooth(world->Railcar(), comm::ForwardPrompt::AskUnlessAutomatic);
     EXPECT_EQ(world->Settings().GetBluetoothTagSetup().messageCounter, 0) << "stored after 9999";
-    forwarding.ForwardTagBluetooth(world->Railcar(), 0);
+    forwarding.ForwardTagBluetooth(world->Railcar(), comm::ForwardPrompt::AskUnlessAutomatic);
     EXPECT_TRUE(world->Exists("BTTag 9999.txt"));
     EXPECT_EQ(world->Read("BTTag 0000.txt").substr(16, 6), ",0000,");
     EXPECT_EQ(world->Settings().GetBluetoothTagSetup().messageCounter, 1);
@@ -141,7 +141,7 @@ TEST_F(TagForwardingTest, TheCounterWrapsAfter9999AndADamagedCounterStartsAtZero
     for (const std::int32_t damaged : {-3, 10000, 123456}) {
         Network([&](core::NetworkTagSetup& s) { s.messageCounter = damaged; });
         std::filesystem::remove(world->dir.File("TCPIPTag 0000.txt"));
-        forwarding.ForwardTagNetwork(world->Railcar(), 0);
+        forwarding.ForwardTagNetwork(world->Railcar(), comm::ForwardPrompt::AskUnlessAutomatic);
         EXPECT_TRUE(world->Exists("TCPIPTag 0000.txt")) << damaged;
         EXPECT_EQ(world->Settings().GetNetworkTagSetup().messageCounter, 1) << damaged;
     }
@@ -149,7 +149,7 @@ TEST_F(TagForwardingTest, TheCounterWrapsAfter9999AndADamagedCounterStartsAtZero
 
 TEST_F(TagForwardingTest, AnOlderFileOfTheSameNameIsReplacedWhole) {
     world->Write("BTTag 0000.txt", std::string(300, 'x'));
-    Forwarding().ForwardTagBluetooth(world->Railcar(), 0);
+    Forwarding().ForwardTagBluetooth(world->Railcar(), comm::ForwardPrompt::AskUnlessAutomatic);
     EXPECT_EQ(world->Read("BTTag 0000.txt"), std::string("03/07/2025 08:04,0000,") + kRailcarLine);
 }
 
@@ -160,8 +160,8 @@ TEST_F(TagForwardingTest, AFileThatCannotBeWrittenIsLoggedAndNothingAdvancesOrIs
     Bluetooth([](core::BluetoothTagSetup& s) { s.messageCounter = 3; });
     Network([](core::NetworkTagSetup& s) { s.messageCounter = 3; });
     TagForwarding forwarding = Forwarding();
-    forwarding.ForwardTagBluetooth(world->Railcar(), 0);
-    forwarding.ForwardTagNetwork(world->Railcar(), 0);
+    forwarding.ForwardTagBluetooth(world->Railcar(), comm::ForwardPrompt::AskUnlessAutomatic);
+    forwarding.ForwardTagNetwork(world->Railcar(), comm::ForwardPrompt::AskUnlessAutomatic);
     EXPECT_TRUE(world->LogHas("Could not open Bluetooth text file \"BTTag 0003.txt\""));
     EXPECT_TRUE(world->LogHas("Could not open TCP/IP Tag text file \"TCPIPTag 0003.txt\""));
     EXPECT_EQ(world->Settings().GetBluetoothTagSetup().messageCounter, 3);
@@ -173,7 +173,7 @@ TEST_F(TagForwardingTest, AFullQueueIsLoggedRatherThanLosingTheReadSilently) {
     core::OutputMessage filler = core::EmptyOutputMessage();
     filler.messageType = core::kMessageEmail;
     for (int i = 0; i < core::kOutputQueueSize; ++i) ASSERT_GE(Queue().AddOutMessage(filler), 0);
-    Forwarding().ForwardTagNetwork(world->Railcar(), 0);
+    Forwarding().ForwardTagNetwork(world->Railcar(), comm::ForwardPrompt::AskUnlessAutomatic);
     EXPECT_TRUE(world->LogHas("Output queue full - tag message \"TCPIPTag 0000.txt\" not queued"));
 }
 

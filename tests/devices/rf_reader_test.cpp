@@ -258,11 +258,11 @@ TEST_F(RfReaderTest, TriggerCallbackOnlyPostsAndFollowsEnableAndClose) {
     ASSERT_TRUE(device.ReleaseTrigger());
     EXPECT_EQ(events.TakeUiEvent()->param1, 0);
 
-    reader.EnableRFTrigger(0);
+    reader.EnableRFTrigger(RfReader::Trigger::Off);
     EXPECT_FALSE(device.PressTrigger()) << "switched off while the scanner scans";
     EXPECT_FALSE(events.TakeUiEvent().has_value());
     device.ReleaseTrigger();
-    reader.EnableRFTrigger(1);
+    reader.EnableRFTrigger(RfReader::Trigger::On);
     EXPECT_TRUE(device.PressTrigger());
     EXPECT_TRUE(events.TakeUiEvent().has_value());
 

@@ -29,7 +29,7 @@ TEST(SpreadsheetReport, OneTrackWithAndWithoutSerialNumbers) {
         if (c.serials) {
             reporttest::TextReportSerials(f.Parts(), v[0]);
         }
-        ASSERT_EQ(reports::WriteSpreadsheetFile(f.Sources(), "sheet.txt", 0), 0);
+        ASSERT_TRUE(reports::WriteSpreadsheetFile(f.Sources(), "sheet.txt", 0).ok());
         EXPECT_EQ(f.File("sheet.txt"), Expected(c.fixture)) << c.fixture;
     }
 }
@@ -76,7 +76,7 @@ TEST(SpreadsheetReport, SiteLayouts) {
         } else {
             f.TextReportTrack(true);
         }
-        ASSERT_EQ(reports::WriteSpreadsheetFile(f.Sources(), "sheet.txt", 0), 0);
+        ASSERT_TRUE(reports::WriteSpreadsheetFile(f.Sources(), "sheet.txt", 0).ok());
         EXPECT_EQ(f.File("sheet.txt"), Expected(c.fixture)) << c.customerCode;
     }
 }
@@ -99,7 +99,7 @@ TEST(SpreadsheetReport, EmptyTrackRowOnlyWhenEmptyTracksAreSent) {
         core::TrackRecord t = f.Track(0);
         t.sendEmptyTrack = c.sendEmpty ? 1 : 0;
         f.PutTrack(0, t);
-        ASSERT_EQ(reports::WriteSpreadsheetFile(f.Sources(), "sheet.txt", 0), 0);
+        ASSERT_TRUE(reports::WriteSpreadsheetFile(f.Sources(), "sheet.txt", 0).ok());
         EXPECT_EQ(f.File("sheet.txt"), Expected(c.fixture)) << c.fixture;
     }
 }
@@ -135,7 +135,7 @@ TEST(SpreadsheetReport, AllTracksInNameOrderUnderOneHeader) {
     }
     EXPECT_EQ(reports::AllTracksOrder(*f.store->tracks), (std::vector<int>{2, 1, 0, 99}));
 
-    ASSERT_EQ(reports::WriteAllTracksSpreadsheetFile(f.Sources(), "all.txt"), 0);
+    ASSERT_TRUE(reports::WriteAllTracksSpreadsheetFile(f.Sources(), "all.txt").ok());
     EXPECT_EQ(f.File("all.txt"), Expected("sheet_all_tracks.txt"));
 }
 
@@ -161,8 +161,8 @@ TEST(SpreadsheetReport, FileThatCannotBeCreatedIsLogged) {
     std::filesystem::create_directories(f.store->dir.Path() / "sheet.txt" / "inside");
     std::filesystem::create_directories(f.store->dir.Path() / "all.txt" / "inside");
 
-    EXPECT_EQ(reports::WriteSpreadsheetFile(f.Sources(), "sheet.txt", 0), 1);
-    EXPECT_EQ(reports::WriteAllTracksSpreadsheetFile(f.Sources(), "all.txt"), 1);
+    EXPECT_TRUE(reports::WriteSpreadsheetFile(f.Sources(), "sheet.txt", 0).IsIoError());
+    EXPECT_TRUE(reports::WriteAllTracksSpreadsheetFile(f.Sources(), "all.txt").IsIoError());
     EXPECT_NE(f.MaintLog().find("Could not open Excel text file \"sheet.txt\" for track \"201\""), std::string::npos);
     EXPECT_NE(f.MaintLog().find("Could not open Excel text file \"all.txt\" for all tracks"), std::string::npos);
 }

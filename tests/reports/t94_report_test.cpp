@@ -46,7 +46,7 @@ TEST(T94Report, EmptyTrackHasHeaderTrackRecordAndTrailerWithTheCurrentTime) {
     f.DefineTrack(0, "201", core::kWestEast);
     SetLocation(f, 0, "Empty track");
 
-    ASSERT_EQ(reports::WriteT94File(f.Sources(), "empty.txt", 0), 0);
+    ASSERT_TRUE(reports::WriteT94File(f.Sources(), "empty.txt", 0).ok());
     EXPECT_EQ(f.File("empty.txt"), Expected("t94_empty.txt"));
 }
 
@@ -55,7 +55,7 @@ TEST(T94Report, SiteEditionLeavesOutTheTrackRecord) {
     f.DefineTrack(0, "201", core::kWestEast);
     SetLocation(f, 0, "Empty track");
 
-    ASSERT_EQ(reports::WriteT94File(f.Sources(), "site.txt", 0), 0);
+    ASSERT_TRUE(reports::WriteT94File(f.Sources(), "site.txt", 0).ok());
     EXPECT_EQ(f.File("site.txt"), Expected("t94_empty_code9.txt"));
 }
 
@@ -65,7 +65,7 @@ TEST(T94Report, VehiclesInTrackOrderWithCountsTimesAndManualEntry) {
     SetLocation(f, 0, "Three vehicles, case Kept");
     AddThreeVehicles(f, "301");
 
-    ASSERT_EQ(reports::WriteT94File(f.Sources(), "three.txt", 0), 0);
+    ASSERT_TRUE(reports::WriteT94File(f.Sources(), "three.txt", 0).ok());
     EXPECT_EQ(f.File("three.txt"), Expected("t94_vehicles.txt"));
 }
 
@@ -133,7 +133,7 @@ TEST(T94Report, WritingAgainReplacesTheWholeFile) {
         std::ofstream old(f.store->dir.File("again.txt"), std::ios::binary);
         old << std::string(1000, 'x');
     }
-    ASSERT_EQ(reports::WriteT94File(f.Sources(), "again.txt", 0), 0);
+    ASSERT_TRUE(reports::WriteT94File(f.Sources(), "again.txt", 0).ok());
     EXPECT_EQ(f.File("again.txt"), Expected("t94_empty.txt"));
 }
 
@@ -144,7 +144,7 @@ TEST(T94Report, FileThatCannotBeCreatedIsLoggedAndGivesOne) {
     std::filesystem::create_directories(f.store->dir.Path() / "blocked.txt");
     std::ofstream(f.store->dir.Path() / "blocked.txt" / "inside") << "x";
 
-    EXPECT_EQ(reports::WriteT94File(f.Sources(), "blocked.txt", 0), 1);
+    EXPECT_TRUE(reports::WriteT94File(f.Sources(), "blocked.txt", 0).IsIoError());
     EXPECT_NE(f.MaintLog().find("Could not open T94 file \"blocked.txt\" for track \"201\""), std::string::npos);
 }
 
@@ -154,7 +154,7 @@ TEST(T94Report, NameThatLeavesTheDataFolderIsRefused) {
     const std::filesystem::path outside = f.store->dir.Path().parent_path() / "escaped-t94.txt";
     std::filesystem::remove(outside);
     for (const char* name : {"../escaped-t94.txt", "sub/file.txt", ""}) {
-        EXPECT_EQ(reports::WriteT94File(f.Sources(), name, 0), 1) << name;
+        EXPECT_TRUE(reports::WriteT94File(f.Sources(), name, 0).IsIoError()) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_NE(f.MaintLog().find("Could not open T94 file \"../escaped-t94.txt\" for track \"201\""), std::string::npos);

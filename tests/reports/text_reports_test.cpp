@@ -42,7 +42,7 @@ TEST(EdiTextReport, VehiclesWithCommentsSerialNumbersAndSpots) {
     const std::vector<int> v = f.TextReportTrack(true);
     reporttest::TextReportSerials(f.Parts(), v[0]);
 
-    ASSERT_EQ(reports::WriteEdiTextFile(f.Sources(), "edi.txt", 0), 0);
+    ASSERT_TRUE(reports::WriteEdiTextFile(f.Sources(), "edi.txt", 0).ok());
     EXPECT_EQ(f.File("edi.txt"), Expected("edi_vehicles.txt"));
 }
 
@@ -50,7 +50,7 @@ TEST(EdiTextReport, EmptyTrackHasFourLinesAndEndsWithThree) {
     ReportFixture f;
     f.DefineTrack(0, "201", core::kEastWest);
 
-    ASSERT_EQ(reports::WriteEdiTextFile(f.Sources(), "edi.txt", 0), 0);
+    ASSERT_TRUE(reports::WriteEdiTextFile(f.Sources(), "edi.txt", 0).ok());
     EXPECT_EQ(f.File("edi.txt"), Expected("edi_empty.txt"));
 }
 
@@ -127,9 +127,9 @@ TEST(EdiTextReport, FileThatCannotBeCreatedIsLogged) {
     f.DefineTrack(0, "201");
     std::filesystem::create_directories(f.store->dir.Path() / "edi.txt" / "inside");
 
-    EXPECT_EQ(reports::WriteEdiTextFile(f.Sources(), "edi.txt", 0), 1);
+    EXPECT_TRUE(reports::WriteEdiTextFile(f.Sources(), "edi.txt", 0).IsIoError());
     EXPECT_NE(f.MaintLog().find("Could not open text file \"edi.txt\" for track \"201\""), std::string::npos);
-    EXPECT_EQ(reports::WriteEdiTextFile(f.Sources(), "../edi.txt", 0), 1);
+    EXPECT_TRUE(reports::WriteEdiTextFile(f.Sources(), "../edi.txt", 0).IsIoError());
     EXPECT_FALSE(std::filesystem::exists(f.store->dir.Path().parent_path() / "edi.txt"));
 }
 
@@ -142,7 +142,7 @@ TEST(BodyTextReport, ListsTheVehiclesWithAndWithoutSpots) {
         ReportFixture f;
         f.TextReportTrack(c.spots);
         const std::string path = f.store->dir.File("body.txt");
-        ASSERT_EQ(reports::WriteBodyTextFile(f.Sources(), path, 0), 0);
+        ASSERT_TRUE(reports::WriteBodyTextFile(f.Sources(), path, 0).ok());
         EXPECT_EQ(f.File("body.txt"), Expected(c.fixture)) << c.fixture;
     }
 }
@@ -150,7 +150,7 @@ TEST(BodyTextReport, ListsTheVehiclesWithAndWithoutSpots) {
 TEST(BodyTextReport, EmptyTrackIsOneSentence) {
     ReportFixture f;
     f.DefineTrack(0, "201");
-    ASSERT_EQ(reports::WriteBodyTextFile(f.Sources(), f.store->dir.File("body.txt"), 0), 0);
+    ASSERT_TRUE(reports::WriteBodyTextFile(f.Sources(), f.store->dir.File("body.txt"), 0).ok());
     EXPECT_EQ(f.File("body.txt"), Expected("body_empty.txt"));
 }
 
@@ -170,7 +170,7 @@ TEST(BodyTextReport, FileThatCannotBeCreatedIsLogged) {
     ReportFixture f;
     f.DefineTrack(0, "201");
     const std::string path = f.store->dir.File("missing folder/body.txt");
-    EXPECT_EQ(reports::WriteBodyTextFile(f.Sources(), path, 0), 1);
+    EXPECT_TRUE(reports::WriteBodyTextFile(f.Sources(), path, 0).IsIoError());
     EXPECT_NE(f.MaintLog().find("Could not open body text file \"" + path + "\" for track \"201\""), std::string::npos);
 }
 

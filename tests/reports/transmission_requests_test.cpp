@@ -10,6 +10,8 @@
 
 namespace {
 
+using reports::AfterSending;
+using reports::Confirmation;
 using reports::Owner;
 using reporttest::Expected;
 using reporttest::ReportFixture;
@@ -83,7 +85,7 @@ TEST(SendTrackInventory, SequenceWrapsBetweenTheT94AndTheEdiFile) {
     SetFlags(f, 0, Flags{.t94 = true, .edi = true, .email = true});
     SetSequence(f, 0, 9999);
 
-    ASSERT_EQ(f.requests->SendTrackInventory(Owner::None, 0, 1), 0);
+    ASSERT_TRUE(f.requests->SendTrackInventory(Owner::None, 0, AfterSending::MayDeleteVehicles).ok());
     EXPECT_TRUE(f.Exists("KVT T94 301 9999.txt"));
     EXPECT_TRUE(f.Exists("KVT TEXT EDI 301 0000.txt"));
     EXPECT_EQ(f.Status(0).fileSequence, 0);
@@ -104,7 +106,7 @@ TEST(SendTrackInventory, FirstFileTakesTheSequenceAndEveryFurtherOneTheNext) {
     s.textCounter = 41;
     f.PutStatus(0, s);
 
-    ASSERT_EQ(f.requests->SendTrackInventory(Owner::None, 0, 1), 0);
+    ASSERT_TRUE(f.requests->SendTrackInventory(Owner::None, 0, AfterSending::MayDeleteVehicles).ok());
     EXPECT_TRUE(f.Exists("KVT T94 301 0005.txt"));
     EXPECT_TRUE(f.Exists("KVT TEXT EDI 301 0006.txt"));
     EXPECT_TRUE(f.Exists("KVT TEXT 301 0006.txt"));
@@ -127,7 +129,7 @@ TEST(SendTrackInventory, StampedNamesCarryTheDateAndTime) {
     SetFlags(f, 0, Flags{.t94 = true, .edi = true});
     SetSequence(f, 0, 12);
 
-    ASSERT_EQ(f.requests->SendTrackInventory(Owner::None, 0, 1), 0);
+    ASSERT_TRUE(f.requests->SendTrackInventory(Owner::None, 0, AfterSending::MayDeleteVehicles).ok());
     EXPECT_TRUE(f.Exists("KVT T94 Yard 3A 0012 030524 140709.txt"));
     EXPECT_TRUE(f.Exists("KVT TEXT EDI Yard 3A 0013 030524 140709.txt"));
 }
@@ -179,7 +181,7 @@ TEST(SendTrackInventory, WhichFilesAndEntriesTheFlagsChoose) {
         f.AddVehicle("301", VehicleSpec{});
         SetFlags(f, 0, c.flags);
 
-        ASSERT_EQ(f.requests->SendTrackInventory(Owner::None, 0, 1), 0) << c.name;
+        ASSERT_TRUE(f.requests->SendTrackInventory(Owner::None, 0, AfterSending::MayDeleteVehicles).ok()) << c.name;
         for (const std::string& file : c.files) EXPECT_TRUE(f.Exists(file)) << c.name << ": " << file;
         int reportFiles = 0;
         for (const auto& entry : std::filesystem::directory_iterator(f.store->dir.Path())) {
@@ -222,7 +224,7 @@ TEST(SendTrackInventory, PendingCountRisesByTheWaysOfSending) {
     s.pendingCount = 2;
     f.PutStatus(0, s);
 
-    ASSERT_EQ(f.requests->SendTrackInventory(Owner::None, 0, 1), 0);
+    ASSERT_TRUE(f.requests->SendTrackInventory(Owner::None, 0, AfterSending::MayDeleteVehicles).ok());
     EXPECT_EQ(f.Status(0).pendingCount, 5);
 }
 
@@ -230,15 +232,15 @@ TEST(SendTrackInventory, DeleteAfterSendingOnlyWhenAllowedAndEveryRequestQueued)
     struct Case {
         const char* name;
         bool emailSetUp;
-        int allowDelete;
+        AfterSending afterSending;
         bool deleteFlag;
         bool deleted;
     };
     const Case cases[] = {
-        {"all queued", true, 1, true, true},
-        {"deletion not allowed", true, 0, true, false},
-        {"flag off", true, 1, false, false},
-        {"e-mail refused", false, 1, true, false},
+        {"all queued", true, AfterSending::MayDeleteVehicles, true, true},
+        {"deletion not allowed", true, AfterSending::KeepVehicles, true, false},
+        {"flag off", true, AfterSending::MayDeleteVehicles, false, false},
+        {"e-mail refused", false, AfterSending::MayDeleteVehicles, true, false},
     };
     for (const Case& c : cases) {
         ReportFixture f;
@@ -249,7 +251,7 @@ TEST(SendTrackInventory, DeleteAfterSendingOnlyWhenAllowedAndEveryRequestQueued)
         f.AddVehicle("301", VehicleSpec{});
         SetFlags(f, 0, Flags{.t94 = true, .email = true, .ftp = true, .deleteAfter = c.deleteFlag});
 
-        ASSERT_EQ(f.requests->SendTrackInventory(Owner::None, 0, c.allowDelete), 0) << c.name;
+        ASSERT_TRUE(f.requests->SendTrackInventory(Owner::None, 0, c.afterSending).ok()) << c.name;
         EXPECT_EQ(f.Status(0).firstVehicle == -1, c.deleted) << c.name;
         EXPECT_EQ(f.store->vehicles->GetTrackCarCount(0), c.deleted ? 0 : 2) << c.name;
     }
@@ -264,7 +266,7 @@ TEST(SendTrackInventory, FullQueueLogsEachRefusedRequestAndKeepsTheVehicles) {
     SetFlags(f, 0, Flags{.t94 = true, .email = true, .ftp = true, .deleteAfter = true});
     FillQueue(f);
 
-    ASSERT_EQ(f.requests->SendTrackInventory(Owner::None, 0, 1), 0);
+    ASSERT_TRUE(f.requests->SendTrackInventory(Owner::None, 0, AfterSending::MayDeleteVehicles).ok());
     EXPECT_EQ(CountOf(f.MaintLog(), "Message output queue is full"), 2);
     EXPECT_EQ(f.store->vehicles->GetTrackCarCount(0), 1);
     EXPECT_EQ(f.queue->GetOutMessageCount(), core::kOutputQueueSize);
@@ -279,7 +281,7 @@ TEST(SendTrackInventory, WriterFailureStopsBeforeAnythingIsQueued) {
     // The EDI file's name is taken by a folder: the T94 file is written, the EDI text is not.
     std::filesystem::create_directories(f.store->dir.Path() / "KVT TEXT EDI 301 0008.txt" / "inside");
 
-    EXPECT_EQ(f.requests->SendTrackInventory(Owner::None, 0, 1), 1);
+    EXPECT_TRUE(f.requests->SendTrackInventory(Owner::None, 0, AfterSending::MayDeleteVehicles).IsIoError());
     EXPECT_TRUE(f.Exists("KVT T94 301 0007.txt"));
     EXPECT_TRUE(f.Entries().empty());
     EXPECT_EQ(f.Status(0).t94Counter, 1);
@@ -297,7 +299,7 @@ TEST(SendTrackInventory, TrackNameFromATagNeverLeavesTheDataFolder) {
     SetFlags(f, 0, Flags{.t94 = true, .email = true});
     const std::filesystem::path parent = f.store->dir.Path().parent_path();
 
-    ASSERT_EQ(f.requests->SendTrackInventory(Owner::None, 0, 1), 0);
+    ASSERT_TRUE(f.requests->SendTrackInventory(Owner::None, 0, AfterSending::MayDeleteVehicles).ok());
     EXPECT_TRUE(f.Exists("KVT T94 x 0000.txt"));
     // The body file is named from the filtered track part too.
     EXPECT_TRUE(f.Exists("BODY TEXT x 0001.txt"));
@@ -324,7 +326,7 @@ TEST(SendTrackInventory, SiteEditionQueuesTheT94FileForItsSiteServer) {
     f.AddVehicle("1", VehicleSpec{});
     SetFlags(f, 0, Flags{.t94 = true, .ftp = true});
 
-    ASSERT_EQ(f.requests->SendTrackInventory(Owner::None, 0, 1), 0);
+    ASSERT_TRUE(f.requests->SendTrackInventory(Owner::None, 0, AfterSending::MayDeleteVehicles).ok());
     const auto entries = f.Entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].messageType, core::kMessageFtpSite);
@@ -368,7 +370,7 @@ TEST(SendTrackInventory, SiteUploadIsTheFtpSendOfTheSiteEditionsT94File) {
             f.AddVehicle("1", VehicleSpec{});
             SetFlags(f, 0, Flags{.t94 = true, .edi = c.edi, .ftp = true, .deleteAfter = true, .autoSend = true});
 
-            ASSERT_EQ(f.requests->SendTrackInventory(owner, 0, 1), 0);
+            ASSERT_TRUE(f.requests->SendTrackInventory(owner, 0, AfterSending::MayDeleteVehicles).ok());
             std::vector<int> types;
             for (const auto& entry : f.Entries()) types.push_back(entry.messageType);
             EXPECT_EQ(types, c.types);
@@ -386,7 +388,7 @@ TEST(SendTrackInventory, SiteUploadIsTheFtpSendOfTheSiteEditionsT94File) {
 
 TEST(SendTrackInventory, BadTrackIndexIsADataTrap) {
     ReportFixture f;
-    EXPECT_EQ(f.requests->SendTrackInventory(Owner::None, 100, 1), 1);
+    EXPECT_TRUE(f.requests->SendTrackInventory(Owner::None, 100, AfterSending::MayDeleteVehicles).IsInvalidArgument());
     EXPECT_EQ(f.store->TrapTexts(), std::vector<std::string>{"Track index error - SendTrackInventory"});
     EXPECT_TRUE(f.Entries().empty());
 }
@@ -410,8 +412,12 @@ TEST(ChannelRequests, RefusedWhenTheChannelIsNotSetUp) {
         "The handheld reader is not setup to send information via email.  Please enter an email address to send "
         "to.";
     auto host = [](ReportFixture& f, Owner o) { return f.requests->RequestHostTransmission(o, 6, 0, "r.txt"); };
-    auto ftp = [](ReportFixture& f, Owner o) { return f.requests->RequestFtpTransmission(o, 4, 0, "r.txt", 1); };
-    auto email = [](ReportFixture& f, Owner o) { return f.requests->RequestEmailTransmission(o, 3, 0, 0, "r.txt", 1); };
+    auto ftp = [](ReportFixture& f, Owner o) {
+        return f.requests->RequestFtpTransmission(o, 4, 0, "r.txt", Confirmation::Box);
+    };
+    auto email = [](ReportFixture& f, Owner o) {
+        return f.requests->RequestEmailTransmission(o, 3, 0, 0, "r.txt", Confirmation::Box);
+    };
     const Case cases[] = {
         {"host address empty",
          [](ReportFixture& f) {
@@ -489,9 +495,14 @@ TEST(ChannelRequests, LogsGoByEmailWithoutRecipients) {
     core::SetText(e.sendTo[0], "");
     f.store->settings->UpdateEmailSetupData(e);
 
-    EXPECT_EQ(f.requests->RequestEmailTransmission(Owner::Window, 3, core::kEmailMaintLog, -1, "maint log.txt", 1), 0);
-    EXPECT_EQ(f.requests->RequestEmailTransmission(Owner::Window, 3, core::kEmailCommLog, -1, "comm log.txt", 1), 0);
-    EXPECT_EQ(f.requests->RequestEmailTransmission(Owner::Window, 3, core::kEmailTestMessage, 0, "", 1), 3);
+    EXPECT_EQ(f.requests->RequestEmailTransmission(Owner::Window, 3, core::kEmailMaintLog, -1, "maint log.txt",
+                                                   Confirmation::Box),
+              0);
+    EXPECT_EQ(f.requests->RequestEmailTransmission(Owner::Window, 3, core::kEmailCommLog, -1, "comm log.txt",
+                                                   Confirmation::Box),
+              0);
+    EXPECT_EQ(f.requests->RequestEmailTransmission(Owner::Window, 3, core::kEmailTestMessage, 0, "", Confirmation::Box),
+              3);
     const auto entries = f.Entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].emailKind, core::kEmailMaintLog);
@@ -509,7 +520,7 @@ TEST(ChannelRequests, EmailSetupNeverFilledInIsResetToItsDefaultsFirst) {
     const int saves = f.store->files.optionSaves;
 
     // The defaults have no reply address here (no maker's account is configured): refused.
-    EXPECT_EQ(f.requests->RequestEmailTransmission(Owner::Window, 3, 0, 0, "r.txt", 1), 3);
+    EXPECT_EQ(f.requests->RequestEmailTransmission(Owner::Window, 3, 0, 0, "r.txt", Confirmation::Box), 3);
     const core::EmailSetupRecord after = f.store->settings->GetEmailSetupData();
     EXPECT_EQ(core::TextOf(after.replyAddress), "");
     EXPECT_EQ(core::TextOf(after.sendTo[0]), "");
@@ -525,22 +536,26 @@ TEST(ChannelRequests, ConfirmationBoxes) {
         std::function<int(ReportFixture&, Owner)> request;
         const char* box;  // nullptr: none
     };
-    auto ftpTrack = [](ReportFixture& f, Owner o) { return f.requests->RequestFtpTransmission(o, 4, 0, "r.txt", 1); };
+    auto ftpTrack = [](ReportFixture& f, Owner o) {
+        return f.requests->RequestFtpTransmission(o, 4, 0, "r.txt", Confirmation::Box);
+    };
     auto ftpAll = [](ReportFixture& f, Owner o) {
-        return f.requests->RequestFtpTransmission(o, 4, reports::kAllTracks, "r.txt", 1);
+        return f.requests->RequestFtpTransmission(o, 4, reports::kAllTracks, "r.txt", Confirmation::Box);
     };
     auto ftpNoConfirm = [](ReportFixture& f, Owner o) {
-        return f.requests->RequestFtpTransmission(o, 4, 0, "r.txt", 0);
+        return f.requests->RequestFtpTransmission(o, 4, 0, "r.txt", Confirmation::Silent);
     };
-    auto ftpTest = [](ReportFixture& f, Owner o) { return f.requests->RequestFtpTransmission(o, 17, -1, "r.txt", 1); };
+    auto ftpTest = [](ReportFixture& f, Owner o) {
+        return f.requests->RequestFtpTransmission(o, 17, -1, "r.txt", Confirmation::Box);
+    };
     auto emailTrack = [](ReportFixture& f, Owner o) {
-        return f.requests->RequestEmailTransmission(o, 3, 0, 0, "r.txt", 1);
+        return f.requests->RequestEmailTransmission(o, 3, 0, 0, "r.txt", Confirmation::Box);
     };
     auto emailAll = [](ReportFixture& f, Owner o) {
-        return f.requests->RequestEmailTransmission(o, 3, 0, reports::kAllTracks, "r.txt", 1);
+        return f.requests->RequestEmailTransmission(o, 3, 0, reports::kAllTracks, "r.txt", Confirmation::Box);
     };
     auto emailLog = [](ReportFixture& f, Owner o) {
-        return f.requests->RequestEmailTransmission(o, 3, 1, -1, "maint log.txt", 1);
+        return f.requests->RequestEmailTransmission(o, 3, 1, -1, "maint log.txt", Confirmation::Box);
     };
     auto hostTrack = [](ReportFixture& f, Owner o) { return f.requests->RequestHostTransmission(o, 6, 0, "r.txt"); };
     auto hostTest = [](ReportFixture& f, Owner o) { return f.requests->RequestHostTransmission(o, 8, -1, ""); };
@@ -597,8 +612,10 @@ TEST(ChannelRequests, AllTracksAndTestRequestsAreQueuedWithoutATrack) {
     f.EnableHost();
     std::ofstream(f.store->dir.File("r.txt")) << "report";
 
-    ASSERT_EQ(f.requests->RequestFtpTransmission(Owner::None, 4, reports::kAllTracks, "r.txt", 0), 0);
-    ASSERT_EQ(f.requests->RequestEmailTransmission(Owner::None, 3, 0, reports::kAllTracks, "r.txt", 0), 0);
+    ASSERT_EQ(f.requests->RequestFtpTransmission(Owner::None, 4, reports::kAllTracks, "r.txt", Confirmation::Silent),
+              0);
+    ASSERT_EQ(
+        f.requests->RequestEmailTransmission(Owner::None, 3, 0, reports::kAllTracks, "r.txt", Confirmation::Silent), 0);
     ASSERT_EQ(f.requests->RequestHostTransmission(Owner::None, 8, 5, ""), 0);
     const auto entries = f.Entries();
     ASSERT_EQ(entries.size(), 3u);
@@ -620,7 +637,7 @@ TEST(ChannelRequests, BodyFilePathTooLongForTheEntryIsLeftOut) {
         f.store->diag, deepFolder, f.store->clock, f.store->shell, *f.store->settings, *f.store->tracks,
         *f.store->vehicles, *f.queue, *f.formats, *f.serials});
 
-    EXPECT_EQ(requests.RequestEmailTransmission(Owner::None, 3, 0, 0, "r.txt", 1), 0);
+    EXPECT_EQ(requests.RequestEmailTransmission(Owner::None, 3, 0, 0, "r.txt", Confirmation::Box), 0);
     const auto entries = f.Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(Text(entries[0].bodyFile), "");
@@ -631,7 +648,7 @@ TEST(ChannelRequests, BodyFilePathTooLongForTheEntryIsLeftOut) {
 TEST(ChannelRequests, FtpRequestOfAMissingFileIsRefused) {
     ReportFixture f;
     f.EnableFtp(0);
-    EXPECT_EQ(f.requests->RequestFtpTransmission(Owner::Window, 4, 0, "gone.txt", 1), 3);
+    EXPECT_EQ(f.requests->RequestFtpTransmission(Owner::Window, 4, 0, "gone.txt", Confirmation::Box), 3);
     EXPECT_TRUE(f.Entries().empty());
     EXPECT_NE(f.MaintLog().find("Could not copy file \"gone.txt\" to \"FTP gone.txt\""), std::string::npos);
 }
@@ -641,7 +658,7 @@ TEST(ChannelRequests, FtpCopyReplacesAnOlderCopy) {
     f.EnableFtp(0);
     std::ofstream(f.store->dir.File("r.txt")) << "new";
     std::ofstream(f.store->dir.File("FTP r.txt")) << "an older and longer copy";
-    ASSERT_EQ(f.requests->RequestFtpTransmission(Owner::None, 4, 0, "r.txt", 0), 0);
+    ASSERT_EQ(f.requests->RequestFtpTransmission(Owner::None, 4, 0, "r.txt", Confirmation::Silent), 0);
     EXPECT_EQ(f.File("FTP r.txt"), "new");
 }
 
@@ -655,7 +672,7 @@ TEST(ChannelRequests, QueueFilledWhileAddingFtpEntriesIsReported) {
         m.messageType = core::kMessageHostTest;
         ASSERT_GE(f.queue->AddOutMessage(m), 0);
     }
-    EXPECT_EQ(f.requests->RequestFtpTransmission(Owner::Window, 4, 0, "r.txt", 1), 3);
+    EXPECT_EQ(f.requests->RequestFtpTransmission(Owner::Window, 4, 0, "r.txt", Confirmation::Box), 3);
     EXPECT_EQ(CountOf(f.MaintLog(), "Message output queue is full"), 1);
     EXPECT_TRUE(BoxTexts(f).empty());
 }
@@ -682,7 +699,7 @@ TEST(SendAllTrackInventory, WritesTheAllTracksFileAndQueuesItForEveryTrack) {
     int deleteCommands = 0;
     f.requests->SetDeleteAllInventoryCommand([&] { ++deleteCommands; });
 
-    ASSERT_EQ(f.requests->SendAllTrackInventory(Owner::Window, 0), 0);
+    ASSERT_TRUE(f.requests->SendAllTrackInventory(Owner::Window, Confirmation::Silent).ok());
     const std::string name = "KVT TEXT All Tracks 0000.txt";
     EXPECT_TRUE(f.Exists(name));
     const core::TrackStatusRecord after = f.store->tracks->GetAllTracksStatus();
@@ -713,7 +730,7 @@ TEST(SendAllTrackInventory, RefusedRequestKeepsTheInventory) {
     int deleteCommands = 0;
     f.requests->SetDeleteAllInventoryCommand([&] { ++deleteCommands; });
 
-    ASSERT_EQ(f.requests->SendAllTrackInventory(Owner::Window, 1), 0);
+    ASSERT_TRUE(f.requests->SendAllTrackInventory(Owner::Window, Confirmation::Box).ok());
     EXPECT_EQ(deleteCommands, 0);
     EXPECT_EQ(f.Entries().size(), 1u);
 }
@@ -734,7 +751,7 @@ TEST(SendSiteTrackFiles, EachSiteTrackWithVehiclesGoesToTheSiteServer) {
     f.AddVehicle("4", VehicleSpec{});  // not a site track
     // Track 2 ("DUNRO03") holds no vehicles.
 
-    ASSERT_EQ(f.requests->SendSiteTrackFiles(), 0);
+    ASSERT_TRUE(f.requests->SendSiteTrackFiles().ok());
     const auto entries = f.Entries();
     ASSERT_EQ(entries.size(), 2u);
     // Site order: DUNRO01 (track 1) first.
@@ -761,7 +778,7 @@ TEST(SendSiteTrackFiles, OnlyTheSiteEdition) {
     core::SetText(t.aemSite, "DUNRO01");
     f.PutTrack(0, t);
     f.AddVehicle("1", VehicleSpec{});
-    EXPECT_EQ(f.requests->SendSiteTrackFiles(), 0);
+    EXPECT_TRUE(f.requests->SendSiteTrackFiles().ok());
     EXPECT_TRUE(f.Entries().empty());
 }
 

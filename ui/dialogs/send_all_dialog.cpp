@@ -84,7 +84,7 @@ void SendAllDialog::SendAllTrackInventoryDialog(bool yardsForm) {
     }
     if (!yardsForm) {
         // A report that could not be written is in the maintenance log.
-        (void)device_.Transmission().SendAllTrackInventory(reports::Owner::Window, 0);
+        (void)device_.Transmission().SendAllTrackInventory(reports::Owner::Window, reports::Confirmation::Silent);
         return;
     }
     SendYards();
@@ -105,7 +105,8 @@ void SendAllDialog::SendYards() {
         if (!SomethingToSend()) continue;
         // Only the first yard sent confirms its requests; a report that could not be written is in the
         // maintenance log.
-        (void)device_.Transmission().SendAllTrackInventory(reports::Owner::Window, sentOne ? 0 : 1);
+        (void)device_.Transmission().SendAllTrackInventory(
+            reports::Owner::Window, sentOne ? reports::Confirmation::Silent : reports::Confirmation::Box);
         sentOne = true;
     }
     sendingYards_ = false;

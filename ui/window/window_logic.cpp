@@ -167,7 +167,7 @@ bool WindowLogic::WindowCommand(int id) {
             return true;
         case menu::kSendTestEmail:
             (void)requests.RequestEmailTransmission(Owner::Window, core::kMessageEmail, core::kEmailTestMessage, 0, "",
-                                                    1);
+                                                    reports::Confirmation::Box);
             return true;
         case menu::kSendTestFtpFile:
             requests.WriteFtpTestFile();
@@ -198,7 +198,7 @@ void WindowLogic::SendLogToMaker(const char* question, const char* file, int ema
         question, kMakerQuestionCaption, platform::BoxButtons::YesNo, platform::BoxIcon::Question);
     if (answer != platform::BoxResult::Yes) return;
     (void)device_.Transmission().RequestEmailTransmission(reports::Owner::Window, core::kMessageEmail, emailKind, -1,
-                                                          file, 1);
+                                                          file, reports::Confirmation::Box);
 }
 
 void WindowLogic::LastTagRead() {

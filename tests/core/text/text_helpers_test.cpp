@@ -11,8 +11,8 @@ namespace {
 TEST(TextHelpersTest, BlankAndDigitTests) {
     struct Case {
         std::string text;
-        int blank;
-        int digit;
+        bool blank;
+        bool digit;
     };
     const Case cases[] = {
         {"", 1, 0},
@@ -39,7 +39,7 @@ TEST(TextHelpersTest, BlankAndDigitTests) {
 TEST(TextHelpersTest, ValidInitialNeedsCapitalsOrBlanksWithTheLastLetterAtPositionTwoToFive) {
     struct Case {
         const char* text;
-        int valid;
+        bool valid;
     };
     const Case cases[] = {
         {"BNSF", 1}, {"UP  ", 1}, {"UP", 1},     {"KMR ", 1}, {"ABCDE", 1},  {" UP", 1},
