@@ -11,8 +11,8 @@
 #include "core/housekeeping/housekeeping.h"
 #include "core/logs/diagnostics.h"
 #include "core/queues/output_queue.h"
+#include "core/saves/store_files.h"
 #include "core/settings/settings.h"
-#include "core/store/store_files.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/host_identity.h"
@@ -73,7 +73,6 @@ class Scheduler {
     void SetClockRequests(ClockRequestPort* clock) { clockRequests_ = clock; }
     void SetOemFolder(OemFolderPort* oem) { oem_ = oem; }
 
-    HostLink& GetHostLink() { return hostLink_; }
     ConnectionManager& Connections() { return connections_; }
 
     // One tick of the window timer.

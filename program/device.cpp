@@ -1,8 +1,8 @@
 #include "program/device.h"
 
+#include "core/saves/store_files.h"
 #include "core/settings/maker_accounts.h"
 #include "core/store/data_folder_probe.h"
-#include "core/store/store_files.h"
 #include "inventory/inventory_context.h"
 #include "platform/screens.h"
 #include "program/menu_commands.h"

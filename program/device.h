@@ -88,7 +88,6 @@ class Device {
     platform::Clock& Clock() { return environment_.clock; }
     platform::Shell& Shell() { return environment_.shell; }
     core::Diagnostics& Diagnostics() { return diagnostics_; }
-    core::DeviceWaker& Waker() { return waker_; }
     // The raw-read queue the RF reader fills (from its own thread) and the intake empties on the tick.
     tags::RawReadQueue& RawReads() { return rawReads_; }
     const tags::TagFormatTable& Formats() const { return formats_; }

@@ -120,7 +120,6 @@ void Settings::SetSetupLockUi(SetupUnlockDialog* dialog, SetupLockControls* cont
     lockControls_ = controls;
 }
 
-void Settings::SetSetupLockControls(SetupLockControls* controls) { lockControls_ = controls; }
 
 LogSettings Settings::GetLogSettings() const {
     LogSettings log;

@@ -9,13 +9,13 @@
 #include "core/logs/diagnostics.h"
 #include "core/records/options_record.h"
 #include "core/records/settings_records.h"
+#include "core/saves/store_files.h"
 #include "core/settings/barcode_translation.h"
 #include "core/settings/maker_accounts.h"
 #include "core/settings/setup_lock.h"
 #include "core/settings/tls_choices.h"
 #include "core/settings/trusted_ca_files.h"
 #include "core/settings/vehicle_reader_tables.h"
-#include "core/store/store_files.h"
 #include "platform/mutex.h"
 #include "platform/shell.h"
 #include "platform/unit_id.h"
@@ -61,8 +61,6 @@ class Settings final : public LogSettingsSource {
     // Wiring done once by the program before the store is loaded (null: not plugged in).
     void SetTrackHooks(SettingsTrackHooks* hooks);
     void SetSetupLockUi(SetupUnlockDialog* dialog, SetupLockControls* controls);
-    // The window's keyboard and menu item alone, for a front end that has them (the dialog stays as plugged).
-    void SetSetupLockControls(SetupLockControls* controls);
 
     LogSettings GetLogSettings() const override;
 

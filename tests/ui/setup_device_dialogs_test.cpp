@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/store/store_files.h"
+#include "core/saves/store_files.h"
 #include "core/text/text_helpers.h"
 #include "program/menu_commands.h"
 #include "tests/ui/setup_fixture.h"

@@ -98,11 +98,6 @@ std::string StampMinutesText(std::uint32_t stamp) {
     return Format("%02d/%02d/%02d %02d:%02d", t.month, t.day, t.year % 100, t.hour, t.minute);
 }
 
-std::string StampSecondsText(std::uint32_t stamp) {
-    const platform::LocalTime t = platform::LocalTimeFromSeconds(stamp);
-    return Format("%02d/%02d/%02d %02d:%02d:%02d", t.month, t.day, t.year % 100, t.hour, t.minute, t.second);
-}
-
 std::string FieldEntry(std::string_view text, std::size_t most) {
     std::string entry(Cut(text, most));
     if (core::IsBlankText(entry) == 1) entry.clear();

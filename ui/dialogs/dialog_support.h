@@ -47,9 +47,8 @@ std::string TrackNameOfLine(std::string_view line);
 std::vector<int> TracksByName(program::Device& device, int end);
 
 // A time stamp of the records (local seconds since 1970) in the lists' layouts: "%02d/%02d/%02d %02d:%02d"
-// (month, day, year modulo 100, hour, minute), and the same with seconds.
+// (month, day, year modulo 100, hour, minute).
 std::string StampMinutesText(std::uint32_t stamp);
-std::string StampSecondsText(std::uint32_t stamp);
 
 // The text with blanks-only made empty and cut to `most` characters (the field dialogs' reading of an entry).
 std::string FieldEntry(std::string_view text, std::size_t most);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/records/record_layout.h"
-#include "core/store/store_files.h"
+#include "core/saves/store_files.h"
 #include "inventory/active_tracks.h"
 #include "inventory/dialog_reopen_guard.h"
 #include "platform/clock.h"

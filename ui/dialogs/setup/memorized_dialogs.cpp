@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/store/store_files.h"
+#include "core/saves/store_files.h"
 #include "core/text/text_helpers.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/setup_form.h"

@@ -6,7 +6,7 @@
 
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
-#include "core/store/store_files.h"
+#include "core/saves/store_files.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_helpers.h"
 #include "inventory/active_tracks.h"
