@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/reader/window_control.h"
+#include "core/store/store.h"
 #include "devices/device_set.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"

@@ -4,8 +4,10 @@
 #include <map>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "core/text/text_helpers.h"
 #include "platform/clock.h"
+#include "tags/tag_format.h"
 #include "tags/vehicle_record_identity.h"
 #include "ui/screens/screen_text.h"
 

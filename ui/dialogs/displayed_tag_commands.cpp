@@ -1,6 +1,7 @@
 #include "ui/dialogs/displayed_tag_commands.h"
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 
 namespace ui {
 

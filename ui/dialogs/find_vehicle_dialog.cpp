@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "tags/find_earlier_rail_car.h"
+#include "tags/tag_format.h"
 #include "tags/vehicle_record_identity.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/screens/screen_text.h"

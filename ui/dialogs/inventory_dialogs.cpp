@@ -1,4 +1,5 @@
 #include "ui/dialogs/inventory_dialogs.h"
+#include "inventory/inventory.h"
 
 namespace ui {
 

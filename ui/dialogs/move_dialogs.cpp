@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/track_view_dialog.h"
 #include "ui/screens/screen_text.h"

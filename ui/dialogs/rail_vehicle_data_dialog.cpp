@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "platform/clock.h"
 #include "tags/tag_bits.h"
+#include "tags/tag_format.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/screens/length_text.h"
 #include "ui/screens/screen_text.h"

@@ -1,7 +1,9 @@
 #include "ui/dialogs/send_all_dialog.h"
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "inventory/dialog_reopen_guard.h"
+#include "reports/transmission_requests.h"
 #include "ui/dialogs/dialog_support.h"
 
 namespace ui {

@@ -1,6 +1,7 @@
 #include "ui/dialogs/track_commands.h"
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "ui/dialogs/dialog_support.h"
 
 namespace ui {

@@ -1,6 +1,7 @@
 #include "ui/dialogs/track_comments_dialog.h"
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "ui/screens/screen_text.h"
 
 namespace ui {

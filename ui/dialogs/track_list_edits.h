@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/records/rail_vehicle_record.h"
+#include "core/records/track_records.h"
 #include "program/device.h"
 
 namespace ui {

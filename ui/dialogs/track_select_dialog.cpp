@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "inventory/dialog_reopen_guard.h"
 #include "ui/dialogs/dialog_support.h"
 

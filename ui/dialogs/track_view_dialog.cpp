@@ -1,6 +1,8 @@
 #include "ui/dialogs/track_view_dialog.h"
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
+#include "inventory/inventory.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/screens/screen_text.h"
 

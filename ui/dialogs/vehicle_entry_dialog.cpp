@@ -2,13 +2,17 @@
 
 #include <cstring>
 
+#include "core/logs/diagnostics.h"
 #include "core/records/record_layout.h"
 #include "core/saves/store_files.h"
+#include "core/store/store.h"
 #include "inventory/active_tracks.h"
 #include "inventory/dialog_reopen_guard.h"
+#include "inventory/inventory.h"
 #include "platform/clock.h"
 #include "tags/find_earlier_rail_car.h"
 #include "tags/tag_bits.h"
+#include "tags/tag_format.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/vehicle_entry_checks.h"
 #include "ui/screens/screen_text.h"

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/records/rail_vehicle_record.h"
 #include "program/device.h"
 #include "ui/dialogs/dialog_state.h"
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "core/logs/diagnostics.h"
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
+#include "tags/tag_format.h"
 #include "tags/vehicle_record_identity.h"
 #include "ui/dialogs/dialog_support.h"
 

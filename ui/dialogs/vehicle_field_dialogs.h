@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/rail_vehicle_record.h"
 #include "program/device.h"
 #include "ui/dialogs/dialog_state.h"
 

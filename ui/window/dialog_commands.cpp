@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/logs/diagnostics.h"
 #include "program/menu_commands.h"
 
 namespace ui {

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <array>
 
+#include "core/logs/diagnostics.h"
 #include "core/records/output_message.h"
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
+#include "inventory/inventory.h"
 #include "inventory/inventory_context.h"
 #include "reports/transmission_requests.h"
 #include "ui/dialogs/setup/setup_commands.h"

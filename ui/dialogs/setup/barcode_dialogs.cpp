@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/setup_form.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/saves/store_files.h"
+#include "core/store/store.h"
 #include "core/text/text_helpers.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/setup_form.h"

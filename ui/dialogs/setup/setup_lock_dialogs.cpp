@@ -5,6 +5,7 @@
 #include "core/records/record_layout.h"
 #include "core/settings/setup_unlock_dialog.h"
 #include "core/store/setup_exchange.h"
+#include "core/store/store.h"
 #include "core/text/text_helpers.h"
 #include "ui/dialogs/setup/setup_form.h"
 

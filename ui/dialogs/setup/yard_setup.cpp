@@ -7,9 +7,11 @@
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
 #include "core/saves/store_files.h"
+#include "core/store/store.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_helpers.h"
 #include "inventory/active_tracks.h"
+#include "inventory/inventory.h"
 #include "ui/dialogs/setup/setup_form.h"
 #include "ui/dialogs/setup/track_setup.h"
 
