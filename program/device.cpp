@@ -27,6 +27,7 @@
 #include "core/store/data_folder_probe.h"
 #include "inventory/inventory_context.h"
 #include "platform/screens.h"
+#include "program/menu_command_table.h"
 #include "program/menu_commands.h"
 
 namespace program {
@@ -148,55 +149,47 @@ void Device::Tick() {
     scheduler_->TimerExec();
 }
 
+namespace {
+
+// "Send Tag via Bluetooth" / "Send Tag via Network": the vehicle on the screen, without the question.
+void SendShownTag(Device& device, bool bluetooth) {
+    const core::RailVehicleRecord shown = device.Store().GetVehicles().GetDisplayedVehicle();
+    if (shown.inUse != 1 || shown.tag.valid != 1) return;
+    if (bluetooth) {
+        device.TagForwarding().ForwardTagBluetooth(shown.tag, 1);
+    } else {
+        device.TagForwarding().ForwardTagNetwork(shown.tag, 1);
+    }
+}
+
+// The main window's commands that the program runs itself, with or without a window.
+constexpr MenuCommandRow<Device> kDeviceCommands[] = {
+    {menu::kStartTrackInventory, [](Device& d) { d.Inventory().StartTrack(); }},
+    {menu::kEndTrack1Inventory, [](Device& d) { d.Inventory().EndTrackInventory(0); }},
+    {menu::kEndTrack2Inventory, [](Device& d) { d.Inventory().EndTrackInventory(1); }},
+    {menu::kDisplayLastVehicleTag, [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kTagScreen); }},
+    {menu::kDisplayCurrentActiveTrack,
+     [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kActiveTracksScreen); }},
+    {menu::kDisplayLastSpotTag, [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kSpotScreen); }},
+    {menu::kDisplayLastBarcode, [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kBarcodeScreen); }},
+    {menu::kDisplayAbout, [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kAboutScreen); }},
+    {menu::kDisplayAllDynamicTagData,
+     [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kLocoDynamicScreen); }},
+    {menu::kDisplayGpsCoordinates, [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kGpsScreen); }},
+    {menu::kSendTagViaBluetooth, [](Device& d) { SendShownTag(d, true); }},
+    {menu::kSendTagViaNetwork, [](Device& d) { SendShownTag(d, false); }},
+};
+
+}  // namespace
+
+bool Device::HasMenuCommand(int id) { return FindMenuCommand<Device>(kDeviceCommands, id) != nullptr; }
+
 bool Device::RunMenuCommand(int id) {
     if (!started_ || ended_) return false;
-    platform::Shell& shell = environment_.shell;
-    switch (id) {
-        case menu::kStartTrackInventory:
-            inventory_->StartTrack();
-            return true;
-        case menu::kEndTrack1Inventory:
-            inventory_->EndTrackInventory(0);
-            return true;
-        case menu::kEndTrack2Inventory:
-            inventory_->EndTrackInventory(1);
-            return true;
-        case menu::kDisplayLastVehicleTag:
-            inventory::ShowScreen(shell, platform::kTagScreen);
-            return true;
-        case menu::kDisplayCurrentActiveTrack:
-            inventory::ShowScreen(shell, platform::kActiveTracksScreen);
-            return true;
-        case menu::kDisplayLastSpotTag:
-            inventory::ShowScreen(shell, platform::kSpotScreen);
-            return true;
-        case menu::kDisplayLastBarcode:
-            inventory::ShowScreen(shell, platform::kBarcodeScreen);
-            return true;
-        case menu::kDisplayAbout:
-            inventory::ShowScreen(shell, platform::kAboutScreen);
-            return true;
-        case menu::kDisplayAllDynamicTagData:
-            inventory::ShowScreen(shell, platform::kLocoDynamicScreen);
-            return true;
-        case menu::kDisplayGpsCoordinates:
-            inventory::ShowScreen(shell, platform::kGpsScreen);
-            return true;
-        case menu::kSendTagViaBluetooth:
-        case menu::kSendTagViaNetwork: {
-            // "Send Tag via Bluetooth" / "Send Tag via Network": the vehicle on the screen, without the question.
-            const core::RailVehicleRecord shown = store_->GetVehicles().GetDisplayedVehicle();
-            if (shown.inUse != 1 || shown.tag.valid != 1) return true;
-            if (id == menu::kSendTagViaBluetooth) {
-                forwarders_->ForwardTagBluetooth(shown.tag, 1);
-            } else {
-                forwarders_->ForwardTagNetwork(shown.tag, 1);
-            }
-            return true;
-        }
-        default:
-            return false;
-    }
+    const MenuCommandRow<Device>* command = FindMenuCommand<Device>(kDeviceCommands, id);
+    if (command == nullptr) return false;
+    command->run(*this);
+    return true;
 }
 
 bool Device::QuitCommand() {

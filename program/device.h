@@ -83,6 +83,8 @@ class Device {
     // A command of the main window by its id (program/menu_commands.h). False for a command this program does
     // not have yet (and before Start or after Quit); the Quit command is QuitCommand.
     bool RunMenuCommand(int id);
+    // Whether RunMenuCommand has that command (the table of program/device.cpp).
+    static bool HasMenuCommand(int id);
 
     // The Quit command: asks "Are you sure you want to exit the program?"; on Yes runs Quit. True when the
     // program has ended.
