@@ -31,12 +31,12 @@ std::string VehicleListText(program::Device& device, int vehicle) {
     return std::string(Cut(tags::GetCarID(device.Formats(), device.Diagnostics(), record), kVehicleIdShown));
 }
 
-std::vector<int> TrackVehicles(program::Device& device, int track, std::size_t most) {
+std::vector<int> TrackVehicles(const core::TrackTables& tracks, const core::RailVehicles& vehicles, int track,
+                               std::size_t most) {
     std::vector<int> order;
     if (track < 0 || track >= core::kTrackCount) return order;
-    const core::RailVehicles& vehicles = device.Store().GetVehicles();
     std::vector<bool> seen(core::kRailVehicleCount, false);
-    int i = device.Store().GetTracks().GetTrackStatus(track).firstVehicle;
+    int i = tracks.GetTrackStatus(track).firstVehicle;
     while (i >= 0 && i < core::kRailVehicleCount && !seen[static_cast<std::size_t>(i)] && order.size() < most) {
         seen[static_cast<std::size_t>(i)] = true;
         order.push_back(i);
@@ -71,9 +71,9 @@ std::vector<std::size_t> ChosenLines(const std::vector<std::string>& lines, std:
     return indexes;
 }
 
-std::string TrackCountLine(program::Device& device, int track) {
-    const core::TrackRecord record = device.Store().GetTracks().GetTrackData(track);
-    const int count = device.Store().GetVehicles().GetTrackCarCount(track);
+std::string TrackCountLine(const core::TrackTables& tracks, core::RailVehicles& vehicles, int track) {
+    const core::TrackRecord record = tracks.GetTrackData(track);
+    const int count = vehicles.GetTrackCarCount(track);
     return Format("%s - %03d", std::string(core::TextOf(record.name)).c_str(), count);
 }
 
@@ -82,8 +82,7 @@ std::string TrackNameOfLine(std::string_view line) {
     return std::string(cut == std::string_view::npos ? line : line.substr(0, cut));
 }
 
-std::vector<int> TracksByName(program::Device& device, int end) {
-    const core::TrackTables& tracks = device.Store().GetTracks();
+std::vector<int> TracksByName(const core::TrackTables& tracks, int end) {
     std::vector<std::pair<std::string, int>> named;
     for (int i = 0; i < end && i < core::kTrackCount; ++i) {
         const core::TrackRecord track = tracks.GetTrackData(i);

@@ -9,6 +9,11 @@
 #include "platform/shell.h"
 #include "program/device.h"
 
+namespace core {
+class RailVehicles;
+class TrackTables;
+}  // namespace core
+
 // Helpers shared by the inventory and vehicle dialogs. User-interface thread only, like the dialogs.
 namespace ui {
 
@@ -26,7 +31,8 @@ std::string VehicleListText(program::Device& device, int vehicle);
 
 // The vehicles of a track, first to last, at most `most` of them. The walk follows each vehicle once, so a
 // damaged list (a loop, a link out of the table) ends it instead of running on.
-std::vector<int> TrackVehicles(program::Device& device, int track, std::size_t most = kMostListedVehicles);
+std::vector<int> TrackVehicles(const core::TrackTables& tracks, const core::RailVehicles& vehicles, int track,
+                               std::size_t most = kMostListedVehicles);
 
 // The lines of a list made distinct, so that a chosen line names one entry: a line equal to an earlier one
 // gets " (2)", " (3)" ... appended.
@@ -39,12 +45,12 @@ std::vector<std::string> VehicleLines(program::Device& device, const std::vector
 std::vector<std::size_t> ChosenLines(const std::vector<std::string>& lines, std::string_view value, bool several);
 
 // "%s - %03d": the track's name and its vehicle count.
-std::string TrackCountLine(program::Device& device, int track);
+std::string TrackCountLine(const core::TrackTables& tracks, core::RailVehicles& vehicles, int track);
 // The name of a track list line: what stands before its last " - " (the whole text when it has none).
 std::string TrackNameOfLine(std::string_view line);
 
 // The in-use tracks among indexes 0 to below `end`, sorted by name (equal names keep their order).
-std::vector<int> TracksByName(program::Device& device, int end);
+std::vector<int> TracksByName(const core::TrackTables& tracks, int end);
 
 // A time stamp of the records (local seconds since 1970) in the lists' layouts: "%02d/%02d/%02d %02d:%02d"
 // (month, day, year modulo 100, hour, minute).

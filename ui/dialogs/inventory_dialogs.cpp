@@ -1,23 +1,27 @@
 #include "ui/dialogs/inventory_dialogs.h"
+#include "core/logs/diagnostics.h"
+#include "core/store/store.h"
 #include "inventory/inventory.h"
 
 namespace ui {
 
 InventoryDialogs::InventoryDialogs(program::Device& device)
     : device_(device),
-      select_(device),
+      select_({device.Options(), device.Store().GetSettings(), device.Store().GetTracks(), device.Store().GetVehicles(),
+               device.Store().GetStoreFiles(), device.Shell()}),
       entry_(device, state_),
       fields_(device, state_),
       vehicleData_(device, state_, fields_),
-      comments_(device),
+      comments_(device.Store().GetTracks(), device.Shell()),
       commands_(device, state_, entry_, vehicleData_),
       trackView_(device, state_, commands_, comments_),
       move_(device, state_, commands_, select_),
       deleteAll_(device),
-      displayed_(device),
+      displayed_({device.Diagnostics(), device.Store().GetVehicles(), device.Store().GetStoreFiles(), device.Shell()}),
       find_(device, state_),
       sendAll_(device),
-      messages_(device) {
+      messages_({device.Diagnostics(), device.Store().GetSettings(), device.Store().GetTracks(),
+                 device.Store().GetOutputQueue(), device.Shell()}) {
     device_.Inventory().SetOfferSendAll([this] { sendAll_.OfferSendAll(); });
     sendAll_.SetDeleteAllInventory([this] { return deleteAll_.DeleteAllTrackInventory(); });
 }

@@ -27,7 +27,7 @@ platform::DialogRequest MoveDialogs::TrackRequest(const char* name, const std::s
     request.name = name;
     request.title = title + std::string(core::TextOf(record.name));
     request.controls = {
-        {t::kTrack, Kind::Label, TrackCountLine(device_, track), {}},
+        {t::kTrack, Kind::Label, TrackCountLine(device_.Store().GetTracks(), device_.Store().GetVehicles(), track), {}},
         {t::kOrientation, Kind::Label, std::string(ScreenOrientationText(record.orientation)), {}},
         list,
     };
@@ -43,7 +43,8 @@ void MoveDialogs::MoveFrom() {
     for (;;) {
         const int track = state_.viewedTrack;
         if (track < 0 || track >= core::kTrackCount) return;
-        const std::vector<int> vehicles = TrackVehicles(device_, track);
+        const std::vector<int> vehicles =
+            TrackVehicles(device_.Store().GetTracks(), device_.Store().GetVehicles(), track);
         const std::vector<std::string> lines = VehicleLines(device_, vehicles);
         platform::DialogRequest request = TrackRequest(kMoveFromDialogName, "Move Rail Vehicle From ", track, lines);
         platform::DialogControl& list = request.controls.back();
@@ -124,7 +125,8 @@ void MoveDialogs::MoveTo() {
     for (;;) {
         const int track = state_.moveDestination;
         if (track < 0 || track >= core::kTrackCount) return;
-        const std::vector<int> vehicles = TrackVehicles(device_, track);
+        const std::vector<int> vehicles =
+            TrackVehicles(device_.Store().GetTracks(), device_.Store().GetVehicles(), track);
         platform::DialogRequest request =
             TrackRequest(kMoveToDialogName, "Move Rail Vehicle To ", track, VehicleLines(device_, vehicles));
         request.buttons = {t::kReturn, m::kAddToTop, m::kAddToBottom, m::kReplaceCars, t::kReverse};

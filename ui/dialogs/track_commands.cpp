@@ -37,7 +37,8 @@ void TrackCommands::DeleteAll(int track) {
     if (!Confirm(device_.Shell(), "Are you sure you want to delete all the railcars from the track?", kDeleteCaption))
         return;
     const core::SaveBatch batch(device_.Store().GetStoreFiles());
-    edits_.DeleteVehicles(TrackVehicles(device_, track, core::kRailVehicleCount));
+    edits_.DeleteVehicles(
+        TrackVehicles(device_.Store().GetTracks(), device_.Store().GetVehicles(), track, core::kRailVehicleCount));
 }
 
 bool TrackCommands::Advance(int track, int vehicle) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/store/store.h"
 #include "program/device.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/rail_vehicle_data_dialog.h"
@@ -17,7 +18,11 @@ class TrackCommands {
   public:
     TrackCommands(program::Device& device, DialogState& state, VehicleEntryDialog& entry,
                   RailVehicleDataDialog& vehicleData)
-        : device_(device), state_(state), entry_(entry), vehicleData_(vehicleData), edits_(device) {}
+        : device_(device),
+          state_(state),
+          entry_(entry),
+          vehicleData_(vehicleData),
+          edits_({device.Store().GetSettings(), device.Store().GetTracks(), device.Store().GetVehicles()}) {}
 
     // "Add": the entry dialog in its "Add Railcar" use; the vehicle it stores goes onto the track before
     // `before` (-1 on an empty track).

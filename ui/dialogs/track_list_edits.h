@@ -4,7 +4,12 @@
 
 #include "core/records/rail_vehicle_record.h"
 #include "core/records/track_records.h"
-#include "program/device.h"
+
+namespace core {
+class RailVehicles;
+class Settings;
+class TrackTables;
+}  // namespace core
 
 namespace ui {
 
@@ -14,7 +19,13 @@ namespace ui {
 // User-interface thread only.
 class TrackListEdits {
   public:
-    explicit TrackListEdits(program::Device& device) : device_(device) {}
+    // The parts it uses; each must outlive the object.
+    struct Parts {
+        const core::Settings& settings;
+        core::TrackTables& tracks;
+        core::RailVehicles& vehicles;
+    };
+    explicit TrackListEdits(const Parts& parts) : parts_(parts) {}
 
     // Puts a vehicle that is on no track onto the track before `before`, a vehicle of the track (the track's
     // first when `before` is its first); on an empty track (`before` -1) it becomes the only vehicle. It takes
@@ -38,7 +49,7 @@ class TrackListEdits {
     // The vehicle takes the track's name, orientation and the current yard.
     void JoinTrack(core::RailVehicleRecord& record, const core::TrackRecord& track) const;
 
-    program::Device& device_;
+    Parts parts_;
 };
 
 }  // namespace ui

@@ -22,7 +22,8 @@ void TrackViewDialog::Show() {
     for (;;) {
         const int track = state_.viewedTrack;
         if (track < 0 || track >= core::kTrackCount) return;
-        const std::vector<int> vehicles = TrackVehicles(device_, track);
+        const std::vector<int> vehicles =
+            TrackVehicles(device_.Store().GetTracks(), device_.Store().GetVehicles(), track);
         const std::vector<std::string> lines = VehicleLines(device_, vehicles);
         platform::DialogControl list{t::kVehicles, Kind::List, "", lines};
         list.listBox = true;
@@ -33,7 +34,10 @@ void TrackViewDialog::Show() {
         platform::DialogRequest request;
         request.name = kTrackViewDialogName;
         request.controls = {
-            {t::kTrack, Kind::Label, "Track: " + TrackCountLine(device_, track), {}},
+            {t::kTrack,
+             Kind::Label,
+             "Track: " + TrackCountLine(device_.Store().GetTracks(), device_.Store().GetVehicles(), track),
+             {}},
             {t::kOrientation,
              Kind::Label,
              std::string(ScreenOrientationText(device_.Store().GetTracks().GetTrackData(track).orientation)),
