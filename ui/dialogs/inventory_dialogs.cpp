@@ -2,6 +2,8 @@
 #include "core/logs/diagnostics.h"
 #include "core/store/store.h"
 #include "inventory/inventory.h"
+#include "reports/transmission_requests.h"
+#include "tags/tag_format.h"
 
 namespace ui {
 
@@ -11,15 +13,19 @@ InventoryDialogs::InventoryDialogs(program::Device& device)
                device.Store().GetStoreFiles(), device.Shell()}),
       entry_(device, state_),
       fields_(device, state_),
-      vehicleData_(device, state_, fields_),
+      vehicleData_({device.Diagnostics(), device.Store().GetVehicles(), device.Formats(), device.Shell()}, state_,
+                   fields_),
       comments_(device.Store().GetTracks(), device.Shell()),
       commands_(device, state_, entry_, vehicleData_),
       trackView_(device, state_, commands_, comments_),
       move_(device, state_, commands_, select_),
-      deleteAll_(device),
+      deleteAll_({device.Diagnostics(), device.Store(), device.Options(), device.Shell()}),
       displayed_({device.Diagnostics(), device.Store().GetVehicles(), device.Store().GetStoreFiles(), device.Shell()}),
-      find_(device, state_),
-      sendAll_(device),
+      find_({device.Diagnostics(), device.Store().GetVehicles(), device.Formats(), device.Clock(), device.Options(),
+             device.Shell()},
+            state_),
+      sendAll_({device.Diagnostics(), device.Store().GetSettings(), device.Store().GetTracks(),
+                device.Store().GetStoreFiles(), device.Transmission(), device.Shell()}),
       messages_({device.Diagnostics(), device.Store().GetSettings(), device.Store().GetTracks(),
                  device.Store().GetOutputQueue(), device.Shell()}) {
     device_.Inventory().SetOfferSendAll([this] { sendAll_.OfferSendAll(); });
