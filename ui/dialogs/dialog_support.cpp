@@ -26,9 +26,10 @@ void Report(platform::Shell& shell, std::string_view text, std::string_view capt
     shell.MessageBox(text, caption, platform::BoxButtons::Ok, platform::BoxIcon::Information);
 }
 
-std::string VehicleListText(program::Device& device, int vehicle) {
-    const core::RailVehicleRecord record = device.Store().GetVehicles().GetRailCarData(vehicle);
-    return std::string(Cut(tags::GetCarID(device.Formats(), device.Diagnostics(), record), kVehicleIdShown));
+std::string VehicleListText(const core::RailVehicles& vehicles, const tags::TagFormatTable& formats,
+                            core::Diagnostics& diagnostics, int vehicle) {
+    const core::RailVehicleRecord record = vehicles.GetRailCarData(vehicle);
+    return std::string(Cut(tags::GetCarID(formats, diagnostics, record), kVehicleIdShown));
 }
 
 std::vector<int> TrackVehicles(const core::TrackTables& tracks, const core::RailVehicles& vehicles, int track,
@@ -54,10 +55,11 @@ std::vector<std::string> DistinctLines(std::vector<std::string> lines) {
     return lines;
 }
 
-std::vector<std::string> VehicleLines(program::Device& device, const std::vector<int>& vehicles) {
+std::vector<std::string> VehicleLines(const core::RailVehicles& vehicles, const tags::TagFormatTable& formats,
+                                      core::Diagnostics& diagnostics, const std::vector<int>& list) {
     std::vector<std::string> lines;
-    lines.reserve(vehicles.size());
-    for (const int vehicle : vehicles) lines.push_back(VehicleListText(device, vehicle));
+    lines.reserve(list.size());
+    for (const int vehicle : list) lines.push_back(VehicleListText(vehicles, formats, diagnostics, vehicle));
     return DistinctLines(std::move(lines));
 }
 

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "platform/shell.h"
-#include "program/device.h"
 
 namespace core {
+class Diagnostics;
 class RailVehicles;
 class TrackTables;
 }  // namespace core
+namespace tags {
+class TagFormatTable;
+}  // namespace tags
 
 // Helpers shared by the inventory and vehicle dialogs. User-interface thread only, like the dialogs.
 namespace ui {
@@ -27,7 +30,8 @@ bool Confirm(platform::Shell& shell, std::string_view text, std::string_view cap
 void Report(platform::Shell& shell, std::string_view text, std::string_view caption);
 
 // A vehicle as the lists show it: its vehicle ID, at most 10 characters.
-std::string VehicleListText(program::Device& device, int vehicle);
+std::string VehicleListText(const core::RailVehicles& vehicles, const tags::TagFormatTable& formats,
+                            core::Diagnostics& diagnostics, int vehicle);
 
 // The vehicles of a track, first to last, at most `most` of them. The walk follows each vehicle once, so a
 // damaged list (a loop, a link out of the table) ends it instead of running on.
@@ -39,7 +43,8 @@ std::vector<int> TrackVehicles(const core::TrackTables& tracks, const core::Rail
 std::vector<std::string> DistinctLines(std::vector<std::string> lines);
 
 // The list lines of vehicles (DistinctLines of their vehicle IDs), in the order given.
-std::vector<std::string> VehicleLines(program::Device& device, const std::vector<int>& vehicles);
+std::vector<std::string> VehicleLines(const core::RailVehicles& vehicles, const tags::TagFormatTable& formats,
+                                      core::Diagnostics& diagnostics, const std::vector<int>& list);
 
 // The entries chosen in a list, as indexes into its lines (a line that is not there is left out).
 std::vector<std::size_t> ChosenLines(const std::vector<std::string>& lines, std::string_view value, bool several);
