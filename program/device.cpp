@@ -113,8 +113,13 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     scheduler_ = std::make_unique<comm::Scheduler>(
         comm::SchedulerParts{diagnostics, environment_.clock, folder_, settings, store_->GetOutputQueue(),
                              store_->GetStoreFiles(), *intake_, *rawReads_, *housekeeping_, environment_.hostIdentity},
-        comm::SchedulerPorts{devices_.get(), emailSender_.get(), ftpSender_.get(), networkTags_.get(),
-                             bluetoothTags_.get(), clockRequests_.get(), oemFolder_.get()});
+        comm::SchedulerPorts{.devices = devices_.get(),
+                             .email = emailSender_.get(),
+                             .ftp = ftpSender_.get(),
+                             .networkTags = networkTags_.get(),
+                             .bluetooth = bluetoothTags_.get(),
+                             .clockRequests = clockRequests_.get(),
+                             .oem = oemFolder_.get()});
 }
 
 Device::~Device() {
