@@ -11,7 +11,6 @@
 #include "core/housekeeping/device_waker.h"
 #include "core/housekeeping/housekeeping.h"
 #include "core/logs/diagnostics.h"
-#include "core/settings/setup_unlock_dialog.h"
 #include "core/store/store.h"
 #include "devices/compass.h"
 #include "devices/device_set.h"
@@ -69,8 +68,6 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     store_ = std::make_unique<core::Store>(options_, diagnostics, folder_, environment_.shell, environment_.clock,
                                            core::LoadMakerAccounts(folder_, &diagnostics), environment_.unitId,
                                            startUpHooks_.get(), config.journal);
-    unlockDialog_ = std::make_unique<core::ShellSetupUnlockDialog>(environment_.shell, store_->GetSettings());
-    store_->GetSettings().SetSetupLockUi(unlockDialog_.get(), nullptr);
     // The end of a track inventory asks the report layer for its transmission; the intake offers every AEI
     // tag to the tag forwarding and dispatches every read to the inventory's handlers.
     transmission_ = std::make_unique<reports::TransmissionRequests>(reports::TransmissionRequests::Parts{

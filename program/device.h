@@ -25,7 +25,6 @@ namespace core {
 class DeviceWaker;
 class Diagnostics;
 class Housekeeping;
-class ShellSetupUnlockDialog;
 class Store;
 }  // namespace core
 namespace devices {
@@ -137,7 +136,6 @@ class Device {
     std::unique_ptr<devices::Compass> compass_;
     std::unique_ptr<StartUpHooks> startUpHooks_;
     std::unique_ptr<core::Store> store_;
-    std::unique_ptr<core::ShellSetupUnlockDialog> unlockDialog_;  // the setup lock's password dialog
     std::unique_ptr<reports::TransmissionRequests> transmission_;
     std::unique_ptr<inventory::Inventory> inventory_;
     std::unique_ptr<comm::TagForwarding> forwarders_;

@@ -60,7 +60,7 @@ class Settings final : public LogSettingsSource {
 
     // Wiring done once by the program before the store is loaded (null: not plugged in).
     void SetTrackHooks(SettingsTrackHooks* hooks);
-    void SetSetupLockUi(SetupUnlockDialog* dialog, SetupLockControls* controls);
+    void SetSetupLockUi(SetupLockControls* controls);
 
     LogSettings GetLogSettings() const override;
 
@@ -191,8 +191,9 @@ class Settings final : public LogSettingsSource {
     // a file), without any message.
     void ApplySetupLockFromProtection();
     // 0 = the change may be stored, 1 = refused. When locked, raises the keyboard and shows the
-    // "Setup Unlock" dialog; with keepKeyboard 0 the keyboard goes down and the window is repainted after.
-    int CheckSetupLock(int keepKeyboard);
+    // "Setup Unlock" dialog (the user interface's, which may unlock through TryUnlockSetup); with
+    // keepKeyboard 0 the keyboard goes down and the window is repainted after.
+    int CheckSetupLock(SetupUnlockDialog& dialog, int keepKeyboard);
     // 1 when the entry unlocks the setup, 0 otherwise. Does not change the lock.
     int CheckSetupPassword(std::string_view entry) const;
     // The "Setup Unlock" dialog's acceptance: clears SetupLocked when the entry unlocks. True when it did.
@@ -227,7 +228,6 @@ class Settings final : public LogSettingsSource {
     const MakerAccounts accounts_;
     const platform::UnitIdSource& unitId_;
     SettingsTrackHooks* trackHooks_ = nullptr;
-    SetupUnlockDialog* unlockDialog_ = nullptr;
     SetupLockControls* lockControls_ = nullptr;
     VehicleReaderTables readers_;
     TrustedCaFiles caFiles_;

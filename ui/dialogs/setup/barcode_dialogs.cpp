@@ -175,7 +175,7 @@ void BarcodeTextDialog(program::Device& device) {
                 ShowError(shell, "You must select a code to delete.", kTextCaption);
                 continue;
             }
-            if (!SetupUnlocked(settings)) continue;
+            if (!SetupUnlocked(shell, settings)) continue;
             core::BarcodeTextRecord cleared{};
             cleared.code = -1;
             settings.UpdateBarCodeText(chosen, cleared);

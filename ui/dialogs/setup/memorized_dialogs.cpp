@@ -137,7 +137,7 @@ void MemorizedEntriesDialog(program::Device& device, const MemorizedField& field
                 ShowError(device.Shell(), "You must select memorized item to delete.", "Memorized Field Delete");
                 continue;
             }
-            if (!SetupUnlocked(settings)) continue;
+            if (!SetupUnlocked(device.Shell(), settings)) continue;
             DeleteEntry(settings, field, static_cast<int>(at - entries.begin()));
             store.GetStoreFiles().SaveOptionFile();
             selected.clear();

@@ -74,7 +74,7 @@ class SetupForm {
 };
 
 // The setup lock before a change that a dialog button makes at once (a delete): true when it may be stored.
-bool SetupUnlocked(core::Settings& settings);
+bool SetupUnlocked(platform::Shell& shell, core::Settings& settings);
 
 // A box with the error icon and the OK button.
 void ShowError(platform::Shell& shell, std::string_view text, std::string_view caption);

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "core/records/record_layout.h"
-#include "core/settings/setup_unlock_dialog.h"
 #include "core/store/setup_exchange.h"
 #include "core/store/store.h"
 #include "core/text/text_helpers.h"
 #include "ui/dialogs/setup/setup_form.h"
+#include "ui/dialogs/setup/setup_unlock_dialog.h"
 
 namespace ui::setup {
 
@@ -27,8 +27,8 @@ void SetupPasswordDialog(program::Device& device) {
     platform::DialogRequest request;
     request.name = "Setup Password";
     request.controls = {CheckBox(kProtection, stored.PasswordProtection == 1),
-                        PasswordField(kPassword, "", core::kSetupPasswordLength),
-                        PasswordField(kReentry, "", core::kSetupPasswordLength)};
+                        PasswordField(kPassword, "", kSetupPasswordLength),
+                        PasswordField(kReentry, "", kSetupPasswordLength)};
     request.buttons = {kOk, kCancel};
     SetupForm form(device.Shell(), settings, request);
     form.SetPassword(kPassword, password);
@@ -50,7 +50,7 @@ void SetupPasswordDialog(program::Device& device) {
 
 void LoadSetupFile(program::Device& device) {
     core::Store& store = device.Store();
-    if (!SetupUnlocked(store.GetSettings())) return;
+    if (!SetupUnlocked(device.Shell(), store.GetSettings())) return;
     constexpr char kCaption[] = "Load Setup File";
     platform::Shell& shell = device.Shell();
     switch (store.LoadSetupFromPc()) {

@@ -88,7 +88,7 @@ void DeleteTrack(program::Device& device, int index) {
     if (InventoryRunning(device, name)) {
         return ShowError(device.Shell(), "You cannot delete a track whose inventory is running.", kCaption);
     }
-    if (!SetupUnlocked(store.GetSettings())) return;
+    if (!SetupUnlocked(device.Shell(), store.GetSettings())) return;
     // Nothing of the old track stays for the next track added in its place.
     const core::SaveBatch batch(store.GetStoreFiles());
     tracks.UpdateTrackData(index, core::TrackTables::DefaultTrack(), true);

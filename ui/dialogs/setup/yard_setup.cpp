@@ -128,7 +128,7 @@ void DeleteYard(program::Device& device, int index) {
                          platform::BoxButtons::YesNo, platform::BoxIcon::Question) != platform::BoxResult::Yes) {
         return;
     }
-    if (!SetupUnlocked(store.GetSettings())) return;
+    if (!SetupUnlocked(shell, store.GetSettings())) return;
     const core::SaveBatch batch(store.GetStoreFiles());
     if (current) {
         tracks.StoreYardTracks(index);  // the home tracks come back into the working tables
