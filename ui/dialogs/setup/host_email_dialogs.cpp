@@ -37,8 +37,8 @@ std::string SendToLabel(int i) {
 
 }  // namespace
 
-void HostLinkSetupDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void HostLinkSetupDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::HostSetupRecord stored = settings.GetHostSetupData();
     const core::DeviceNetworkIdentity self = settings.GetDeviceNetworkIdentity();
     platform::DialogRequest request;
@@ -49,7 +49,7 @@ void HostLinkSetupDialog(program::Device& device) {
         TextField(kServerIp, Text(core::TextOf(stored.serverIpAddress)), Capacity(stored.serverIpAddress)),
         TextField(kServerPort, stored.serverPort < 0 ? "" : std::to_string(stored.serverPort), kHostPortLength)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run([](const platform::DialogResult& r) -> std::optional<Refusal> {
         if (!IsDottedAddress(FieldText(r, kServerIp))) return Refusal{"Invalid Server IP Address", "Status"};
         const std::optional<int> port = DigitsValue(FieldText(r, kServerPort));
@@ -101,8 +101,8 @@ void EmailSetupDialog(program::Device& device) {
     StoreSmtpTls(device, AnsweredTls(result));
 }
 
-void EmailAddressesDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void EmailAddressesDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::EmailSetupRecord stored = settings.GetEmailSetupData();
     platform::DialogRequest request;
     request.name = "Email Address Setup";
@@ -111,7 +111,7 @@ void EmailAddressesDialog(program::Device& device) {
             TextField(SendToLabel(i), Text(core::TextOf(stored.sendTo[i])), Capacity(stored.sendTo[i])));
     }
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     core::EmailSetupRecord email = settings.GetEmailSetupData();
@@ -121,15 +121,15 @@ void EmailAddressesDialog(program::Device& device) {
     settings.UpdateEmailSetupData(email);
 }
 
-void EmailDefaultSubjectDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void EmailDefaultSubjectDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     constexpr int kSubjectLength = 200;  // the record has room for more; the dialog takes 200
     platform::DialogRequest request;
     request.name = "Email Default Subject";
     request.controls = {
         TextField("Subject", Text(core::TextOf(settings.GetEmailSetupData().defaultSubject)), kSubjectLength)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     core::EmailSetupRecord email = settings.GetEmailSetupData();

@@ -18,8 +18,8 @@ std::string Text(std::string_view text) { return std::string(text); }
 
 }  // namespace
 
-void ContactInformationDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void ContactInformationDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::ContactInformation stored = settings.GetContactInformation();
     platform::DialogRequest request;
     request.name = "Contact Information";
@@ -30,7 +30,7 @@ void ContactInformationDialog(program::Device& device) {
                         TextField("Fax", Text(core::TextOf(stored.fax)), 20),
                         TextField("Email", Text(core::TextOf(stored.email)), 40)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     core::ContactInformation contact = settings.GetContactInformation();
@@ -43,8 +43,8 @@ void ContactInformationDialog(program::Device& device) {
     settings.UpdateContactInformation(contact);
 }
 
-void DefaultValuesDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void DefaultValuesDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::SetupRecord stored = settings.GetSetupRecord();
     std::vector<std::string> initials;
     for (int i = 0; i < core::kMemorizedListEntries; ++i) {
@@ -71,7 +71,7 @@ void DefaultValuesDialog(program::Device& device) {
         core::PadInitial(text);
         return text;
     };
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run([&](const platform::DialogResult& r) -> std::optional<Refusal> {
         if (core::IsValidInitial(entered(r)) != 1) return Refusal{"Illegal vehicle initial.", "Default Values"};
         return std::nullopt;
@@ -86,14 +86,14 @@ void DefaultValuesDialog(program::Device& device) {
     settings.UpdateSetupRecord(setup);
 }
 
-void ReaderIdentifierDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void ReaderIdentifierDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     platform::DialogRequest request;
     request.name = "Handheld Reader Identifier";
     request.controls = {TextField("Reader Identifier", Text(core::TextOf(settings.GetSetupRecord().ReaderIdentifier)),
                                   sizeof(core::SetupRecord{}.ReaderIdentifier) - 1)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     core::SetupRecord setup = settings.GetSetupRecord();
@@ -127,8 +127,8 @@ void UserFieldNamesDialog(program::Device& device) {
     }
 }
 
-void OemFolderDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void OemFolderDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::SetupRecord stored = settings.GetSetupRecord();
     constexpr int kFolderLength = sizeof(core::SetupRecord{}.OemTransmitFolder) - 1;
     platform::DialogRequest request;
@@ -136,7 +136,7 @@ void OemFolderDialog(program::Device& device) {
     request.controls = {TextField("Transmit Folder", Text(core::TextOf(stored.OemTransmitFolder)), kFolderLength),
                         TextField("Status Folder", Text(core::TextOf(stored.OemStatusFolder)), kFolderLength)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     core::SetupRecord setup = settings.GetSetupRecord();

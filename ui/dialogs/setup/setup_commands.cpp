@@ -1,5 +1,6 @@
 #include "ui/dialogs/setup/setup_commands.h"
 
+#include "core/store/store.h"
 #include "program/menu_command_table.h"
 #include "program/menu_commands.h"
 #include "ui/dialogs/setup/barcode_dialogs.h"
@@ -19,21 +20,23 @@ namespace {
 
 using Row = program::MenuCommandRow<program::Device>;
 
+SetupParts SettingsAndShell(program::Device& device) { return {device.Store().GetSettings(), device.Shell()}; }
+
 // The Setup menu's commands, each opening its dialog.
 constexpr Row kSetupCommands[] = {
     {menu::kTrackSetup,
      [](program::Device& d) { d.Options().YardsEnabled == 1 ? YardSetupDialog(d) : TrackSetupDialog(d); }},
     {menu::kCommunicationsSetup, CommunicationsSetupDialog},
-    {menu::kContactInformation, ContactInformationDialog},
-    {menu::kDefaultValues, DefaultValuesDialog},
+    {menu::kContactInformation, [](program::Device& d) { ContactInformationDialog(SettingsAndShell(d)); }},
+    {menu::kDefaultValues, [](program::Device& d) { DefaultValuesDialog(SettingsAndShell(d)); }},
     {menu::kEnableVehicleReader, VehicleReaderDialog},
     {menu::kMemorizedDataMaintenance, MemorizedDataDialog},
-    {menu::kPortableReaderIdentifier, ReaderIdentifierDialog},
+    {menu::kPortableReaderIdentifier, [](program::Device& d) { ReaderIdentifierDialog(SettingsAndShell(d)); }},
     {menu::kUserFieldNamesSetup, UserFieldNamesDialog},
-    {menu::kBarcodeSetup, BarcodeSetupDialog},
-    {menu::kBarcodeTextTranslation, BarcodeTextDialog},
-    {menu::kSetupPassword, SetupPasswordDialog},
-    {menu::kOemFolderSetup, OemFolderDialog},
+    {menu::kBarcodeSetup, [](program::Device& d) { BarcodeSetupDialog(SettingsAndShell(d)); }},
+    {menu::kBarcodeTextTranslation, [](program::Device& d) { BarcodeTextDialog(SettingsAndShell(d)); }},
+    {menu::kSetupPassword, [](program::Device& d) { SetupPasswordDialog(SettingsAndShell(d)); }},
+    {menu::kOemFolderSetup, [](program::Device& d) { OemFolderDialog(SettingsAndShell(d)); }},
     {menu::kLoadSetupFile, LoadSetupFile},
 };
 

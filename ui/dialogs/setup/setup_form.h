@@ -12,6 +12,13 @@
 
 namespace ui::setup {
 
+// What most setup dialogs use: the settings they show and store, and the shell they are shown on. A dialog
+// that needs more of the program takes the program (or its own parts).
+struct SetupParts {
+    core::Settings& settings;
+    platform::Shell& shell;
+};
+
 inline constexpr char kOk[] = "OK";
 inline constexpr char kCancel[] = "Cancel";
 inline constexpr char kFinish[] = "Finish";

@@ -20,8 +20,8 @@ constexpr char kReentry[] = "Re-enter Password";
 
 }  // namespace
 
-void SetupPasswordDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void SetupPasswordDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::SetupRecord stored = settings.GetSetupRecord();
     const std::string password(core::TextOf(stored.SetupPassword));
     platform::DialogRequest request;
@@ -30,7 +30,7 @@ void SetupPasswordDialog(program::Device& device) {
                         PasswordField(kPassword, "", kSetupPasswordLength),
                         PasswordField(kReentry, "", kSetupPasswordLength)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     form.SetPassword(kPassword, password);
     form.SetPassword(kReentry, password);
     const platform::DialogResult result = form.Run([](const platform::DialogResult& r) -> std::optional<Refusal> {
