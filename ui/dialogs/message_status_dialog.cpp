@@ -89,7 +89,7 @@ MessageStatusRow MessageStatusDialog::Row(const core::MessageStatusRecord& recor
     row.sent = record.deleted == 1 ? "Del" : (sent ? "Yes" : "No");
     // A message still queued after a failed attempt says why it waits.
     if (!sent && record.deleted != 1) {
-        std::string reason = device_.Store().GetOutputQueue().WaitReason(record.queueIndex);
+        std::string reason = parts_.queue.WaitReason(record.queueIndex);
         if (reason.starts_with("Waiting: ")) reason.erase(0, 9);
         if (!reason.empty()) row.sent = "No (" + reason + ")";
     }
