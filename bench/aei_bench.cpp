@@ -20,6 +20,9 @@
 #include "app/reader/transcript.h"
 #include "bench/bench_fixture.h"
 #include "core/housekeeping/housekeeping.h"
+#include "core/store/store.h"
+#include "tags/tag_decoder.h"
+#include "tags/tag_format.h"
 
 namespace {
 

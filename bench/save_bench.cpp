@@ -17,8 +17,11 @@
 #include "core/store/journal_group.h"
 #include "core/store/journal_writer.h"
 #include "core/store/journaled_files.h"
+#include "core/store/store.h"
 #include "program/device.h"
 #include "tags/find_earlier_rail_car.h"
+#include "tags/raw_read_queue.h"
+#include "tags/tag_format.h"
 #include "tags/vehicle_identity.h"
 #include "tests/support/temp_folder.h"
 

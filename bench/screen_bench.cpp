@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bench/bench_fixture.h"
+#include "tags/tag_format.h"
 #include "ui/qt/screen_painter.h"
 #include "ui/screens/status_screens.h"
 #include "ui/window/device_screen_sources.h"

@@ -1,9 +1,11 @@
 # Layers point downwards only: each library may link only the libraries of the layers beneath it, and each
 # file of a layer may include only the headers of its own layer and those beneath it. Only ui/ and app/ may
-# use Qt, and no part of the product uses the test support (tests/support, library aei_testing). Checked at
-# every configure, so that a boundary the build enforces stays a boundary.
+# use Qt, and no part of the product uses the test support (tests/support, library aei_testing). tools/ (the
+# simulators and reference peers that aei-tool runs and the tests use) sits just below app/, so nothing of the
+# handheld's own program can include or link it. Checked at every configure, so that a boundary the build
+# enforces stays a boundary.
 set(AEI_LAYER_ORDER aei_platform aei_core aei_tags aei_inventory aei_reports aei_comm aei_devices aei_sites aei_program
-                    aei_ui_logic aei_ui)
+                    aei_ui_logic aei_ui aei_tools)
 get_property(aei_libs GLOBAL PROPERTY AEI_LIBRARIES)
 foreach(lib IN LISTS aei_libs)
     list(FIND AEI_LAYER_ORDER ${lib} lib_rank)
@@ -30,7 +32,7 @@ foreach(lib IN LISTS aei_libs)
 endforeach()
 
 # The includes, file by file: the first folder of a project header names its layer.
-set(AEI_LAYER_FOLDERS platform core tags inventory reports comm devices sites program ui app)
+set(AEI_LAYER_FOLDERS platform core tags inventory reports comm devices sites program ui tools app)
 foreach(folder IN LISTS AEI_LAYER_FOLDERS)
     list(FIND AEI_LAYER_FOLDERS ${folder} folder_rank)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
@@ -55,6 +57,34 @@ foreach(folder IN LISTS AEI_LAYER_FOLDERS)
             list(FIND AEI_LAYER_FOLDERS ${top} header_rank)
             if(header_rank GREATER folder_rank)
                 message(FATAL_ERROR "${where} includes ${header}, which belongs to a higher layer")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+# Inside core the folders are layers too, lowest first: a file of core may include the headers of its own
+# folder and of the folders before it, so that core's folders never include each other in a circle.
+set(AEI_CORE_FOLDERS logs records text saves settings tables queues store housekeeping)
+file(GLOB core_folders LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR}/core/*)
+foreach(folder IN LISTS core_folders)
+    if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/core/${folder} AND NOT folder IN_LIST AEI_CORE_FOLDERS)
+        message(FATAL_ERROR "core/${folder} has no place in AEI_CORE_FOLDERS (cmake/LayerCheck.cmake)")
+    endif()
+endforeach()
+foreach(folder IN LISTS AEI_CORE_FOLDERS)
+    list(FIND AEI_CORE_FOLDERS ${folder} folder_rank)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/core/${folder}/*.h
+         ${PROJECT_SOURCE_DIR}/core/${folder}/*.cpp)
+    foreach(source IN LISTS sources)
+        file(STRINGS ${source} include_lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"core/")
+        foreach(line IN LISTS include_lines)
+            if(NOT line MATCHES "\"core/([A-Za-z_]+)/")
+                continue()
+            endif()
+            list(FIND AEI_CORE_FOLDERS ${CMAKE_MATCH_1} header_rank)
+            if(header_rank GREATER folder_rank)
+                file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${source})
+                message(FATAL_ERROR "${where} includes core/${CMAKE_MATCH_1}/, a later folder of core")
             endif()
         endforeach()
     endforeach()

@@ -93,7 +93,6 @@ int HostLink::SendFile(const core::QueuedMessage& message, platform::TcpClient& 
     const std::string fin = reports::Printf("FIN,\"%05llu\"\r\n", static_cast<unsigned long long>(*total));
     if (!SendTcpIpText(client, fin, diagnostics_, failures)) return kSendProtocolFailure;
     if (!IsAck(ReceiveTcpIpReply(client, kReplyBytes, diagnostics_, failures))) return kSendProtocolFailure;
-    if (HostLinkListener* listener = listener_.load()) listener->HostFileSent(message.ticket);
     return kSendOk;
 }
 

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "comm/tcp_error_log.h"
-
-#include <atomic>
-
 #include "comm/tcp_transfer.h"
 #include "core/logs/diagnostics.h"
 #include "core/queues/output_queue.h"
@@ -12,15 +9,6 @@
 #include "platform/host_identity.h"
 
 namespace comm {
-
-// Told when the host software has acknowledged a file (the valve entry edition shows "Message Sent Ok").
-// Called on the host link's worker thread, before the message is removed; it must return at once (post a
-// repaint, never show a box).
-class HostLinkListener {
-  public:
-    virtual ~HostLinkListener() = default;
-    virtual void HostFileSent(const core::MessageTicket& ticket) = 0;
-};
 
 // The link to the yard's host software: one TCP connection per message, the handheld always the client.
 // A report file goes as a "PORTABLE" line, the file's bytes and a "FIN" line with their count, each answered
@@ -31,9 +19,6 @@ class HostLinkListener {
 class HostLink {
   public:
     HostLink(core::Diagnostics& diagnostics, const platform::DataFolder& folder, const core::Settings& settings);
-
-    // Null: nobody is told.
-    void SetListener(HostLinkListener* listener) { listener_.store(listener); }
 
     // One transfer of a host file (type 6) or link test (type 8) message on the transfer's client, to the
     // host setup's address and port. The watchdog is started once connected and stopped, and the client
@@ -54,7 +39,6 @@ class HostLink {
     core::Diagnostics& diagnostics_;
     const platform::DataFolder& folder_;
     const core::Settings& settings_;
-    std::atomic<HostLinkListener*> listener_{nullptr};
     // Connection and session errors reach the maintenance log once an hour per host (the TCP sender's worker).
     TcpErrorLog errors_;
 };

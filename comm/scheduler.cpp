@@ -13,12 +13,20 @@ constexpr std::string_view kTestReads[] = {"F7%*QAJ$6!@    (   S", "F7%*QAJ*6!@ 
 
 }  // namespace
 
-Scheduler::Scheduler(const SchedulerParts& parts)
+Scheduler::Scheduler(const SchedulerParts& parts, const SchedulerPorts& ports)
     : parts_(parts),
+      devices_(ports.devices),
+      email_(ports.email),
+      ftp_(ports.ftp),
+      bluetooth_(ports.bluetooth),
+      clockRequests_(ports.clockRequests),
+      oem_(ports.oem),
       hostLink_(parts.diagnostics, parts.folder, parts.settings),
       tcp_(parts.queue, connections_, hostLink_, parts.clock, parts.diagnostics),
       ftpWorker_("FTP", &parts.diagnostics),
-      emailWorker_("Email", &parts.diagnostics) {}
+      emailWorker_("Email", &parts.diagnostics) {
+    tcp_.SetNetworkTagTransmit(ports.networkTags);
+}
 
 Scheduler::~Scheduler() { Shutdown(); }
 

@@ -11,8 +11,8 @@
 #include "core/housekeeping/housekeeping.h"
 #include "core/logs/diagnostics.h"
 #include "core/queues/output_queue.h"
+#include "core/saves/store_files.h"
 #include "core/settings/settings.h"
-#include "core/store/store_files.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/host_identity.h"
@@ -46,6 +46,17 @@ struct SchedulerParts {
     const platform::HostIdentitySource& hostIdentity;
 };
 
+// The ports the scheduler starts and ticks (null: not there, skipped).
+struct SchedulerPorts {
+    DevicePort* devices = nullptr;
+    QueueSender* email = nullptr;
+    QueueSender* ftp = nullptr;
+    NetworkTagTransmit* networkTags = nullptr;
+    BluetoothTagPort* bluetooth = nullptr;
+    ClockRequestPort* clockRequests = nullptr;
+    OemFolderPort* oem = nullptr;
+};
+
 // All periodic work of the program: TimerExec is called by the front end's 100 ms timer, which is armed
 // again only when the call has returned, so ticks never overlap. Every tick runs the tag intake and the
 // devices' tick; every 2 ticks the connection manager; every second the TCP sender, FTP and e-mail starts,
@@ -54,26 +65,16 @@ struct SchedulerParts {
 // devices. Everything one tick saves reaches each data file with one write.
 //
 // Worker threads do the blocking transfers; the scheduler only starts them, tests their busy markers and
-// shuts a stalled transfer's socket down. Main thread only; everything in the parts and every port plugged
-// in must outlive the scheduler.
+// shuts a stalled transfer's socket down. Main thread only; everything in the parts and every port must
+// outlive the scheduler.
 class Scheduler {
   public:
-    explicit Scheduler(const SchedulerParts& parts);
+    Scheduler(const SchedulerParts& parts, const SchedulerPorts& ports);
     // Ends the workers' blocked calls and joins them.
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    // The ports (null: not there). Plugged in before the first tick.
-    void SetDevices(DevicePort* devices) { devices_ = devices; }
-    void SetEmailSender(QueueSender* sender) { email_ = sender; }
-    void SetFtpSender(QueueSender* sender) { ftp_ = sender; }
-    void SetNetworkTagTransmit(NetworkTagTransmit* transmit) { tcp_.SetNetworkTagTransmit(transmit); }
-    void SetBluetoothTagPort(BluetoothTagPort* port) { bluetooth_ = port; }
-    void SetClockRequests(ClockRequestPort* clock) { clockRequests_ = clock; }
-    void SetOemFolder(OemFolderPort* oem) { oem_ = oem; }
-
-    HostLink& GetHostLink() { return hostLink_; }
     ConnectionManager& Connections() { return connections_; }
 
     // One tick of the window timer.
@@ -114,12 +115,12 @@ class Scheduler {
     static std::uint64_t NextMultiple(std::uint64_t tick, std::uint64_t period);
 
     SchedulerParts parts_;
-    DevicePort* devices_ = nullptr;
-    QueueSender* email_ = nullptr;
-    QueueSender* ftp_ = nullptr;
-    BluetoothTagPort* bluetooth_ = nullptr;
-    ClockRequestPort* clockRequests_ = nullptr;
-    OemFolderPort* oem_ = nullptr;
+    DevicePort* const devices_;
+    QueueSender* const email_;
+    QueueSender* const ftp_;
+    BluetoothTagPort* const bluetooth_;
+    ClockRequestPort* const clockRequests_;
+    OemFolderPort* const oem_;
 
     std::uint32_t ticks_ = 0;
     int startUp_ = 0;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "comm/scheduler.h"
-#include "core/store/store_files.h"
+#include "core/saves/store_files.h"
 #include "platform/manual_clock.h"
 
 namespace comm {

@@ -44,7 +44,6 @@ class AfterReadPrompts {
 
     const FieldPromptSettings& Settings() const { return settings_; }
     // The field being asked for, 0 when no prompt is open.
-    int PromptField() const { return promptField_; }
 
     void RunAfterReadPrompts();
 

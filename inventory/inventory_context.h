@@ -2,8 +2,8 @@
 
 #include "core/logs/diagnostics.h"
 #include "core/records/decoded_tag_record.h"
+#include "core/saves/store_files.h"
 #include "core/settings/settings.h"
-#include "core/store/store_files.h"
 #include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
 #include "inventory/active_tracks.h"

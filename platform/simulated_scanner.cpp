@@ -65,11 +65,6 @@ bool SimulatedScanner::TriggerPulled() const {
     return pulled_;
 }
 
-bool SimulatedScanner::ReadPending() const {
-    platform::MutexLock lock(mutex_);
-    return pending_.has_value();
-}
-
 int SimulatedScanner::ReadsRequested() const {
     platform::MutexLock lock(mutex_);
     return readsRequested_;

@@ -34,7 +34,6 @@ class SimulatedScanner final : public ScannerApi {
     bool IsOpen() const;
     bool IsArmed() const;
     bool TriggerPulled() const;
-    bool ReadPending() const;
     int ReadsRequested() const;
 
     int Open(std::string_view device, ScannerHandle* handle) override;

@@ -1,10 +1,32 @@
 #include "program/device.h"
 
+#include "comm/bluetooth_tag_link.h"
+#include "comm/clock_synchronisation.h"
+#include "comm/email/email_sender.h"
+#include "comm/ftp/ftp_sender.h"
+#include "comm/network_tag_sender.h"
+#include "comm/oem/oem_transmit_folder.h"
+#include "comm/scheduler.h"
+#include "comm/tag_forwarding.h"
+#include "core/housekeeping/device_waker.h"
+#include "core/housekeeping/housekeeping.h"
+#include "core/logs/diagnostics.h"
+#include "core/store/store.h"
+#include "devices/compass.h"
+#include "devices/device_set.h"
+#include "inventory/inventory.h"
+#include "reports/transmission_requests.h"
+#include "tags/intake.h"
+#include "tags/raw_read_queue.h"
+#include "tags/tag_decoder.h"
+#include "tags/tag_format.h"
+
+#include "core/saves/store_files.h"
 #include "core/settings/maker_accounts.h"
 #include "core/store/data_folder_probe.h"
-#include "core/store/store_files.h"
 #include "inventory/inventory_context.h"
 #include "platform/screens.h"
+#include "program/menu_command_table.h"
 #include "program/menu_commands.h"
 
 namespace program {
@@ -33,68 +55,68 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     : environment_(environment),
       options_(config.options),
       folder_(config.dataDir),
-      diagnostics_(folder_, environment_.clock, environment_.shell),
-      waker_(environment_.power, options_),
-      rawReads_(diagnostics_),
-      formats_(diagnostics_),
-      decoder_(formats_, diagnostics_),
-      compass_(environment_.compass, diagnostics_),
-      startUpHooks_(std::make_unique<StartUpHooks>(formats_, options_.CustomerCode)) {
+      diagnostics_(std::make_unique<core::Diagnostics>(folder_, environment_.clock, environment_.shell)),
+      waker_(std::make_unique<core::DeviceWaker>(environment_.power, options_)),
+      rawReads_(std::make_unique<tags::RawReadQueue>(*diagnostics_)),
+      formats_(std::make_unique<tags::TagFormatTable>(*diagnostics_)),
+      decoder_(std::make_unique<tags::TagDecoder>(*formats_, *diagnostics_)),
+      compass_(std::make_unique<devices::Compass>(environment_.compass, *diagnostics_)),
+      startUpHooks_(std::make_unique<StartUpHooks>(*formats_, options_.CustomerCode)) {
+    core::Diagnostics& diagnostics = *diagnostics_;
+    tags::TagFormatTable& formats = *formats_;
     // The maker's accounts file is read from the data folder, so the folder must exist by now.
-    store_ = std::make_unique<core::Store>(options_, diagnostics_, folder_, environment_.shell, environment_.clock,
-                                           core::LoadMakerAccounts(folder_, &diagnostics_), environment_.unitId,
+    store_ = std::make_unique<core::Store>(options_, diagnostics, folder_, environment_.shell, environment_.clock,
+                                           core::LoadMakerAccounts(folder_, &diagnostics), environment_.unitId,
                                            startUpHooks_.get(), config.journal);
-    unlockDialog_ = std::make_unique<core::ShellSetupUnlockDialog>(environment_.shell, store_->GetSettings());
-    store_->GetSettings().SetSetupLockUi(unlockDialog_.get(), nullptr);
     // The end of a track inventory asks the report layer for its transmission; the intake offers every AEI
     // tag to the tag forwarding and dispatches every read to the inventory's handlers.
     transmission_ = std::make_unique<reports::TransmissionRequests>(reports::TransmissionRequests::Parts{
-        diagnostics_, folder_, environment_.clock, environment_.shell, store_->GetSettings(), store_->GetTracks(),
-        store_->GetVehicles(), store_->GetOutputQueue(), formats_, store_->GetSerialRecords()});
+        diagnostics, folder_, environment_.clock, environment_.shell, store_->GetSettings(), store_->GetTracks(),
+        store_->GetVehicles(), store_->GetOutputQueue(), formats, store_->GetSerialRecords()});
     inventory_ =
-        std::make_unique<inventory::Inventory>(*store_, formats_, diagnostics_, environment_.clock, environment_.shell,
-                                               environment_.sound, compass_, *transmission_);
+        std::make_unique<inventory::Inventory>(*store_, formats, diagnostics, environment_.clock, environment_.shell,
+                                               environment_.sound, *compass_, *transmission_);
     forwarders_ = std::make_unique<comm::TagForwarding>(
-        comm::TagForwarding::Parts{diagnostics_, folder_, environment_.clock, environment_.shell, store_->GetSettings(),
-                                   store_->GetStoreFiles(), store_->GetOutputQueue(), formats_});
-    intake_ = std::make_unique<tags::Intake>(rawReads_, formats_, decoder_, diagnostics_, environment_.clock,
-                                             store_->GetSettings().GetOptionsRecord(), waker_, inventory_->Handlers(),
+        comm::TagForwarding::Parts{diagnostics, folder_, environment_.clock, environment_.shell, store_->GetSettings(),
+                                   store_->GetStoreFiles(), store_->GetOutputQueue(), formats});
+    intake_ = std::make_unique<tags::Intake>(*rawReads_, formats, *decoder_, diagnostics, environment_.clock,
+                                             store_->GetSettings().GetOptionsRecord(), *waker_, inventory_->Handlers(),
                                              *forwarders_);
     housekeeping_ =
-        std::make_unique<core::Housekeeping>(diagnostics_, folder_, environment_.clock, store_->GetSettings(),
+        std::make_unique<core::Housekeeping>(diagnostics, folder_, environment_.clock, store_->GetSettings(),
                                              store_->GetOutputQueue(), store_->GetVehicles());
     devices_ = std::make_unique<devices::DeviceSet>(devices::DeviceSet::Parts{
-        environment_.rfid, environment_.scanner, environment_.events, rawReads_, diagnostics_, environment_.clock,
-        waker_, environment_.shell, environment_.sound, options_, store_->GetSettings(), store_->GetVehicles(),
-        formats_, decoder_, inventory_->VehicleReaderHandlers()});
+        environment_.rfid, environment_.scanner, environment_.events, *rawReads_, diagnostics, environment_.clock,
+        *waker_, environment_.shell, environment_.sound, options_, store_->GetSettings(), store_->GetVehicles(),
+        formats, *decoder_, inventory_->VehicleReaderHandlers()});
     startUpHooks_->SetVehicleReaderLines(&devices_->VehicleReaderLines());
-    scheduler_ = std::make_unique<comm::Scheduler>(
-        comm::SchedulerParts{diagnostics_, environment_.clock, folder_, store_->GetSettings(), store_->GetOutputQueue(),
-                             store_->GetStoreFiles(), *intake_, rawReads_, *housekeeping_, environment_.hostIdentity});
-    scheduler_->SetDevices(devices_.get());
-    // The clock requests, the Bluetooth tag link and the network tag transmit run from the scheduler.
+    // The clock requests, the Bluetooth tag link, the network tag transmit and the senders run from the
+    // scheduler.
     core::Settings& settings = store_->GetSettings();
     clockRequests_ =
-        std::make_unique<comm::ClockSynchronisation>(diagnostics_, environment_.clock, environment_.shell, settings,
+        std::make_unique<comm::ClockSynchronisation>(diagnostics, environment_.clock, environment_.shell, settings,
                                                      settings.GetMakerAccounts(), config.internetTimeByDefault);
     bluetoothTags_ = std::make_unique<comm::BluetoothTagLink>(
-        comm::BluetoothTagLink::Parts{diagnostics_, environment_.clock, environment_.shell, settings,
+        comm::BluetoothTagLink::Parts{diagnostics, environment_.clock, environment_.shell, settings,
                                       settings.GetMakerAccounts(), store_->GetOutputQueue(), folder_});
-    networkTags_ = std::make_unique<comm::NetworkTagSender>(diagnostics_, folder_, settings);
-    scheduler_->SetClockRequests(clockRequests_.get());
-    scheduler_->SetBluetoothTagPort(bluetoothTags_.get());
-    scheduler_->SetNetworkTagTransmit(networkTags_.get());
-    emailSender_ =
-        std::make_unique<comm::EmailSender>(comm::EmailSenderParts{diagnostics_, folder_, environment_.clock,
-                                                                   store_->GetSettings(), store_->GetOutputQueue()},
-                                            store_->GetTracks());
-    scheduler_->SetEmailSender(emailSender_.get());
-    oemFolder_ = std::make_unique<comm::OemTransmitFolder>(diagnostics_, environment_.clock, store_->GetSettings(),
-                                                           store_->GetOutputQueue());
-    scheduler_->SetOemFolder(oemFolder_.get());
+    networkTags_ = std::make_unique<comm::NetworkTagSender>(diagnostics, folder_, settings);
+    emailSender_ = std::make_unique<comm::EmailSender>(
+        comm::EmailSenderParts{diagnostics, folder_, environment_.clock, settings, store_->GetOutputQueue()},
+        store_->GetTracks());
+    oemFolder_ =
+        std::make_unique<comm::OemTransmitFolder>(diagnostics, environment_.clock, settings, store_->GetOutputQueue());
     ftpSender_ = std::make_unique<comm::FtpSender>(
-        comm::FtpSenderParts{diagnostics_, folder_, environment_.clock, settings, store_->GetOutputQueue()});
-    scheduler_->SetFtpSender(ftpSender_.get());
+        comm::FtpSenderParts{diagnostics, folder_, environment_.clock, settings, store_->GetOutputQueue()});
+    scheduler_ = std::make_unique<comm::Scheduler>(
+        comm::SchedulerParts{diagnostics, environment_.clock, folder_, settings, store_->GetOutputQueue(),
+                             store_->GetStoreFiles(), *intake_, *rawReads_, *housekeeping_, environment_.hostIdentity},
+        comm::SchedulerPorts{.devices = devices_.get(),
+                             .email = emailSender_.get(),
+                             .ftp = ftpSender_.get(),
+                             .networkTags = networkTags_.get(),
+                             .bluetooth = bluetoothTags_.get(),
+                             .clockRequests = clockRequests_.get(),
+                             .oem = oemFolder_.get()});
 }
 
 Device::~Device() {
@@ -113,7 +135,7 @@ void Device::Start() {
     });
     store_->LoadAtStart();  // builds the tag format table through the start-up hooks
     inventory_->ApplyStartValues();
-    diagnostics_.WriteMaintLog("Start of program\r\n");
+    diagnostics_->WriteMaintLog("Start of program\r\n");
     started_ = true;
 }
 
@@ -129,55 +151,47 @@ void Device::Tick() {
     scheduler_->TimerExec();
 }
 
+namespace {
+
+// "Send Tag via Bluetooth" / "Send Tag via Network": the vehicle on the screen, without the question.
+void SendShownTag(Device& device, bool bluetooth) {
+    const core::RailVehicleRecord shown = device.Store().GetVehicles().GetDisplayedVehicle();
+    if (shown.inUse != 1 || shown.tag.valid != 1) return;
+    if (bluetooth) {
+        device.TagForwarding().ForwardTagBluetooth(shown.tag, comm::ForwardPrompt::Forced);
+    } else {
+        device.TagForwarding().ForwardTagNetwork(shown.tag, comm::ForwardPrompt::Forced);
+    }
+}
+
+// The main window's commands that the program runs itself, with or without a window.
+constexpr MenuCommandRow<Device> kDeviceCommands[] = {
+    {menu::kStartTrackInventory, [](Device& d) { d.Inventory().StartTrack(); }},
+    {menu::kEndTrack1Inventory, [](Device& d) { d.Inventory().EndTrackInventory(0); }},
+    {menu::kEndTrack2Inventory, [](Device& d) { d.Inventory().EndTrackInventory(1); }},
+    {menu::kDisplayLastVehicleTag, [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kTagScreen); }},
+    {menu::kDisplayCurrentActiveTrack,
+     [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kActiveTracksScreen); }},
+    {menu::kDisplayLastSpotTag, [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kSpotScreen); }},
+    {menu::kDisplayLastBarcode, [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kBarcodeScreen); }},
+    {menu::kDisplayAbout, [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kAboutScreen); }},
+    {menu::kDisplayAllDynamicTagData,
+     [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kLocoDynamicScreen); }},
+    {menu::kDisplayGpsCoordinates, [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kGpsScreen); }},
+    {menu::kSendTagViaBluetooth, [](Device& d) { SendShownTag(d, true); }},
+    {menu::kSendTagViaNetwork, [](Device& d) { SendShownTag(d, false); }},
+};
+
+}  // namespace
+
+bool Device::HasMenuCommand(int id) { return FindMenuCommand<Device>(kDeviceCommands, id) != nullptr; }
+
 bool Device::RunMenuCommand(int id) {
     if (!started_ || ended_) return false;
-    platform::Shell& shell = environment_.shell;
-    switch (id) {
-        case menu::kStartTrackInventory:
-            inventory_->StartTrack();
-            return true;
-        case menu::kEndTrack1Inventory:
-            inventory_->EndTrackInventory(0);
-            return true;
-        case menu::kEndTrack2Inventory:
-            inventory_->EndTrackInventory(1);
-            return true;
-        case menu::kDisplayLastVehicleTag:
-            inventory::ShowScreen(shell, platform::kTagScreen);
-            return true;
-        case menu::kDisplayCurrentActiveTrack:
-            inventory::ShowScreen(shell, platform::kActiveTracksScreen);
-            return true;
-        case menu::kDisplayLastSpotTag:
-            inventory::ShowScreen(shell, platform::kSpotScreen);
-            return true;
-        case menu::kDisplayLastBarcode:
-            inventory::ShowScreen(shell, platform::kBarcodeScreen);
-            return true;
-        case menu::kDisplayAbout:
-            inventory::ShowScreen(shell, platform::kAboutScreen);
-            return true;
-        case menu::kDisplayAllDynamicTagData:
-            inventory::ShowScreen(shell, platform::kLocoDynamicScreen);
-            return true;
-        case menu::kDisplayGpsCoordinates:
-            inventory::ShowScreen(shell, platform::kGpsScreen);
-            return true;
-        case menu::kSendTagViaBluetooth:
-        case menu::kSendTagViaNetwork: {
-            // "Send Tag via Bluetooth" / "Send Tag via Network": the vehicle on the screen, without the question.
-            const core::RailVehicleRecord shown = store_->GetVehicles().GetDisplayedVehicle();
-            if (shown.inUse != 1 || shown.tag.valid != 1) return true;
-            if (id == menu::kSendTagViaBluetooth) {
-                forwarders_->ForwardTagBluetooth(shown.tag, comm::ForwardPrompt::Forced);
-            } else {
-                forwarders_->ForwardTagNetwork(shown.tag, comm::ForwardPrompt::Forced);
-            }
-            return true;
-        }
-        default:
-            return false;
-    }
+    const MenuCommandRow<Device>* command = FindMenuCommand<Device>(kDeviceCommands, id);
+    if (command == nullptr) return false;
+    command->run(*this);
+    return true;
 }
 
 bool Device::QuitCommand() {
@@ -193,8 +207,8 @@ bool Device::QuitCommand() {
 void Device::Quit() {
     if (!started_ || ended_) return;
     store_->SaveAllFilesNow();
-    diagnostics_.WriteMaintLog("Program closed");
-    compass_.CompassOff();
+    diagnostics_->WriteMaintLog("Program closed");
+    compass_->CompassOff();
     devices_->Close();
     // The senders' connections are shut down here; their threads close them and end.
     scheduler_->Shutdown();

@@ -6,32 +6,43 @@
 #include <string>
 #include <vector>
 
-#include "comm/bluetooth_tag_link.h"
-#include "comm/clock_synchronisation.h"
-#include "comm/email/email_sender.h"
-#include "comm/ftp/ftp_sender.h"
-#include "comm/network_tag_sender.h"
-#include "comm/oem/oem_transmit_folder.h"
-#include "comm/scheduler.h"
-#include "comm/tag_forwarding.h"
-#include "core/housekeeping/device_waker.h"
-#include "core/housekeeping/housekeeping.h"
-#include "core/logs/diagnostics.h"
 #include "core/records/options_record.h"
-#include "core/settings/setup_unlock_dialog.h"
-#include "core/store/store.h"
-#include "devices/compass.h"
-#include "devices/device_set.h"
-#include "inventory/inventory.h"
-#include "platform/clock.h"
 #include "platform/data_folder.h"
-#include "platform/shell.h"
 #include "program/device_environment.h"
-#include "reports/transmission_requests.h"
-#include "tags/intake.h"
-#include "tags/raw_read_queue.h"
-#include "tags/tag_decoder.h"
-#include "tags/tag_format.h"
+
+// The parts the program owns; each user of an accessor includes the header of the part it uses.
+namespace comm {
+class BluetoothTagLink;
+class ClockSynchronisation;
+class EmailSender;
+class FtpSender;
+class NetworkTagSender;
+class OemTransmitFolder;
+class Scheduler;
+class TagForwarding;
+}  // namespace comm
+namespace core {
+class DeviceWaker;
+class Diagnostics;
+class Housekeeping;
+class Store;
+}  // namespace core
+namespace devices {
+class Compass;
+class DeviceSet;
+}  // namespace devices
+namespace inventory {
+class Inventory;
+}  // namespace inventory
+namespace reports {
+class TransmissionRequests;
+}  // namespace reports
+namespace tags {
+class Intake;
+class RawReadQueue;
+class TagDecoder;
+class TagFormatTable;
+}  // namespace tags
 
 namespace program {
 
@@ -71,6 +82,8 @@ class Device {
     // A command of the main window by its id (program/menu_commands.h). False for a command this program does
     // not have yet (and before Start or after Quit); the Quit command is QuitCommand.
     bool RunMenuCommand(int id);
+    // Whether RunMenuCommand has that command (the table of program/device.cpp).
+    static bool HasMenuCommand(int id);
 
     // The Quit command: asks "Are you sure you want to exit the program?"; on Yes runs Quit. True when the
     // program has ended.
@@ -87,13 +100,12 @@ class Device {
     const platform::DataFolder& Folder() const { return folder_; }
     platform::Clock& Clock() { return environment_.clock; }
     platform::Shell& Shell() { return environment_.shell; }
-    core::Diagnostics& Diagnostics() { return diagnostics_; }
-    core::DeviceWaker& Waker() { return waker_; }
+    core::Diagnostics& Diagnostics() { return *diagnostics_; }
     // The raw-read queue the RF reader fills (from its own thread) and the intake empties on the tick.
-    tags::RawReadQueue& RawReads() { return rawReads_; }
-    const tags::TagFormatTable& Formats() const { return formats_; }
-    const tags::TagDecoder& Decoder() const { return decoder_; }
-    devices::Compass& Compass() { return compass_; }
+    tags::RawReadQueue& RawReads() { return *rawReads_; }
+    const tags::TagFormatTable& Formats() const { return *formats_; }
+    const tags::TagDecoder& Decoder() const { return *decoder_; }
+    devices::Compass& Compass() { return *compass_; }
     core::Store& Store() { return *store_; }
     inventory::Inventory& Inventory() { return *inventory_; }
     tags::Intake& Intake() { return *intake_; }
@@ -104,7 +116,7 @@ class Device {
     comm::BluetoothTagLink& BluetoothTags() { return *bluetoothTags_; }
     comm::ClockSynchronisation& ClockRequests() { return *clockRequests_; }
     core::Housekeeping& Housekeeping() { return *housekeeping_; }
-    // The scheduler behind Tick: its ports for the senders are plugged in here.
+    // The scheduler behind Tick, built with the devices and the senders as its ports.
     comm::Scheduler& Scheduler() { return *scheduler_; }
     // The devices the scheduler starts and ticks (from the third tick): the RF reader, the barcode scanner
     // and the vehicle reader link. The front end hands them its device events and keys.
@@ -116,15 +128,14 @@ class Device {
     const DeviceEnvironment environment_;
     const core::OptionsRecord options_;
     const platform::DataFolder folder_;
-    core::Diagnostics diagnostics_;
-    core::DeviceWaker waker_;
-    tags::RawReadQueue rawReads_;
-    tags::TagFormatTable formats_;
-    tags::TagDecoder decoder_;
-    devices::Compass compass_;
+    std::unique_ptr<core::Diagnostics> diagnostics_;
+    std::unique_ptr<core::DeviceWaker> waker_;
+    std::unique_ptr<tags::RawReadQueue> rawReads_;
+    std::unique_ptr<tags::TagFormatTable> formats_;
+    std::unique_ptr<tags::TagDecoder> decoder_;
+    std::unique_ptr<devices::Compass> compass_;
     std::unique_ptr<StartUpHooks> startUpHooks_;
     std::unique_ptr<core::Store> store_;
-    std::unique_ptr<core::ShellSetupUnlockDialog> unlockDialog_;  // the setup lock's password dialog
     std::unique_ptr<reports::TransmissionRequests> transmission_;
     std::unique_ptr<inventory::Inventory> inventory_;
     std::unique_ptr<comm::TagForwarding> forwarders_;

@@ -5,7 +5,9 @@
 
 #include "app/reader/program_state.h"
 #include "comm/scheduler.h"
+#include "core/store/store.h"
 #include "devices/device_set.h"
+#include "inventory/inventory.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/host_identity.h"
@@ -16,6 +18,8 @@
 #include "platform/simulated_scanner.h"
 #include "platform/ui_events.h"
 #include "platform/unit_id.h"
+#include "tags/raw_read_queue.h"
+#include "tags/tag_format.h"
 
 namespace app {
 

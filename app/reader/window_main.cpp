@@ -12,6 +12,7 @@
 
 #include "app/reader/tag_walk.h"
 #include "app/reader/window_control.h"
+#include "core/store/store.h"
 #include "devices/device_set.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"

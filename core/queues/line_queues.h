@@ -17,7 +17,6 @@ class BluetoothReceiveQueue {
     [[nodiscard]] int FindNextMessageBTComm() const { return queue_.FindNext(); }
     ReceiveQueueEntry GetMessageQueBTComm(int index) const { return queue_.Get(index); }
     void RemoveMessageBTComm(int index) { queue_.Remove(index); }
-    void ClearMessagesBTComm() { queue_.Clear(); }
     [[nodiscard]] int CountMessagesBTComm() const { return queue_.Count(); }
 
   private:

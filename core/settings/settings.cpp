@@ -115,12 +115,7 @@ Settings::Settings(const OptionsRecord& options, Diagnostics& diagnostics, platf
 
 void Settings::SetTrackHooks(SettingsTrackHooks* hooks) { trackHooks_ = hooks; }
 
-void Settings::SetSetupLockUi(SetupUnlockDialog* dialog, SetupLockControls* controls) {
-    unlockDialog_ = dialog;
-    lockControls_ = controls;
-}
-
-void Settings::SetSetupLockControls(SetupLockControls* controls) { lockControls_ = controls; }
+void Settings::SetSetupLockUi(SetupLockControls* controls) { lockControls_ = controls; }
 
 LogSettings Settings::GetLogSettings() const {
     LogSettings log;
@@ -657,10 +652,10 @@ void Settings::ApplySetupLockFromProtection() {
     setupLocked_ = saved_->setup.PasswordProtection != 0;
 }
 
-int Settings::CheckSetupLock(int keepKeyboard) {
+int Settings::CheckSetupLock(SetupUnlockDialog& dialog, int keepKeyboard) {
     if (!SetupLocked()) return 0;
     if (lockControls_) lockControls_->SetInputPanel(true);
-    if (unlockDialog_) unlockDialog_->Show();
+    dialog.Show();
     if (keepKeyboard == 0) {
         if (lockControls_) lockControls_->SetInputPanel(false);
         shell_.Repaint();

@@ -9,13 +9,13 @@
 #include "core/logs/diagnostics.h"
 #include "core/records/options_record.h"
 #include "core/records/settings_records.h"
+#include "core/saves/store_files.h"
 #include "core/settings/barcode_translation.h"
 #include "core/settings/maker_accounts.h"
 #include "core/settings/setup_lock.h"
 #include "core/settings/tls_choices.h"
 #include "core/settings/trusted_ca_files.h"
 #include "core/settings/vehicle_reader_tables.h"
-#include "core/store/store_files.h"
 #include "platform/mutex.h"
 #include "platform/shell.h"
 #include "platform/unit_id.h"
@@ -60,9 +60,7 @@ class Settings final : public LogSettingsSource {
 
     // Wiring done once by the program before the store is loaded (null: not plugged in).
     void SetTrackHooks(SettingsTrackHooks* hooks);
-    void SetSetupLockUi(SetupUnlockDialog* dialog, SetupLockControls* controls);
-    // The window's keyboard and menu item alone, for a front end that has them (the dialog stays as plugged).
-    void SetSetupLockControls(SetupLockControls* controls);
+    void SetSetupLockUi(SetupLockControls* controls);
 
     LogSettings GetLogSettings() const override;
 
@@ -193,8 +191,9 @@ class Settings final : public LogSettingsSource {
     // a file), without any message.
     void ApplySetupLockFromProtection();
     // 0 = the change may be stored, 1 = refused. When locked, raises the keyboard and shows the
-    // "Setup Unlock" dialog; with keepKeyboard 0 the keyboard goes down and the window is repainted after.
-    int CheckSetupLock(int keepKeyboard);
+    // "Setup Unlock" dialog (the user interface's, which may unlock through TryUnlockSetup); with
+    // keepKeyboard 0 the keyboard goes down and the window is repainted after.
+    int CheckSetupLock(SetupUnlockDialog& dialog, int keepKeyboard);
     // 1 when the entry unlocks the setup, 0 otherwise. Does not change the lock.
     int CheckSetupPassword(std::string_view entry) const;
     // The "Setup Unlock" dialog's acceptance: clears SetupLocked when the entry unlocks. True when it did.
@@ -229,7 +228,6 @@ class Settings final : public LogSettingsSource {
     const MakerAccounts accounts_;
     const platform::UnitIdSource& unitId_;
     SettingsTrackHooks* trackHooks_ = nullptr;
-    SetupUnlockDialog* unlockDialog_ = nullptr;
     SetupLockControls* lockControls_ = nullptr;
     VehicleReaderTables readers_;
     TrustedCaFiles caFiles_;

@@ -2,7 +2,7 @@
 
 #include "core/logs/diagnostics.h"
 #include "core/records/settings_records.h"
-#include "core/store/store_files.h"
+#include "core/saves/store_files.h"
 #include "platform/mutex.h"
 
 namespace core {

@@ -27,7 +27,6 @@ class JournalGroupWriter {
     void AddRawEntry(std::string_view entry);
 
     bool Empty() const { return entryCount_ == 0; }
-    std::size_t PayloadSize() const { return payload_.size(); }
 
     // The group under that sequence number.
     std::string Finish(std::uint64_t sequence) const;

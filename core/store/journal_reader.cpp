@@ -158,10 +158,6 @@ std::vector<std::string> JournalContent::MentionedFiles() const {
     return files;
 }
 
-bool JournalContent::Mentions(std::string_view file) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return FileOf(e) == file; });
-}
-
 namespace {
 
 // What an identity entry or a checkpoint mark names.

@@ -72,7 +72,6 @@ class JournalContent {
     bool HasEntries() const { return !entries_.empty(); }
     // The data files the sound groups name, in the order they are first named.
     std::vector<std::string> MentionedFiles() const;
-    bool Mentions(std::string_view file) const;
 
     // The file after the journal's changes, given the data file as it is (nothing: missing). The changes of
     // a file apply after its last identity entry that matches the data file; none matching: NotMatching.

@@ -9,8 +9,8 @@
 
 #include "core/logs/diagnostics.h"
 #include "core/records/rail_vehicle_record.h"
+#include "core/saves/store_files.h"
 #include "core/settings/settings.h"
-#include "core/store/store_files.h"
 #include "core/tables/change_tracked_table.h"
 #include "core/tables/track_tables.h"
 #include "platform/clock.h"
@@ -96,7 +96,6 @@ class RailVehicles {
     // Shows the record on the main screen (the vehicle screens are kept; any other becomes screen 1).
     void SetDisplayedVehicle(const RailVehicleRecord& record, bool repaint);
     // Marks the displayed vehicle not in use without touching the screen (the start-up sequence).
-    void MarkDisplayedVehicleUnused() { displayed_.inUse = 0; }
 
     // The raw data of the last tag, the tag handlers' repeat reference. Emptied here only when the newest
     // vehicle of the read order is deleted.

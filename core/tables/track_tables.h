@@ -8,8 +8,8 @@
 
 #include "core/logs/diagnostics.h"
 #include "core/records/track_records.h"
+#include "core/saves/store_files.h"
 #include "core/settings/settings.h"
-#include "core/store/store_files.h"
 
 namespace core {
 

@@ -830,7 +830,9 @@ TEST(EmailSenderScheduling, TheSchedulerRunsTheWorkerAndItsWatchdogEndsAStalledS
     commtest::SchedulerWorld world;
     testsupport::StoreFixture& store = *world.store;
     EmailSender sender({store.diag, store.folder, store.clock, store.Settings(), world.Queue()}, store.Tracks());
-    world.scheduler->SetEmailSender(&sender);
+    comm::SchedulerPorts ports;
+    ports.email = &sender;
+    world.Plug(ports);
     world.Ticks(10);
     EXPECT_FALSE(world.scheduler->Connections().Holds(kHolderEmail));
 

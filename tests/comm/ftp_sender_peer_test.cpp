@@ -15,6 +15,7 @@
 
 #include "comm/oem/oem_transmit_folder.h"
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "reports/transmission_requests.h"
 #include "tests/comm/scheduler_fixture.h"
 #include "tests/support/ftp_test_server.h"
@@ -102,7 +103,11 @@ class FtpWorld {
         Sender().SendQueuedMessages();
     }
     // The scheduler starts the worker from now on.
-    void PlugIntoScheduler() { world_.scheduler->SetFtpSender(&Sender()); }
+    void PlugIntoScheduler() {
+        comm::SchedulerPorts ports;
+        ports.ftp = &Sender();
+        world_.Plug(ports);
+    }
 
     reports::TransmissionRequests& Requests() {
         if (!requests_) {

@@ -138,9 +138,17 @@ struct SchedulerWorld {
           identity(platform::HostIdentity{true, true, "handheld7", "192.168.1.44"}) {
         store->store->LoadAtStart();
         formats.BuildTagFormats(options.CustomerCode);
+        Plug({});
+    }
+    // The scheduler built anew with these ports, before its first tick (the program builds it with its ports).
+    void Plug(const comm::SchedulerPorts& ports) {
+        if (scheduler != nullptr && scheduler->TickCount() != 0) ADD_FAILURE() << "ports are plugged before a tick";
+        watched = nullptr;
+        scheduler.reset();
         scheduler = std::make_unique<comm::Scheduler>(
             comm::SchedulerParts{store->diag, store->clock, store->folder, store->Settings(), Queue(),
-                                 store->store->GetStoreFiles(), intake, rawReads, housekeeping, identity});
+                                 store->store->GetStoreFiles(), intake, rawReads, housekeeping, identity},
+            ports);
         watched = scheduler.get();
     }
     ~SchedulerWorld() {

@@ -21,7 +21,8 @@ using commtest::HostSession;
 using commtest::ScriptedHost;
 
 struct HostWorld : commtest::SchedulerWorld {
-    HostWorld() {
+    explicit HostWorld(const comm::SchedulerPorts& ports = {}) {
+        Plug(ports);
         core::SetupRecord setup = store->Settings().GetSetupRecord();
         core::SetText(setup.ReaderIdentifier, "RDR7");
         store->Settings().UpdateSetupRecord(setup);
@@ -196,11 +197,12 @@ class RecordingNetworkTransmit final : public NetworkTagTransmit {
 };
 
 TEST(SchedulerHostLink, HostMessagesGoFirstAndNetworkTagsWaitUntilNoneIsLeft) {
-    HostWorld world;
     std::vector<std::string> order;
     std::mutex mutex;
     RecordingNetworkTransmit network(order, mutex);
-    world.scheduler->SetNetworkTagTransmit(&network);
+    comm::SchedulerPorts ports;
+    ports.networkTags = &network;
+    HostWorld world(ports);
     world.MakeFile("edi.txt", "x");
     ScriptedHost host(std::vector<HostSession>{{"ACK\r\n", "ACK\r\n"}, {"12/31/2024 23:59:58\r", ""}});
     world.PointHostAt("127.0.0.1", host.port());

@@ -18,11 +18,15 @@ std::vector<std::uint32_t> Range(std::uint32_t first, std::uint32_t step, std::u
 }
 
 struct PortedWorld : SchedulerWorld {
-    explicit PortedWorld(core::OptionsRecord options = core::DefaultOptionsRecord()) : SchedulerWorld(options) {
-        scheduler->SetDevices(&devices);
-        scheduler->SetBluetoothTagPort(&bluetooth);
-        scheduler->SetClockRequests(&clockRequests);
-        scheduler->SetOemFolder(&oem);
+    // withOem false: no OEM folder port.
+    explicit PortedWorld(core::OptionsRecord options = core::DefaultOptionsRecord(), bool withOem = true)
+        : SchedulerWorld(options) {
+        comm::SchedulerPorts ports;
+        ports.devices = &devices;
+        ports.bluetooth = &bluetooth;
+        ports.clockRequests = &clockRequests;
+        ports.oem = withOem ? &oem : nullptr;
+        Plug(ports);
     }
     ~PortedWorld() { scheduler.reset(); }  // before the ports go
     commtest::RecordingDevices devices{log};
@@ -155,11 +159,9 @@ TEST(Scheduler, EmailAndFtpSendersAreStartedWhileTheirMessagesWait) {
     for (const Case& c : cases) {
         SchedulerWorld world;
         FinishingSender sender(world.Queue(), c.type == core::kMessageEmail ? c.type : core::kMessageAnyFtp);
-        if (c.email) {
-            world.scheduler->SetEmailSender(&sender);
-        } else {
-            world.scheduler->SetFtpSender(&sender);
-        }
+        comm::SchedulerPorts ports;
+        (c.email ? ports.email : ports.ftp) = &sender;
+        world.Plug(ports);
         world.Ticks(10);
         EXPECT_EQ(sender.runs.load(), 0) << "nothing to send";
         ASSERT_GE(world.QueueMessage(c.type, "file.txt"), 0);
@@ -174,16 +176,20 @@ TEST(Scheduler, EmailAndFtpSendersAreStartedWhileTheirMessagesWait) {
 }
 
 TEST(Scheduler, IdleTicksReachUpToTheNextJobThatDependsOnTimeAlone) {
-    PortedWorld world;
-    EXPECT_EQ(world.scheduler->IdleTicksAhead(1000000), 0u) << "start-up";
-    world.Ticks(20);  // start-up done, holders released
+    {
+        PortedWorld withOem;
+        EXPECT_EQ(withOem.scheduler->IdleTicksAhead(1000000), 0u) << "start-up";
+        withOem.Ticks(20);  // start-up done, holders released
 
-    world.clockRequests.idle = false;
-    EXPECT_EQ(world.scheduler->IdleTicksAhead(1000000), 99u) << "tick 20: the clock requests at 120";
-    EXPECT_EQ(world.scheduler->IdleTicksAhead(50), 50u) << "capped";
+        withOem.clockRequests.idle = false;
+        EXPECT_EQ(withOem.scheduler->IdleTicksAhead(1000000), 99u) << "tick 20: the clock requests at 120";
+        EXPECT_EQ(withOem.scheduler->IdleTicksAhead(50), 50u) << "capped";
+        withOem.clockRequests.idle = true;
+        EXPECT_EQ(withOem.scheduler->IdleTicksAhead(1000000), 579u) << "the OEM folder scan at 600";
+    }
+    PortedWorld world(core::DefaultOptionsRecord(), false);
+    world.Ticks(20);
     world.clockRequests.idle = true;
-    EXPECT_EQ(world.scheduler->IdleTicksAhead(1000000), 579u) << "the OEM folder scan at 600";
-    world.scheduler->SetOemFolder(nullptr);
     EXPECT_EQ(world.scheduler->IdleTicksAhead(1000000), 2979u) << "the housekeeping at 3000";
 
     world.devices.idle = false;

@@ -39,20 +39,27 @@ struct RunnerWorld : commtest::SchedulerWorld {
 
     core::StoreFiles* dataFiles = Relay().Target();
     CountingWrites writes{*dataFiles};
-    TickRunner runner{*scheduler, store->clock, store->store->GetStoreFiles()};
+    // The scheduler built anew with the ports, and its runner, before the first tick.
+    void Plug(const comm::SchedulerPorts& ports) {
+        runner.reset();
+        SchedulerWorld::Plug(ports);
+        runner = std::make_unique<TickRunner>(*scheduler, store->clock, store->store->GetStoreFiles());
+    }
+    std::unique_ptr<TickRunner> runner =
+        std::make_unique<TickRunner>(*scheduler, store->clock, store->store->GetStoreFiles());
 };
 
 TEST(TickRunner, AWeekWithNothingToDoRunsEveryJobAtItsTimeAndWritesTheSettingsOnce) {
     RunnerWorld world;
     const std::uint32_t start = platform::LocalStamp32(world.store->clock);
-    world.runner.Wait(7 * 24 * 3600 * 1000LL);
+    world.runner->Wait(7 * 24 * 3600 * 1000LL);
 
     // Ticks at 10 ms and then every 100 ms: the last of the week is tick 6048000, at 604799.91 s, and it is a
     // housekeeping tick.
     EXPECT_EQ(world.scheduler->TickCount(), 6048000u);
     EXPECT_EQ(world.store->Settings().GetSetupRecord().LastCleanUpTime, start + 604799);
     EXPECT_EQ(platform::LocalStamp32(world.store->clock), start + 604800);
-    EXPECT_EQ(world.runner.MsToNextTick(), 10) << "90 ms of the interval have passed";
+    EXPECT_EQ(world.runner->MsToNextTick(), 10) << "90 ms of the interval have passed";
     // Every clean-up stores its time: held back while no real time passes, the settings reach the file once.
     EXPECT_EQ(world.writes.optionWrites, 1);
 }
@@ -60,10 +67,10 @@ TEST(TickRunner, AWeekWithNothingToDoRunsEveryJobAtItsTimeAndWritesTheSettingsOn
 TEST(TickRunner, WaitsInPiecesRunTheSameTicksAsOneWait) {
     RunnerWorld pieces;
     RunnerWorld whole;
-    for (int i = 0; i < 100; ++i) pieces.runner.Wait(3'333);
-    whole.runner.Wait(333'300);
+    for (int i = 0; i < 100; ++i) pieces.runner->Wait(3'333);
+    whole.runner->Wait(333'300);
     EXPECT_EQ(pieces.scheduler->TickCount(), whole.scheduler->TickCount());
-    EXPECT_EQ(pieces.runner.MsToNextTick(), whole.runner.MsToNextTick());
+    EXPECT_EQ(pieces.runner->MsToNextTick(), whole.runner->MsToNextTick());
     EXPECT_EQ(pieces.store->Settings().GetSetupRecord().LastCleanUpTime,
               whole.store->Settings().GetSetupRecord().LastCleanUpTime);
 }
@@ -93,11 +100,13 @@ class SlowSender final : public QueueSender {
 TEST(TickRunner, ProgramTimeGoesAtRealSpeedWhileASenderWorks) {
     RunnerWorld world;
     SlowSender sender(world.Queue(), world.store->clock);
-    world.scheduler->SetEmailSender(&sender);
+    comm::SchedulerPorts ports;
+    ports.email = &sender;
+    world.Plug(ports);
     ASSERT_GE(world.QueueMessage(core::kMessageEmail, "mail.txt"), 0);
     const std::uint64_t before = world.store->clock.TickCountMs();
 
-    world.runner.Wait(120'000);
+    world.runner->Wait(120'000);
     ASSERT_NE(sender.endMs.load(), 0u) << "the sender ran";
     // Fast-forwarded, the two minutes would have passed during the job's 300 real milliseconds.
     EXPECT_LT(sender.endMs.load() - sender.startMs.load(), 30'000u);
@@ -108,13 +117,15 @@ TEST(TickRunner, ProgramTimeGoesAtRealSpeedWhileASenderWorks) {
 
 TEST(TickRunner, SettleRunsUntilTheSendersAreDoneOrTheTimeIsUp) {
     RunnerWorld world;
-    world.runner.Wait(1'000);
-    EXPECT_TRUE(world.runner.Settle(5'000)) << "nothing to send";
-
     SlowSender sender(world.Queue(), world.store->clock);
-    world.scheduler->SetEmailSender(&sender);
+    comm::SchedulerPorts ports;
+    ports.email = &sender;
+    world.Plug(ports);
+    world.runner->Wait(1'000);
+    EXPECT_TRUE(world.runner->Settle(5'000)) << "nothing to send";
+
     ASSERT_GE(world.QueueMessage(core::kMessageEmail, "mail.txt", 0), 0);
-    EXPECT_TRUE(world.runner.Settle(10'000));
+    EXPECT_TRUE(world.runner->Settle(10'000));
     EXPECT_EQ(world.Queue().GetOutMessageCount(), 0) << "settled means sent";
     EXPECT_FALSE(world.scheduler->AnyWorkerBusy());
 
@@ -123,7 +134,7 @@ TEST(TickRunner, SettleRunsUntilTheSendersAreDoneOrTheTimeIsUp) {
     const int closedPort = refusing.port();
     world.PointHostAt("127.0.0.1", closedPort);
     ASSERT_GE(world.QueueMessage(core::kMessageHostTest, ""), 0);
-    EXPECT_FALSE(world.runner.Settle(1'500));
+    EXPECT_FALSE(world.runner->Settle(1'500));
     EXPECT_EQ(world.Queue().GetOutMessageCount(), 1);
     world.scheduler.reset();
 }

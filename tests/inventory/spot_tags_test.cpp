@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "inventory/inventory.h"
 #include "tests/inventory/inventory_fixture.h"
 
 namespace inventorytest {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "inventory/inventory.h"
 #include "tags/intake.h"
+#include "tags/tag_decoder.h"
 #include "tags/vehicle_reader_report.h"
 #include "tests/inventory/inventory_fixture.h"
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "inventory/inventory.h"
+#include "tags/tag_format.h"
 #include "tests/inventory/inventory_fixture.h"
 
 namespace inventorytest {

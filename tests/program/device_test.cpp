@@ -13,6 +13,7 @@
 #include "core/store/journal_group.h"
 #include "core/store/journal_reader.h"
 #include "tags/tag_encoder.h"
+#include "tags/tag_format.h"
 #include "tests/support/device_fixture.h"
 
 namespace {

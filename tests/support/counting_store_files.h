@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/store/store_files.h"
+#include "core/saves/store_files.h"
 
 namespace testsupport {
 

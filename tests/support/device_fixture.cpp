@@ -1,4 +1,5 @@
 #include "tests/support/device_fixture.h"
+#include "tags/raw_read_queue.h"
 
 #include <algorithm>
 #include <cstring>

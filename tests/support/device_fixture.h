@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/records/options_record.h"
+#include "devices/device_set.h"
 #include "platform/clock.h"
 #include "platform/host_identity.h"
 #include "platform/manual_clock.h"

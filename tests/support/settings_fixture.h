@@ -7,9 +7,9 @@
 
 #include "core/logs/diagnostics.h"
 #include "core/records/options_record.h"
+#include "core/saves/store_files.h"
 #include "core/settings/maker_accounts.h"
 #include "core/settings/settings.h"
-#include "core/store/store_files.h"
 #include "platform/data_folder.h"
 #include "platform/manual_clock.h"
 #include "platform/unit_id.h"

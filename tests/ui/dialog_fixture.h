@@ -17,6 +17,7 @@
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
 #include "platform/clock.h"
+#include "tags/tag_format.h"
 #include "tags/vehicle_record_identity.h"
 #include "tests/support/device_fixture.h"
 #include "tests/ui/dialog_store_setup.h"

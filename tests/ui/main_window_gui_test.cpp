@@ -11,10 +11,15 @@
 #include <vector>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
+#include "devices/device_set.h"
 #include "devices/rf_reader.h"
+#include "inventory/inventory.h"
 #include "platform/clock.h"
 #include "platform/simulated_rfid.h"
 #include "platform/ui_events.h"
+#include "tags/raw_read_queue.h"
+#include "tags/tag_format.h"
 #include "tests/inventory/inventory_fixture.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/window/popup_menus.h"

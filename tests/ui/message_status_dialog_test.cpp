@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/store/store.h"
 #include "program/menu_commands.h"
 #include "tests/ui/dialog_fixture.h"
 #include "ui/dialogs/message_status_dialog.h"
@@ -65,7 +66,9 @@ TEST(MessageStatusDialogTest, RowsNameTheTrackOrTheKindOfMessage) {
         {core::kMessageFtpMaker, track, 0, "K9", "FTP"},
         {2, -1, 0, "None", ""},
     };
-    const ui::MessageStatusDialog dialog(t.Device());
+    core::Store& store = t.Device().Store();
+    const ui::MessageStatusDialog dialog(
+        {t.Device().Diagnostics(), store.GetSettings(), store.GetTracks(), store.GetOutputQueue(), t.Device().Shell()});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.track) + "/" + std::to_string(c.emailKind));
         const ui::MessageStatusRow row = dialog.Row(Status(c.type, c.track, At(9, 1), 0, 0, c.emailKind));

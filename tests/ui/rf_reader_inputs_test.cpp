@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "core/store/store.h"
+#include "devices/device_set.h"
 #include "tests/support/device_fixture.h"
 
 namespace {

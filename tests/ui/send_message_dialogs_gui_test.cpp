@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "inventory/send_track_dialog.h"
 #include "program/menu_commands.h"
 #include "tests/inventory/inventory_fixture.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/settings/maker_accounts.h"
+#include "core/store/store.h"
 #include "core/text/text_helpers.h"
 #include "platform/data_folder.h"
 #include "program/menu_commands.h"

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/records/record_layout.h"
+#include "devices/device_set.h"
 #include "program/menu_commands.h"
 #include "tests/ui/setup_gui_fixture.h"
 

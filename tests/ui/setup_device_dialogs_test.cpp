@@ -8,8 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/store/store_files.h"
+#include "core/saves/store_files.h"
+#include "core/store/store.h"
 #include "core/text/text_helpers.h"
+#include "devices/device_set.h"
 #include "program/menu_commands.h"
 #include "tests/ui/setup_fixture.h"
 #include "tools/reader_simulator_host.h"

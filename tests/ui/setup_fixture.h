@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "program/device.h"
 #include "tests/support/device_fixture.h"
 #include "ui/dialogs/setup/setup_commands.h"

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/store/store.h"
 #include "platform/host_identity.h"
 #include "platform/manual_clock.h"
 #include "platform/simulated_compass.h"

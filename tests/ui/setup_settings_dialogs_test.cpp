@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/store/store.h"
 #include "core/text/text_helpers.h"
 #include "program/menu_commands.h"
 #include "tests/ui/setup_fixture.h"

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "program/menu_commands.h"
 #include "tests/ui/setup_gui_fixture.h"
 

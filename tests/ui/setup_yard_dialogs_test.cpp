@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/store/store.h"
 #include "core/tables/rail_vehicles.h"
 #include "inventory/active_tracks.h"
+#include "inventory/inventory.h"
 #include "program/menu_commands.h"
 #include "tests/ui/setup_fixture.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "reports/serial_numbers.h"
 #include "tests/ui/qt_application.h"
 #include "tests/ui/screen_fixture.h"

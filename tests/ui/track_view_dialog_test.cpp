@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/store/store.h"
 #include "program/menu_commands.h"
 #include "tests/ui/dialog_fixture.h"
 #include "ui/dialogs/rail_vehicle_data_dialog.h"

@@ -8,7 +8,9 @@
 #include <QTreeWidget>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "inventory/after_read_prompts.h"
+#include "inventory/inventory.h"
 #include "program/menu_commands.h"
 #include "tests/inventory/inventory_fixture.h"
 #include "tests/ui/dialog_gui_steps.h"

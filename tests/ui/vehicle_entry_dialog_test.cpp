@@ -2,8 +2,11 @@
 
 #include <sstream>
 
+#include "core/store/store.h"
 #include "inventory/active_tracks.h"
+#include "inventory/inventory.h"
 #include "program/menu_commands.h"
+#include "tags/tag_format.h"
 #include "tests/ui/dialog_fixture.h"
 #include "ui/dialogs/vehicle_entry_dialog.h"
 

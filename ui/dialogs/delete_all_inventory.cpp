@@ -1,17 +1,21 @@
 #include "ui/dialogs/delete_all_inventory.h"
 
+#include "core/logs/diagnostics.h"
+#include "core/records/options_record.h"
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
+#include "platform/shell.h"
 #include "ui/dialogs/dialog_support.h"
 
 namespace ui {
 
 bool DeleteAllInventory::DeleteAllTrackInventory() {
-    core::FunctionTrace trace(device_.Diagnostics(), "DeleteAllTrackInventory");
-    platform::Shell& shell = device_.Shell();
+    core::FunctionTrace trace(parts_.diagnostics, "DeleteAllTrackInventory");
+    platform::Shell& shell = parts_.shell;
     if (!Confirm(shell, "Are you sure you want to delete all railcars in the inventory?", "Clear Inventory")) {
         return false;
     }
-    core::Store& store = device_.Store();
+    core::Store& store = parts_.store;
     core::TrackTables& tracks = store.GetTracks();
     core::RailVehicles& vehicles = store.GetVehicles();
     {
@@ -39,7 +43,7 @@ bool DeleteAllInventory::DeleteAllTrackInventory() {
         vehicles.SetDisplayedVehicle(empty, true);
         store.GetStoreFiles().SaveRailCarFile();
         store.GetStoreFiles().SaveSerialFile();
-        if (device_.Options().YardsEnabled == 1) store.GetStoreFiles().SaveYardFiles();
+        if (parts_.options.YardsEnabled == 1) store.GetStoreFiles().SaveYardFiles();
     }
     Report(shell, "Inventory deleted.", "Delete All Inventory");
     return true;

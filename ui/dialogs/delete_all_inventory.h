@@ -1,6 +1,13 @@
 #pragma once
 
-#include "program/device.h"
+namespace core {
+class Diagnostics;
+class Store;
+struct OptionsRecord;
+}  // namespace core
+namespace platform {
+class Shell;
+}  // namespace platform
 
 namespace ui {
 
@@ -8,13 +15,20 @@ namespace ui {
 // serial numbers and the comments; the tracks stay. User-interface thread only.
 class DeleteAllInventory {
   public:
-    explicit DeleteAllInventory(program::Device& device) : device_(device) {}
+    // The parts it uses (the whole store: it empties every table); each must outlive the object.
+    struct Parts {
+        core::Diagnostics& diagnostics;
+        core::Store& store;
+        const core::OptionsRecord& options;
+        platform::Shell& shell;
+    };
+    explicit DeleteAllInventory(const Parts& parts) : parts_(parts) {}
 
     // True when the inventory was deleted (the question answered Yes).
     bool DeleteAllTrackInventory();
 
   private:
-    program::Device& device_;
+    Parts parts_;
 };
 
 }  // namespace ui

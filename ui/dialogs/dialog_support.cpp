@@ -4,8 +4,10 @@
 #include <map>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "core/text/text_helpers.h"
 #include "platform/clock.h"
+#include "tags/tag_format.h"
 #include "tags/vehicle_record_identity.h"
 #include "ui/screens/screen_text.h"
 
@@ -24,17 +26,18 @@ void Report(platform::Shell& shell, std::string_view text, std::string_view capt
     shell.MessageBox(text, caption, platform::BoxButtons::Ok, platform::BoxIcon::Information);
 }
 
-std::string VehicleListText(program::Device& device, int vehicle) {
-    const core::RailVehicleRecord record = device.Store().GetVehicles().GetRailCarData(vehicle);
-    return std::string(Cut(tags::GetCarID(device.Formats(), device.Diagnostics(), record), kVehicleIdShown));
+std::string VehicleListText(const core::RailVehicles& vehicles, const tags::TagFormatTable& formats,
+                            core::Diagnostics& diagnostics, int vehicle) {
+    const core::RailVehicleRecord record = vehicles.GetRailCarData(vehicle);
+    return std::string(Cut(tags::GetCarID(formats, diagnostics, record), kVehicleIdShown));
 }
 
-std::vector<int> TrackVehicles(program::Device& device, int track, std::size_t most) {
+std::vector<int> TrackVehicles(const core::TrackTables& tracks, const core::RailVehicles& vehicles, int track,
+                               std::size_t most) {
     std::vector<int> order;
     if (track < 0 || track >= core::kTrackCount) return order;
-    const core::RailVehicles& vehicles = device.Store().GetVehicles();
     std::vector<bool> seen(core::kRailVehicleCount, false);
-    int i = device.Store().GetTracks().GetTrackStatus(track).firstVehicle;
+    int i = tracks.GetTrackStatus(track).firstVehicle;
     while (i >= 0 && i < core::kRailVehicleCount && !seen[static_cast<std::size_t>(i)] && order.size() < most) {
         seen[static_cast<std::size_t>(i)] = true;
         order.push_back(i);
@@ -52,10 +55,11 @@ std::vector<std::string> DistinctLines(std::vector<std::string> lines) {
     return lines;
 }
 
-std::vector<std::string> VehicleLines(program::Device& device, const std::vector<int>& vehicles) {
+std::vector<std::string> VehicleLines(const core::RailVehicles& vehicles, const tags::TagFormatTable& formats,
+                                      core::Diagnostics& diagnostics, const std::vector<int>& list) {
     std::vector<std::string> lines;
-    lines.reserve(vehicles.size());
-    for (const int vehicle : vehicles) lines.push_back(VehicleListText(device, vehicle));
+    lines.reserve(list.size());
+    for (const int vehicle : list) lines.push_back(VehicleListText(vehicles, formats, diagnostics, vehicle));
     return DistinctLines(std::move(lines));
 }
 
@@ -69,9 +73,9 @@ std::vector<std::size_t> ChosenLines(const std::vector<std::string>& lines, std:
     return indexes;
 }
 
-std::string TrackCountLine(program::Device& device, int track) {
-    const core::TrackRecord record = device.Store().GetTracks().GetTrackData(track);
-    const int count = device.Store().GetVehicles().GetTrackCarCount(track);
+std::string TrackCountLine(const core::TrackTables& tracks, core::RailVehicles& vehicles, int track) {
+    const core::TrackRecord record = tracks.GetTrackData(track);
+    const int count = vehicles.GetTrackCarCount(track);
     return Format("%s - %03d", std::string(core::TextOf(record.name)).c_str(), count);
 }
 
@@ -80,8 +84,7 @@ std::string TrackNameOfLine(std::string_view line) {
     return std::string(cut == std::string_view::npos ? line : line.substr(0, cut));
 }
 
-std::vector<int> TracksByName(program::Device& device, int end) {
-    const core::TrackTables& tracks = device.Store().GetTracks();
+std::vector<int> TracksByName(const core::TrackTables& tracks, int end) {
     std::vector<std::pair<std::string, int>> named;
     for (int i = 0; i < end && i < core::kTrackCount; ++i) {
         const core::TrackRecord track = tracks.GetTrackData(i);
@@ -96,11 +99,6 @@ std::vector<int> TracksByName(program::Device& device, int end) {
 std::string StampMinutesText(std::uint32_t stamp) {
     const platform::LocalTime t = platform::LocalTimeFromSeconds(stamp);
     return Format("%02d/%02d/%02d %02d:%02d", t.month, t.day, t.year % 100, t.hour, t.minute);
-}
-
-std::string StampSecondsText(std::uint32_t stamp) {
-    const platform::LocalTime t = platform::LocalTimeFromSeconds(stamp);
-    return Format("%02d/%02d/%02d %02d:%02d:%02d", t.month, t.day, t.year % 100, t.hour, t.minute, t.second);
 }
 
 std::string FieldEntry(std::string_view text, std::size_t most) {

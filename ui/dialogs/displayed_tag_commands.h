@@ -1,6 +1,13 @@
 #pragma once
 
-#include "program/device.h"
+namespace core {
+class Diagnostics;
+class RailVehicles;
+class StoreFiles;
+}  // namespace core
+namespace platform {
+class Shell;
+}  // namespace platform
 
 namespace ui {
 
@@ -8,7 +15,14 @@ namespace ui {
 // User-interface thread only.
 class DisplayedTagCommands {
   public:
-    explicit DisplayedTagCommands(program::Device& device) : device_(device) {}
+    // The parts it uses; each must outlive the object.
+    struct Parts {
+        core::Diagnostics& diagnostics;
+        core::RailVehicles& vehicles;
+        core::StoreFiles& storeFiles;
+        platform::Shell& shell;
+    };
+    explicit DisplayedTagCommands(const Parts& parts) : parts_(parts) {}
 
     // The vehicle read before (after) the one shown, or a warning that there is none.
     void ShowPreviousTag();
@@ -22,7 +36,7 @@ class DisplayedTagCommands {
     int DisplayedIndex() const;
     void Step(bool previous);
 
-    program::Device& device_;
+    Parts parts_;
 };
 
 }  // namespace ui

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 
+#include "core/logs/diagnostics.h"
+#include "core/records/options_record.h"
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
+#include "platform/clock.h"
+#include "platform/shell.h"
 #include "tags/find_earlier_rail_car.h"
+#include "tags/tag_format.h"
 #include "tags/vehicle_record_identity.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/screens/screen_text.h"
@@ -20,9 +26,9 @@ constexpr std::size_t kTitleIdLength = 90;
 }  // namespace
 
 int FindVehicleDialog::HistoryRecord(const std::string& id) const {
-    const core::RailVehicles& vehicles = device_.Store().GetVehicles();
+    const core::RailVehicles& vehicles = parts_.vehicles;
     const int found =
-        tags::FindEarlierRailCar(vehicles, device_.Formats(), device_.Diagnostics(), device_.Clock(), id, -1, true);
+        tags::FindEarlierRailCar(vehicles, parts_.formats, parts_.diagnostics, parts_.clock, id, -1, true);
     if (found != -1) return found;
     // The search counts only records older than the current second and only vehicles on a track: a vehicle
     // read this second, or kept on no track, still has its history. The newest record of the ID is shown,
@@ -33,7 +39,7 @@ int FindVehicleDialog::HistoryRecord(const std::string& id) const {
     const int slots = std::min(vehicles.GetRailCarSlotsUsed(), core::kRailVehicleCount);
     for (int i = 0; i < slots; ++i) {
         const core::RailVehicleRecord record = vehicles.GetRailCarData(i);
-        if (record.inUse != 1 || tags::GetCarID(device_.Formats(), device_.Diagnostics(), record) != id) continue;
+        if (record.inUse != 1 || tags::GetCarID(parts_.formats, parts_.diagnostics, record) != id) continue;
         const bool onTrack = record.track[0] != '\0';
         if (best == -1 || (onTrack && !bestOnTrack) || (onTrack == bestOnTrack && record.recordTime > bestTime)) {
             best = i;
@@ -45,16 +51,16 @@ int FindVehicleDialog::HistoryRecord(const std::string& id) const {
 }
 
 void FindVehicleDialog::FindRailVehicle() {
-    core::FunctionTrace trace(device_.Diagnostics(), "FindRailVehicle");
-    platform::Shell& shell = device_.Shell();
+    core::FunctionTrace trace(parts_.diagnostics, "FindRailVehicle");
+    platform::Shell& shell = parts_.shell;
     for (;;) {
-        const core::RailVehicles& vehicles = device_.Store().GetVehicles();
+        const core::RailVehicles& vehicles = parts_.vehicles;
         std::vector<std::string> ids;
         const int slots = std::min(vehicles.GetRailCarSlotsUsed(), core::kRailVehicleCount);
         for (int i = 0; i < slots; ++i) {
             const core::RailVehicleRecord record = vehicles.GetRailCarData(i);
             if (record.inUse != 1) continue;
-            std::string id = tags::GetCarID(device_.Formats(), device_.Diagnostics(), record);
+            std::string id = tags::GetCarID(parts_.formats, parts_.diagnostics, record);
             // A record without a vehicle identity (a tag of no vehicle) has nothing to find.
             if (!id.empty()) ids.push_back(std::move(id));
         }
@@ -80,10 +86,10 @@ void FindVehicleDialog::FindRailVehicle() {
 }
 
 platform::DialogRequest FindVehicleDialog::HistoryRequest(int vehicle) {
-    core::RailVehicles& vehicles = device_.Store().GetVehicles();
+    core::RailVehicles& vehicles = parts_.vehicles;
     const core::RailVehicleRecord record = vehicles.GetRailCarData(vehicle);
-    const std::string id = tags::GetCarID(device_.Formats(), device_.Diagnostics(), record);
-    const bool yards = device_.Options().YardsEnabled == 1;
+    const std::string id = tags::GetCarID(parts_.formats, parts_.diagnostics, record);
+    const bool yards = parts_.options.YardsEnabled == 1;
     std::vector<std::string> rows;
     for (const core::TrackHistoryEntry& entry : record.history) {
         if (entry.used != 1) continue;
@@ -111,7 +117,7 @@ platform::DialogRequest FindVehicleDialog::HistoryRequest(int vehicle) {
 void FindVehicleDialog::ShowHistory() {
     const int vehicle = state_.historyVehicle;
     if (vehicle < 0 || vehicle >= core::kRailVehicleCount) return;
-    (void)device_.Shell().RunDialog(HistoryRequest(vehicle));  // "Return" is its only button
+    (void)parts_.shell.RunDialog(HistoryRequest(vehicle));  // "Return" is its only button
 }
 
 }  // namespace ui

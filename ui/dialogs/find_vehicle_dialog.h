@@ -2,8 +2,20 @@
 
 #include <string>
 
-#include "program/device.h"
+#include "platform/shell.h"
 #include "ui/dialogs/dialog_state.h"
+
+namespace core {
+class Diagnostics;
+class RailVehicles;
+struct OptionsRecord;
+}  // namespace core
+namespace platform {
+class Clock;
+}  // namespace platform
+namespace tags {
+class TagFormatTable;
+}  // namespace tags
 
 namespace ui {
 
@@ -22,7 +34,16 @@ inline constexpr char kReturn[] = "Return";
 // stays open until "Return". User-interface thread only.
 class FindVehicleDialog {
   public:
-    FindVehicleDialog(program::Device& device, DialogState& state) : device_(device), state_(state) {}
+    // The parts it uses; each must outlive the object.
+    struct Parts {
+        core::Diagnostics& diagnostics;
+        core::RailVehicles& vehicles;
+        const tags::TagFormatTable& formats;
+        platform::Clock& clock;
+        const core::OptionsRecord& options;
+        platform::Shell& shell;
+    };
+    FindVehicleDialog(const Parts& parts, DialogState& state) : parts_(parts), state_(state) {}
 
     void FindRailVehicle();
     // "Rail Vehicle History" for state.historyVehicle.
@@ -34,7 +55,7 @@ class FindVehicleDialog {
     // The record whose history is shown for the ID, -1 when no record carries it.
     int HistoryRecord(const std::string& id) const;
 
-    program::Device& device_;
+    Parts parts_;
     DialogState& state_;
 };
 

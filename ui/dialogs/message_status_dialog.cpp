@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "core/logs/diagnostics.h"
+#include "core/queues/output_queue.h"
 #include "core/records/record_layout.h"
+#include "core/settings/settings.h"
+#include "core/tables/track_tables.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/screens/screen_text.h"
 
@@ -49,7 +53,7 @@ MessageStatusRow MessageStatusDialog::Row(const core::MessageStatusRecord& recor
     MessageStatusRow row;
     const bool noTrack = record.trackIndex == -1;
     if (!noTrack && record.trackIndex >= 0 && record.trackIndex < core::kTrackCount) {
-        row.track = core::TextOf(device_.Store().GetTracks().GetTrackData(record.trackIndex).name);
+        row.track = core::TextOf(parts_.tracks.GetTrackData(record.trackIndex).name);
     } else {
         row.track = "None";
     }
@@ -85,7 +89,7 @@ MessageStatusRow MessageStatusDialog::Row(const core::MessageStatusRecord& recor
     row.sent = record.deleted == 1 ? "Del" : (sent ? "Yes" : "No");
     // A message still queued after a failed attempt says why it waits.
     if (!sent && record.deleted != 1) {
-        std::string reason = device_.Store().GetOutputQueue().WaitReason(record.queueIndex);
+        std::string reason = parts_.queue.WaitReason(record.queueIndex);
         if (reason.starts_with("Waiting: ")) reason.erase(0, 9);
         if (!reason.empty()) row.sent = "No (" + reason + ")";
     }
@@ -96,8 +100,8 @@ MessageStatusRow MessageStatusDialog::Row(const core::MessageStatusRecord& recor
 }
 
 platform::DialogRequest MessageStatusDialog::Request() const {
-    const core::OutputQueue& queue = device_.Store().GetOutputQueue();
-    const int show = device_.Store().GetSettings().GetSetupRecord().ShowSentMessages;
+    const core::OutputQueue& queue = parts_.queue;
+    const int show = parts_.settings.GetSetupRecord().ShowSentMessages;
     std::vector<std::string> rows;
     for (int i = 0; i < core::kMessageStatusSize; ++i) {
         const core::MessageStatusRecord record = queue.GetMessageStatus(i);
@@ -127,10 +131,10 @@ platform::DialogRequest MessageStatusDialog::Request() const {
 }
 
 void MessageStatusDialog::ShowMessageStatus() {
-    core::FunctionTrace trace(device_.Diagnostics(), "ShowMessageStatus");
-    core::Settings& settings = device_.Store().GetSettings();
+    core::FunctionTrace trace(parts_.diagnostics, "ShowMessageStatus");
+    core::Settings& settings = parts_.settings;
     for (;;) {
-        const platform::DialogResult result = device_.Shell().RunDialog(Request());
+        const platform::DialogResult result = parts_.shell.RunDialog(Request());
         if (result.button != m::kShow) return;
         const std::string chosen = result.Value(m::kShow);
         if (chosen != m::kShowSent && chosen != m::kShowNotSent) continue;
@@ -141,8 +145,8 @@ void MessageStatusDialog::ShowMessageStatus() {
 }
 
 void MessageStatusDialog::DeletePendingMessages() {
-    device_.Store().GetOutputQueue().ClearOutQueue();
-    Report(device_.Shell(), "Pending output messages have been deleted.", "Delete Pending Messages");
+    parts_.queue.ClearOutQueue();
+    Report(parts_.shell, "Pending output messages have been deleted.", "Delete Pending Messages");
 }
 
 }  // namespace ui

@@ -3,7 +3,14 @@
 #include <string>
 
 #include "core/records/output_message.h"
-#include "program/device.h"
+#include "platform/shell.h"
+
+namespace core {
+class Diagnostics;
+class OutputQueue;
+class Settings;
+class TrackTables;
+}  // namespace core
 
 namespace ui {
 
@@ -28,7 +35,15 @@ struct MessageStatusRow {
 // or "Show Not Sent" stores the choice. Until "Return". User-interface thread only.
 class MessageStatusDialog {
   public:
-    explicit MessageStatusDialog(program::Device& device) : device_(device) {}
+    // The parts it uses; each must outlive the dialog.
+    struct Parts {
+        core::Diagnostics& diagnostics;
+        core::Settings& settings;
+        const core::TrackTables& tracks;
+        core::OutputQueue& queue;
+        platform::Shell& shell;
+    };
+    explicit MessageStatusDialog(const Parts& parts) : parts_(parts) {}
 
     void ShowMessageStatus();
     // "Delete Pending Messages": every message still queued is dropped.
@@ -39,7 +54,7 @@ class MessageStatusDialog {
     platform::DialogRequest Request() const;
 
   private:
-    program::Device& device_;
+    Parts parts_;
 };
 
 }  // namespace ui

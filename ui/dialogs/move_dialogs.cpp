@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "core/logs/diagnostics.h"
 #include "core/records/record_layout.h"
+#include "core/saves/store_files.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
+#include "platform/shell.h"
+#include "tags/tag_format.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/track_view_dialog.h"
 #include "ui/screens/screen_text.h"
@@ -19,14 +25,14 @@ using Kind = platform::DialogControl::Kind;
 
 platform::DialogRequest MoveDialogs::TrackRequest(const char* name, const std::string& title, int track,
                                                   const std::vector<std::string>& lines) const {
-    const core::TrackRecord record = device_.Store().GetTracks().GetTrackData(track);
+    const core::TrackRecord record = parts_.tracks.GetTrackData(track);
     platform::DialogControl list{t::kVehicles, Kind::List, "", lines};
     list.listBox = true;
     platform::DialogRequest request;
     request.name = name;
     request.title = title + std::string(core::TextOf(record.name));
     request.controls = {
-        {t::kTrack, Kind::Label, TrackCountLine(device_, track), {}},
+        {t::kTrack, Kind::Label, TrackCountLine(parts_.tracks, parts_.vehicles, track), {}},
         {t::kOrientation, Kind::Label, std::string(ScreenOrientationText(record.orientation)), {}},
         list,
     };
@@ -35,15 +41,16 @@ platform::DialogRequest MoveDialogs::TrackRequest(const char* name, const std::s
 }
 
 void MoveDialogs::MoveFrom() {
-    core::FunctionTrace trace(device_.Diagnostics(), "MoveFrom");
-    platform::Shell& shell = device_.Shell();
+    core::FunctionTrace trace(parts_.diagnostics, "MoveFrom");
+    platform::Shell& shell = parts_.shell;
     // The vehicles that stay chosen: the one advanced, or the choice of a refused command.
     std::vector<int> keepSelected;
     for (;;) {
         const int track = state_.viewedTrack;
         if (track < 0 || track >= core::kTrackCount) return;
-        const std::vector<int> vehicles = TrackVehicles(device_, track);
-        const std::vector<std::string> lines = VehicleLines(device_, vehicles);
+        const std::vector<int> vehicles = TrackVehicles(parts_.tracks, parts_.vehicles, track);
+        const std::vector<std::string> lines =
+            VehicleLines(parts_.vehicles, parts_.formats, parts_.diagnostics, vehicles);
         platform::DialogRequest request = TrackRequest(kMoveFromDialogName, "Move Rail Vehicle From ", track, lines);
         platform::DialogControl& list = request.controls.back();
         list.multiSelect = true;
@@ -117,15 +124,16 @@ void MoveDialogs::MoveList(const std::vector<int>& vehicles) {
 }
 
 void MoveDialogs::MoveTo() {
-    core::FunctionTrace trace(device_.Diagnostics(), "MoveTo");
-    platform::Shell& shell = device_.Shell();
+    core::FunctionTrace trace(parts_.diagnostics, "MoveTo");
+    platform::Shell& shell = parts_.shell;
     bool moved = false;  // the three moves are done once per opening
     for (;;) {
         const int track = state_.moveDestination;
         if (track < 0 || track >= core::kTrackCount) return;
-        const std::vector<int> vehicles = TrackVehicles(device_, track);
+        const std::vector<int> vehicles = TrackVehicles(parts_.tracks, parts_.vehicles, track);
         platform::DialogRequest request =
-            TrackRequest(kMoveToDialogName, "Move Rail Vehicle To ", track, VehicleLines(device_, vehicles));
+            TrackRequest(kMoveToDialogName, "Move Rail Vehicle To ", track,
+                         VehicleLines(parts_.vehicles, parts_.formats, parts_.diagnostics, vehicles));
         request.buttons = {t::kReturn, m::kAddToTop, m::kAddToBottom, m::kReplaceCars, t::kReverse};
         if (moved) request.disabledButtons = {m::kAddToTop, m::kAddToBottom, m::kReplaceCars};
         const platform::DialogResult result = shell.RunDialog(request);
@@ -142,7 +150,7 @@ void MoveDialogs::MoveTo() {
             }
             bool ownToPhantom = false;
             if (button == m::kReplaceCars && track != core::kPhantomTrack && !vehicles.empty() &&
-                device_.Store().GetTracks().GetTrackData(core::kPhantomTrack).inUse == 1) {
+                parts_.tracks.GetTrackData(core::kPhantomTrack).inUse == 1) {
                 ownToPhantom = Confirm(
                     shell, "Do you want to move the rail vehicles already on the track to the \"Phantom\" track?",
                     "Move Rail Vehicle");
@@ -150,7 +158,7 @@ void MoveDialogs::MoveTo() {
             const Placement placement = button == m::kAddToTop      ? Placement::Top
                                         : button == m::kAddToBottom ? Placement::Bottom
                                                                     : Placement::Replace;
-            const core::SaveBatch batch(device_.Store().GetStoreFiles());
+            const core::SaveBatch batch(parts_.storeFiles);
             commands_.Edits().MoveVehicles(track, list, placement, ownToPhantom);
             moved = true;
         } else if (button == t::kReverse) {

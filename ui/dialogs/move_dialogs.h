@@ -1,9 +1,21 @@
 #pragma once
 
-#include "program/device.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/track_commands.h"
 #include "ui/dialogs/track_select_dialog.h"
+
+namespace core {
+class Diagnostics;
+class RailVehicles;
+class StoreFiles;
+class TrackTables;
+}  // namespace core
+namespace platform {
+class Shell;
+}  // namespace platform
+namespace tags {
+class TagFormatTable;
+}  // namespace tags
 
 namespace ui {
 
@@ -25,8 +37,17 @@ inline constexpr char kReplaceCars[] = "Replace Cars";
 // User-interface thread only.
 class MoveDialogs {
   public:
-    MoveDialogs(program::Device& device, DialogState& state, TrackCommands& commands, TrackSelectDialog& select)
-        : device_(device), state_(state), commands_(commands), select_(select) {}
+    // The parts it uses; each must outlive the object.
+    struct Parts {
+        core::Diagnostics& diagnostics;
+        core::TrackTables& tracks;
+        core::RailVehicles& vehicles;
+        core::StoreFiles& storeFiles;
+        const tags::TagFormatTable& formats;
+        platform::Shell& shell;
+    };
+    MoveDialogs(const Parts& parts, DialogState& state, TrackCommands& commands, TrackSelectDialog& select)
+        : parts_(parts), state_(state), commands_(commands), select_(select) {}
 
     void MoveFrom();
     void MoveTo();
@@ -37,7 +58,7 @@ class MoveDialogs {
     platform::DialogRequest TrackRequest(const char* name, const std::string& title, int track,
                                          const std::vector<std::string>& lines) const;
 
-    program::Device& device_;
+    Parts parts_;
     DialogState& state_;
     TrackCommands& commands_;
     TrackSelectDialog& select_;

@@ -2,9 +2,13 @@
 
 #include <cstdlib>
 
+#include "core/logs/diagnostics.h"
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/clock.h"
+#include "platform/shell.h"
 #include "tags/tag_bits.h"
+#include "tags/tag_format.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/screens/length_text.h"
 #include "ui/screens/screen_text.h"
@@ -24,7 +28,7 @@ std::string LengthValue(std::string_view decimetres) {
 }  // namespace
 
 platform::DialogRequest RailVehicleDataDialog::Request(int vehicle) const {
-    const core::RailVehicleRecord record = device_.Store().GetVehicles().GetRailCarData(vehicle);
+    const core::RailVehicleRecord record = parts_.vehicles.GetRailCarData(vehicle);
     const core::DecodedTagRecord& tag = record.tag;
     platform::DialogRequest request;
     request.name = kRailVehicleDataDialogName;
@@ -32,7 +36,7 @@ platform::DialogRequest RailVehicleDataDialog::Request(int vehicle) const {
     std::vector<platform::DialogControl> pairs;
 
     if (tag.kind < tags::kFormatSlots) {
-        const tags::TagFormat format = device_.Formats().GetTagFormatData(tag.kind);
+        const tags::TagFormat format = parts_.formats.GetTagFormatData(tag.kind);
         std::string_view previous;
         for (int i = 0; i < tags::kFormatFields; ++i) {
             const std::string_view name = tags::FieldNameOf(format, i);
@@ -69,14 +73,13 @@ platform::DialogRequest RailVehicleDataDialog::Request(int vehicle) const {
 }
 
 void RailVehicleDataDialog::Show() {
-    core::FunctionTrace trace(device_.Diagnostics(), "RailVehicleData");
+    core::FunctionTrace trace(parts_.diagnostics, "RailVehicleData");
     for (;;) {
         const int vehicle = state_.selectedVehicle;
-        if (vehicle < 0 || vehicle >= core::kRailVehicleCount ||
-            device_.Store().GetVehicles().GetRailCarData(vehicle).inUse != 1) {
+        if (vehicle < 0 || vehicle >= core::kRailVehicleCount || parts_.vehicles.GetRailCarData(vehicle).inUse != 1) {
             return;
         }
-        const platform::DialogResult result = device_.Shell().RunDialog(Request(vehicle));
+        const platform::DialogResult result = parts_.shell.RunDialog(Request(vehicle));
         if (result.button != v::kMenu) return;
 
         platform::DialogRequest menu;
@@ -87,7 +90,7 @@ void RailVehicleDataDialog::Show() {
         // The serial numbers come with the serial-number collection, which this program does not have yet.
         menu.disabledButtons = {v::kSerialNumbers};
         menu.closeButton = v::kCancel;
-        const std::string chosen = device_.Shell().RunDialog(menu).button;
+        const std::string chosen = parts_.shell.RunDialog(menu).button;
         state_.editedVehicle = state_.selectedVehicle;
         if (chosen == v::kSystemFields) {
             fields_.EditSystemFields();

@@ -1,8 +1,16 @@
 #pragma once
 
-#include "program/device.h"
+#include "platform/shell.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/vehicle_field_dialogs.h"
+
+namespace core {
+class Diagnostics;
+class RailVehicles;
+}  // namespace core
+namespace tags {
+class TagFormatTable;
+}  // namespace tags
 
 namespace ui {
 
@@ -28,8 +36,15 @@ inline constexpr int kFieldPairs = 7;
 // menu that opens the field dialogs for it. User-interface thread only.
 class RailVehicleDataDialog {
   public:
-    RailVehicleDataDialog(program::Device& device, DialogState& state, VehicleFieldDialogs& fields)
-        : device_(device), state_(state), fields_(fields) {}
+    // The parts it uses; each must outlive the object.
+    struct Parts {
+        core::Diagnostics& diagnostics;
+        core::RailVehicles& vehicles;
+        const tags::TagFormatTable& formats;
+        platform::Shell& shell;
+    };
+    RailVehicleDataDialog(const Parts& parts, DialogState& state, VehicleFieldDialogs& fields)
+        : parts_(parts), state_(state), fields_(fields) {}
 
     // Until "Return"; nothing for a vehicle that is not in use.
     void Show();
@@ -38,7 +53,7 @@ class RailVehicleDataDialog {
     platform::DialogRequest Request(int vehicle) const;
 
   private:
-    program::Device& device_;
+    Parts parts_;
     DialogState& state_;
     VehicleFieldDialogs& fields_;
 };

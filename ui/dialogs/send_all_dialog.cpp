@@ -1,7 +1,13 @@
 #include "ui/dialogs/send_all_dialog.h"
 
+#include "core/logs/diagnostics.h"
 #include "core/records/record_layout.h"
+#include "core/saves/store_files.h"
+#include "core/settings/settings.h"
+#include "core/tables/track_tables.h"
 #include "inventory/dialog_reopen_guard.h"
+#include "platform/shell.h"
+#include "reports/transmission_requests.h"
 #include "ui/dialogs/dialog_support.h"
 
 namespace ui {
@@ -26,11 +32,11 @@ constexpr FlagControl kFlags[] = {
 
 }  // namespace
 
-SendAllDialog::SendAllDialog(program::Device& device) : device_(device) {
-    device_.Transmission().SetDeleteAllInventoryCommand([this] { DeleteAfterSending(); });
+SendAllDialog::SendAllDialog(const Parts& parts) : parts_(parts) {
+    parts_.transmission.SetDeleteAllInventoryCommand([this] { DeleteAfterSending(); });
 }
 
-SendAllDialog::~SendAllDialog() { device_.Transmission().SetDeleteAllInventoryCommand({}); }
+SendAllDialog::~SendAllDialog() { parts_.transmission.SetDeleteAllInventoryCommand({}); }
 
 void SendAllDialog::DeleteAfterSending() {
     if (sendingYards_) {
@@ -41,7 +47,7 @@ void SendAllDialog::DeleteAfterSending() {
 }
 
 bool SendAllDialog::SomethingToSend() const {
-    const core::TrackTables& tracks = device_.Store().GetTracks();
+    const core::TrackTables& tracks = parts_.tracks;
     for (int i = 0; i < core::kTrackCount; ++i) {
         const core::TrackRecord track = tracks.GetTrackData(i);
         if (track.inUse == 1 && (track.sendEmptyTrack == 1 || tracks.GetTrackStatus(i).firstVehicle != -1)) return true;
@@ -54,12 +60,12 @@ void SendAllDialog::OfferSendAll() {
         SendAllTrackInventoryDialog(false);
         return;
     }
-    Report(device_.Shell(), "There are no rail vehicles on any of the tracks.  A message was not sent.", kCaption);
+    Report(parts_.shell, "There are no rail vehicles on any of the tracks.  A message was not sent.", kCaption);
 }
 
 void SendAllDialog::SendAllTrackInventoryDialog(bool yardsForm) {
-    core::FunctionTrace trace(device_.Diagnostics(), "SendAllTrackInventoryDialog");
-    core::TrackTables& tracks = device_.Store().GetTracks();
+    core::FunctionTrace trace(parts_.diagnostics, "SendAllTrackInventoryDialog");
+    core::TrackTables& tracks = parts_.tracks;
     const core::TrackRecord all = tracks.GetAllTracksData();
     platform::DialogRequest request;
     request.name = kSendAllDialogName;
@@ -70,7 +76,7 @@ void SendAllDialog::SendAllTrackInventoryDialog(bool yardsForm) {
     request.closeButton = s::kCancel;
     inventory::DialogReopenGuard guard;
     for (;;) {
-        const platform::DialogResult result = device_.Shell().RunDialog(request);
+        const platform::DialogResult result = parts_.shell.RunDialog(request);
         if (result.button != s::kSend) return;
         core::TrackRecord changed = tracks.GetAllTracksData();
         for (const FlagControl& flag : kFlags) changed.*flag.flag = result.Value(flag.label) == "1" ? 1 : 0;
@@ -78,47 +84,47 @@ void SendAllDialog::SendAllTrackInventoryDialog(bool yardsForm) {
             tracks.UpdateAllTracksData(changed);
             break;
         }
-        Refuse(device_.Shell(), "You must check a method for sending the track consist.", "Request Transmission");
+        Refuse(parts_.shell, "You must check a method for sending the track consist.", "Request Transmission");
         if (!guard.MayReopen(result)) return;
         request.controls = result.controls;
     }
     if (!yardsForm) {
         // A report that could not be written is in the maintenance log.
-        (void)device_.Transmission().SendAllTrackInventory(reports::Owner::Window, reports::Confirmation::Silent);
+        (void)parts_.transmission.SendAllTrackInventory(reports::Owner::Window, reports::Confirmation::Silent);
         return;
     }
     SendYards();
 }
 
 void SendAllDialog::SendYards() {
-    core::TrackTables& tracks = device_.Store().GetTracks();
-    const std::string remembered(core::TextOf(device_.Store().GetSettings().GetSetupRecord().CurrentYard));
+    core::TrackTables& tracks = parts_.tracks;
+    const std::string remembered(core::TextOf(parts_.settings.GetSetupRecord().CurrentYard));
     bool sentOne = false;
     sendingYards_ = true;
     deleteWhenDone_ = false;
     for (int yard = 0; yard < core::kYardCount; ++yard) {
         if (tracks.GetYardData(yard).inUse != 1) continue;
         {
-            const core::SaveBatch batch(device_.Store().GetStoreFiles());
+            const core::SaveBatch batch(parts_.storeFiles);
             (void)tracks.SelectYard(yard);  // an in-use yard: 0, or its own index when already current
         }
         if (!SomethingToSend()) continue;
         // Only the first yard sent confirms its requests; a report that could not be written is in the
         // maintenance log.
-        (void)device_.Transmission().SendAllTrackInventory(
+        (void)parts_.transmission.SendAllTrackInventory(
             reports::Owner::Window, sentOne ? reports::Confirmation::Silent : reports::Confirmation::Box);
         sentOne = true;
     }
     sendingYards_ = false;
     if (!sentOne) {
-        Report(device_.Shell(),
+        Report(parts_.shell,
                "There are no rail vehicles on any of the tracks in any of the yards.  Messages were not sent.",
                kCaption);
     }
     if (!remembered.empty()) {
         const int yard = tracks.FindYardIndex(remembered);
         if (yard != -1) {
-            const core::SaveBatch batch(device_.Store().GetStoreFiles());
+            const core::SaveBatch batch(parts_.storeFiles);
             (void)tracks.SelectYard(yard);
         }
     }

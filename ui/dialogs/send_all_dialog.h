@@ -2,7 +2,18 @@
 
 #include <functional>
 
-#include "program/device.h"
+namespace core {
+class Diagnostics;
+class Settings;
+class StoreFiles;
+class TrackTables;
+}  // namespace core
+namespace platform {
+class Shell;
+}  // namespace platform
+namespace reports {
+class TransmissionRequests;
+}  // namespace reports
 
 namespace ui {
 
@@ -23,7 +34,16 @@ inline constexpr char kCancel[] = "Cancel";
 // something to send, one after the other, and comes back to the current yard. User-interface thread only.
 class SendAllDialog {
   public:
-    explicit SendAllDialog(program::Device& device);
+    // The parts it uses; each must outlive the object.
+    struct Parts {
+        core::Diagnostics& diagnostics;
+        core::Settings& settings;
+        core::TrackTables& tracks;
+        core::StoreFiles& storeFiles;
+        reports::TransmissionRequests& transmission;
+        platform::Shell& shell;
+    };
+    explicit SendAllDialog(const Parts& parts);
     ~SendAllDialog();
 
     SendAllDialog(const SendAllDialog&) = delete;
@@ -46,7 +66,7 @@ class SendAllDialog {
     void SendYards();
     void DeleteAfterSending();
 
-    program::Device& device_;
+    Parts parts_;
     std::function<bool()> deleteAll_;
     bool sendingYards_ = false;
     bool deleteWhenDone_ = false;

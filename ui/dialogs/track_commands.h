@@ -2,11 +2,20 @@
 
 #include <vector>
 
-#include "program/device.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/rail_vehicle_data_dialog.h"
 #include "ui/dialogs/track_list_edits.h"
 #include "ui/dialogs/vehicle_entry_dialog.h"
+
+namespace core {
+class RailVehicles;
+class Settings;
+class StoreFiles;
+class TrackTables;
+}  // namespace core
+namespace platform {
+class Shell;
+}  // namespace platform
 
 namespace ui {
 
@@ -15,9 +24,20 @@ namespace ui {
 // only.
 class TrackCommands {
   public:
-    TrackCommands(program::Device& device, DialogState& state, VehicleEntryDialog& entry,
-                  RailVehicleDataDialog& vehicleData)
-        : device_(device), state_(state), entry_(entry), vehicleData_(vehicleData), edits_(device) {}
+    // The parts it uses; each must outlive the object.
+    struct Parts {
+        core::Settings& settings;
+        core::TrackTables& tracks;
+        core::RailVehicles& vehicles;
+        core::StoreFiles& storeFiles;
+        platform::Shell& shell;
+    };
+    TrackCommands(const Parts& parts, DialogState& state, VehicleEntryDialog& entry, RailVehicleDataDialog& vehicleData)
+        : parts_(parts),
+          state_(state),
+          entry_(entry),
+          vehicleData_(vehicleData),
+          edits_({parts.settings, parts.tracks, parts.vehicles}) {}
 
     // "Add": the entry dialog in its "Add Railcar" use; the vehicle it stores goes onto the track before
     // `before` (-1 on an empty track).
@@ -38,7 +58,7 @@ class TrackCommands {
     TrackListEdits& Edits() { return edits_; }
 
   private:
-    program::Device& device_;
+    Parts parts_;
     DialogState& state_;
     VehicleEntryDialog& entry_;
     RailVehicleDataDialog& vehicleData_;

@@ -1,6 +1,8 @@
 #include "ui/dialogs/track_comments_dialog.h"
 
 #include "core/records/record_layout.h"
+#include "core/tables/track_tables.h"
+#include "platform/shell.h"
 #include "ui/screens/screen_text.h"
 
 namespace ui {
@@ -8,7 +10,7 @@ namespace ui {
 void TrackCommentsDialog::Edit(int track) {
     namespace c = track_comments;
     if (track < 0 || track >= core::kTrackCount) return;
-    core::TrackTables& tracks = device_.Store().GetTracks();
+    core::TrackTables& tracks = tracks_;
     const core::TrackRecord record = tracks.GetTrackData(track);
     platform::DialogControl text{
         c::kText, platform::DialogControl::Kind::Text, std::string(core::TextOf(record.emailText)), {}};
@@ -20,7 +22,7 @@ void TrackCommentsDialog::Edit(int track) {
     request.buttons = {c::kOk, c::kCancel};
     request.closeButton = c::kCancel;
     request.focus = c::kText;
-    const platform::DialogResult result = device_.Shell().RunDialog(request);
+    const platform::DialogResult result = shell_.RunDialog(request);
     if (result.button != c::kOk) return;
     core::TrackRecord changed = tracks.GetTrackData(track);
     const std::string entered(Cut(result.Value(c::kText), c::kLength));

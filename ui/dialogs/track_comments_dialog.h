@@ -1,6 +1,11 @@
 #pragma once
 
-#include "program/device.h"
+namespace core {
+class TrackTables;
+}  // namespace core
+namespace platform {
+class Shell;
+}  // namespace platform
 
 namespace ui {
 
@@ -17,12 +22,13 @@ inline constexpr int kLength = 100;
 // stored in the track record on OK. User-interface thread only.
 class TrackCommentsDialog {
   public:
-    explicit TrackCommentsDialog(program::Device& device) : device_(device) {}
+    TrackCommentsDialog(core::TrackTables& tracks, platform::Shell& shell) : tracks_(tracks), shell_(shell) {}
 
     void Edit(int track);
 
   private:
-    program::Device& device_;
+    core::TrackTables& tracks_;
+    platform::Shell& shell_;
 };
 
 }  // namespace ui

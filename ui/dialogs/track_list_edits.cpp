@@ -1,13 +1,15 @@
 #include "ui/dialogs/track_list_edits.h"
 
 #include "core/records/record_layout.h"
+#include "core/settings/settings.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
 #include "ui/dialogs/dialog_support.h"
 
 namespace ui {
 
 bool TrackListEdits::InUse(int vehicle) const {
-    return vehicle >= 0 && vehicle < core::kRailVehicleCount &&
-           device_.Store().GetVehicles().GetRailCarData(vehicle).inUse == 1;
+    return vehicle >= 0 && vehicle < core::kRailVehicleCount && parts_.vehicles.GetRailCarData(vehicle).inUse == 1;
 }
 
 void TrackListEdits::JoinTrack(core::RailVehicleRecord& record, const core::TrackRecord& track) const {
@@ -15,14 +17,14 @@ void TrackListEdits::JoinTrack(core::RailVehicleRecord& record, const core::Trac
     record.orientation = track.orientation;
     // With yards, a vehicle's yard tells the store which yard's list holds it: the tracks shown are the
     // current yard's.
-    const core::SetupRecord setup = device_.Store().GetSettings().GetSetupRecord();
+    const core::SetupRecord setup = parts_.settings.GetSetupRecord();
     core::SetText(record.yard, std::string(core::TextOf(setup.CurrentYard)).c_str());
 }
 
 void TrackListEdits::InsertBefore(int track, int vehicle, int before) {
     if (!InUse(vehicle)) return;
-    core::RailVehicles& vehicles = device_.Store().GetVehicles();
-    core::TrackTables& tracks = device_.Store().GetTracks();
+    core::RailVehicles& vehicles = parts_.vehicles;
+    core::TrackTables& tracks = parts_.tracks;
     core::TrackStatusRecord status = tracks.GetTrackStatus(track);
     core::RailVehicleRecord added = vehicles.GetRailCarData(vehicle);
     JoinTrack(added, tracks.GetTrackData(track));
@@ -55,8 +57,8 @@ void TrackListEdits::InsertBefore(int track, int vehicle, int before) {
 
 bool TrackListEdits::Advance(int track, int vehicle) {
     if (!InUse(vehicle)) return false;
-    core::RailVehicles& vehicles = device_.Store().GetVehicles();
-    core::TrackTables& tracks = device_.Store().GetTracks();
+    core::RailVehicles& vehicles = parts_.vehicles;
+    core::TrackTables& tracks = parts_.tracks;
     core::RailVehicleRecord moved = vehicles.GetRailCarData(vehicle);
     const int previous = moved.prevOnTrack;
     if (!InUse(previous) || previous == vehicle) return false;
@@ -90,10 +92,10 @@ bool TrackListEdits::Advance(int track, int vehicle) {
 }
 
 void TrackListEdits::Reverse(int track) {
-    core::RailVehicles& vehicles = device_.Store().GetVehicles();
-    core::TrackTables& tracks = device_.Store().GetTracks();
+    core::RailVehicles& vehicles = parts_.vehicles;
+    core::TrackTables& tracks = parts_.tracks;
     // The whole list, not only the part a dialog shows: a list reversed in part would be broken.
-    for (const int vehicle : TrackVehicles(device_, track, core::kRailVehicleCount)) {
+    for (const int vehicle : TrackVehicles(parts_.tracks, parts_.vehicles, track, core::kRailVehicleCount)) {
         core::RailVehicleRecord record = vehicles.GetRailCarData(vehicle);
         std::swap(record.prevOnTrack, record.nextOnTrack);
         vehicles.UpdateRailCarData(vehicle, record);
@@ -108,17 +110,17 @@ void TrackListEdits::DeleteVehicles(const std::vector<int>& vehicles) {
         if (!InUse(vehicle)) continue;
         // A refused delete (a damaged track list) is reported by the store and the vehicle stays; the others
         // go all the same.
-        (void)device_.Store().GetVehicles().DeleteRailCarData(vehicle, true);
+        (void)parts_.vehicles.DeleteRailCarData(vehicle, true);
     }
 }
 
 void TrackListEdits::MoveVehicles(int destination, const std::vector<int>& moving, Placement placement,
                                   bool ownToPhantom) {
-    core::RailVehicles& vehicles = device_.Store().GetVehicles();
-    core::TrackTables& tracks = device_.Store().GetTracks();
+    core::RailVehicles& vehicles = parts_.vehicles;
+    core::TrackTables& tracks = parts_.tracks;
 
     if (placement == Placement::Replace) {
-        for (const int vehicle : TrackVehicles(device_, destination, core::kRailVehicleCount)) {
+        for (const int vehicle : TrackVehicles(parts_.tracks, parts_.vehicles, destination, core::kRailVehicleCount)) {
             vehicles.DeleteRailCarFromTrack(vehicle);
             if (ownToPhantom) vehicles.MoveToPhantomTrack(vehicle);
         }

@@ -2,7 +2,14 @@
 
 #include <vector>
 
-#include "program/device.h"
+#include "core/records/rail_vehicle_record.h"
+#include "core/records/track_records.h"
+
+namespace core {
+class RailVehicles;
+class Settings;
+class TrackTables;
+}  // namespace core
 
 namespace ui {
 
@@ -12,7 +19,13 @@ namespace ui {
 // User-interface thread only.
 class TrackListEdits {
   public:
-    explicit TrackListEdits(program::Device& device) : device_(device) {}
+    // The parts it uses; each must outlive the object.
+    struct Parts {
+        const core::Settings& settings;
+        core::TrackTables& tracks;
+        core::RailVehicles& vehicles;
+    };
+    explicit TrackListEdits(const Parts& parts) : parts_(parts) {}
 
     // Puts a vehicle that is on no track onto the track before `before`, a vehicle of the track (the track's
     // first when `before` is its first); on an empty track (`before` -1) it becomes the only vehicle. It takes
@@ -36,7 +49,7 @@ class TrackListEdits {
     // The vehicle takes the track's name, orientation and the current yard.
     void JoinTrack(core::RailVehicleRecord& record, const core::TrackRecord& track) const;
 
-    program::Device& device_;
+    Parts parts_;
 };
 
 }  // namespace ui

@@ -1,6 +1,15 @@
 #pragma once
 
-#include "program/device.h"
+namespace core {
+struct OptionsRecord;
+class RailVehicles;
+class Settings;
+class StoreFiles;
+class TrackTables;
+}  // namespace core
+namespace platform {
+class Shell;
+}  // namespace platform
 
 namespace ui {
 
@@ -22,7 +31,16 @@ inline constexpr char kNext[] = "Next";
 // thread only.
 class TrackSelectDialog {
   public:
-    explicit TrackSelectDialog(program::Device& device) : device_(device) {}
+    // The parts it uses; each must outlive the dialog.
+    struct Parts {
+        const core::OptionsRecord& options;
+        core::Settings& settings;
+        core::TrackTables& tracks;
+        core::RailVehicles& vehicles;
+        core::StoreFiles& storeFiles;
+        platform::Shell& shell;
+    };
+    explicit TrackSelectDialog(const Parts& parts) : parts_(parts) {}
 
     // Shows the track list (without `leaveOut`, -1 for none) under the dialog's name; the track whose line
     // was tapped, or -1 when "Return" closed it.
@@ -33,7 +51,7 @@ class TrackSelectDialog {
     void SelectYardFirst();
 
   private:
-    program::Device& device_;
+    Parts parts_;
 };
 
 }  // namespace ui

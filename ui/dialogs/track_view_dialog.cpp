@@ -1,6 +1,12 @@
 #include "ui/dialogs/track_view_dialog.h"
 
+#include "core/logs/diagnostics.h"
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
+#include "inventory/inventory.h"
+#include "platform/shell.h"
+#include "tags/tag_format.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/screens/screen_text.h"
 
@@ -14,14 +20,14 @@ using Kind = platform::DialogControl::Kind;
 }  // namespace
 
 void TrackViewDialog::Show() {
-    core::FunctionTrace trace(device_.Diagnostics(), "TrackView");
-    platform::Shell& shell = device_.Shell();
+    core::FunctionTrace trace(parts_.diagnostics, "TrackView");
+    platform::Shell& shell = parts_.shell;
     int keepSelected = -1;  // the vehicle that stays chosen after "Advance"
     for (;;) {
         const int track = state_.viewedTrack;
         if (track < 0 || track >= core::kTrackCount) return;
-        std::vector<int> vehicles = TrackVehicles(device_, track);
-        std::vector<std::string> lines = VehicleLines(device_, vehicles);
+        std::vector<int> vehicles = TrackVehicles(parts_.tracks, parts_.vehicles, track);
+        std::vector<std::string> lines = VehicleLines(parts_.vehicles, parts_.formats, parts_.diagnostics, vehicles);
         platform::DialogControl list{t::kVehicles, Kind::List, "", lines};
         list.listBox = true;
         for (std::size_t i = 0; i < vehicles.size(); ++i) {
@@ -31,10 +37,10 @@ void TrackViewDialog::Show() {
         platform::DialogRequest request;
         request.name = kTrackViewDialogName;
         request.controls = {
-            {t::kTrack, Kind::Label, "Track: " + TrackCountLine(device_, track), {}},
+            {t::kTrack, Kind::Label, "Track: " + TrackCountLine(parts_.tracks, parts_.vehicles, track), {}},
             {t::kOrientation,
              Kind::Label,
-             std::string(ScreenOrientationText(device_.Store().GetTracks().GetTrackData(track).orientation)),
+             std::string(ScreenOrientationText(parts_.tracks.GetTrackData(track).orientation)),
              {}},
             list,
         };
@@ -43,12 +49,12 @@ void TrackViewDialog::Show() {
         request.closeButton = t::kReturn;
         // A car read while the list is up joins it; the lines a button answers to are the ones shown.
         request.refresh = [this, track, &vehicles, &lines](platform::DialogRequest& shown) {
-            std::vector<int> now = TrackVehicles(device_, track);
-            std::vector<std::string> nowLines = VehicleLines(device_, now);
+            std::vector<int> now = TrackVehicles(parts_.tracks, parts_.vehicles, track);
+            std::vector<std::string> nowLines = VehicleLines(parts_.vehicles, parts_.formats, parts_.diagnostics, now);
             if (now == vehicles && nowLines == lines) return false;
             vehicles = std::move(now);
             lines = std::move(nowLines);
-            shown.controls[0].value = "Track: " + TrackCountLine(device_, track);
+            shown.controls[0].value = "Track: " + TrackCountLine(parts_.tracks, parts_.vehicles, track);
             shown.controls[2].choices = lines;
             return true;
         };
@@ -104,12 +110,12 @@ void TrackViewDialog::Show() {
 
 void TrackViewDialog::Send(int track, const std::vector<int>& listed) {
     state_.sendTrack = track;
-    const inventory::SendDialogOutcome outcome = device_.Inventory().SendTrackInventoryDialog(track);
+    const inventory::SendDialogOutcome outcome = parts_.inventory.SendTrackInventoryDialog(track);
     state_.sendTrack = outcome.sendTrack;
     // The question concerns the track on view, sent as it was listed; the send itself has already deleted
     // its vehicles when every request was queued, so only those still on it are asked about.
     if (!outcome.sent || outcome.sendTrack != track) return;
-    if (device_.Store().GetTracks().GetTrackData(track).deleteAfterSending != 1) return;
+    if (parts_.tracks.GetTrackData(track).deleteAfterSending != 1) return;
     std::vector<int> remaining;
     for (const int vehicle : listed) {
         if (commands_.OnTrack(vehicle, track)) remaining.push_back(vehicle);

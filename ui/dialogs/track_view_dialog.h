@@ -1,9 +1,23 @@
 #pragma once
 
-#include "program/device.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/track_commands.h"
 #include "ui/dialogs/track_comments_dialog.h"
+
+namespace core {
+class Diagnostics;
+class RailVehicles;
+class TrackTables;
+}  // namespace core
+namespace inventory {
+class Inventory;
+}  // namespace inventory
+namespace platform {
+class Shell;
+}  // namespace platform
+namespace tags {
+class TagFormatTable;
+}  // namespace tags
 
 namespace ui {
 
@@ -31,8 +45,17 @@ inline constexpr char kSend[] = "Send";
 // User-interface thread only.
 class TrackViewDialog {
   public:
-    TrackViewDialog(program::Device& device, DialogState& state, TrackCommands& commands, TrackCommentsDialog& comments)
-        : device_(device), state_(state), commands_(commands), comments_(comments) {}
+    // The parts it uses; each must outlive the object.
+    struct Parts {
+        core::Diagnostics& diagnostics;
+        core::TrackTables& tracks;
+        core::RailVehicles& vehicles;
+        const tags::TagFormatTable& formats;
+        inventory::Inventory& inventory;
+        platform::Shell& shell;
+    };
+    TrackViewDialog(const Parts& parts, DialogState& state, TrackCommands& commands, TrackCommentsDialog& comments)
+        : parts_(parts), state_(state), commands_(commands), comments_(comments) {}
 
     void Show();
 
@@ -40,7 +63,7 @@ class TrackViewDialog {
     // "Send": the send dialog for the track, then the question about its vehicles.
     void Send(int track, const std::vector<int>& listed);
 
-    program::Device& device_;
+    Parts parts_;
     DialogState& state_;
     TrackCommands& commands_;
     TrackCommentsDialog& comments_;

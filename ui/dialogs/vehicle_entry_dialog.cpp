@@ -2,13 +2,18 @@
 
 #include <cstring>
 
+#include "core/logs/diagnostics.h"
 #include "core/records/record_layout.h"
-#include "core/store/store_files.h"
+#include "core/saves/store_files.h"
+#include "core/store/store.h"
 #include "inventory/active_tracks.h"
 #include "inventory/dialog_reopen_guard.h"
+#include "inventory/inventory.h"
 #include "platform/clock.h"
+#include "platform/shell.h"
 #include "tags/find_earlier_rail_car.h"
 #include "tags/tag_bits.h"
+#include "tags/tag_format.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/vehicle_entry_checks.h"
 #include "ui/screens/screen_text.h"
@@ -24,8 +29,7 @@ constexpr int kRailcarFieldCount = 7;
 constexpr int kLocomotiveFieldCount = 6;
 constexpr int kMemorizedInitials = 100;
 
-platform::DialogRequest EntryRequest(program::Device& device) {
-    const core::Settings& settings = device.Store().GetSettings();
+platform::DialogRequest EntryRequest(const core::Settings& settings) {
     std::vector<std::string> initials;
     for (int i = 0; i < kMemorizedInitials; ++i) {
         std::string initial = settings.GetInitialMemorized(i);
@@ -57,9 +61,9 @@ void SetControl(platform::DialogRequest& request, std::string_view label, const 
 }  // namespace
 
 std::optional<VehicleEntry> VehicleEntryDialog::Ask(Use use) {
-    platform::Shell& shell = device_.Shell();
+    platform::Shell& shell = parts_.shell;
     const char* caption = use == Use::AddRailcar ? "Add Railcar" : "Manual Entry";
-    platform::DialogRequest request = EntryRequest(device_);
+    platform::DialogRequest request = EntryRequest(parts_.store.GetSettings());
     inventory::DialogReopenGuard guard;
     for (;;) {
         const platform::DialogResult result = shell.RunDialog(request);
@@ -89,7 +93,7 @@ std::optional<VehicleEntry> VehicleEntryDialog::Ask(Use use) {
         if (refusal == nullptr) return entry;
         Refuse(shell, refusal, caption);
         if (!guard.MayReopen(result)) {
-            device_.Diagnostics().WriteMaintLog(std::string(caption) + " closed after repeated refused entries");
+            parts_.diagnostics.WriteMaintLog(std::string(caption) + " closed after repeated refused entries");
             return std::nullopt;
         }
     }
@@ -101,12 +105,12 @@ void VehicleEntryDialog::FillEntered(core::RailVehicleRecord& record, const Vehi
     core::SetText(record.tag.fieldText[0], entry.initial.c_str());
     core::SetText(record.tag.fieldText[1], entry.number.c_str());
     record.manual = 1;
-    record.recordTime = platform::LocalStamp32(device_.Clock());
+    record.recordTime = platform::LocalStamp32(parts_.clock);
     record.tag.formatCode = tags::kFormatCodeStandard;
     record.tag.equipmentGroup = static_cast<std::int8_t>(entry.equipmentGroup);
     record.tag.fieldCount = static_cast<std::uint8_t>(locomotive ? kLocomotiveFieldCount : kRailcarFieldCount);
     // The format of a railcar or a locomotive tag, so that the vehicle shows with that format's field names.
-    const int kind = device_.Formats().FindTagFormat(tags::kFormatCodeStandard, entry.equipmentGroup);
+    const int kind = parts_.formats.FindTagFormat(tags::kFormatCodeStandard, entry.equipmentGroup);
     record.tag.kind = static_cast<std::uint8_t>(kind < 0 ? 0 : kind);
 }
 
@@ -117,14 +121,14 @@ void VehicleEntryDialog::LogEntered(const core::RailVehicleRecord& record) const
         line += core::TextOf(record.tag.fieldText[i]);
         line += i + 1 == count ? "\r\n" : ", ";
     }
-    device_.Diagnostics().WriteTagDataLog(line);
+    parts_.diagnostics.WriteTagDataLog(line);
 }
 
 bool VehicleEntryDialog::AddRailcar() {
-    core::FunctionTrace trace(device_.Diagnostics(), "AddRailcar");
+    core::FunctionTrace trace(parts_.diagnostics, "AddRailcar");
     const std::optional<VehicleEntry> entry = Ask(Use::AddRailcar);
     if (!entry) return false;
-    core::Store& store = device_.Store();
+    core::Store& store = parts_.store;
     const core::SaveBatch batch(store.GetStoreFiles());
     store.GetSettings().AddMemorizedInitial(entry->initial);
     store.GetStoreFiles().SaveOptionFile();  // the memorized initials
@@ -138,10 +142,10 @@ bool VehicleEntryDialog::AddRailcar() {
 }
 
 void VehicleEntryDialog::ManualTagEntry() {
-    core::FunctionTrace trace(device_.Diagnostics(), "ManualTagEntry");
+    core::FunctionTrace trace(parts_.diagnostics, "ManualTagEntry");
     const std::optional<VehicleEntry> entry = Ask(Use::ManualEntry);
     if (!entry) return;
-    core::Store& store = device_.Store();
+    core::Store& store = parts_.store;
     core::RailVehicles& vehicles = store.GetVehicles();
     core::SerialFileRecords& serials = store.GetSerialRecords();
     const core::SaveBatch batch(store.GetStoreFiles());
@@ -152,7 +156,7 @@ void VehicleEntryDialog::ManualTagEntry() {
     // comments, history, yard and serial numbers.
     core::RailVehicleRecord work;
     core::SerialFileRecord serial{};
-    const int earlier = tags::FindEarlierRailCar(vehicles, device_.Formats(), device_.Diagnostics(), device_.Clock(),
+    const int earlier = tags::FindEarlierRailCar(vehicles, parts_.formats, parts_.diagnostics, parts_.clock,
                                                  entry->initial + entry->number, -1, true);
     if (earlier != -1) work = vehicles.GetRailCarData(earlier);
     if (earlier != -1 && vehicles.DeleteRailCarData(earlier, false) == 0) {
@@ -172,7 +176,7 @@ void VehicleEntryDialog::ManualTagEntry() {
     work.flags[core::kFlagFromTagRead] = 1;
 
     // The active track: the one named when only one is; with both, the one not used last.
-    inventory::ActiveTracks active = device_.Inventory().GetActiveTracks();
+    inventory::ActiveTracks active = parts_.inventory.GetActiveTracks();
     int slot = inventory::kNoSlot;
     const bool first = inventory::SlotActive(active, 0);
     const bool second = inventory::SlotActive(active, 1);
@@ -198,7 +202,7 @@ void VehicleEntryDialog::ManualTagEntry() {
                 work.spot = vehicles.NextSpotIndex(name, active.orientation[slot]);
             }
         }
-        device_.Inventory().SetActiveTracks(active);
+        parts_.inventory.SetActiveTracks(active);
     }
     LogEntered(work);
 

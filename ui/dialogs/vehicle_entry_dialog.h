@@ -3,8 +3,23 @@
 #include <optional>
 #include <string>
 
-#include "program/device.h"
+#include "core/records/rail_vehicle_record.h"
 #include "ui/dialogs/dialog_state.h"
+
+namespace core {
+class Diagnostics;
+class Store;
+}  // namespace core
+namespace inventory {
+class Inventory;
+}  // namespace inventory
+namespace platform {
+class Clock;
+class Shell;
+}  // namespace platform
+namespace tags {
+class TagFormatTable;
+}  // namespace tags
 
 namespace ui {
 
@@ -37,7 +52,17 @@ struct VehicleEntry {
 // User-interface thread only.
 class VehicleEntryDialog {
   public:
-    VehicleEntryDialog(program::Device& device, DialogState& state) : device_(device), state_(state) {}
+    // The parts it uses (the store: a vehicle entry adds to the vehicles, the serial numbers and the memorized lists);
+    // each must outlive the object.
+    struct Parts {
+        core::Diagnostics& diagnostics;
+        core::Store& store;
+        const tags::TagFormatTable& formats;
+        platform::Clock& clock;
+        inventory::Inventory& inventory;
+        platform::Shell& shell;
+    };
+    VehicleEntryDialog(const Parts& parts, DialogState& state) : parts_(parts), state_(state) {}
 
     // "Add Railcar": true when a vehicle was stored (its index is then state.selectedVehicle).
     bool AddRailcar();
@@ -54,7 +79,7 @@ class VehicleEntryDialog {
     // The tag data log line of a vehicle entered by hand.
     void LogEntered(const core::RailVehicleRecord& record) const;
 
-    program::Device& device_;
+    Parts parts_;
     DialogState& state_;
 };
 

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include "core/logs/diagnostics.h"
 #include "core/records/record_layout.h"
+#include "core/saves/store_files.h"
+#include "core/settings/settings.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
+#include "platform/shell.h"
+#include "tags/tag_format.h"
 #include "tags/vehicle_record_identity.h"
 #include "ui/dialogs/dialog_support.h"
 
@@ -41,7 +48,7 @@ std::vector<std::string> Memorized(Get get) {
 }  // namespace
 
 int VehicleFieldDialogs::EditedVehicle() const {
-    const core::RailVehicles& vehicles = device_.Store().GetVehicles();
+    const core::RailVehicles& vehicles = parts_.vehicles;
     const int index = state_.editedVehicle != -1 ? state_.editedVehicle : vehicles.GetDisplayedVehicle().ownIndex;
     if (index < 0 || index >= core::kRailVehicleCount) return -1;
     if (state_.editedVehicle == -1 && vehicles.GetDisplayedVehicle().inUse != 1) return -1;
@@ -49,12 +56,12 @@ int VehicleFieldDialogs::EditedVehicle() const {
 }
 
 std::string VehicleFieldDialogs::Shown(std::string_view value) const {
-    if (const auto translation = device_.Store().GetSettings().TranslateBarcode(value)) return translation->value;
+    if (const auto translation = parts_.settings.TranslateBarcode(value)) return translation->value;
     return std::string(value);
 }
 
 void VehicleFieldDialogs::Store(int vehicle, const core::RailVehicleRecord& record) {
-    core::RailVehicles& vehicles = device_.Store().GetVehicles();
+    core::RailVehicles& vehicles = parts_.vehicles;
     vehicles.UpdateRailCarData(vehicle, record);
     const core::RailVehicleRecord shown = vehicles.GetDisplayedVehicle();
     if (shown.inUse == 1 && shown.ownIndex == vehicle)
@@ -62,11 +69,11 @@ void VehicleFieldDialogs::Store(int vehicle, const core::RailVehicleRecord& reco
 }
 
 void VehicleFieldDialogs::EditUserFields() {
-    core::FunctionTrace trace(device_.Diagnostics(), "EditUserFields");
+    core::FunctionTrace trace(parts_.diagnostics, "EditUserFields");
     const int vehicle = EditedVehicle();
     if (vehicle == -1) return;
-    core::Settings& settings = device_.Store().GetSettings();
-    const core::RailVehicleRecord record = device_.Store().GetVehicles().GetRailCarData(vehicle);
+    core::Settings& settings = parts_.settings;
+    const core::RailVehicleRecord record = parts_.vehicles.GetRailCarData(vehicle);
 
     std::vector<std::string> labels;
     for (int i = 0; i < kUserFields; ++i) {
@@ -76,37 +83,37 @@ void VehicleFieldDialogs::EditUserFields() {
     labels = DistinctLines(labels);  // each box is addressed by its label
     platform::DialogRequest request;
     request.name = kUserFieldsDialogName;
-    request.title = "User Fields - " + tags::GetCarID(device_.Formats(), device_.Diagnostics(), record);
+    request.title = "User Fields - " + tags::GetCarID(parts_.formats, parts_.diagnostics, record);
     for (int i = 0; i < kUserFields; ++i) {
         request.controls.push_back(FieldBox(labels[i], Shown(core::TextOf(record.fields[core::kFieldUser1 + i])),
                                             Memorized([&](int e) { return settings.GetUserMemorized(i, e); })));
     }
     request.buttons = {f::kOk, f::kCancel};
     request.closeButton = f::kCancel;
-    const platform::DialogResult result = device_.Shell().RunDialog(request);
+    const platform::DialogResult result = parts_.shell.RunDialog(request);
     if (result.button != f::kOk) return;
 
-    const core::SaveBatch batch(device_.Store().GetStoreFiles());
-    core::RailVehicleRecord changed = device_.Store().GetVehicles().GetRailCarData(vehicle);
+    const core::SaveBatch batch(parts_.storeFiles);
+    core::RailVehicleRecord changed = parts_.vehicles.GetRailCarData(vehicle);
     for (int i = 0; i < kUserFields; ++i) {
         const std::string text = FieldEntry(result.Value(labels[i]), kFieldLength);
         core::SetText(changed.fields[core::kFieldUser1 + i], text.c_str());
         settings.AddMemorizedUser(i, text);
     }
-    device_.Store().GetStoreFiles().SaveOptionFile();  // the memorized lists
+    parts_.storeFiles.SaveOptionFile();  // the memorized lists
     Store(vehicle, changed);
 }
 
 void VehicleFieldDialogs::EditSystemFields() {
-    core::FunctionTrace trace(device_.Diagnostics(), "EditSystemFields");
+    core::FunctionTrace trace(parts_.diagnostics, "EditSystemFields");
     const int vehicle = EditedVehicle();
     if (vehicle == -1) return;
-    core::Settings& settings = device_.Store().GetSettings();
-    const core::RailVehicleRecord record = device_.Store().GetVehicles().GetRailCarData(vehicle);
+    core::Settings& settings = parts_.settings;
+    const core::RailVehicleRecord record = parts_.vehicles.GetRailCarData(vehicle);
 
     platform::DialogRequest request;
     request.name = kSystemFieldsDialogName;
-    request.title = "System Defined Data - " + tags::GetCarID(device_.Formats(), device_.Diagnostics(), record);
+    request.title = "System Defined Data - " + tags::GetCarID(parts_.formats, parts_.diagnostics, record);
     request.controls = {
         FieldBox(f::kStatus, Shown(core::TextOf(record.fields[core::kFieldStatus])),
                  Memorized([&](int e) { return settings.GetUserMemorized(kStatusList, e); })),
@@ -119,11 +126,11 @@ void VehicleFieldDialogs::EditSystemFields() {
     };
     request.buttons = {f::kOk, f::kCancel};
     request.closeButton = f::kCancel;
-    const platform::DialogResult result = device_.Shell().RunDialog(request);
+    const platform::DialogResult result = parts_.shell.RunDialog(request);
     if (result.button != f::kOk) return;
 
-    const core::SaveBatch batch(device_.Store().GetStoreFiles());
-    core::RailVehicleRecord changed = device_.Store().GetVehicles().GetRailCarData(vehicle);
+    const core::SaveBatch batch(parts_.storeFiles);
+    core::RailVehicleRecord changed = parts_.vehicles.GetRailCarData(vehicle);
     const std::string status = FieldEntry(result.Value(f::kStatus), kFieldLength);
     const std::string consist = FieldEntry(result.Value(f::kConsist), kFieldLength);
     const std::string maint1 = FieldEntry(result.Value(f::kMaint1), kFieldLength);
@@ -136,57 +143,57 @@ void VehicleFieldDialogs::EditSystemFields() {
     settings.AddMemorizedMaint(1, maint2);
     settings.AddMemorizedUser(kStatusList, status);
     settings.AddMemorizedUser(kConsistList, consist);
-    device_.Store().GetStoreFiles().SaveOptionFile();  // the memorized lists
+    parts_.storeFiles.SaveOptionFile();  // the memorized lists
     Store(vehicle, changed);
 }
 
 void VehicleFieldDialogs::EditComments() {
-    core::FunctionTrace trace(device_.Diagnostics(), "EditComments");
+    core::FunctionTrace trace(parts_.diagnostics, "EditComments");
     const int vehicle = EditedVehicle();
     if (vehicle == -1) return;
-    core::RailVehicles& vehicles = device_.Store().GetVehicles();
+    core::RailVehicles& vehicles = parts_.vehicles;
     const core::RailVehicleRecord record = vehicles.GetRailCarData(vehicle);
     const bool hadComments = vehicles.AreCarComments(vehicle) == 1;
     const std::string old = hadComments ? vehicles.GetCarComments(vehicle) : std::string();
 
     platform::DialogRequest request;
     request.name = kVehicleCommentsDialogName;
-    request.title = "Vehicle Comments - " + tags::GetCarID(device_.Formats(), device_.Diagnostics(), record);
+    request.title = "Vehicle Comments - " + tags::GetCarID(parts_.formats, parts_.diagnostics, record);
     platform::DialogControl text{f::kComments, Kind::Text, old, {}};
     text.maxLength = static_cast<int>(kCommentsLength);
     request.controls = {text};
     request.buttons = {f::kOk, f::kCancel};
     request.closeButton = f::kCancel;
     request.focus = f::kComments;
-    const platform::DialogResult result = device_.Shell().RunDialog(request);
+    const platform::DialogResult result = parts_.shell.RunDialog(request);
     if (result.button != f::kOk) return;
     const std::string entered = FieldEntry(result.Value(f::kComments), kCommentsLength);
     if (entered == old) return;
 
-    const core::SaveBatch batch(device_.Store().GetStoreFiles());
+    const core::SaveBatch batch(parts_.storeFiles);
     // A full comments pool keeps the old comments rather than losing both.
     if (vehicles.ReplaceCarComments(vehicle, entered) == 0) {
-        device_.Diagnostics().WriteMaintLog("Comments pool full - EditComments");
-        Refuse(device_.Shell(), "There is no room left for more comments.", "Vehicle Comments");
+        parts_.diagnostics.WriteMaintLog("Comments pool full - EditComments");
+        Refuse(parts_.shell, "There is no room left for more comments.", "Vehicle Comments");
     }
-    device_.Store().GetStoreFiles().SaveRailCarFile();
+    parts_.storeFiles.SaveRailCarFile();
     const core::RailVehicleRecord shown = vehicles.GetDisplayedVehicle();
     if (shown.inUse == 1 && shown.ownIndex == vehicle)
         vehicles.SetDisplayedVehicle(vehicles.GetRailCarData(vehicle), true);
 }
 
 void VehicleFieldDialogs::AssignSpot() {
-    core::FunctionTrace trace(device_.Diagnostics(), "AssignSpot");
-    core::RailVehicles& vehicles = device_.Store().GetVehicles();
+    core::FunctionTrace trace(parts_.diagnostics, "AssignSpot");
+    core::RailVehicles& vehicles = parts_.vehicles;
     const core::RailVehicleRecord shown = vehicles.GetDisplayedVehicle();
     const int vehicle = shown.ownIndex;
     if (shown.inUse != 1 || vehicle < 0 || vehicle >= core::kRailVehicleCount) return;
-    const int track = device_.Store().GetTracks().FindTrackIndex(core::TextOf(shown.track));
+    const int track = parts_.tracks.FindTrackIndex(core::TextOf(shown.track));
     if (track == -1) {
-        Report(device_.Shell(), "The rail vehicle is not on a track.", "Assign Track Spot");
+        Report(parts_.shell, "The rail vehicle is not on a track.", "Assign Track Spot");
         return;
     }
-    const core::SpotCodeRecord spots = device_.Store().GetTracks().GetSpotCodeData(track);
+    const core::SpotCodeRecord spots = parts_.tracks.GetSpotCodeData(track);
     const int count = std::clamp<int>(spots.count, 0, core::kSpotCount);
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) names.emplace_back(core::TextOf(spots.names[i]));
@@ -200,12 +207,12 @@ void VehicleFieldDialogs::AssignSpot() {
     request.controls = {list};
     request.buttons = {f::kOk, f::kCancel};
     request.closeButton = f::kCancel;
-    const platform::DialogResult result = device_.Shell().RunDialog(request);
+    const platform::DialogResult result = parts_.shell.RunDialog(request);
     if (result.button != f::kOk) return;
     const std::vector<std::size_t> chosen = ChosenLines(names, result.Value(f::kSpot), false);
     if (chosen.empty()) return;
 
-    const core::SaveBatch batch(device_.Store().GetStoreFiles());
+    const core::SaveBatch batch(parts_.storeFiles);
     const int spot = static_cast<int>(chosen.front());
     core::RailVehicleRecord displayed = vehicles.GetDisplayedVehicle();
     displayed.spot = spot;

@@ -1,7 +1,21 @@
 #pragma once
 
-#include "program/device.h"
+#include "core/records/rail_vehicle_record.h"
 #include "ui/dialogs/dialog_state.h"
+
+namespace core {
+class Diagnostics;
+class RailVehicles;
+class Settings;
+class StoreFiles;
+class TrackTables;
+}  // namespace core
+namespace platform {
+class Shell;
+}  // namespace platform
+namespace tags {
+class TagFormatTable;
+}  // namespace tags
 
 namespace ui {
 
@@ -28,7 +42,17 @@ inline constexpr char kCancel[] = "Cancel";
 // to its memorized list); Cancel stores nothing. User-interface thread only.
 class VehicleFieldDialogs {
   public:
-    VehicleFieldDialogs(program::Device& device, DialogState& state) : device_(device), state_(state) {}
+    // The parts it uses; each must outlive the object.
+    struct Parts {
+        core::Diagnostics& diagnostics;
+        core::Settings& settings;
+        core::TrackTables& tracks;
+        core::RailVehicles& vehicles;
+        core::StoreFiles& storeFiles;
+        const tags::TagFormatTable& formats;
+        platform::Shell& shell;
+    };
+    VehicleFieldDialogs(const Parts& parts, DialogState& state) : parts_(parts), state_(state) {}
 
     void EditUserFields();
     void EditSystemFields();
@@ -44,7 +68,7 @@ class VehicleFieldDialogs {
     // Stores the record and, when it is the vehicle on the main screen, shows it as now stored.
     void Store(int vehicle, const core::RailVehicleRecord& record);
 
-    program::Device& device_;
+    Parts parts_;
     DialogState& state_;
 };
 

@@ -19,7 +19,6 @@ class ScreenWidget final : public QWidget {
     int Scale() const { return scale_; }
     // The screen as it would be painted now, at scale 1.
     QImage RenderAtScaleOne();
-    const ScreenPicture& LastPicture() const { return last_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

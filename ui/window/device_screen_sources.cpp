@@ -1,6 +1,9 @@
 #include "ui/window/device_screen_sources.h"
 
+#include "core/store/store.h"
+#include "inventory/inventory.h"
 #include "platform/clock.h"
+#include "tags/tag_format.h"
 
 namespace ui {
 

@@ -1,107 +1,77 @@
 #include "ui/window/dialog_commands.h"
 
-#include <algorithm>
-#include <array>
-
+#include "core/logs/diagnostics.h"
 #include "program/menu_commands.h"
 
 namespace ui {
 
-namespace {
-
 namespace menu = program::menu;
 
-constexpr std::array kCommands = {
-    menu::kManuallyEnterTagInfo,
-    menu::kDisplayPreviousTag,
-    menu::kDisplayNextTag,
-    menu::kUserFields,
-    menu::kSystemMaintFields,
-    menu::kDeleteTagData,
-    menu::kComments,
-    menu::kAssignToSpot,
-    menu::kViewTrackInventory,
-    menu::kMoveTrackInventory,
-    menu::kSendTrackInventory,
-    menu::kSendAllTrackInventory,
-    menu::kFindRailVehicle,
-    menu::kDeleteAllTrackInventory,
-    menu::kMessageStatus,
-    menu::kDeletePendingMessages,
-};
+std::span<const DialogCommands::Row> DialogCommands::Commands() {
+    static constexpr Row kCommands[] = {
+        {menu::kManuallyEnterTagInfo, [](DialogCommands& c) { c.dialogs_.ManualTagEntry(); }},
+        {menu::kDisplayPreviousTag, [](DialogCommands& c) { c.dialogs_.ShowPreviousTag(); }},
+        {menu::kDisplayNextTag, [](DialogCommands& c) { c.dialogs_.ShowNextTag(); }},
+        {menu::kUserFields,
+         [](DialogCommands& c) {
+             c.dialogs_.State().editedVehicle = -1;
+             c.dialogs_.EditUserFields();
+         }},
+        {menu::kSystemMaintFields,
+         [](DialogCommands& c) {
+             c.dialogs_.State().editedVehicle = -1;
+             c.dialogs_.EditSystemFields();
+         }},
+        {menu::kDeleteTagData, [](DialogCommands& c) { c.dialogs_.DeleteDisplayedTag(); }},
+        {menu::kComments,
+         [](DialogCommands& c) {
+             c.dialogs_.State().editedVehicle = -1;
+             c.dialogs_.EditComments();
+         }},
+        {menu::kAssignToSpot, [](DialogCommands& c) { c.dialogs_.AssignSpot(); }},
+        {menu::kViewTrackInventory,
+         [](DialogCommands& c) {
+             c.dialogs_.SelectYardFirst();
+             c.dialogs_.ViewTrackInventory();
+         }},
+        {menu::kMoveTrackInventory,
+         [](DialogCommands& c) {
+             c.dialogs_.SelectYardFirst();
+             c.dialogs_.MoveTrackInventory();
+         }},
+        {menu::kSendTrackInventory,
+         [](DialogCommands& c) {
+             c.dialogs_.SelectYardFirst();
+             c.dialogs_.State().sendTrack = -1;
+             c.dialogs_.SendTrackInventoryDialog();
+         }},
+        {menu::kSendAllTrackInventory,
+         [](DialogCommands& c) {
+             if (c.device_.Options().YardsEnabled == 0) {
+                 c.dialogs_.OfferSendAll();
+             } else {
+                 c.dialogs_.SendAllTrackInventoryDialog(true);
+             }
+         }},
+        {menu::kFindRailVehicle, [](DialogCommands& c) { c.dialogs_.FindRailVehicle(); }},
+        {menu::kDeleteAllTrackInventory,
+         [](DialogCommands& c) {
+             c.device_.Diagnostics().WriteMaintLog("Manual clear inventory request");
+             c.dialogs_.SelectYardFirst();
+             (void)c.dialogs_.DeleteAllTrackInventory();  // a No changes nothing
+         }},
+        {menu::kMessageStatus, [](DialogCommands& c) { c.dialogs_.ShowMessageStatus(); }},
+        {menu::kDeletePendingMessages, [](DialogCommands& c) { c.dialogs_.DeletePendingMessages(); }},
+    };
+    return kCommands;
+}
 
-}  // namespace
-
-bool DialogCommands::Handles(int id) { return std::find(kCommands.begin(), kCommands.end(), id) != kCommands.end(); }
+bool DialogCommands::Handles(int id) { return program::FindMenuCommand(Commands(), id) != nullptr; }
 
 bool DialogCommands::Run(int id) {
-    if (!Handles(id) || !device_.Started() || device_.Ended()) return false;
-    InventoryDialogs& d = dialogs_;
-    switch (id) {
-        case menu::kManuallyEnterTagInfo:
-            d.ManualTagEntry();
-            break;
-        case menu::kDisplayPreviousTag:
-            d.ShowPreviousTag();
-            break;
-        case menu::kDisplayNextTag:
-            d.ShowNextTag();
-            break;
-        case menu::kUserFields:
-            d.State().editedVehicle = -1;
-            d.EditUserFields();
-            break;
-        case menu::kSystemMaintFields:
-            d.State().editedVehicle = -1;
-            d.EditSystemFields();
-            break;
-        case menu::kDeleteTagData:
-            d.DeleteDisplayedTag();
-            break;
-        case menu::kComments:
-            d.State().editedVehicle = -1;
-            d.EditComments();
-            break;
-        case menu::kAssignToSpot:
-            d.AssignSpot();
-            break;
-        case menu::kViewTrackInventory:
-            d.SelectYardFirst();
-            d.ViewTrackInventory();
-            break;
-        case menu::kMoveTrackInventory:
-            d.SelectYardFirst();
-            d.MoveTrackInventory();
-            break;
-        case menu::kSendTrackInventory:
-            d.SelectYardFirst();
-            d.State().sendTrack = -1;
-            d.SendTrackInventoryDialog();
-            break;
-        case menu::kSendAllTrackInventory:
-            if (device_.Options().YardsEnabled == 0) {
-                d.OfferSendAll();
-            } else {
-                d.SendAllTrackInventoryDialog(true);
-            }
-            break;
-        case menu::kFindRailVehicle:
-            d.FindRailVehicle();
-            break;
-        case menu::kDeleteAllTrackInventory:
-            device_.Diagnostics().WriteMaintLog("Manual clear inventory request");
-            d.SelectYardFirst();
-            (void)d.DeleteAllTrackInventory();  // a No changes nothing
-            break;
-        case menu::kMessageStatus:
-            d.ShowMessageStatus();
-            break;
-        case menu::kDeletePendingMessages:
-            d.DeletePendingMessages();
-            break;
-        default:
-            return false;
-    }
+    const Row* command = program::FindMenuCommand(Commands(), id);
+    if (command == nullptr || !device_.Started() || device_.Ended()) return false;
+    command->run(*this);
     device_.Shell().Repaint();  // the window is updated after every dialog
     return true;
 }

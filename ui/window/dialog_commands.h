@@ -1,6 +1,9 @@
 #pragma once
 
+#include <span>
+
 #include "program/device.h"
+#include "program/menu_command_table.h"
 #include "ui/dialogs/inventory_dialogs.h"
 
 namespace ui {
@@ -21,6 +24,10 @@ class DialogCommands {
     InventoryDialogs& Dialogs() { return dialogs_; }
 
   private:
+    using Row = program::MenuCommandRow<DialogCommands>;
+    // The table of these commands: one row per command with its handler.
+    static std::span<const Row> Commands();
+
     program::Device& device_;
     InventoryDialogs dialogs_;
 };

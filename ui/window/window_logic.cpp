@@ -1,11 +1,11 @@
 #include "ui/window/window_logic.h"
 #include "program/menu_commands.h"
 
-#include <algorithm>
-#include <array>
-
+#include "core/logs/diagnostics.h"
 #include "core/records/output_message.h"
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
+#include "inventory/inventory.h"
 #include "inventory/inventory_context.h"
 #include "reports/transmission_requests.h"
 #include "ui/dialogs/setup/setup_commands.h"
@@ -21,25 +21,6 @@ namespace menu = program::menu;
 namespace {
 
 constexpr int kCloseCommand = menu::kClose;
-// The commands the program's Device runs itself (program::Device::RunMenuCommand).
-constexpr std::array kDeviceCommands = {menu::kStartTrackInventory,       menu::kEndTrack1Inventory,
-                                        menu::kEndTrack2Inventory,        menu::kDisplayLastVehicleTag,
-                                        menu::kDisplayCurrentActiveTrack, menu::kDisplayLastSpotTag,
-                                        menu::kDisplayLastBarcode,        menu::kDisplayAbout,
-                                        menu::kDisplayAllDynamicTagData,  menu::kDisplayGpsCoordinates,
-                                        menu::kSendTagViaBluetooth,       menu::kSendTagViaNetwork};
-// The commands of the window itself.
-constexpr std::array kWindowCommands = {
-    kCloseCommand,         kQuitCommand,           menu::kViewCommLog,         menu::kViewMaintLog,
-    menu::kSendCommLog,    menu::kSendMaintLog,    menu::kLastTagRead,         menu::kAbout,
-    kLockSetupCommand,     kSendDwqxTagLogCommand, menu::kSendTestHostMessage, menu::kSendTestEmail,
-    menu::kSendTestFtpFile};
-
-template <std::size_t N>
-bool Contains(const std::array<int, N>& ids, int id) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 constexpr const char* kMakerQuestionCaption = "Request Data Transmission";
 
 }  // namespace
@@ -122,15 +103,60 @@ bool WindowLogic::Key(std::string_view name, bool down) {
     return false;
 }
 
+std::span<const WindowLogic::Row> WindowLogic::Commands() {
+    using reports::Owner;
+    static constexpr Row kCommands[] = {
+        // Ctrl+Q closes the window without the quit sequence.
+        {kCloseCommand, [](WindowLogic& w) { w.ports_.ProgramEnded(); }},
+        {kQuitCommand,
+         [](WindowLogic& w) {
+             if (w.device_.QuitCommand()) w.ports_.ProgramEnded();
+         }},
+        {menu::kViewCommLog, [](WindowLogic& w) { w.OpenLog("comm log.txt"); }},
+        {menu::kViewMaintLog, [](WindowLogic& w) { w.OpenLog("maint log.txt"); }},
+        {menu::kSendCommLog,
+         [](WindowLogic& w) {
+             w.SendLogToMaker("Are you sure you want to email the communication log to Vantrel?", "comm log.txt",
+                              core::kEmailCommLog);
+         }},
+        {menu::kSendMaintLog,
+         [](WindowLogic& w) {
+             w.SendLogToMaker("Are you sure you want to email the maintenance log to Vantrel?", "maint log.txt",
+                              core::kEmailMaintLog);
+         }},
+        {menu::kLastTagRead, [](WindowLogic& w) { w.LastTagRead(); }},
+        {menu::kAbout, [](WindowLogic& w) { w.About(); }},
+        {kLockSetupCommand,
+         [](WindowLogic& w) {
+             w.device_.Store().GetSettings().LockSetup();
+             w.ports_.EnableLockItem(false);
+         }},
+        {kSendDwqxTagLogCommand, [](WindowLogic& w) { w.device_.Transmission().SendDwqxTagLog(); },
+         [](const WindowLogic& w) { return w.device_.Options().CustomerCode == 4; }},
+        {menu::kSendTestHostMessage,
+         [](WindowLogic& w) {
+             (void)w.device_.Transmission().RequestHostTransmission(Owner::Window, core::kMessageHostTest, -1, "");
+         }},
+        {menu::kSendTestEmail,
+         [](WindowLogic& w) {
+             (void)w.device_.Transmission().RequestEmailTransmission(
+                 Owner::Window, core::kMessageEmail, core::kEmailTestMessage, 0, "", reports::Confirmation::Box);
+         }},
+        {menu::kSendTestFtpFile, [](WindowLogic& w) { w.device_.Transmission().WriteFtpTestFile(); }},
+    };
+    return kCommands;
+}
+
 bool WindowLogic::CommandAvailable(int id) const {
-    if (id == kSendDwqxTagLogCommand) return device_.Options().CustomerCode == 4;
-    return Contains(kDeviceCommands, id) || Contains(kWindowCommands, id) || setup::IsSetupCommand(id) ||
-           DialogCommands::Handles(id);
+    if (const Row* command = program::FindMenuCommand(Commands(), id)) {
+        return command->available == nullptr || command->available(*this);
+    }
+    return program::Device::HasMenuCommand(id) || setup::IsSetupCommand(id) || DialogCommands::Handles(id);
 }
 
 bool WindowLogic::Command(int id) {
     if (!device_.Started() || device_.Ended() || !CommandAvailable(id)) return false;
-    if (Contains(kDeviceCommands, id)) return device_.RunMenuCommand(id);
+    if (program::Device::HasMenuCommand(id)) return device_.RunMenuCommand(id);
     if (setup::IsSetupCommand(id)) {
         const bool ran = setup::RunSetupCommand(device_, id);
         // A setup dialog may have unlocked the setup or changed its password.
@@ -138,59 +164,10 @@ bool WindowLogic::Command(int id) {
         return ran;
     }
     if (DialogCommands::Handles(id)) return dialogs_.Run(id);
-    return WindowCommand(id);
-}
-
-bool WindowLogic::WindowCommand(int id) {
-    reports::TransmissionRequests& requests = device_.Transmission();
-    using reports::Owner;
-    switch (id) {
-        case kCloseCommand:  // Ctrl+Q closes the window without the quit sequence
-            ports_.ProgramEnded();
-            return true;
-        case kQuitCommand:
-            if (device_.QuitCommand()) ports_.ProgramEnded();
-            return true;
-        case menu::kAbout:
-            About();
-            return true;
-        case menu::kSendCommLog:
-            SendLogToMaker("Are you sure you want to email the communication log to Vantrel?", "comm log.txt",
-                           core::kEmailCommLog);
-            return true;
-        case menu::kSendMaintLog:
-            SendLogToMaker("Are you sure you want to email the maintenance log to Vantrel?", "maint log.txt",
-                           core::kEmailMaintLog);
-            return true;
-        case menu::kSendTestHostMessage:
-            (void)requests.RequestHostTransmission(Owner::Window, core::kMessageHostTest, -1, "");
-            return true;
-        case menu::kSendTestEmail:
-            (void)requests.RequestEmailTransmission(Owner::Window, core::kMessageEmail, core::kEmailTestMessage, 0, "",
-                                                    reports::Confirmation::Box);
-            return true;
-        case menu::kSendTestFtpFile:
-            requests.WriteFtpTestFile();
-            return true;
-        case kSendDwqxTagLogCommand:
-            requests.SendDwqxTagLog();
-            return true;
-        case kLockSetupCommand:
-            device_.Store().GetSettings().LockSetup();
-            ports_.EnableLockItem(false);
-            return true;
-        case menu::kLastTagRead:
-            LastTagRead();
-            return true;
-        case menu::kViewCommLog:
-            OpenLog("comm log.txt");
-            return true;
-        case menu::kViewMaintLog:
-            OpenLog("maint log.txt");
-            return true;
-        default:
-            return false;
-    }
+    const Row* command = program::FindMenuCommand(Commands(), id);
+    if (command == nullptr) return false;
+    command->run(*this);
+    return true;
 }
 
 void WindowLogic::SendLogToMaker(const char* question, const char* file, int emailKind) {

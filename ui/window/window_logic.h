@@ -1,10 +1,12 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "program/device.h"
+#include "program/menu_command_table.h"
 #include "ui/screens/screen_picture.h"
 #include "ui/screens/screen_sources.h"
 #include "ui/window/dialog_commands.h"
@@ -43,7 +45,12 @@ class WindowLogic {
     const SoftButtonFlags& Shown() const { return shown_; }
 
   private:
-    bool WindowCommand(int id);
+    using Row = program::MenuCommandRow<WindowLogic>;
+    // The commands of the window itself: one row per command with its handler and its greying rule. The
+    // program's own commands (Device::RunMenuCommand), the Setup menu's (setup::RunSetupCommand) and the
+    // dialogs' (DialogCommands) are their own families, each with its table.
+    static std::span<const Row> Commands();
+
     void LastTagRead();
     void OpenLog(const char* name);
     void SendLogToMaker(const char* question, const char* file, int emailKind);

@@ -86,12 +86,12 @@ TEST(SetupLockTest, CheckSetupLockShowsTheUnlockDialogOnlyWhileLocked) {
     Settings& s = *f.settings;
     ScriptedUnlockDialog dialog(s);
     RecordingControls controls;
-    s.SetSetupLockUi(&dialog, &controls);
+    s.SetSetupLockUi(&controls);
     SetupRecord setup = s.GetSetupRecord();
     SetText(setup.SetupPassword, "secret");
     s.UpdateSetupRecord(setup);
 
-    EXPECT_EQ(s.CheckSetupLock(0), 0);
+    EXPECT_EQ(s.CheckSetupLock(dialog, 0), 0);
     EXPECT_EQ(dialog.shown, 0);
     EXPECT_TRUE(controls.calls.empty());
 
@@ -109,36 +109,37 @@ TEST(SetupLockTest, CheckSetupLockShowsTheUnlockDialogOnlyWhileLocked) {
     // A wrong entry: refused, the keyboard goes down again and the window is repainted.
     const int repaints = f.shell.RepaintCount();
     dialog.entries = {"wrong"};
-    EXPECT_EQ(s.CheckSetupLock(0), 1);
+    EXPECT_EQ(s.CheckSetupLock(dialog, 0), 1);
     EXPECT_EQ(controls.calls, (std::vector<std::string>{"panel up", "panel down"}));
     EXPECT_EQ(f.shell.RepaintCount(), repaints + 1);
     EXPECT_TRUE(s.SetupLocked());
 
     // The dialog closed without an entry, keeping the keyboard: still refused, no repaint.
     controls.calls.clear();
-    EXPECT_EQ(s.CheckSetupLock(1), 1);
+    EXPECT_EQ(s.CheckSetupLock(dialog, 1), 1);
     EXPECT_EQ(controls.calls, (std::vector<std::string>{"panel up"}));
     EXPECT_EQ(f.shell.RepaintCount(), repaints + 1);
 
     // The right password unlocks; the menu item comes back.
     controls.calls.clear();
     dialog.entries = {"secret"};
-    EXPECT_EQ(s.CheckSetupLock(0), 0);
+    EXPECT_EQ(s.CheckSetupLock(dialog, 0), 0);
     EXPECT_EQ(controls.calls, (std::vector<std::string>{"panel up", "panel down", "menu on"}));
     EXPECT_FALSE(s.SetupLocked());
     EXPECT_EQ(dialog.accepted, (std::vector<bool>{false, true}));
     EXPECT_EQ(dialog.shown, 3);
 
     // Once unlocked, later checks pass without the dialog.
-    EXPECT_EQ(s.CheckSetupLock(0), 0);
+    EXPECT_EQ(s.CheckSetupLock(dialog, 0), 0);
     EXPECT_EQ(dialog.shown, 3);
 }
 
-TEST(SetupLockTest, WithoutADialogALockedSetupStaysRefused) {
+TEST(SetupLockTest, ADialogClosedWithoutAnEntryLeavesALockedSetupRefused) {
     SettingsFixture f;
     Settings& s = *f.settings;
+    ScriptedUnlockDialog dialog(s);  // no entries: closed at once
     s.LockSetup();
-    EXPECT_EQ(s.CheckSetupLock(0), 1);
+    EXPECT_EQ(s.CheckSetupLock(dialog, 0), 1);
     EXPECT_TRUE(s.SetupLocked());
 }
 

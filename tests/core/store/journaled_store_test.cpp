@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/records/record_layout.h"
+#include "core/saves/store_files.h"
 #include "core/store/data_file_images.h"
 #include "core/store/journal_reader.h"
-#include "core/store/store_files.h"
 #include "tests/support/store_fixture.h"
 
 // The store's saves on the journal: what one batch makes durable, and the whole-file saves kept beside it.

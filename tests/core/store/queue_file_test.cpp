@@ -8,8 +8,8 @@
 
 #include "core/records/output_message.h"
 #include "core/records/record_layout.h"
+#include "core/saves/store_files.h"
 #include "core/store/queue_file_image.h"
-#include "core/store/store_files.h"
 #include "tests/support/store_fixture.h"
 
 // The output queue and the message history kept in "outqueue.ads": what waits to be sent when the program

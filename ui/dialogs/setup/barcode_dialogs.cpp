@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/setup_form.h"
 
@@ -70,8 +71,8 @@ int ChosenEntry(const std::vector<ListedEntry>& entries, const std::string& line
 }
 
 // "Barcode Add/Edit" for table entry `index` (-1 a new entry); true when an entry was stored.
-bool EditBarcodeText(program::Device& device, int index) {
-    core::Settings& settings = device.Store().GetSettings();
+bool EditBarcodeText(const SetupParts& parts, int index) {
+    core::Settings& settings = parts.settings;
     core::BarcodeTextRecord stored{};
     if (index >= 0) stored = settings.GetBarCodeText(index);
     platform::DialogRequest request;
@@ -79,7 +80,7 @@ bool EditBarcodeText(program::Device& device, int index) {
     request.controls = {TextField(kCode, index >= 0 ? std::to_string(stored.code) : "", kCodeLength),
                         TextField(kText, index >= 0 ? std::string(core::TextOf(stored.text)) : "", kTextLength)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run([&](const platform::DialogResult& r) -> std::optional<Refusal> {
         const std::string code(Trimmed(FieldText(r, kCode)));
         if (code.empty()) return Refusal{"Code was not entered in Code field.", kEditCaption};
@@ -109,8 +110,8 @@ bool EditBarcodeText(program::Device& device, int index) {
 
 }  // namespace
 
-void BarcodeSetupDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void BarcodeSetupDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::BarcodeSetupRecord stored = settings.GetBarcodeSetupData();
     const std::vector<BarcodeField> fields = BarcodeFields(settings);
     std::vector<std::string> names;
@@ -126,7 +127,7 @@ void BarcodeSetupDialog(program::Device& device) {
     request.controls = {CheckBox(kEnable, stored.translations == 1), TextField(kStartCode, startCode, 2),
                         ChoiceList(kField, field, names)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run([](const platform::DialogResult& r) -> std::optional<Refusal> {
         return Refused(core::CheckBarcodeStartCode(FieldText(r, kStartCode)));
     });
@@ -141,9 +142,9 @@ void BarcodeSetupDialog(program::Device& device) {
     settings.UpdateBarcodeSetupData(setup);
 }
 
-void BarcodeTextDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
-    platform::Shell& shell = device.Shell();
+void BarcodeTextDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
+    platform::Shell& shell = parts.shell;
     std::string selected;
     for (;;) {
         const std::vector<ListedEntry> entries = InUseEntries(settings);
@@ -159,19 +160,19 @@ void BarcodeTextDialog(program::Device& device) {
         selected = result.Value(kCodes);
         const int chosen = ChosenEntry(entries, selected);
         if (result.button == "Add") {
-            (void)EditBarcodeText(device, -1);
+            (void)EditBarcodeText(parts, -1);
         } else if (result.button == "Edit") {
             if (chosen == -1) {
                 ShowError(shell, "You must select a code to edit.", kTextCaption);
                 continue;
             }
-            if (EditBarcodeText(device, chosen)) selected = ListLine(settings.GetBarCodeText(chosen));
+            if (EditBarcodeText(parts, chosen)) selected = ListLine(settings.GetBarCodeText(chosen));
         } else if (result.button == "Delete") {
             if (chosen == -1) {
                 ShowError(shell, "You must select a code to delete.", kTextCaption);
                 continue;
             }
-            if (!SetupUnlocked(settings)) continue;
+            if (!SetupUnlocked(shell, settings)) continue;
             core::BarcodeTextRecord cleared{};
             cleared.code = -1;
             settings.UpdateBarCodeText(chosen, cleared);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program/device.h"
+#include "ui/dialogs/setup/setup_form.h"
 
 // The barcode scanner's setup. User-interface thread only.
 namespace ui::setup {
@@ -9,7 +9,7 @@ namespace ui::setup {
 // ("Maint 1", "Maint 2" and the seven user fields by name). Refuses, in order (caption "Barcode Setup"): an
 // empty start code, "Code was not entered in the Start Code field"; one not all digits, "Start Code must be
 // all digits".
-void BarcodeSetupDialog(program::Device& device);
+void BarcodeSetupDialog(const SetupParts& parts);
 
 // "Barcode Text Translation": the in-use entries of the 1000-entry table in the order of their codes, each
 // shown as its code and text, with "Add", "Edit", "Delete" and "Finish". "Edit" and "Delete" need a chosen
@@ -18,6 +18,6 @@ void BarcodeSetupDialog(program::Device& device);
 // (20 characters), refused in order (caption "Barcode Add/Edit"): "Code was not entered in Code field.",
 // "Code must be all digits.", "Code already exists." (another entry's code), "No text was entered in the
 // Text field.", and for a new entry a full table.
-void BarcodeTextDialog(program::Device& device);
+void BarcodeTextDialog(const SetupParts& parts);
 
 }  // namespace ui::setup

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "comm/bluetooth_tag_link.h"
 #include "core/records/record_layout.h"
+#include "core/saves/store_files.h"
 #include "core/settings/maker_accounts.h"
-#include "core/store/store_files.h"
+#include "core/store/store.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/server_accounts.h"
 #include "ui/dialogs/setup/setup_form.h"

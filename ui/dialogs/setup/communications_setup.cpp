@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/store/store.h"
 #include "ui/dialogs/setup/clock_forwarding_dialogs.h"
 #include "ui/dialogs/setup/ftp_setup_dialogs.h"
 #include "ui/dialogs/setup/host_email_dialogs.h"
@@ -19,10 +20,19 @@ struct SubDialog {
 
 // In the order of the dialog's buttons.
 constexpr SubDialog kSubDialogs[] = {
-    {"Corvane TCP/IP Setup", HostLinkSetupDialog},
+    {"Corvane TCP/IP Setup",
+     [](program::Device& d) {
+         HostLinkSetupDialog({d.Store().GetSettings(), d.Shell()});
+     }},
     {"Email Setup", EmailSetupDialog},
-    {"Email Addresses", EmailAddressesDialog},
-    {"Email Default Subject", EmailDefaultSubjectDialog},
+    {"Email Addresses",
+     [](program::Device& d) {
+         EmailAddressesDialog({d.Store().GetSettings(), d.Shell()});
+     }},
+    {"Email Default Subject",
+     [](program::Device& d) {
+         EmailDefaultSubjectDialog({d.Store().GetSettings(), d.Shell()});
+     }},
     {"FTP Server Setup", FtpServersDialog},
     {"Automatic Clock Update", ClockUpdateDialog},
     {"Bluetooth Tag Transmit", BluetoothTagSetupDialog},

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/server_accounts.h"
 #include "ui/dialogs/setup/setup_form.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/records/record_layout.h"
+#include "core/store/store.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/server_accounts.h"
 #include "ui/dialogs/setup/setup_form.h"
@@ -35,8 +36,8 @@ std::string SendToLabel(int i) {
 
 }  // namespace
 
-void HostLinkSetupDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void HostLinkSetupDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::HostSetupRecord stored = settings.GetHostSetupData();
     const core::DeviceNetworkIdentity self = settings.GetDeviceNetworkIdentity();
     platform::DialogRequest request;
@@ -47,7 +48,7 @@ void HostLinkSetupDialog(program::Device& device) {
         TextField(kServerIp, Text(core::TextOf(stored.serverIpAddress)), Capacity(stored.serverIpAddress)),
         TextField(kServerPort, stored.serverPort < 0 ? "" : std::to_string(stored.serverPort), kHostPortLength)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run([](const platform::DialogResult& r) -> std::optional<Refusal> {
         if (auto refusal = Refused(core::CheckHostServerAddress(FieldText(r, kServerIp)))) return refusal;
         return Refused(core::CheckHostServerPort(FieldText(r, kServerPort)));
@@ -96,8 +97,8 @@ void EmailSetupDialog(program::Device& device) {
     StoreSmtpTls(device, AnsweredTls(result));
 }
 
-void EmailAddressesDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void EmailAddressesDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::EmailSetupRecord stored = settings.GetEmailSetupData();
     platform::DialogRequest request;
     request.name = "Email Address Setup";
@@ -106,7 +107,7 @@ void EmailAddressesDialog(program::Device& device) {
             TextField(SendToLabel(i), Text(core::TextOf(stored.sendTo[i])), Capacity(stored.sendTo[i])));
     }
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     core::EmailSetupRecord email = settings.GetEmailSetupData();
@@ -116,15 +117,15 @@ void EmailAddressesDialog(program::Device& device) {
     settings.UpdateEmailSetupData(email);
 }
 
-void EmailDefaultSubjectDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void EmailDefaultSubjectDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     constexpr int kSubjectLength = 200;  // the record has room for more; the dialog takes 200
     platform::DialogRequest request;
     request.name = "Email Default Subject";
     request.controls = {
         TextField("Subject", Text(core::TextOf(settings.GetEmailSetupData().defaultSubject)), kSubjectLength)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     core::EmailSetupRecord email = settings.GetEmailSetupData();

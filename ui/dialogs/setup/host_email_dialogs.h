@@ -1,6 +1,7 @@
 #pragma once
 
 #include "program/device.h"
+#include "ui/dialogs/setup/setup_form.h"
 
 // The communications setup dialogs of the host link and the e-mail sender. Each reads the stored values when
 // it opens and stores them on an OK that passes the setup lock and its checks; Cancel stores nothing.
@@ -11,7 +12,7 @@ namespace ui::setup {
 // and "Server Port" (4 digits). Refuses, in order (caption "Status"): "Invalid Server IP Address" (not a
 // dotted address; "000.000.000.000" is the address of no host), "Server Port must be all digits", "Server Port
 // must be between 0 and 5,000".
-void HostLinkSetupDialog(program::Device& device);
+void HostLinkSetupDialog(const SetupParts& parts);
 
 // "Email Setup": "SMTP Server" 40, "Domain Name" 20, "Port" 5 digits, "Reply Address" 40, "User Name" 20,
 // "Password" 20 (hidden), and the mail server's "TLS CA File" (a PEM file trusted beside the system's store,
@@ -20,9 +21,9 @@ void HostLinkSetupDialog(program::Device& device);
 void EmailSetupDialog(program::Device& device);
 
 // "Email Address Setup": the first seven send-to addresses, 40 characters each.
-void EmailAddressesDialog(program::Device& device);
+void EmailAddressesDialog(const SetupParts& parts);
 
 // "Email Default Subject": up to 200 characters.
-void EmailDefaultSubjectDialog(program::Device& device);
+void EmailDefaultSubjectDialog(const SetupParts& parts);
 
 }  // namespace ui::setup

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/store/store_files.h"
+#include "core/saves/store_files.h"
+#include "core/store/store.h"
 #include "core/text/text_helpers.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/setup_form.h"
@@ -136,7 +137,7 @@ void MemorizedEntriesDialog(program::Device& device, const MemorizedField& field
                 ShowError(device.Shell(), "You must select memorized item to delete.", "Memorized Field Delete");
                 continue;
             }
-            if (!SetupUnlocked(settings)) continue;
+            if (!SetupUnlocked(device.Shell(), settings)) continue;
             DeleteEntry(settings, field, static_cast<int>(at - entries.begin()));
             store.GetStoreFiles().SaveOptionFile();
             selected.clear();

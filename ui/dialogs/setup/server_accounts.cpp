@@ -4,7 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "comm/clock_synchronisation.h"
+#include "core/logs/diagnostics.h"
 #include "core/settings/maker_accounts.h"
+#include "core/store/store.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/setup_form.h"
 

@@ -6,6 +6,7 @@
 
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
+#include "core/store/store.h"
 #include "core/text/text_helpers.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/setup_form.h"
@@ -18,8 +19,8 @@ std::string Text(std::string_view text) { return std::string(text); }
 
 }  // namespace
 
-void ContactInformationDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void ContactInformationDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::ContactInformation stored = settings.GetContactInformation();
     platform::DialogRequest request;
     request.name = "Contact Information";
@@ -30,7 +31,7 @@ void ContactInformationDialog(program::Device& device) {
                         TextField("Fax", Text(core::TextOf(stored.fax)), 20),
                         TextField("Email", Text(core::TextOf(stored.email)), 40)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     core::ContactInformation contact = settings.GetContactInformation();
@@ -43,8 +44,8 @@ void ContactInformationDialog(program::Device& device) {
     settings.UpdateContactInformation(contact);
 }
 
-void DefaultValuesDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void DefaultValuesDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::SetupRecord stored = settings.GetSetupRecord();
     std::vector<std::string> initials;
     for (int i = 0; i < core::kMemorizedListEntries; ++i) {
@@ -71,7 +72,7 @@ void DefaultValuesDialog(program::Device& device) {
         core::PadInitial(text);
         return text;
     };
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run([&](const platform::DialogResult& r) -> std::optional<Refusal> {
         return Refused(core::CheckDefaultInitials(entered(r)));
     });
@@ -85,14 +86,14 @@ void DefaultValuesDialog(program::Device& device) {
     settings.UpdateSetupRecord(setup);
 }
 
-void ReaderIdentifierDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void ReaderIdentifierDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     platform::DialogRequest request;
     request.name = "Handheld Reader Identifier";
     request.controls = {TextField("Reader Identifier", Text(core::TextOf(settings.GetSetupRecord().ReaderIdentifier)),
                                   sizeof(core::SetupRecord{}.ReaderIdentifier) - 1)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     core::SetupRecord setup = settings.GetSetupRecord();
@@ -126,8 +127,8 @@ void UserFieldNamesDialog(program::Device& device) {
     }
 }
 
-void OemFolderDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void OemFolderDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::SetupRecord stored = settings.GetSetupRecord();
     constexpr int kFolderLength = sizeof(core::SetupRecord{}.OemTransmitFolder) - 1;
     platform::DialogRequest request;
@@ -135,7 +136,7 @@ void OemFolderDialog(program::Device& device) {
     request.controls = {TextField("Transmit Folder", Text(core::TextOf(stored.OemTransmitFolder)), kFolderLength),
                         TextField("Status Folder", Text(core::TextOf(stored.OemStatusFolder)), kFolderLength)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     core::SetupRecord setup = settings.GetSetupRecord();

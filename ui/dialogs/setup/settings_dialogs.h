@@ -1,6 +1,7 @@
 #pragma once
 
 #include "program/device.h"
+#include "ui/dialogs/setup/setup_form.h"
 
 // The setup dialogs of single settings records: contact information, default values, the reader identifier,
 // the user field names and the OEM folders. Each reads the stored values when it opens and stores them on an
@@ -8,14 +9,14 @@
 namespace ui::setup {
 
 // "Contact Information": company, location and contact (40 characters each), telephone and fax (20), e-mail (40).
-void ContactInformationDialog(program::Device& device);
+void ContactInformationDialog(const SetupParts& parts);
 
 // "Default Values": the default vehicle initials (4 characters, offered from the memorized initials; upper case
 // and blank-filled before the check "Illegal vehicle initial.") and the default track orientation.
-void DefaultValuesDialog(program::Device& device);
+void DefaultValuesDialog(const SetupParts& parts);
 
 // "Handheld Reader Identifier": up to 10 characters.
-void ReaderIdentifierDialog(program::Device& device);
+void ReaderIdentifierDialog(const SetupParts& parts);
 
 // "User Field Name Setup": the names of User 1 to User 7, 20 characters each. Cancel loads the PC's setup
 // file when one is waiting, without any message; not while the setup is locked, since the lock guards every
@@ -23,6 +24,6 @@ void ReaderIdentifierDialog(program::Device& device);
 void UserFieldNamesDialog(program::Device& device);
 
 // "OEM Folder Setup": the transmit and status folders, 39 characters each.
-void OemFolderDialog(program::Device& device);
+void OemFolderDialog(const SetupParts& parts);
 
 }  // namespace ui::setup

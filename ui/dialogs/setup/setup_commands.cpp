@@ -1,5 +1,7 @@
 #include "ui/dialogs/setup/setup_commands.h"
 
+#include "core/store/store.h"
+#include "program/menu_command_table.h"
 #include "program/menu_commands.h"
 #include "ui/dialogs/setup/barcode_dialogs.h"
 #include "ui/dialogs/setup/communications_setup.h"
@@ -14,75 +16,38 @@ namespace ui::setup {
 
 namespace menu = program::menu;
 
-bool IsSetupCommand(int id) {
-    switch (id) {
-        case menu::kTrackSetup:
-        case menu::kCommunicationsSetup:
-        case menu::kContactInformation:
-        case menu::kDefaultValues:
-        case menu::kEnableVehicleReader:
-        case menu::kMemorizedDataMaintenance:
-        case menu::kPortableReaderIdentifier:
-        case menu::kUserFieldNamesSetup:
-        case menu::kBarcodeSetup:
-        case menu::kBarcodeTextTranslation:
-        case menu::kSetupPassword:
-        case menu::kOemFolderSetup:
-        case menu::kLoadSetupFile:
-            return true;
-        default:
-            return false;
-    }
-}
+namespace {
+
+using Row = program::MenuCommandRow<program::Device>;
+
+SetupParts SettingsAndShell(program::Device& device) { return {device.Store().GetSettings(), device.Shell()}; }
+
+// The Setup menu's commands, each opening its dialog.
+constexpr Row kSetupCommands[] = {
+    {menu::kTrackSetup,
+     [](program::Device& d) { d.Options().YardsEnabled == 1 ? YardSetupDialog(d) : TrackSetupDialog(d); }},
+    {menu::kCommunicationsSetup, CommunicationsSetupDialog},
+    {menu::kContactInformation, [](program::Device& d) { ContactInformationDialog(SettingsAndShell(d)); }},
+    {menu::kDefaultValues, [](program::Device& d) { DefaultValuesDialog(SettingsAndShell(d)); }},
+    {menu::kEnableVehicleReader, VehicleReaderDialog},
+    {menu::kMemorizedDataMaintenance, MemorizedDataDialog},
+    {menu::kPortableReaderIdentifier, [](program::Device& d) { ReaderIdentifierDialog(SettingsAndShell(d)); }},
+    {menu::kUserFieldNamesSetup, UserFieldNamesDialog},
+    {menu::kBarcodeSetup, [](program::Device& d) { BarcodeSetupDialog(SettingsAndShell(d)); }},
+    {menu::kBarcodeTextTranslation, [](program::Device& d) { BarcodeTextDialog(SettingsAndShell(d)); }},
+    {menu::kSetupPassword, [](program::Device& d) { SetupPasswordDialog(SettingsAndShell(d)); }},
+    {menu::kOemFolderSetup, [](program::Device& d) { OemFolderDialog(SettingsAndShell(d)); }},
+    {menu::kLoadSetupFile, LoadSetupFile},
+};
+
+}  // namespace
+
+bool IsSetupCommand(int id) { return program::FindMenuCommand<program::Device>(kSetupCommands, id) != nullptr; }
 
 bool RunSetupCommand(program::Device& device, int id) {
-    switch (id) {
-        case menu::kTrackSetup:
-            if (device.Options().YardsEnabled == 1) {
-                YardSetupDialog(device);
-            } else {
-                TrackSetupDialog(device);
-            }
-            break;
-        case menu::kCommunicationsSetup:
-            CommunicationsSetupDialog(device);
-            break;
-        case menu::kContactInformation:
-            ContactInformationDialog(device);
-            break;
-        case menu::kDefaultValues:
-            DefaultValuesDialog(device);
-            break;
-        case menu::kEnableVehicleReader:
-            VehicleReaderDialog(device);
-            break;
-        case menu::kMemorizedDataMaintenance:
-            MemorizedDataDialog(device);
-            break;
-        case menu::kPortableReaderIdentifier:
-            ReaderIdentifierDialog(device);
-            break;
-        case menu::kUserFieldNamesSetup:
-            UserFieldNamesDialog(device);
-            break;
-        case menu::kBarcodeSetup:
-            BarcodeSetupDialog(device);
-            break;
-        case menu::kBarcodeTextTranslation:
-            BarcodeTextDialog(device);
-            break;
-        case menu::kSetupPassword:
-            SetupPasswordDialog(device);
-            break;
-        case menu::kOemFolderSetup:
-            OemFolderDialog(device);
-            break;
-        case menu::kLoadSetupFile:
-            LoadSetupFile(device);
-            break;
-        default:
-            return false;
-    }
+    const Row* command = program::FindMenuCommand<program::Device>(kSetupCommands, id);
+    if (command == nullptr) return false;
+    command->run(device);
     device.Shell().Repaint();  // the window is updated after every setup dialog
     return true;
 }

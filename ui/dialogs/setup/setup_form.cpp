@@ -1,5 +1,7 @@
 #include "ui/dialogs/setup/setup_form.h"
 
+#include "ui/dialogs/setup/setup_unlock_dialog.h"
+
 #include <utility>
 
 #include "inventory/dialog_reopen_guard.h"
@@ -94,7 +96,7 @@ platform::DialogResult SetupForm::Run(const SetupChecks& checks) {
         platform::DialogResult result = shell_.RunDialog(request_);
         if (result.button != kOk) return result;
         std::optional<Refusal> refusal;
-        const bool unlocked = settings_.CheckSetupLock(0) == 0;
+        const bool unlocked = SetupUnlocked(shell_, settings_);
         if (unlocked && checks) refusal = checks(result);
         if (unlocked && !refusal) return result;
         if (refusal) ShowError(shell_, refusal->text, refusal->caption);
@@ -116,7 +118,10 @@ std::string SetupForm::Password(const platform::DialogResult& result, const std:
     return entry;
 }
 
-bool SetupUnlocked(core::Settings& settings) { return settings.CheckSetupLock(0) == 0; }
+bool SetupUnlocked(platform::Shell& shell, core::Settings& settings) {
+    ShellSetupUnlockDialog dialog(shell, settings);
+    return settings.CheckSetupLock(dialog, 0) == 0;
+}
 
 void ShowError(platform::Shell& shell, std::string_view text, std::string_view caption) {
     shell.MessageBox(text, caption, platform::BoxButtons::Ok, platform::BoxIcon::Error);

@@ -12,6 +12,13 @@
 
 namespace ui::setup {
 
+// What most setup dialogs use: the settings they show and store, and the shell they are shown on. A dialog
+// that needs more of the program takes the program (or its own parts).
+struct SetupParts {
+    core::Settings& settings;
+    platform::Shell& shell;
+};
+
 inline constexpr char kOk[] = "OK";
 inline constexpr char kCancel[] = "Cancel";
 inline constexpr char kFinish[] = "Finish";
@@ -74,7 +81,7 @@ class SetupForm {
 };
 
 // The setup lock before a change that a dialog button makes at once (a delete): true when it may be stored.
-bool SetupUnlocked(core::Settings& settings);
+bool SetupUnlocked(platform::Shell& shell, core::Settings& settings);
 
 // A box with the error icon and the OK button.
 void ShowError(platform::Shell& shell, std::string_view text, std::string_view caption);

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "core/records/record_layout.h"
-#include "core/settings/setup_unlock_dialog.h"
 #include "core/store/setup_exchange.h"
+#include "core/store/store.h"
 #include "core/text/text_helpers.h"
 #include "ui/dialogs/setup/setup_form.h"
+#include "ui/dialogs/setup/setup_unlock_dialog.h"
 
 namespace ui::setup {
 
@@ -19,17 +20,17 @@ constexpr char kReentry[] = "Re-enter Password";
 
 }  // namespace
 
-void SetupPasswordDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void SetupPasswordDialog(const SetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::SetupRecord stored = settings.GetSetupRecord();
     const std::string password(core::TextOf(stored.SetupPassword));
     platform::DialogRequest request;
     request.name = "Setup Password";
     request.controls = {CheckBox(kProtection, stored.PasswordProtection == 1),
-                        PasswordField(kPassword, "", core::kSetupPasswordLength),
-                        PasswordField(kReentry, "", core::kSetupPasswordLength)};
+                        PasswordField(kPassword, "", kSetupPasswordLength),
+                        PasswordField(kReentry, "", kSetupPasswordLength)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     form.SetPassword(kPassword, password);
     form.SetPassword(kReentry, password);
     const platform::DialogResult result = form.Run([](const platform::DialogResult& r) -> std::optional<Refusal> {
@@ -49,7 +50,7 @@ void SetupPasswordDialog(program::Device& device) {
 
 void LoadSetupFile(program::Device& device) {
     core::Store& store = device.Store();
-    if (!SetupUnlocked(store.GetSettings())) return;
+    if (!SetupUnlocked(device.Shell(), store.GetSettings())) return;
     constexpr char kCaption[] = "Load Setup File";
     platform::Shell& shell = device.Shell();
     switch (store.LoadSetupFromPc()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "program/device.h"
+#include "ui/dialogs/setup/setup_form.h"
 
 // The setup lock's own dialogs and the PC's setup file. User-interface thread only.
 namespace ui::setup {
@@ -10,7 +11,7 @@ namespace ui::setup {
 // empty.", "The password field contain all blanks.", "The two password fields do not match." (caption "Setup
 // Password"); otherwise the protection switch and the password are stored. Opened on an unlocked setup both
 // fields show the stored password (hidden); on a locked one they show nothing.
-void SetupPasswordDialog(program::Device& device);
+void SetupPasswordDialog(const SetupParts& parts);
 
 // "Load Setup File": after the setup lock, the PC's setup file is loaded into the running program (the
 // vehicles in memory are emptied until the next start) and the outcome shown under the caption "Load Setup

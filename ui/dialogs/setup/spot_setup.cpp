@@ -7,6 +7,7 @@
 
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
+#include "core/store/store.h"
 #include "core/text/text_helpers.h"
 #include "ui/dialogs/setup/setup_form.h"
 

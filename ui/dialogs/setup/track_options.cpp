@@ -5,7 +5,8 @@
 
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
-#include "core/store/store_files.h"
+#include "core/saves/store_files.h"
+#include "core/store/store.h"
 #include "ui/dialogs/setup/setup_form.h"
 
 namespace ui::setup {

@@ -7,9 +7,11 @@
 
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
-#include "core/store/store_files.h"
+#include "core/saves/store_files.h"
+#include "core/store/store.h"
 #include "core/text/text_helpers.h"
 #include "inventory/active_tracks.h"
+#include "inventory/inventory.h"
 #include "ui/dialogs/setup/setup_form.h"
 #include "ui/dialogs/setup/spot_setup.h"
 #include "ui/dialogs/setup/track_options.h"
@@ -86,7 +88,7 @@ void DeleteTrack(program::Device& device, int index) {
     if (InventoryRunning(device, name)) {
         return ShowError(device.Shell(), "You cannot delete a track whose inventory is running.", kCaption);
     }
-    if (!SetupUnlocked(store.GetSettings())) return;
+    if (!SetupUnlocked(device.Shell(), store.GetSettings())) return;
     // Nothing of the old track stays for the next track added in its place.
     const core::SaveBatch batch(store.GetStoreFiles());
     tracks.UpdateTrackData(index, core::TrackTables::DefaultTrack(), true);

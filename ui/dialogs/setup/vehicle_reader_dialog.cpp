@@ -1,5 +1,7 @@
 #include "ui/dialogs/setup/vehicle_reader_dialog.h"
 
+#include "core/store/store.h"
+#include "devices/device_set.h"
 #include "ui/dialogs/setup/setup_form.h"
 
 namespace ui::setup {

@@ -6,10 +6,12 @@
 
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
-#include "core/store/store_files.h"
+#include "core/saves/store_files.h"
+#include "core/store/store.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_helpers.h"
 #include "inventory/active_tracks.h"
+#include "inventory/inventory.h"
 #include "ui/dialogs/setup/setup_form.h"
 #include "ui/dialogs/setup/track_setup.h"
 
@@ -126,7 +128,7 @@ void DeleteYard(program::Device& device, int index) {
                          platform::BoxButtons::YesNo, platform::BoxIcon::Question) != platform::BoxResult::Yes) {
         return;
     }
-    if (!SetupUnlocked(store.GetSettings())) return;
+    if (!SetupUnlocked(shell, store.GetSettings())) return;
     const core::SaveBatch batch(store.GetStoreFiles());
     if (current) {
         tracks.StoreYardTracks(index);  // the home tracks come back into the working tables

@@ -1,8 +1,8 @@
-#include "core/settings/setup_unlock_dialog.h"
+#include "ui/dialogs/setup/setup_unlock_dialog.h"
 
 #include <string>
 
-namespace core {
+namespace ui::setup {
 
 void ShellSetupUnlockDialog::Show() {
     platform::DialogControl password;
@@ -24,4 +24,4 @@ void ShellSetupUnlockDialog::Show() {
                       platform::BoxIcon::Error);
 }
 
-}  // namespace core
+}  // namespace ui::setup

@@ -4,7 +4,7 @@
 #include "core/settings/setup_lock.h"
 #include "platform/shell.h"
 
-namespace core {
+namespace ui::setup {
 
 inline constexpr char kUnlockSetupDialogName[] = "Unlock Setup";
 inline constexpr char kUnlockPasswordLabel[] = "Password";
@@ -13,16 +13,17 @@ inline constexpr int kSetupPasswordLength = 10;
 // The "Unlock Setup" dialog on the program's shell: one hidden password field of 10 characters with OK and
 // Cancel. OK hands the entry to Settings::TryUnlockSetup; an entry that does not unlock shows "The password
 // is not correct." (caption "Setup Unlock") and the setup stays locked. The entry is never written anywhere.
-// User-interface thread only; the shell and the settings must outlive it.
-class ShellSetupUnlockDialog final : public SetupUnlockDialog {
+// Shown by Settings::CheckSetupLock while the setup is locked. User-interface thread only; the shell and the
+// settings must outlive it.
+class ShellSetupUnlockDialog final : public core::SetupUnlockDialog {
   public:
-    ShellSetupUnlockDialog(platform::Shell& shell, Settings& settings) : shell_(shell), settings_(settings) {}
+    ShellSetupUnlockDialog(platform::Shell& shell, core::Settings& settings) : shell_(shell), settings_(settings) {}
 
     void Show() override;
 
   private:
     platform::Shell& shell_;
-    Settings& settings_;
+    core::Settings& settings_;
 };
 
-}  // namespace core
+}  // namespace ui::setup
