@@ -161,6 +161,7 @@ class VehicleReaderLink {
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> bytesSent_{0};
     std::atomic<std::uint64_t> bytesReceived_{0};
+    // Guards no data (bytesReceived_ is atomic): the lock of the wait for received bytes.
     mutable platform::Mutex receivedMutex_;
     mutable std::condition_variable received_;
     std::atomic<ReceiveActivity> activity_{ReceiveActivity::Retrying};

@@ -123,6 +123,7 @@ class RealClock final : public Clock {
     const SystemClockSetter setter_;
     std::atomic<bool> systemClockAllowed_{false};
     std::atomic<std::int64_t> offsetMs_{0};
+    // Guards no data: it orders a wake-up after a waiter's test of its condition (WakeWaiters).
     mutable platform::Mutex waitMutex_;
     mutable std::condition_variable waitChanged_;
 };

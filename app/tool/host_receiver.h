@@ -60,7 +60,7 @@ class HostReceiver {
     std::filesystem::path folder_;
     std::function<void(const app::JsonObject&)> report_ GUARDED_BY(reportMutex_);
     platform::Mutex reportMutex_;
-    platform::Mutex storeMutex_;
+    platform::Mutex storeMutex_;  // one connection at a time picks a free file name and stores the file
     int listenFd_ = -1;
     int port_ = 0;
     std::list<std::unique_ptr<Connection>> connections_;
