@@ -2,6 +2,7 @@
 
 #include "reports/report_text.h"
 #include "reports/serial_numbers.h"
+#include "reports/track_report_file.h"
 #include "reports/vehicle_report_data.h"
 
 namespace reports {
@@ -131,16 +132,7 @@ std::string BuildEdiTextImage(const ReportSources& sources, int track) {
 }
 
 platform::Status WriteEdiTextFile(const ReportSources& sources, std::string_view fileName, int track) {
-    const std::string image = BuildEdiTextImage(sources, track);
-    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image).ok()) {
-        const core::TrackRecord t = sources.tracks.GetTrackData(track);
-        const std::string line =
-            Printf("Could not open text file \"%.*s\" for track \"%s\"", static_cast<int>(fileName.size()),
-                   fileName.data(), std::string(core::TextOf(t.name)).c_str());
-        sources.diagnostics.WriteMaintLog(line);
-        return platform::Status::IoError(line);
-    }
-    return platform::Status::Ok();
+    return WriteTrackReportFile(sources, fileName, track, BuildEdiTextImage(sources, track), "text file");
 }
 
 }  // namespace reports

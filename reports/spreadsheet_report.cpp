@@ -5,6 +5,7 @@
 #include "core/text/text_helpers.h"
 #include "reports/report_text.h"
 #include "reports/serial_numbers.h"
+#include "reports/track_report_file.h"
 #include "reports/vehicle_report_data.h"
 
 namespace reports {
@@ -194,16 +195,7 @@ std::string BuildAllTracksSpreadsheetImage(const ReportSources& sources) {
 }
 
 platform::Status WriteSpreadsheetFile(const ReportSources& sources, std::string_view fileName, int track) {
-    const std::string image = BuildSpreadsheetImage(sources, track);
-    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image).ok()) {
-        const core::TrackRecord t = sources.tracks.GetTrackData(track);
-        const std::string line =
-            Printf("Could not open Excel text file \"%.*s\" for track \"%s\"", static_cast<int>(fileName.size()),
-                   fileName.data(), std::string(core::TextOf(t.name)).c_str());
-        sources.diagnostics.WriteMaintLog(line);
-        return platform::Status::IoError(line);
-    }
-    return platform::Status::Ok();
+    return WriteTrackReportFile(sources, fileName, track, BuildSpreadsheetImage(sources, track), "Excel text file");
 }
 
 platform::Status WriteAllTracksSpreadsheetFile(const ReportSources& sources, std::string_view fileName) {

@@ -1,6 +1,7 @@
 #include "reports/t94_report.h"
 
 #include "reports/report_text.h"
+#include "reports/track_report_file.h"
 #include "reports/vehicle_report_data.h"
 
 namespace reports {
@@ -118,16 +119,7 @@ std::string BuildT94Image(const ReportSources& sources, int track) {
 }
 
 platform::Status WriteT94File(const ReportSources& sources, std::string_view fileName, int track) {
-    const std::string image = BuildT94Image(sources, track);
-    if (!IsPlainReportName(fileName) || !ReplaceReportFile(sources.folder.PathOf(fileName), image).ok()) {
-        const core::TrackRecord t = sources.tracks.GetTrackData(track);
-        const std::string line =
-            Printf("Could not open T94 file \"%.*s\" for track \"%s\"", static_cast<int>(fileName.size()),
-                   fileName.data(), std::string(core::TextOf(t.name)).c_str());
-        sources.diagnostics.WriteMaintLog(line);
-        return platform::Status::IoError(line);
-    }
-    return platform::Status::Ok();
+    return WriteTrackReportFile(sources, fileName, track, BuildT94Image(sources, track), "T94 file");
 }
 
 }  // namespace reports
