@@ -3,8 +3,8 @@
 # and alignment may differ. Cross-compiles the libraries below the window and aei-tool with Debian's cross
 # compiler (g++-aarch64-linux-gnu, the arm64 libraries through multiarch), runs their tests under qemu-user,
 # and builds the arm64 aei-tool package (build/arm64/aei-tool_VERSION_arm64.deb), which lintian checks and whose
-# unpacked aei-tool must answer --version. Not part of scripts/test.sh: on a two-core machine it takes longer
-# than the test command's whole time.
+# unpacked aei-tool must answer --version. The last step of scripts/test.sh; alone, AEI_ARM64_BUILD names the
+# build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh g++-aarch64-linux-gnu qemu-user libssl-dev:arm64 libcurl4-openssl-dev:arm64 \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the project three times, each in its own build folder, and runs the whole test suite in each: the
-# plain optimised build of the programs, and the AddressSanitizer + UBSan and ThreadSanitizer builds.
+# Builds the project four times, each in its own build folder, and runs the whole test suite in each: the
+# plain optimised build of the programs, the AddressSanitizer + UBSan and ThreadSanitizer builds, and the arm64
+# cross-build of everything below the window (its tests under qemu-user).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -114,15 +115,22 @@ run_packages() {
     echo "packages: $(basename "${tool}") $(basename "${reader}")"
 }
 
+# The arm64 cross-build of the libraries below the window and aei-tool, their tests under qemu-user and the arm64
+# aei-tool package (scripts/test-arm64.sh): the handhelds' processor, where char is unsigned.
+run_arm64() {
+    AEI_JOBS=${jobs} scripts/test-arm64.sh
+}
+
 # AEI_BUILDS picks some of the steps ("release asan", say) for a quicker run while working; "packages" needs
 # "release" before it.
-for step in ${AEI_BUILDS:-release thread-safety packages asan tsan}; do
+for step in ${AEI_BUILDS:-release thread-safety packages asan tsan arm64}; do
     case ${step} in
         release) run_release ;;
         thread-safety) run_thread_safety ;;
         packages) run_packages ;;
         asan) run_asan ;;
         tsan) run_tsan ;;
+        arm64) run_arm64 ;;
         *) echo "unknown step ${step}" >&2; exit 2 ;;
     esac
 done
