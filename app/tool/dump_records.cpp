@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/records/record_layout.h"
+#include "core/tables/serial_numbers.h"
 #include "platform/clock.h"
 
 namespace tool {
@@ -458,6 +459,23 @@ void WriteSerialFileRecord(JsonWriter& json, const core::SerialFileRecord& r, in
     json.Int("index", index);
     json.Int("size", static_cast<std::int64_t>(sizeof r.bytes));
     json.Text("bytes", HexOf(std::span<const std::uint8_t>(r.bytes, used)));
+    // The same bytes read as the serial number table's record: its used slots, in slot order.
+    core::SerialNumberRecord record;
+    std::memcpy(&record, r.bytes, sizeof record);
+    json.Key("serialNumbers");
+    json.BeginArray();
+    for (int slot = 0; slot < core::kSerialSlots; ++slot) {
+        const std::uint8_t flag = record.slotUsed[slot];
+        if (flag == core::kSerialSlotFree) continue;
+        json.BeginObject();
+        json.Int("slot", slot);
+        json.Int("used", flag);
+        json.Text("entry", flag == core::kSerialSlotScanned ? "scanned" : "typed");
+        Txt(json, "text", record.serialText[slot]);
+        Time(json, "readTime", record.readTime[slot]);
+        json.EndObject();
+    }
+    json.EndArray();
     json.EndObject();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "core/records/rail_vehicle_record.h"
 #include "core/records/record_layout.h"
@@ -33,7 +34,8 @@ class SerialRecordSource {
 };
 
 // The serial-number records as "serialdata.ads" holds them: 2000 blocks, one per vehicle slot. An empty
-// record is all zero bytes. About 2 MB: held on the heap. User-interface thread only.
+// record is all zero bytes. About 2 MB: held on the heap. User-interface thread only. The records changed
+// since the last TakeChangedRecords are remembered, so that a save can write only those.
 class SerialFileRecords final : public SerialRecordSource {
   public:
     SerialFileRecords() { Clear(); }
@@ -42,6 +44,7 @@ class SerialFileRecords final : public SerialRecordSource {
     void Clear() {
         std::memset(records_.data(), 0, sizeof(SerialFileRecord) * records_.size());
         count_ = 0;
+        allChanged_ = true;
     }
 
     SerialFileRecord GetSerialFileRecord(int index) const override {
@@ -52,6 +55,7 @@ class SerialFileRecords final : public SerialRecordSource {
     void UpdateSerialFileRecord(int index, const SerialFileRecord& record) {
         if (index < 0 || index >= kRailVehicleCount) return;
         records_[static_cast<std::size_t>(index)] = record;
+        if (!allChanged_) changed_.push_back(static_cast<std::uint32_t>(index));
     }
 
     int SerialFileCount() const override { return count_; }
@@ -60,12 +64,31 @@ class SerialFileRecords final : public SerialRecordSource {
         count_ = count < 0 ? 0 : (count > kRailVehicleCount ? kRailVehicleCount : count);
     }
 
-    std::span<SerialFileRecord, kRailVehicleCount> Table() { return records_; }
+    // Every record counts as changed.
+    std::span<SerialFileRecord, kRailVehicleCount> Table() {
+        allChanged_ = true;
+        return records_;
+    }
     std::span<const SerialFileRecord, kRailVehicleCount> Table() const { return records_; }
+
+    // The records changed since the last call (an index may be listed more than once), or every record.
+    struct Changes {
+        bool all = false;
+        std::vector<std::uint32_t> indexes;
+    };
+    Changes TakeChangedRecords() {
+        Changes changes{allChanged_, {}};
+        if (!allChanged_) changes.indexes.swap(changed_);
+        changed_.clear();
+        allChanged_ = false;
+        return changes;
+    }
 
   private:
     std::array<SerialFileRecord, kRailVehicleCount> records_;
     int count_ = 0;
+    std::vector<std::uint32_t> changed_;
+    bool allChanged_ = true;  // nothing saved yet
 };
 
 }  // namespace core

@@ -323,10 +323,58 @@ void DataFiles::SaveYardFiles() {
 void DataFiles::SaveSerialFile() {
     FunctionTrace trace(diagnostics_, "SaveSerialFile");
     const int n = RailCarFileVehicleCount(vehicles_.RailCarTable());
+    const SerialFileRecords::Changes changes = serials_.TakeChangedRecords();
+    if (!changes.all && serialCount_ && PatchSerialFile(changes.indexes, *serialCount_, n)) {
+        serialCount_ = n;
+        CommitUnlessBatched();
+        return;
+    }
     std::string bytes = files_.TakeBuffer(kSerialFileName);
-    BuildSerialImage(n, serials_.Table(), bytes);
-    (void)Stage(kSerialFileName, std::move(bytes), "Could not open serialdata.ads file");
+    BuildSerialImage(n, std::as_const(serials_).Table(), bytes);
+    const bool taken = Stage(kSerialFileName, std::move(bytes), "Could not open serialdata.ads file");
+    serialCount_ = taken ? std::optional<std::int32_t>(n) : std::nullopt;
     CommitUnlessBatched();
+}
+
+bool DataFiles::PatchSerialFile(std::vector<std::uint32_t> changedRecords, std::int32_t before, std::int32_t after) {
+    if (SavesHeldBack(kSerialFileName)) return false;
+    constexpr std::size_t kRecordsAt = kVersionSize + sizeof(std::int32_t);
+    const auto sizeOf = [](std::int32_t count) {
+        return kRecordsAt + sizeof(SerialFileRecord) * static_cast<std::size_t>(count);
+    };
+    // The records the file keeps that changed, and every record it gains.
+    std::erase_if(changedRecords,
+                  [&](std::uint32_t index) { return index >= static_cast<std::uint32_t>(std::min(before, after)); });
+    for (std::int32_t index = before; index < after; ++index)
+        changedRecords.push_back(static_cast<std::uint32_t>(index));
+    std::sort(changedRecords.begin(), changedRecords.end());
+    changedRecords.erase(std::unique(changedRecords.begin(), changedRecords.end()), changedRecords.end());
+
+    std::vector<JournaledFiles::ImagePatch> patches;
+    patches.reserve(changedRecords.size() + 1);
+    if (before != after) {
+        patches.push_back({static_cast<std::uint32_t>(kVersionSize), BytesOf(&after, sizeof after)});
+    }
+    const auto table = std::as_const(serials_).Table();
+    for (const std::uint32_t index : changedRecords) {
+        patches.push_back({static_cast<std::uint32_t>(kRecordsAt + sizeof(SerialFileRecord) * index),
+                           BytesOf(&table[index], sizeof(SerialFileRecord))});
+    }
+    if (!files_.WritePatches(kSerialFileName, sizeOf(before), sizeOf(after), patches,
+                             "Could not open serialdata.ads file")) {
+        return false;
+    }
+    CheckSerialImage(after);
+    return true;
+}
+
+void DataFiles::CheckSerialImage([[maybe_unused]] std::int32_t count) {
+#ifdef AEI_CHECK_SAVES
+    if (files_.PendingImage(kSerialFileName) != BuildSerialImage(count, std::as_const(serials_).Table())) {
+        std::fprintf(stderr, "serialdata.ads: the patched image is not the serial table's image\n");
+        std::abort();
+    }
+#endif
 }
 
 void DataFiles::SaveQueueFileWhenChanged() {

@@ -139,6 +139,11 @@ class DataFiles final : public StoreFiles {
                           const RailCarLayout& after);
     // In the sanitizer builds, that the image the journaled files will write is the table's whole image.
     void CheckRailCarImage();
+    // The serial file's save as patches of the image last handed over (of `before` records): the changed
+    // records, and with another count the count and every record the file gains. False when the journaled
+    // files take no patches for that image; the caller then writes it whole.
+    bool PatchSerialFile(std::vector<std::uint32_t> changedRecords, std::int32_t before, std::int32_t after);
+    void CheckSerialImage(std::int32_t count);
     // The bytes to load (a longer file's first part), or nothing: missing, not a regular file (logged), or
     // unreadable (logged, saves held back).
     std::optional<std::string> ReadFile(std::string_view name);
@@ -178,6 +183,9 @@ class DataFiles final : public StoreFiles {
         friend bool operator==(const RailCarLayout&, const RailCarLayout&) = default;
     };
     std::optional<RailCarLayout> railCarLayout_;
+    // The record count of the last serial file image handed over whole or patched; none when the last save
+    // was not taken.
+    std::optional<std::int32_t> serialCount_;
 };
 
 }  // namespace core

@@ -80,6 +80,7 @@ Store::Store(const OptionsRecord& options, Diagnostics& diagnostics, const platf
     vehicles_ = std::make_unique<RailVehicles>(diagnostics, *settings_, *tracks_, relay_, shell, clock);
     queue_ = std::make_unique<OutputQueue>(diagnostics, clock);
     serials_ = std::make_unique<SerialFileRecords>();
+    serialNumbers_ = std::make_unique<SerialNumberTable>(diagnostics, *serials_, *vehicles_, relay_);
     exchange_ =
         std::make_unique<SetupExchange>(diagnostics, folder, *settings_, *tracks_, *vehicles_, *queue_, *journaled_);
     dataFiles_ = std::make_unique<DataFiles>(diagnostics, *journaled_, *settings_, *tracks_, *vehicles_, *serials_,

@@ -17,6 +17,7 @@
 #include "core/store/journaled_files.h"
 #include "core/store/setup_exchange.h"
 #include "core/tables/rail_vehicles.h"
+#include "core/tables/serial_numbers.h"
 #include "core/tables/track_tables.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
@@ -109,6 +110,9 @@ class Store {
     const OutputQueue& GetOutputQueue() const { return *queue_; }
     SerialFileRecords& GetSerialRecords() { return *serials_; }
     const SerialFileRecords& GetSerialRecords() const { return *serials_; }
+    // The serial number table: the accessors over those records.
+    SerialNumberTable& GetSerialNumbers() { return *serialNumbers_; }
+    const SerialNumberTable& GetSerialNumbers() const { return *serialNumbers_; }
     // The one way to the data files: the tables' saves port. Outside a save batch each save is written at
     // once; inside one (the program's tick) each file asked for is written once when the batch ends, the
     // vehicle file first.
@@ -146,6 +150,7 @@ class Store {
     std::unique_ptr<RailVehicles> vehicles_;
     std::unique_ptr<OutputQueue> queue_;
     std::unique_ptr<SerialFileRecords> serials_;
+    std::unique_ptr<SerialNumberTable> serialNumbers_;
     std::unique_ptr<SetupExchange> exchange_;
     std::unique_ptr<DataFiles> dataFiles_;
     std::unique_ptr<Destinations> destinations_;

@@ -41,10 +41,10 @@ std::unique_ptr<StoreFixture> DeviceFolder() {
     yard.inUse = 1;
     SetText(yard.name, "North");
     f->Tracks().UpdateYardData(0, yard, false);
-    core::SerialFileRecord serial{};
-    serial.bytes[0] = 0xAB;
-    serial.bytes[1] = 0x01;
-    f->store->GetSerialRecords().UpdateSerialFileRecord(1, serial);
+    core::SerialNumberRecord serial = core::SerialNumberTable::EmptyRecord();
+    core::SerialNumberTable::SetSlot(serial, 0, "SN-1", core::kSerialSlotScanned, 1700000000);
+    core::SerialNumberTable::SetSlot(serial, 2, "MAN \"7\"", core::kSerialSlotTyped, 0);
+    f->store->GetSerialNumbers().UpdateSerialNumberData(1, serial);
     f->store->SaveAllFilesNow();
     f->Files().SaveSerialFile();
     return f;
@@ -104,7 +104,19 @@ TEST(ToolDumpTest, EveryDataFileIsShownRecordByRecord) {
     EXPECT_EQ(serials["count"].number, 2);
     EXPECT_EQ(serials["notEmpty"].number, 1);
     EXPECT_EQ(serials["records"].items[0]["index"].number, 1);
-    EXPECT_EQ(serials["records"].items[0]["bytes"].text, "ab01");
+    EXPECT_EQ(serials["records"].items[0]["bytes"].text.substr(0, 6), "010002");
+    const jsontest::Value& numbers = serials["records"].items[0]["serialNumbers"];
+    ASSERT_EQ(numbers.items.size(), 2u);
+    EXPECT_EQ(numbers.items[0]["slot"].number, 0);
+    EXPECT_EQ(numbers.items[0]["entry"].text, "scanned");
+    EXPECT_EQ(numbers.items[0]["text"].text, "SN-1");
+    EXPECT_EQ(numbers.items[0]["readTime"].number, 1700000000);
+    EXPECT_TRUE(numbers.items[0].Has("readTimeText"));
+    EXPECT_EQ(numbers.items[1]["slot"].number, 2);
+    EXPECT_EQ(numbers.items[1]["used"].number, 2);
+    EXPECT_EQ(numbers.items[1]["entry"].text, "typed");
+    EXPECT_EQ(numbers.items[1]["text"].text, "MAN \"7\"");
+    EXPECT_FALSE(numbers.items[1].Has("readTimeText"));
 }
 
 TEST(ToolDumpTest, TheOutputQueueAndTheMessageHistoryAreShown) {

@@ -144,10 +144,11 @@ int CheckFolder(testsupport::StoreFixture& f) {
         const core::RailVehicleRecord& r = vehicles.RailCarTable()[i];
         same(r.inUse == 1 && TextOf(r.fields[core::kFieldStatus]) == e.statuses[i]);
         same(vehicles.GetCarComments(static_cast<int>(i)) == e.comments[i]);
-        std::uint32_t serial = 0;
-        const core::SerialFileRecord record = f.store->GetSerialRecords().GetSerialFileRecord(static_cast<int>(i));
-        std::memcpy(&serial, record.bytes, sizeof serial);
-        same(serial == e.serials[i]);
+        const core::SerialNumberRecord serial = f.store->GetSerialNumbers().GetSerialNumberData(static_cast<int>(i));
+        same(serial.readTime[0] == e.serials[i]);
+        same(core::SerialNumberTable::SlotText(serial, 0) ==
+             (e.serials[i] == 0 ? "" : "S" + std::to_string(e.serials[i])));
+        same(serial.slotUsed[0] == (e.serials[i] == 0 ? core::kSerialSlotFree : core::kSerialSlotScanned));
     }
     same(f.Vehicles().GetTrackCarCount(0) == static_cast<int>(e.statuses.size()));
     same(TextOf(f.Tracks().GetYardData(0).name) == e.yardName);

@@ -58,11 +58,10 @@ void RunTick(core::Store& store, int t) {
     SetText(contact.company, ("tick " + std::to_string(t)).c_str());
     store.GetSettings().UpdateContactInformation(contact);
 
-    core::SerialFileRecord serial{};
-    const auto stamp = static_cast<std::uint32_t>(t);
-    std::memcpy(serial.bytes, &stamp, sizeof stamp);
-    store.GetSerialRecords().UpdateSerialFileRecord((t - 1) % killtest::kVehicles, serial);
-    store.GetStoreFiles().SaveSerialFile();
+    core::SerialNumberRecord serial = core::SerialNumberTable::EmptyRecord();
+    core::SerialNumberTable::SetSlot(serial, 0, "S" + std::to_string(t), core::kSerialSlotScanned,
+                                     static_cast<std::uint32_t>(t));
+    store.GetSerialNumbers().UpdateSerialNumberData((t - 1) % killtest::kVehicles, serial);
 
     if (t % 3 == 0) {
         core::YardRecord yard = store.GetTracks().GetYardData(0);

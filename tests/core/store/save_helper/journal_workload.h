@@ -9,7 +9,7 @@
 //     of 5 it gets the comment "c<t-1>";
 //   - the vehicle (37 t) mod min(t, kVehicles) gets the Status "M<t>";
 //   - the contact's company becomes "tick <t>";
-//   - the serial record (t-1) mod kVehicles gets t in its first four bytes;
+//   - the serial record (t-1) mod kVehicles gets the one serial number "S<t>", taken at time t;
 //   - when t is a multiple of 3, yard 0 is named "Y<t>";
 //   - when t is a multiple of 4, a network tag message numbered t is queued, and of those queued the oldest
 //     goes while more than 5 are.
@@ -32,7 +32,7 @@ struct ExpectedState {
     int tick = 0;
     std::vector<std::string> statuses;  // of vehicles 0 to count-1
     std::vector<std::string> comments;
-    std::vector<std::uint32_t> serials;  // the first four bytes of serial records 0 to count-1
+    std::vector<std::uint32_t> serials;  // the tick that set the serial number of vehicles 0 to count-1 (0: none)
     std::string yardName;                // "" before tick 3
     std::vector<int> queued;             // the message numbers, oldest first
 };
