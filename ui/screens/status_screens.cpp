@@ -1,6 +1,7 @@
 #include "ui/screens/status_screens.h"
 
 #include "core/logs/diagnostics.h"
+#include "ui/screens/screen_fit.h"
 #include "ui/screens/screen_parts.h"
 
 namespace ui {
@@ -78,6 +79,7 @@ ScreenPicture ComposeStatusScreen(const ScreenSources& s) {
             screens::About(s, out);
             break;
     }
+    FitLinesAboveButtons(picture);
     return picture;
 }
 
