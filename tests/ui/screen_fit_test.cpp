@@ -45,9 +45,13 @@ TEST(FitLinesAboveButtonsTest, TightensOrStopsTheLinesAboveTheSoftButtons) {
         for (std::size_t i = 0; i < picture.lines.size(); ++i) {
             const ui::ScreenLine& line = picture.lines[i];
             EXPECT_EQ(line.style.pixels, c.pixels) << c.name << ", line " << i;
-            if (c.menu) EXPECT_LE(line.box.bottom, ui::kLinesEndAbove) << c.name << ", line " << i;
+            if (c.menu) {
+                EXPECT_LE(line.box.bottom, ui::kLinesEndAbove) << c.name << ", line " << i;
+            }
             // Tightened bands still follow each other without a gap or an overlap.
-            if (i > 0) EXPECT_EQ(line.box.top, picture.lines[i - 1].box.bottom) << c.name << ", line " << i;
+            if (i > 0) {
+                EXPECT_EQ(line.box.top, picture.lines[i - 1].box.bottom) << c.name << ", line " << i;
+            }
         }
     }
 }
