@@ -53,7 +53,9 @@ void TcpSender::SendEach(int messageType, Send send) {
         transfer_.watchdog.Stopped();
         transfer_.client.Close();
         if (IsFinalSendResult(result)) {
-            queue_.FinishOutMessage(message->ticket, result == kSendOk ? 0 : 1);
+            // NotFound only when the queue was cleared meanwhile: nothing is left to finish.
+            (void)queue_.FinishOutMessage(message->ticket,
+                                          result == kSendOk ? core::MessageEnd::Sent : core::MessageEnd::GivenUp);
         } else if (!stopping_.load()) {
             queue_.NoteFailedAttempt(message->ticket, SendResultWaitText(result));
         }
