@@ -49,7 +49,7 @@ template <typename Send>
 void TcpSender::SendEach(int messageType, Send send) {
     for (std::optional<core::QueuedMessage> message = queue_.FindNextQueuedMessage(messageType, nullptr);
          message && !stopping_.load(); message = queue_.FindNextQueuedMessage(messageType, &*message)) {
-        const int result = send(*message);
+        const SendResult result = send(*message);
         transfer_.watchdog.Stopped();
         transfer_.client.Close();
         if (IsFinalSendResult(result)) {
