@@ -136,8 +136,8 @@ void BM_SaveBurstOf100Reads(benchmark::State& state) {
         const int first = number;
         for (int i = 0; i < 100; ++i) {
             const bench::Bytes tag = bench::RailcarTag(yard.Formats(), "BRST", number++);
-            if (yard.Device().RawReads().AddMessageRFComm(
-                    testsupport::DeviceFixture::RfRead(tag, platform::LocalStamp32(yard.clock))) < 0) {
+            if (!yard.Device().RawReads().AddMessageRFComm(
+                    testsupport::DeviceFixture::RfRead(tag, platform::LocalStamp32(yard.clock)))) {
                 return state.SkipWithError("the reader's queue did not take 100 reads");
             }
         }

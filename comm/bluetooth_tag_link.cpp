@@ -167,13 +167,13 @@ void BluetoothTagLink::SendBluetoothTagFile() {
             // A message whose file is gone can never be sent: given up, so that it does not hold up the ones
             // behind it (the network sender drops such a message the same way). False only when the queue was
             // cleared meanwhile: then there is nothing left to finish.
-            (void)parts_.queue.FinishOutMessage(next->ticket, 1);
+            (void)parts_.queue.FinishOutMessage(next->ticket, core::MessageEnd::GivenUp);
             return;
         }
         if (!WritePort(file.bytes)) return;
         if (parts_.settings.GetBluetoothTagSetup().requireAcknowledgement == 0) {
             // A message cleared from the queue meanwhile is not there to finish.
-            (void)parts_.queue.FinishOutMessage(next->ticket, 0);
+            (void)parts_.queue.FinishOutMessage(next->ticket, core::MessageEnd::Sent);
             return;
         }
         awaited_ = Awaited{next->ticket, next->message.trackIndex, parts_.clock.TickCountMs()};
@@ -185,7 +185,7 @@ void BluetoothTagLink::SendBluetoothTagFile() {
         received_.RemoveMessageBTComm(slot);
         if (core::DataText(line).starts_with(acknowledgement)) {
             // A message cleared from the queue meanwhile is not there to finish.
-            (void)parts_.queue.FinishOutMessage(awaited_->ticket, 0);
+            (void)parts_.queue.FinishOutMessage(awaited_->ticket, core::MessageEnd::Sent);
             awaited_.reset();
             return;
         }

@@ -50,8 +50,8 @@ constexpr ReplyTexts kNistTexts{
 };
 
 // The internet time server is a name: a name without an address is a failure of its own.
-int ConnectToTimeServer(platform::TcpClient& client, const core::MakerAccounts& accounts,
-                        core::Diagnostics& diagnostics) {
+ClockRequestResult ConnectToTimeServer(platform::TcpClient& client, const core::MakerAccounts& accounts,
+                                       core::Diagnostics& diagnostics) {
     const platform::TcpStatus status =
         client.Connect(accounts.nistTimeHost, accounts.nistTimePort, std::chrono::milliseconds(kConnectTimeoutMs));
     switch (status.failedStep) {
@@ -77,8 +77,9 @@ int ConnectToTimeServer(platform::TcpClient& client, const core::MakerAccounts& 
 std::string TextOfReply(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
 
 // One receive, parsed; sets the clock. `parse` is the reply's form.
-int ReceiveAndSetClock(platform::TcpClient& client, const ReplyTexts& texts, TimeReply (*parse)(std::string_view),
-                       std::size_t loggedChars, const ClockRequestParts& parts) {
+ClockRequestResult ReceiveAndSetClock(platform::TcpClient& client, const ReplyTexts& texts,
+                                      TimeReply (*parse)(std::string_view), std::size_t loggedChars,
+                                      const ClockRequestParts& parts) {
     const platform::TcpReceived received = client.Receive(kReplyBytes);
     if (received.error != 0 || received.bytes.empty()) {
         // A connection shut down by the scheduler ends the receive like a peer that closed; the code tells
@@ -121,13 +122,19 @@ int ReceiveAndSetClock(platform::TcpClient& client, const ReplyTexts& texts, Tim
 
 }  // namespace
 
-int RequestHostTime(platform::TcpClient& client, const ClockRequestParts& parts) {
+ClockRequestResult RequestHostTime(platform::TcpClient& client, const ClockRequestParts& parts) {
     const core::HostSetupRecord host = parts.settings.GetHostSetupData();
     const std::string address(core::TextOf(host.serverIpAddress));
-    // The connect results are those of the host link (2, 3, 4), with this request's texts.
-    if (const int connected = ConnectToPeer(client, address, host.serverPort, kHostConnectTexts, parts.diagnostics);
-        connected != kSendOk) {
-        return connected;
+    // The connect results are those of the host link, with this request's texts.
+    switch (ConnectToPeer(client, address, host.serverPort, kHostConnectTexts, parts.diagnostics)) {
+        case kSendOk:
+            break;
+        case kSendNoSocket:
+            return kClockNoSocket;
+        case kSendNotBound:
+            return kClockNotBound;
+        default:
+            return kClockNoConnection;
     }
     const core::SetupRecord setup = parts.settings.GetSetupRecord();
     const std::string request = Printf("TIME,\"%s\"\r\n", std::string(core::TextOf(setup.ReaderIdentifier)).c_str());
@@ -138,9 +145,10 @@ int RequestHostTime(platform::TcpClient& client, const ClockRequestParts& parts)
     return ReceiveAndSetClock(client, kHostTexts, ParseHostTimeReply, kReplyBytes, parts);
 }
 
-int RequestNistTime(platform::TcpClient& client, const ClockRequestParts& parts) {
+ClockRequestResult RequestNistTime(platform::TcpClient& client, const ClockRequestParts& parts) {
     const core::MakerAccounts& accounts = parts.accounts;
-    if (const int connected = ConnectToTimeServer(client, accounts, parts.diagnostics); connected != kClockSet) {
+    if (const ClockRequestResult connected = ConnectToTimeServer(client, accounts, parts.diagnostics);
+        connected != kClockSet) {
         return connected;
     }
     return ReceiveAndSetClock(client, kNistTexts, ParseDaytimeReply, kLoggedDaytimeChars, parts);

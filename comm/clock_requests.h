@@ -36,10 +36,10 @@ struct ClockRequestParts {
 // applied (result 5; the notice is told). A clock that keeps the program's time only (the machine's system
 // clock is not the program's to set) takes the reply as set (result 0). The worker thread that owns the client calls
 // it; the client is left connected for the caller to close, and a Shutdown() from the main thread ends a blocked call.
-int RequestHostTime(platform::TcpClient& client, const ClockRequestParts& parts);
+ClockRequestResult RequestHostTime(platform::TcpClient& client, const ClockRequestParts& parts);
 
 // The internet time service: the same over the daytime protocol, to the server the accounts name, with no
 // request sent.
-int RequestNistTime(platform::TcpClient& client, const ClockRequestParts& parts);
+ClockRequestResult RequestNistTime(platform::TcpClient& client, const ClockRequestParts& parts);
 
 }  // namespace comm

@@ -78,7 +78,7 @@ void ClockSynchronisation::Offer(Request& request, bool chosen, RequestBody body
     }
     const ClockRequestParts parts{diagnostics_, clock_, settings_, *accounts, &stepNotice_};
     if (!request.worker.Start([client, parts, body, accounts] {
-            (void)body(*client, parts);
+            (void)body(*client, parts);  // every failure is logged by the request; the next offer tries again
             client->Close();
         })) {
         return;

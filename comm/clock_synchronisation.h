@@ -67,7 +67,7 @@ class ClockSynchronisation final : public ClockRequestPort {
         std::shared_ptr<platform::TcpClient> client;  // the connection of the thread watched now
         WorkerThread worker;
     };
-    using RequestBody = int (*)(platform::TcpClient&, const ClockRequestParts&);
+    using RequestBody = ClockRequestResult (*)(platform::TcpClient&, const ClockRequestParts&);
 
     // The scheduling rules of one request. A NIST request given up saves the setup record as its end would have.
     void Offer(Request& request, bool chosen, RequestBody body, bool saveSetupWhenAbandoned);

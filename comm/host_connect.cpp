@@ -17,8 +17,8 @@ bool IsHostAddressSet(std::string_view address) {
     return false;
 }
 
-int ConnectToPeer(platform::TcpClient& client, std::string_view address, int port, const ConnectFailureTexts& texts,
-                  core::Diagnostics& diagnostics, TcpErrorLog* errors) {
+SendResult ConnectToPeer(platform::TcpClient& client, std::string_view address, int port,
+                         const ConnectFailureTexts& texts, core::Diagnostics& diagnostics, TcpErrorLog* errors) {
     const SessionErrors failures{errors, address};
     platform::TcpStatus status{platform::TcpStep::kConnect, EDESTADDRREQ};
     if (IsHostAddressSet(address) && port >= 0 && port <= 65535) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/send_result.h"
 #include "comm/tcp_error_log.h"
 
 #include <string_view>
@@ -32,7 +33,8 @@ bool IsHostAddressSet(std::string_view address);
 // kSendNoSocket, kSendNotBound or kSendNoConnection after writing the failure's text to the maintenance
 // log. An address that is not set, or a port outside 0-65535, is no connection (nothing is tried).
 // With an error log, each kind of failure is logged once an hour per address.
-int ConnectToPeer(platform::TcpClient& client, std::string_view address, int port, const ConnectFailureTexts& texts,
-                  core::Diagnostics& diagnostics, TcpErrorLog* errors = nullptr);
+SendResult ConnectToPeer(platform::TcpClient& client, std::string_view address, int port,
+                         const ConnectFailureTexts& texts, core::Diagnostics& diagnostics,
+                         TcpErrorLog* errors = nullptr);
 
 }  // namespace comm

@@ -47,21 +47,21 @@ bool IsLinkTestReply(std::string_view reply) {
 HostLink::HostLink(core::Diagnostics& diagnostics, const platform::DataFolder& folder, const core::Settings& settings)
     : diagnostics_(diagnostics), folder_(folder), settings_(settings), errors_(diagnostics) {}
 
-int HostLink::SendHostMessage(const core::QueuedMessage& message, TcpTransfer& transfer) {
+SendResult HostLink::SendHostMessage(const core::QueuedMessage& message, TcpTransfer& transfer) {
     const int type = message.message.messageType;
     if (type != core::kMessageHostFile && type != core::kMessageHostTest) return kSendProtocolFailure;
     const core::HostSetupRecord host = settings_.GetHostSetupData();
     const core::SetupRecord setup = settings_.GetSetupRecord();
 
     platform::TcpClient& client = transfer.client;
-    const int connected = ConnectToPeer(client, core::TextOf(host.serverIpAddress), host.serverPort, kTcpIpConnectTexts,
-                                        diagnostics_, &errors_);
+    const SendResult connected = ConnectToPeer(client, core::TextOf(host.serverIpAddress), host.serverPort,
+                                               kTcpIpConnectTexts, diagnostics_, &errors_);
     if (connected != kSendOk) return connected;
     const std::string server(core::TextOf(host.serverIpAddress));
     const SessionErrors failures{&errors_, server};
     transfer.watchdog.Started();
-    const int result = type == core::kMessageHostFile ? SendFile(message, client, setup, failures)
-                                                      : SendLinkTest(client, setup, failures);
+    const SendResult result = type == core::kMessageHostFile ? SendFile(message, client, setup, failures)
+                                                             : SendLinkTest(client, setup, failures);
     if (result == kSendOk) errors_.Succeeded(server);
     // The start goes back first, so the watchdog cannot cut off a next connection on the same client.
     transfer.watchdog.Stopped();
@@ -69,8 +69,8 @@ int HostLink::SendHostMessage(const core::QueuedMessage& message, TcpTransfer& t
     return result;
 }
 
-int HostLink::SendFile(const core::QueuedMessage& message, platform::TcpClient& client, const core::SetupRecord& setup,
-                       const SessionErrors& failures) {
+SendResult HostLink::SendFile(const core::QueuedMessage& message, platform::TcpClient& client,
+                              const core::SetupRecord& setup, const SessionErrors& failures) {
     const std::string_view name = core::TextOf(message.message.fileToSend);
     const std::optional<std::string> path = core::MessageFilePath(folder_, name);
     const OpenFile file(path ? OpenFileToSend(*path) : -1);
@@ -96,7 +96,8 @@ int HostLink::SendFile(const core::QueuedMessage& message, platform::TcpClient& 
     return kSendOk;
 }
 
-int HostLink::SendLinkTest(platform::TcpClient& client, const core::SetupRecord& setup, const SessionErrors& failures) {
+SendResult HostLink::SendLinkTest(platform::TcpClient& client, const core::SetupRecord& setup,
+                                  const SessionErrors& failures) {
     const std::string reader(core::TextOf(setup.ReaderIdentifier));
     const std::string time = reports::Printf("TIME,\"%s\"\r\n", reader.c_str());
     if (!SendTcpIpText(client, time, diagnostics_, failures)) return kSendProtocolFailure;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/send_result.h"
 #include "comm/tcp_error_log.h"
 #include "comm/tcp_transfer.h"
 #include "core/logs/diagnostics.h"
@@ -25,16 +26,16 @@ class HostLink {
     // closed, before it returns. Result: kSendOk; kSendNoSocket, kSendNotBound, kSendNoConnection;
     // kSendProtocolFailure (a send or receive failed, no "ACK", an unusable test reply, another message
     // type); kSendFileMissing (the file to send cannot be opened).
-    int SendHostMessage(const core::QueuedMessage& message, TcpTransfer& transfer);
+    SendResult SendHostMessage(const core::QueuedMessage& message, TcpTransfer& transfer);
 
     // The first tick: stores the device's own host name and address in the network identity record
     // (saved) and writes "TCP/IP Initialized Name = ..." to the maintenance log, or the look-up that failed.
     void RecordNetworkIdentity(const platform::HostIdentitySource& source, core::Settings& settings);
 
   private:
-    int SendFile(const core::QueuedMessage& message, platform::TcpClient& client, const core::SetupRecord& setup,
-                 const SessionErrors& failures);
-    int SendLinkTest(platform::TcpClient& client, const core::SetupRecord& setup, const SessionErrors& failures);
+    SendResult SendFile(const core::QueuedMessage& message, platform::TcpClient& client, const core::SetupRecord& setup,
+                        const SessionErrors& failures);
+    SendResult SendLinkTest(platform::TcpClient& client, const core::SetupRecord& setup, const SessionErrors& failures);
 
     core::Diagnostics& diagnostics_;
     const platform::DataFolder& folder_;

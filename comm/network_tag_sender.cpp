@@ -25,11 +25,11 @@ NetworkTagSender::NetworkTagSender(core::Diagnostics& diagnostics, const platfor
                                    const core::Settings& settings)
     : diagnostics_(diagnostics), folder_(folder), settings_(settings) {}
 
-int NetworkTagSender::SendNetworkTagMessage(const core::QueuedMessage& message, TcpTransfer& transfer) {
+SendResult NetworkTagSender::SendNetworkTagMessage(const core::QueuedMessage& message, TcpTransfer& transfer) {
     if (message.message.messageType != core::kMessageNetworkTag) return kSendProtocolFailure;
     const core::NetworkTagSetup setup = settings_.GetNetworkTagSetup();
     platform::TcpClient& client = transfer.client;
-    const int connected =
+    const SendResult connected =
         ConnectToPeer(client, core::TextOf(setup.ipAddress), setup.port, kTcpIpConnectTexts, diagnostics_);
     if (connected != kSendOk) return connected;
     transfer.watchdog.Started();

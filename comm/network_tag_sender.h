@@ -24,7 +24,7 @@ class NetworkTagSender final : public NetworkTagTransmit {
     // The watchdog is started once connected; it is stopped, and the client closed, before the call returns.
     // Result: kSendOk; kSendNoSocket, kSendNotBound, kSendNoConnection; kSendProtocolFailure (a send failed);
     // kSendNoAcknowledgement (no "ACK,<number>" among ten replies, or a receive failed); kSendFileMissing.
-    int SendNetworkTagMessage(const core::QueuedMessage& message, TcpTransfer& transfer) override;
+    SendResult SendNetworkTagMessage(const core::QueuedMessage& message, TcpTransfer& transfer) override;
 
   private:
     SendResult Send(const core::QueuedMessage& message, platform::TcpClient& client,

@@ -107,7 +107,7 @@ void Scheduler::QueueTestReads() {
         read.readTime = platform::LocalStamp32(parts_.clock);
         std::memcpy(read.data, text.data(), text.size());
         read.length = static_cast<std::int32_t>(text.size());
-        (void)parts_.rawReads.AddMessageRFComm(read);
+        (void)parts_.rawReads.AddMessageRFComm(read);  // a full queue already holds real reads to work on
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/send_result.h"
 #include "comm/tcp_transfer.h"
 #include "core/queues/output_queue.h"
 
@@ -48,7 +49,7 @@ class QueueSender {
 class NetworkTagTransmit {
   public:
     virtual ~NetworkTagTransmit() = default;
-    virtual int SendNetworkTagMessage(const core::QueuedMessage& message, TcpTransfer& transfer) = 0;
+    virtual SendResult SendNetworkTagMessage(const core::QueuedMessage& message, TcpTransfer& transfer) = 0;
 };
 
 // The Bluetooth side of tag forwarding.

@@ -16,7 +16,7 @@ enum SendResult : int {
 };
 
 // What the message status screen shows for a message that waits after this result.
-constexpr const char* SendResultWaitText(int result) {
+constexpr const char* SendResultWaitText(SendResult result) {
     switch (result) {
         case kSendNoConnection:
             return "Waiting: no connection";
@@ -30,6 +30,6 @@ constexpr const char* SendResultWaitText(int result) {
 }
 
 // True when the message is finished with: sent, or given up for good.
-constexpr bool IsFinalSendResult(int result) { return result == kSendOk || result == kSendFileMissing; }
+constexpr bool IsFinalSendResult(SendResult result) { return result == kSendOk || result == kSendFileMissing; }
 
 }  // namespace comm

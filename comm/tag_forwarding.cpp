@@ -74,7 +74,7 @@ void TagForwarding::Queue(const TagChannel& channel, int n) {
     core::SetText(message.sourceFileName, fileName.c_str());
     message.trackIndex = n;  // tag messages belong to no track: the field carries the message number
     message.messageNumber = -1;
-    if (parts_.queue.AddOutMessage(message) < 0) {
+    if (!parts_.queue.AddOutMessage(message)) {
         parts_.diagnostics.WriteMaintLog(
             reports::Printf("Output queue full - tag message \"%s\" not queued", fileName.c_str()));
     }

@@ -49,11 +49,13 @@ template <typename Send>
 void TcpSender::SendEach(int messageType, Send send) {
     for (std::optional<core::QueuedMessage> message = queue_.FindNextQueuedMessage(messageType, nullptr);
          message && !stopping_.load(); message = queue_.FindNextQueuedMessage(messageType, &*message)) {
-        const int result = send(*message);
+        const SendResult result = send(*message);
         transfer_.watchdog.Stopped();
         transfer_.client.Close();
         if (IsFinalSendResult(result)) {
-            queue_.FinishOutMessage(message->ticket, result == kSendOk ? 0 : 1);
+            // NotFound only when the queue was cleared meanwhile: nothing is left to finish.
+            (void)queue_.FinishOutMessage(message->ticket,
+                                          result == kSendOk ? core::MessageEnd::Sent : core::MessageEnd::GivenUp);
         } else if (!stopping_.load()) {
             queue_.NoteFailedAttempt(message->ticket, SendResultWaitText(result));
         }

@@ -263,7 +263,7 @@ void RfReader::QueueTag(const platform::RfidTagEntry& tag, std::uint32_t readTim
     read.data[length] = 0;
     read.length = length;
     // A full queue refuses the read; its line is already in the communication log.
-    if (parts_.rawReads.AddMessageRFComm(read) >= 0) ++queuedReads_;
+    if (parts_.rawReads.AddMessageRFComm(read)) ++queuedReads_;
     parts_.waker.WakeDevice();
     ToForeground();
 }

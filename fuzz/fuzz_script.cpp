@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 1;
     }
     app::CommandLine commandLine;
-    (void)app::ParseCommandLine(args, commandLine);
+    (void)app::ParseCommandLine(args, commandLine);  // only that it returns on any input
     return 0;
 }

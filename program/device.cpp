@@ -220,7 +220,8 @@ void Device::Quit() {
             store_->GetStoreFiles().SaveYardFiles();  // outside a tick: written at once
         }
     }
-    // The data files alone then hold everything, for whatever reads them next.
+    // The data files alone then hold everything, for whatever reads them next. A file that cannot be written
+    // is logged, and the journal keeps its changes for the next start.
     (void)store_->CheckpointFiles();
     ended_ = true;
 }

@@ -89,7 +89,7 @@ core::OutputMessage TransmissionRequests::NewEntry(int messageType, int track, s
 }
 
 bool TransmissionRequests::Queue(const core::OutputMessage& entry) {
-    if (queue_.AddOutMessage(entry) >= 0) return true;
+    if (queue_.AddOutMessage(entry)) return true;
     diagnostics_.WriteMaintLog(kQueueFull);
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "core/logs/diagnostics.h"
 #include "core/queues/receive_queue.h"
@@ -42,9 +43,9 @@ class RawReadQueue {
   public:
     explicit RawReadQueue(core::Diagnostics& diagnostics);
 
-    // Copies the read into the lowest free slot, marks it in use and returns the slot index; -1 when all
+    // Copies the read into the lowest free slot, marks it in use and returns the slot index; none when all
     // 100 slots are occupied (the read is lost without a message). Reader thread.
-    int AddMessageRFComm(const RawTagRead& read) { return queue_.Add(read); }
+    [[nodiscard]] std::optional<int> AddMessageRFComm(const RawTagRead& read) { return queue_.Add(read); }
 
     // The slot of the oldest unprocessed read (smallest readTime, unsigned; the lower slot among equal
     // times), or -1 when the queue is empty.

@@ -6,6 +6,7 @@
 
 #include "core/records/options_record.h"
 #include "platform/clock.h"
+#include "platform/status.h"
 
 namespace app {
 
@@ -60,10 +61,10 @@ struct CommandLine {
 };
 
 // Reads the arguments (without the program name). Both "--name VALUE" and "--name=VALUE" are accepted.
-// Returns the fault to print for an unusable command line, or nothing. A --data-dir whose parent folder does
-// not exist is refused: only the last level of a given folder is created, so that a mistyped path is not
-// silently made into a new, empty device.
-std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args, CommandLine& commandLine);
+// An unusable command line is an InvalidArgument with the fault to print. A --data-dir whose parent folder
+// does not exist is refused: only the last level of a given folder is created, so that a mistyped path is
+// not silently made into a new, empty device.
+platform::Status ParseCommandLine(const std::vector<std::string>& args, CommandLine& commandLine);
 
 // The one line "aei-reader --version" prints.
 std::string ReaderVersionLine();

@@ -23,8 +23,8 @@ namespace {
 
 int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     CommandLine commandLine;
-    if (auto fault = ParseCommandLine(args, commandLine)) {
-        err << UsageErrorLine(*fault) << "\n";
+    if (const platform::Status fault = ParseCommandLine(args, commandLine); !fault.ok()) {
+        err << UsageErrorLine(std::string(fault.message())) << "\n";
         return kExitUnusable;
     }
     if (commandLine.help) {

@@ -467,8 +467,8 @@ constexpr OptionRule kOptions[] = {{"--type", true}, {"--show-passwords", false}
 
 int RunDumpCommand(const std::vector<std::string>& args, ToolIo& io) {
     ParsedArgs parsed;
-    if (const std::optional<std::string> error = ParseArgs(args, kOptions, parsed)) {
-        return FailCommand(io, "dump", *error);
+    if (const platform::Status given = ParseArgs(args, kOptions, parsed); !given.ok()) {
+        return FailCommand(io, "dump", given);
     }
     if (parsed.positionals.size() != 1) return FailCommand(io, "dump", "give exactly one FILE");
     const std::string& path = parsed.positionals[0];

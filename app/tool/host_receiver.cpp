@@ -192,16 +192,20 @@ void HostReceiver::Report(const app::JsonObject& event) {
     if (report_) report_(event);
 }
 
-std::optional<std::string> HostReceiver::Listen(const std::string& addressAndPort) {
+platform::Status HostReceiver::Listen(const std::string& addressAndPort) {
+    using platform::Status;
     const std::size_t colon = addressAndPort.rfind(':');
-    if (colon == std::string::npos || colon + 1 == addressAndPort.size()) return "--listen needs ADDRESS:PORT";
+    if (colon == std::string::npos || colon + 1 == addressAndPort.size()) {
+        return Status::InvalidArgument("--listen needs ADDRESS:PORT");
+    }
     std::string host = addressAndPort.substr(0, colon);
     const std::string port = addressAndPort.substr(colon + 1);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     for (const char c : port) {
-        if (c < '0' || c > '9') return "the port must be a number: \"" + port + "\"";
+        if (c < '0' || c > '9') return Status::InvalidArgument("the port must be a number: \"" + port + "\"");
     }
-    if (!ParseIntInRange(port, 0, 65535)) return "the port must be 0 to 65535: \"" + port + "\"";
+    if (!ParseIntInRange(port, 0, 65535))
+        return Status::InvalidArgument("the port must be 0 to 65535: \"" + port + "\"");
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -209,7 +213,7 @@ std::optional<std::string> HostReceiver::Listen(const std::string& addressAndPor
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
     addrinfo* list = nullptr;
     if (const int rc = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &list); rc != 0) {
-        return "cannot use the address \"" + host + "\": " + ::gai_strerror(rc);
+        return Status::InvalidArgument("cannot use the address \"" + host + "\": " + ::gai_strerror(rc));
     }
     std::string error = "nothing to listen on";
     for (const addrinfo* a = list; a != nullptr; a = a->ai_next) {
@@ -231,9 +235,9 @@ std::optional<std::string> HostReceiver::Listen(const std::string& addressAndPor
         break;
     }
     ::freeaddrinfo(list);
-    if (listenFd_ < 0) return error;
+    if (listenFd_ < 0) return Status::IoError(error);
     Report(app::JsonObject().String("event", "listening").String("address", host).Number("port", port_));
-    return std::nullopt;
+    return Status::Ok();
 }
 
 void HostReceiver::Reap(bool all) {

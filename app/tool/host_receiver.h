@@ -12,6 +12,7 @@
 
 #include "app/common/json_text.h"
 #include "platform/mutex.h"
+#include "platform/status.h"
 
 namespace tool {
 
@@ -37,8 +38,9 @@ class HostReceiver {
     HostReceiver& operator=(const HostReceiver&) = delete;
 
     // Binds and listens on "ADDRESS:PORT" (an IPv4 address or a name, "[v6]:PORT" for IPv6; port 0 takes a
-    // free port). The error text when that fails.
-    std::optional<std::string> Listen(const std::string& addressAndPort);
+    // free port). InvalidArgument when the text is no usable address and port; IoError, naming the address,
+    // the port and the cause, when nothing could listen there (a port in use, no permission).
+    platform::Status Listen(const std::string& addressAndPort);
     // The port listened on (after Listen).
     int Port() const { return port_; }
 

@@ -58,7 +58,9 @@ class StopSignals {
 
 int RunHostReceiverCommand(const std::vector<std::string>& args, ToolIo& io) {
     ParsedArgs parsed;
-    if (auto error = ParseArgs(args, kOptions, parsed)) return Fail(io, *error);
+    if (const platform::Status given = ParseArgs(args, kOptions, parsed); !given.ok()) {
+        return Fail(io, std::string(given.message()));
+    }
     if (parsed.Has("--help")) {
         io.out << kHostReceiverUsage << "\n";
         return kExitOk;
@@ -73,7 +75,11 @@ int RunHostReceiverCommand(const std::vector<std::string>& args, ToolIo& io) {
     StopSignals signals;
     if (signals.fd() < 0) return Fail(io, "cannot wait for signals");
     HostReceiver receiver(dir, [&io](const app::JsonObject& event) { io.out << event.Text() << std::endl; });
-    if (auto error = receiver.Listen(parsed.options.at("--listen"))) return Fail(io, *error);
+    // A port in use is no mistake in the command line: a failure at run time, not a usage error.
+    if (const platform::Status listening = receiver.Listen(parsed.options.at("--listen")); !listening.ok()) {
+        const std::string message(listening.message());
+        return listening.IsIoError() ? FailRun(io, "host-receiver", message) : Fail(io, message);
+    }
     receiver.Run(signals.fd());
     return kExitOk;
 }

@@ -51,7 +51,9 @@ int RunReaderSimCommand(const std::vector<std::string>& args, ToolIo& io) {
         {"--pty", false}, {"--port", true}, {"--tags", true}, {"--silent", false}, {"--error-after", true},
     };
     ParsedArgs parsed;
-    if (auto fault = ParseArgs(args, kRules, parsed)) return FailCommand(io, "reader-sim", *fault);
+    if (const platform::Status given = ParseArgs(args, kRules, parsed); !given.ok()) {
+        return FailCommand(io, "reader-sim", given);
+    }
     if (!parsed.positionals.empty()) return FailCommand(io, "reader-sim", "takes no arguments");
     if (parsed.Has("--pty") && parsed.Has("--port")) {
         return FailCommand(io, "reader-sim", "--pty and --port exclude each other");

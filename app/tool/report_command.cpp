@@ -264,7 +264,9 @@ int WriteReport(ToolIo& io, const std::string& out, const std::string& image) {
 
 int RunReportCommand(const std::vector<std::string>& args, ToolIo& io) {
     ParsedArgs parsed;
-    if (auto error = ParseArgs(args, kOptions, parsed)) return Fail(io, *error);
+    if (const platform::Status given = ParseArgs(args, kOptions, parsed); !given.ok()) {
+        return Fail(io, std::string(given.message()));
+    }
     if (parsed.positionals.size() != 1) return Fail(io, "give one report kind: t94, edi, body, csv or csv-all");
     const std::optional<ReportKind> kind = KindOf(parsed.positionals[0]);
     if (!kind) return Fail(io, "unknown report kind \"" + parsed.positionals[0] + "\"");

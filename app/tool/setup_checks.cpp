@@ -30,14 +30,15 @@ std::string FieldOf(const std::string& image, std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> CheckSetupField(const SetupAssignment& assignment) {
+platform::Status CheckSetupField(const SetupAssignment& assignment) {
     const auto& [name, value] = assignment;
-    if (SetupEntryCheck refusal = CheckField(name, value)) return name + " \"" + value + "\": " + refusal->text;
-    return std::nullopt;
+    if (SetupEntryCheck refusal = CheckField(name, value)) {
+        return platform::Status::InvalidArgument(name + " \"" + value + "\": " + refusal->text);
+    }
+    return platform::Status::Ok();
 }
 
-std::optional<std::string> CheckFtpServerRules(const std::vector<SetupAssignment>& assignments,
-                                               const std::string& image) {
+platform::Status CheckFtpServerRules(const std::vector<SetupAssignment>& assignments, const std::string& image) {
     bool nameOrAddressGiven = false;
     bool portRuleGiven = false;
     for (const auto& [name, value] : assignments) {
@@ -47,16 +48,16 @@ std::optional<std::string> CheckFtpServerRules(const std::vector<SetupAssignment
     if (nameOrAddressGiven) {
         if (SetupEntryCheck refusal = core::CheckFtpNameOrAddress(FieldOf(image, "ftpSetup1.serverName"),
                                                                   FieldOf(image, "ftpSetup1.ipAddress"))) {
-            return "ftpSetup1: " + refusal->text;
+            return platform::Status::InvalidArgument("ftpSetup1: " + refusal->text);
         }
     }
     if (portRuleGiven) {
         const std::string port = FieldOf(image, "ftpSetup1.port");
         if (SetupEntryCheck refusal = core::CheckFtpPort(FieldOf(image, "ftpSetup1.enabled") != "0", port)) {
-            return "ftpSetup1.port \"" + port + "\": " + refusal->text;
+            return platform::Status::InvalidArgument("ftpSetup1.port \"" + port + "\": " + refusal->text);
         }
     }
-    return std::nullopt;
+    return platform::Status::Ok();
 }
 
 }  // namespace tool

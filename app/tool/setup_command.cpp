@@ -57,7 +57,9 @@ void PrintSetupFields(std::ostream& out) {
 
 int RunSetupCommand(const std::vector<std::string>& args, ToolIo& io) {
     ParsedArgs parsed;
-    if (auto error = ParseArgs(args, kOptions, parsed)) return Fail(io, *error);
+    if (const platform::Status given = ParseArgs(args, kOptions, parsed); !given.ok()) {
+        return Fail(io, std::string(given.message()));
+    }
     if (!parsed.Has("--from") || !parsed.Has("--out")) return Fail(io, "needs --from FILE|DIR and --out FILE|DIR");
 
     std::vector<SetupAssignment> assignments;
@@ -110,12 +112,18 @@ int RunSetupCommand(const std::vector<std::string>& args, ToolIo& io) {
             continue;
         }
         if (checked) {
-            if (auto refusal = CheckSetupField(assignment)) return Fail(io, *refusal);
+            if (const platform::Status refusal = CheckSetupField(assignment); !refusal.ok()) {
+                return Fail(io, std::string(refusal.message()));
+            }
         }
-        if (auto error = SetSetupField(image, assignment.first, assignment.second)) return Fail(io, *error);
+        if (const platform::Status set = SetSetupField(image, assignment.first, assignment.second); !set.ok()) {
+            return Fail(io, std::string(set.message()));
+        }
     }
     if (checked) {
-        if (auto refusal = CheckFtpServerRules(assignments, image)) return Fail(io, *refusal);
+        if (const platform::Status refusal = CheckFtpServerRules(assignments, image); !refusal.ok()) {
+            return Fail(io, std::string(refusal.message()));
+        }
     }
     if (!accounts.empty()) {
         const platform::DataFolder folder(out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path());

@@ -208,14 +208,15 @@ std::optional<T> Number(std::string_view text) {
 }
 
 template <typename T>
-std::optional<std::string> Store(std::string& image, const Place& place, std::string_view value) {
+platform::Status Store(std::string& image, const Place& place, std::string_view value) {
     const std::optional<T> number = Number<T>(value);
     if (!number) {
-        return "\"" + std::string(value) + "\" is not a whole number from " +
-               std::to_string(std::numeric_limits<T>::min()) + " to " + std::to_string(std::numeric_limits<T>::max());
+        return platform::Status::InvalidArgument("\"" + std::string(value) + "\" is not a whole number from " +
+                                                 std::to_string(std::numeric_limits<T>::min()) + " to " +
+                                                 std::to_string(std::numeric_limits<T>::max()));
     }
     std::memcpy(image.data() + place.offset, &*number, sizeof(T));  // little-endian, as the file is
-    return std::nullopt;
+    return platform::Status::Ok();
 }
 
 }  // namespace
@@ -249,25 +250,30 @@ std::optional<AccountsSetting> AccountsSetupField(std::string_view name, std::st
     return AccountsSetting{key, stored, {}};
 }
 
-std::optional<std::string> SetSetupField(std::string& image, std::string_view name, std::string_view value) {
-    if (image.size() < core::kSetupExchangeFileSize) return std::string("the setup file is incomplete");
+platform::Status SetSetupField(std::string& image, std::string_view name, std::string_view value) {
+    using platform::Status;
+    if (image.size() < core::kSetupExchangeFileSize) return Status::Corruption("the setup file is incomplete");
     const std::optional<Place> place = Find(name);
-    if (!place) return "no field \"" + std::string(name) + "\" (aei-tool setup --help lists them)";
+    if (!place)
+        return Status::InvalidArgument("no field \"" + std::string(name) + "\" (aei-tool setup --help lists them)");
     switch (place->kind) {
         case Kind::kText: {
             const std::optional<std::string> latin1 = Latin1FromUtf8(value);
             if (!latin1) {
-                return "\"" + std::string(name) +
-                       "\" takes only the characters of Latin-1 (ISO 8859-1), given as UTF-8 text";
+                return Status::InvalidArgument(
+                    "\"" + std::string(name) +
+                    "\" takes only the characters of Latin-1 (ISO 8859-1), given as UTF-8 text");
             }
             if (latin1->size() >= place->size) {
-                return "\"" + std::string(name) + "\" holds at most " + std::to_string(place->size - 1) + " characters";
+                return Status::InvalidArgument("\"" + std::string(name) + "\" holds at most " +
+                                               std::to_string(place->size - 1) + " characters");
             }
-            if (latin1->find('\0') != std::string::npos) return std::string("a text cannot hold a zero byte");
+            if (latin1->find('\0') != std::string::npos)
+                return Status::InvalidArgument("a text cannot hold a zero byte");
             char* field = image.data() + place->offset;
             std::memset(field, 0, place->size);
             std::memcpy(field, latin1->data(), latin1->size());
-            return std::nullopt;
+            return Status::Ok();
         }
         case Kind::kU8:
             return Store<std::uint8_t>(image, *place, value);
@@ -276,7 +282,7 @@ std::optional<std::string> SetSetupField(std::string& image, std::string_view na
         case Kind::kU32:
             return Store<std::uint32_t>(image, *place, value);
     }
-    return std::nullopt;
+    return Status::Ok();
 }
 
 std::optional<std::string> SetupFieldText(const std::string& image, std::string_view name) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace tool {
 
 // The fields of a setup exchange file that can be set from the office, by the names that "aei-tool dump"
@@ -16,9 +18,10 @@ namespace tool {
 std::vector<std::string> SettableSetupFields();
 
 // Sets the field in the exchange file image (a complete, checked image). A text is given in UTF-8 and stored
-// in the device's Latin-1; a character outside Latin-1 is refused. The error text when the name is unknown or
-// the value does not fit; the image is unchanged then.
-std::optional<std::string> SetSetupField(std::string& image, std::string_view name, std::string_view value);
+// in the device's Latin-1; a character outside Latin-1 is refused. InvalidArgument, with the text to show,
+// when the name is unknown or the value does not fit (Corruption for an incomplete image); the image is
+// unchanged then.
+platform::Status SetSetupField(std::string& image, std::string_view name, std::string_view value);
 
 // The value of a field in the image as text (a text field in UTF-8, a number in decimal); nothing for an
 // unknown name or an incomplete image.

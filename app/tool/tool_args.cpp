@@ -9,8 +9,9 @@
 
 namespace tool {
 
-std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::span<const OptionRule> rules,
-                                     ParsedArgs& parsed) {
+platform::Status ParseArgs(const std::vector<std::string>& args, std::span<const OptionRule> rules,
+                           ParsedArgs& parsed) {
+    using platform::Status;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -28,20 +29,20 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::
         for (const OptionRule& candidate : rules) {
             if (name == candidate.name) rule = &candidate;
         }
-        if (rule == nullptr) return "unknown option \"" + name + "\"";
-        if (parsed.Has(name)) return "option " + name + " is given twice";
+        if (rule == nullptr) return Status::InvalidArgument("unknown option \"" + name + "\"");
+        if (parsed.Has(name)) return Status::InvalidArgument("option " + name + " is given twice");
         if (!rule->takesValue) {
-            if (equals != std::string::npos) return "option " + name + " takes no value";
+            if (equals != std::string::npos) return Status::InvalidArgument("option " + name + " takes no value");
             parsed.options[name] = "";
         } else if (equals != std::string::npos) {
             parsed.options[name] = arg.substr(equals + 1);
         } else if (i + 1 < args.size()) {
             parsed.options[name] = args[++i];
         } else {
-            return "option " + name + " needs a value";
+            return Status::InvalidArgument("option " + name + " needs a value");
         }
     }
-    return std::nullopt;
+    return Status::Ok();
 }
 
 std::optional<int> ParseIntInRange(const std::string& text, int low, int high) {
@@ -58,6 +59,10 @@ int FailCommand(ToolIo& io, const char* command, const std::string& message) {
     return kExitUsage;
 }
 
+int FailCommand(ToolIo& io, const char* command, const platform::Status& status) {
+    return FailCommand(io, command, std::string(status.message()));
+}
+
 int FailRun(ToolIo& io, const char* command, const std::string& message) {
     io.err << "aei-tool " << command << ": " << message << "\n";
     return kExitFailure;
@@ -67,7 +72,9 @@ std::string ErrorText(int error) { return std::strerror(error); }
 
 std::optional<int> StartTagCommand(const std::vector<std::string>& args, std::span<const OptionRule> rules,
                                    const char* command, ToolIo& io, ParsedArgs& parsed, int& customerCode) {
-    if (auto error = ParseArgs(args, rules, parsed)) return FailCommand(io, command, *error);
+    if (const platform::Status given = ParseArgs(args, rules, parsed); !given.ok()) {
+        return FailCommand(io, command, given);
+    }
     customerCode = 1;
     if (parsed.Has("--customer-code")) {
         const auto code = ParseIntInRange(parsed.options["--customer-code"], 0, kMaxCustomerCode);

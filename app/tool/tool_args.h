@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/tool/tool.h"
+#include "platform/status.h"
 
 namespace tool {
 
@@ -23,10 +24,9 @@ struct ParsedArgs {
 };
 
 // Splits arguments into options ("--name value", "--name=value", flags) and the rest. "--" ends the
-// options, so a six-bit text that itself begins with "--" can be given after it. Returns the error text
-// for an unknown, repeated or incomplete option.
-std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::span<const OptionRule> rules,
-                                     ParsedArgs& parsed);
+// options, so a six-bit text that itself begins with "--" can be given after it. InvalidArgument, with the
+// text to show, for an unknown, repeated or incomplete option.
+platform::Status ParseArgs(const std::vector<std::string>& args, std::span<const OptionRule> rules, ParsedArgs& parsed);
 
 // A whole decimal number from `low` to `high`, or nothing.
 std::optional<int> ParseIntInRange(const std::string& text, int low, int high);
@@ -34,6 +34,7 @@ std::optional<int> ParseIntInRange(const std::string& text, int low, int high);
 // A usage error: writes the one line "aei-tool <command>: <message>; try "aei-tool <command> --help"" on the
 // error stream and returns kExitUsage.
 int FailCommand(ToolIo& io, const char* command, const std::string& message);
+int FailCommand(ToolIo& io, const char* command, const platform::Status& status);
 
 // A failure at run time: writes "aei-tool <command>: <message>" (the message names the path or value and
 // the cause) and returns kExitFailure.

@@ -31,7 +31,8 @@ void EmailSender::SendQueuedMessages() {
         const EmailResult result = session.SendEmailMessage(current.message, trackTexts_);
         switch (result) {
             case EmailResult::kSent:
-                parts_.queue.FinishOutMessage(current.ticket, 0);
+                // NotFound only when the queue was cleared meanwhile: nothing is left to finish.
+                (void)parts_.queue.FinishOutMessage(current.ticket, core::MessageEnd::Sent);
                 next = parts_.queue.FindNextQueuedMessage(core::kMessageEmail, nullptr);
                 break;
             case EmailResult::kPermanentFailure:
@@ -73,7 +74,7 @@ void EmailSender::DropMessage(const core::QueuedMessage& queued) {
         "Email aborted %s %02d/%02d/%02d %02d:%02d", AbortedMessageDescription(queued.message, trackTexts_).c_str(),
         created.month, created.day, created.year % 100, created.hour, created.minute));
     KeepRefusedFile(queued.message);
-    parts_.queue.FinishOutMessage(queued.ticket, 1);
+    (void)parts_.queue.FinishOutMessage(queued.ticket, core::MessageEnd::GivenUp);  // NotFound: cleared meanwhile
 }
 
 void EmailSender::KeepRefusedFile(const core::OutputMessage& message) {

@@ -15,10 +15,11 @@ void FtpSender::SendQueuedMessages() {
                 if (FtpSentListener* listener = listener_.load(std::memory_order_acquire)) {
                     listener->FtpMessageSent(current.ticket);
                 }
-                parts_.queue.FinishOutMessage(current.ticket, 0);
+                // NotFound only when the queue was cleared meanwhile: nothing is left to finish.
+                (void)parts_.queue.FinishOutMessage(current.ticket, core::MessageEnd::Sent);
                 break;
             case FtpResult::kGivenUp:
-                parts_.queue.FinishOutMessage(current.ticket, 1);
+                (void)parts_.queue.FinishOutMessage(current.ticket, core::MessageEnd::GivenUp);  // as above
                 break;
             case FtpResult::kNoDirectory:
                 parts_.queue.NoteFailedAttempt(current.ticket, "Waiting: FTP directory not selected");

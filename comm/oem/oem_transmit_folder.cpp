@@ -107,7 +107,7 @@ void OemTransmitFolder::Queue(const std::string& path, int messageType, int emai
     entry.creationTime = platform::LocalStamp32(clock_);
     core::SetText(entry.fileToSend, path.c_str());
     core::SetText(entry.sourceFileName, path.c_str());
-    if (queue_.AddOutMessage(entry) >= 0) return;
+    if (queue_.AddOutMessage(entry)) return;
 
     const std::string kind(kindName);
     diagnostics_.WriteMaintLog(

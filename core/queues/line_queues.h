@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/logs/diagnostics.h"
 #include "core/queues/receive_queue.h"
 
@@ -13,7 +15,7 @@ class BluetoothReceiveQueue {
         : queue_(diagnostics, {"Message index error - GetMessageQueBTComm", "Message index error - RemoveMessageBTComm",
                                "Removing unused record - RemoveMessageBTComm"}) {}
 
-    [[nodiscard]] int AddMessageBTComm(const ReceiveQueueEntry& entry) { return queue_.Add(entry); }
+    [[nodiscard]] std::optional<int> AddMessageBTComm(const ReceiveQueueEntry& entry) { return queue_.Add(entry); }
     [[nodiscard]] int FindNextMessageBTComm() const { return queue_.FindNext(); }
     ReceiveQueueEntry GetMessageQueBTComm(int index) const { return queue_.Get(index); }
     void RemoveMessageBTComm(int index) { queue_.Remove(index); }
@@ -32,7 +34,7 @@ class VehicleReaderLineQueue {
                                "Message index error - RemoveMessageBTTessaroComm",
                                "Removing unused record - RemoveMessageBTTessaroComm"}) {}
 
-    [[nodiscard]] int AddVehicleReaderLine(const ReceiveQueueEntry& entry) { return queue_.Add(entry); }
+    [[nodiscard]] std::optional<int> AddVehicleReaderLine(const ReceiveQueueEntry& entry) { return queue_.Add(entry); }
     [[nodiscard]] int FindNextVehicleReaderLine() const { return queue_.FindNext(); }
     ReceiveQueueEntry GetVehicleReaderLine(int index) const { return queue_.Get(index); }
     void RemoveVehicleReaderLine(int index) { queue_.Remove(index); }

@@ -30,7 +30,7 @@ MessageStatusRecord MessageStatusTable::GetMessageStatus(int index, std::optiona
     return records_[static_cast<std::size_t>(index)];
 }
 
-std::optional<PendingTrap> MessageStatusTable::UpdateMessageStatusTimeSent(int queueIndex, int deleted,
+std::optional<PendingTrap> MessageStatusTable::UpdateMessageStatusTimeSent(int queueIndex, MessageEnd end,
                                                                            std::uint32_t sentTime) {
     if (queueIndex < 0 || queueIndex >= kOutputQueueSize) {
         return PendingTrap{"Message que index error - UpdateMessageStatusTimeSent", queueIndex, 0};
@@ -39,7 +39,7 @@ std::optional<PendingTrap> MessageStatusTable::UpdateMessageStatusTimeSent(int q
     for (MessageStatusRecord& record : records_) {
         if (record.inUse == 1 && record.queueIndex == queueIndex) {
             record.sentTime = sentTime;
-            if (deleted == 1) record.deleted = 1;
+            if (end == MessageEnd::GivenUp) record.deleted = static_cast<std::uint8_t>(MessageEnd::GivenUp);
             return std::nullopt;
         }
     }

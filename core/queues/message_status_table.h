@@ -17,6 +17,13 @@ struct PendingTrap {
     std::int32_t index2 = 0;
 };
 
+// How a sender is done with a queued message, as the status record's `deleted` byte keeps it in
+// "outqueue.ads" (the message status screen shows a given-up message as dropped).
+enum class MessageEnd : std::uint8_t {
+    Sent = 0,
+    GivenUp = 1,  // removed without being sent
+};
+
 // The history of the last 200 messages queued, index 0 the newest. Not locked itself: it lives inside the
 // output queue and is only touched under the queue's lock.
 class MessageStatusTable {
@@ -40,9 +47,9 @@ class MessageStatusTable {
     // A copy of the record; an index outside 0-199 gives record 0 and a trap.
     MessageStatusRecord GetMessageStatus(int index, std::optional<PendingTrap>& trap) const;
 
-    // Marks the newest in-use record of that queue index as sent at sentTime (and dropped when deleted is
-    // 1). Traps a queue index outside 0-199 and a message whose record is no longer in the table.
-    std::optional<PendingTrap> UpdateMessageStatusTimeSent(int queueIndex, int deleted, std::uint32_t sentTime);
+    // Marks the newest in-use record of that queue index as sent at sentTime (and dropped when the message
+    // was given up). Traps a queue index outside 0-199 and a message whose record is no longer in the table.
+    std::optional<PendingTrap> UpdateMessageStatusTimeSent(int queueIndex, MessageEnd end, std::uint32_t sentTime);
 
   private:
     std::array<MessageStatusRecord, kMessageStatusSize> records_;

@@ -52,14 +52,14 @@ void OutputQueue::NotifyChanged() const {
     if (OutputQueueListener* listener = listener_.load()) listener->OutputQueueChanged();
 }
 
-int OutputQueue::AddOutMessage(const OutputMessage& message) {
+std::optional<int> OutputQueue::AddOutMessage(const OutputMessage& message) {
     // The settings store has its own lock: read it before taking ours, so the two are never held together.
     const MessageDestinationSource* source = destinations_.load();
     const std::string destination =
         MessageDestination(message, source ? source->GetMessageDestinationSettings() : MessageDestinationSettings{});
 
     platform::MutexLock lock(mutex_);
-    if (count_ >= kOutputQueueSize) return -1;
+    if (count_ >= kOutputQueueSize) return std::nullopt;
     for (int i = 0; i < kOutputQueueSize; ++i) {
         OutputMessage& entry = entries_[static_cast<std::size_t>(i)];
         if (entry.inUse == 1) continue;
@@ -72,7 +72,7 @@ int OutputQueue::AddOutMessage(const OutputMessage& message) {
         Changed();
         return i;
     }
-    return -1;  // not reached while the count matches the entries
+    return std::nullopt;  // not reached while the count matches the entries
 }
 
 OutputMessage OutputQueue::GetMessageOutQue(int index) const {
@@ -266,13 +266,13 @@ bool OutputQueue::UpdateOutMessage(const MessageTicket& ticket, const OutputMess
     return true;
 }
 
-bool OutputQueue::FinishOutMessage(const MessageTicket& ticket, int deleted) {
+platform::Status OutputQueue::FinishOutMessage(const MessageTicket& ticket, MessageEnd end) {
     const std::uint32_t now = platform::LocalStamp32(clock_);
     std::optional<PendingTrap> trap;
     {
         platform::MutexLock lock(mutex_);
-        if (!MatchesLocked(ticket)) return false;
-        trap = status_.UpdateMessageStatusTimeSent(ticket.index, deleted, now);
+        if (!MatchesLocked(ticket)) return platform::Status::NotFound("the message is no longer queued");
+        trap = status_.UpdateMessageStatusTimeSent(ticket.index, end, now);
         DeleteFileUnlessSharedLocked(ticket.index);
         entries_[static_cast<std::size_t>(ticket.index)].inUse = 0;
         --count_;
@@ -280,7 +280,7 @@ bool OutputQueue::FinishOutMessage(const MessageTicket& ticket, int deleted) {
     }
     Report(trap);
     NotifyChanged();
-    return true;
+    return platform::Status::Ok();
 }
 
 int OutputQueue::GetOutMessageCount() const {
@@ -306,7 +306,8 @@ void OutputQueue::ClearOutQueue() {
         for (int i = 0; i < kOutputQueueSize; ++i) {
             OutputMessage& entry = entries_[static_cast<std::size_t>(i)];
             if (entry.inUse != 1) continue;
-            if (status_.UpdateMessageStatusTimeSent(i, 1, now)) missing[static_cast<std::size_t>(missingCount++)] = i;
+            if (status_.UpdateMessageStatusTimeSent(i, MessageEnd::GivenUp, now))
+                missing[static_cast<std::size_t>(missingCount++)] = i;
             entry.inUse = 0;
         }
         count_ = 0;
@@ -377,12 +378,12 @@ MessageStatusRecord OutputQueue::GetMessageStatus(int index) const {
     return copy;
 }
 
-void OutputQueue::UpdateMessageStatusTimeSent(int queueIndex, int deleted) {
+void OutputQueue::UpdateMessageStatusTimeSent(int queueIndex, MessageEnd end) {
     const std::uint32_t now = platform::LocalStamp32(clock_);
     std::optional<PendingTrap> trap;
     {
         platform::MutexLock lock(mutex_);
-        trap = status_.UpdateMessageStatusTimeSent(queueIndex, deleted, now);
+        trap = status_.UpdateMessageStatusTimeSent(queueIndex, end, now);
         Changed();
     }
     Report(trap);

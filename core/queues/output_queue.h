@@ -13,6 +13,7 @@
 #include "core/records/output_message.h"
 #include "platform/clock.h"
 #include "platform/mutex.h"
+#include "platform/status.h"
 
 namespace core {
 
@@ -75,9 +76,9 @@ class OutputQueue {
     void SetListener(OutputQueueListener* listener);
 
     // Stores the message in the lowest free entry (inUse set to 1), records it as the newest status record
-    // with its destination, and returns the entry's index; -1 when 200 messages are queued, in which case
+    // with its destination, and returns the entry's index; none when 200 messages are queued, in which case
     // the status table is unchanged too.
-    [[nodiscard]] int AddOutMessage(const OutputMessage& message);
+    [[nodiscard]] std::optional<int> AddOutMessage(const OutputMessage& message);
 
     // A copy of the entry; an index outside 0-199 is a Data Trap and gives a copy of entry 0.
     OutputMessage GetMessageOutQue(int index) const;
@@ -131,10 +132,11 @@ class OutputQueue {
     // Replaces the message's fields (it stays queued under the same ticket); false, and nothing changed,
     // when the ticket no longer matches.
     bool UpdateOutMessage(const MessageTicket& ticket, const OutputMessage& message);
-    // What a sender does when it is done with a message, in one step: the status record is stamped
-    // (deleted 1: given up without being sent), the file is deleted as DeleteOldMessageFile does, and the
-    // entry is freed and the listener told. False, and nothing done, when the ticket no longer matches.
-    bool FinishOutMessage(const MessageTicket& ticket, int deleted);
+    // What a sender does when it is done with a message, in one step: the status record is stamped (and
+    // marked dropped when the message was given up), the file is deleted as DeleteOldMessageFile does, and
+    // the entry is freed and the listener told. NotFound, and nothing done, when the ticket no longer matches
+    // (ClearOutQueue took the message meanwhile).
+    platform::Status FinishOutMessage(const MessageTicket& ticket, MessageEnd end);
 
     // Drops every pending message: each is marked sent-and-deleted in the status table, then freed; the
     // count becomes 0. Their files stay on disk for the housekeeping.
@@ -154,10 +156,9 @@ class OutputQueue {
     void AddMessageStatus(const MessageStatusRecord& record);
     // A copy of a status record; an index outside 0-199 is a Data Trap and gives record 0.
     MessageStatusRecord GetMessageStatus(int index) const;
-    // Stamps the status record of the message queued at that index with the current time; deleted 1 also
-    // marks it dropped (senders pass 0 after a send, 1 when they give a message up). A record that has
-    // been pushed out of the table is a Data Trap.
-    void UpdateMessageStatusTimeSent(int queueIndex, int deleted);
+    // Stamps the status record of the message queued at that index with the current time; a message given
+    // up is also marked dropped. A record that has been pushed out of the table is a Data Trap.
+    void UpdateMessageStatusTimeSent(int queueIndex, MessageEnd end);
 
     // ---- the queue file ----
 

@@ -65,11 +65,11 @@ class ReceiveQueue {
     // diagnostics must outlive the queue; the texts must be literals. The queue starts empty.
     ReceiveQueue(Diagnostics& diagnostics, ReceiveQueueTexts texts) : diagnostics_(diagnostics), texts_(texts) {}
 
-    // Copies the entry into the lowest free slot, marks it in use and returns the slot; -1 when 100 entries
-    // wait (the entry is lost).
-    [[nodiscard]] int Add(const Entry& entry) {
+    // Copies the entry into the lowest free slot, marks it in use and returns the slot; none when 100
+    // entries wait (the entry is lost).
+    [[nodiscard]] std::optional<int> Add(const Entry& entry) {
         platform::MutexLock lock(mutex_);
-        if (count_ >= kReceiveQueueSize) return -1;
+        if (count_ >= kReceiveQueueSize) return std::nullopt;
         for (int i = 0; i < kReceiveQueueSize; ++i) {
             Entry& slot = slots_[static_cast<std::size_t>(i)];
             if (slot.inUse == 1) continue;
@@ -78,7 +78,7 @@ class ReceiveQueue {
             ++count_;
             return i;
         }
-        return -1;
+        return std::nullopt;
     }
 
     // The slot of the oldest waiting entry (smallest readTime, the lower slot among equal times); -1 when

@@ -81,18 +81,22 @@ bool MessageFileIsThere(const platform::DataFolder& folder, std::string_view sto
 
 }  // namespace
 
-bool DataFiles::Stage(std::string_view name, std::string image, std::string_view failureLine) {
+platform::Status DataFiles::Stage(std::string_view name, std::string image, std::string_view failureLine) {
+    const std::string fileName(name);
     if (SavesHeldBack(name)) {
-        if (heldSaveLogged_.insert(std::string(name)).second) {
-            diagnostics_.WriteMaintLog(std::string(name) + " not saved: it is kept as it is while " +
-                                       held_.lower_bound({std::string(name), {}})->second + " cannot be read");
-        }
-        return false;
+        const std::string line = fileName + " not saved: it is kept as it is while " +
+                                 held_.lower_bound({fileName, {}})->second + " cannot be read";
+        if (heldSaveLogged_.insert(fileName).second) diagnostics_.WriteMaintLog(line);
+        return platform::Status::Refused(line);
     }
-    return files_.Write(name, std::move(image), failureLine);
+    if (!files_.Write(name, std::move(image), failureLine)) {
+        return platform::Status::Refused(fileName + " not saved: it or the journal cannot be read");
+    }
+    return platform::Status::Ok();
 }
 
 void DataFiles::CommitUnlessBatched() {
+    // A failure is logged and told by CommitSaves, and what failed waits for the next commit.
     if (batchDepth_ == 0) (void)CommitSaves();
 }
 
@@ -100,10 +104,10 @@ void DataFiles::BeginSaveBatch() { ++batchDepth_; }
 
 void DataFiles::EndSaveBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
-    (void)CommitSaves();
+    (void)CommitSaves();  // logged and told there; what failed waits for the next commit
 }
 
-bool DataFiles::CommitSaves() {
+platform::Status DataFiles::CommitSaves() {
     // The senders change the queue on their own threads; whatever they did by now joins this commit.
     SaveQueueFileWhenChanged();
     const bool committed = files_.Commit();
@@ -116,12 +120,19 @@ bool DataFiles::CommitSaves() {
         exportPending_ = false;
         exchange_.WriteSetupExportWhenChanged();
     }
-    return committed;
+    if (committed) return platform::Status::Ok();
+    if (files_.SavesHeldBack()) return platform::Status::Refused("nothing is saved while journal.ads cannot be read");
+    return platform::Status::IoError("some data files could not be written; they are kept for the next commit");
 }
 
-bool DataFiles::CheckpointFiles() {
-    const bool committed = CommitSaves();
-    return files_.Checkpoint() && committed;
+platform::Status DataFiles::CheckpointFiles() {
+    platform::Status committed = CommitSaves();
+    if (!files_.Checkpoint()) {
+        return committed.ok() ? platform::Status::IoError(
+                                    "the data files could not all be written whole; the journal keeps their changes")
+                              : committed;
+    }
+    return committed;
 }
 
 bool DataFiles::SavesHeldBack(std::string_view name) const {
@@ -197,7 +208,7 @@ void DataFiles::SaveOptionFile() {
     BuildOptionFileImage(
         ConstOptionFileTables{*image, tracks_.TrackTable(), tracks_.SpotTable(), tracks_.AllTracksRecord()}, bytes);
     // The export mirrors the last saved settings: after a failed save it keeps the previous ones.
-    if (Stage(name, std::move(bytes), "Could not open option file")) exportPending_ = true;
+    if (Stage(name, std::move(bytes), "Could not open option file").ok()) exportPending_ = true;
     CommitUnlessBatched();
 }
 
@@ -215,7 +226,7 @@ void DataFiles::SaveRailCarFile() {
     std::string bytes = files_.TakeBuffer(kRailCarFileName);
     BuildRailCarImage(tracks_.TrackStatusTable(), vehicles_.RailCarTable(), vehicles_.CommentsPool(),
                       tracks_.AllTracksStatusRecord(), bytes);
-    const bool taken = Stage(kRailCarFileName, std::move(bytes), "Could not open railcar.ads file");
+    const bool taken = Stage(kRailCarFileName, std::move(bytes), "Could not open railcar.ads file").ok();
     railCarLayout_ = taken ? std::optional<RailCarLayout>(layout) : std::nullopt;
     CommitUnlessBatched();
 }
@@ -311,12 +322,14 @@ void DataFiles::SaveYardFiles() {
             return std::span<const TrackStatusRecord, kTrackCount>(tracks_.YardTrackStatusTable(yard));
         },
         statuses);
+    // A refused save is logged by Stage; the yard file is saved all the same, and a load takes only the yards
+    // that both files hold.
     (void)Stage(kYardStatusFileName, std::move(statuses), "Could not open yardtrk file");
     std::string yards = files_.TakeBuffer(kYardTrackFileName);
     BuildYardTrackImage(
         n, tracks_.YardTable(),
         [this](int yard) { return std::span<const TrackRecord, kTrackCount>(tracks_.YardTrackTable(yard)); }, yards);
-    (void)Stage(kYardTrackFileName, std::move(yards), "Could not open yardtrk file");
+    (void)Stage(kYardTrackFileName, std::move(yards), "Could not open yardtrk file");  // refused: logged by Stage
     CommitUnlessBatched();
 }
 
@@ -331,7 +344,7 @@ void DataFiles::SaveSerialFile() {
     }
     std::string bytes = files_.TakeBuffer(kSerialFileName);
     BuildSerialImage(n, std::as_const(serials_).Table(), bytes);
-    const bool taken = Stage(kSerialFileName, std::move(bytes), "Could not open serialdata.ads file");
+    const bool taken = Stage(kSerialFileName, std::move(bytes), "Could not open serialdata.ads file").ok();
     serialCount_ = taken ? std::optional<std::int32_t>(n) : std::nullopt;
     CommitUnlessBatched();
 }
@@ -382,7 +395,7 @@ void DataFiles::SaveQueueFileWhenChanged() {
     queue_.CopyState(*queueState_);
     std::string bytes = files_.TakeBuffer(kQueueFileName);
     BuildQueueFileImage(*queueState_, bytes);
-    if (Stage(kQueueFileName, std::move(bytes), "Could not open outqueue.ads file")) {
+    if (Stage(kQueueFileName, std::move(bytes), "Could not open outqueue.ads file").ok()) {
         savedQueueChange_ = queueState_->changeCount;
     }
 }
@@ -501,7 +514,7 @@ void DataFiles::LoadQueueFile() {
         if (message.inUse != 1 || MessageFileIsThere(folder_, TextOf(message.fileToSend))) continue;
         diagnostics_.WriteMaintLog("outqueue.ads: the file \"" + std::string(TextOf(message.fileToSend)) +
                                    "\" of a queued message is gone; the message is dropped");
-        queue_.UpdateMessageStatusTimeSent(i, 1);
+        queue_.UpdateMessageStatusTimeSent(i, MessageEnd::GivenUp);
         queue_.RemoveOutMessage(i);
     }
 }

@@ -22,6 +22,7 @@
 #include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
 #include "platform/data_folder.h"
+#include "platform/status.h"
 
 namespace core {
 
@@ -81,12 +82,16 @@ class DataFiles final : public StoreFiles {
     // Saves inside a batch are committed together when the outermost batch ends.
     void BeginSaveBatch() override;
     void EndSaveBatch() override;
-    // Makes the saves so far durable (see JournaledFiles::Commit); false when some could not be written yet.
-    bool CommitSaves();
+    // Makes the saves so far durable (see JournaledFiles::Commit). IoError when some could not be written yet
+    // (logged, kept for the next commit, the save-failed handler told once); Refused while the journal cannot
+    // be read and every save is held back (told at start).
+    platform::Status CommitSaves();
+    // A failure is logged and told by CommitSaves, and what failed waits for the next commit.
     void CommitNow() override { (void)CommitSaves(); }
     // CommitSaves, then every data file the journal holds changes for written whole and the journal emptied:
-    // for the quit, so that the files alone hold everything.
-    bool CheckpointFiles();
+    // for the quit, so that the files alone hold everything. IoError when some file could not be written (the
+    // journal then keeps its changes for the next start).
+    platform::Status CheckpointFiles();
 
     // The first-start defaults, then the settings file over them with the conversions of older versions and
     // the fix-ups. A missing file leaves the defaults (and the setup not locked). The track statuses are not
@@ -125,9 +130,9 @@ class DataFiles final : public StoreFiles {
     void SetSaveFailedHandler(std::function<void()> handler) { saveFailedHandler_ = std::move(handler); }
 
   private:
-    // Hands the image to the journaled files unless the file's saves are held back; false when it was not
-    // taken.
-    bool Stage(std::string_view name, std::string image, std::string_view failureLine);
+    // Hands the image to the journaled files unless the file's saves are held back; Refused, with the refusal
+    // logged once per file, when it was not taken.
+    platform::Status Stage(std::string_view name, std::string image, std::string_view failureLine);
     void CommitUnlessBatched();
     void SaveQueueFileWhenChanged();
     // The vehicle file's save as patches of the image last handed over (of layout `before`): the statuses,

@@ -239,7 +239,7 @@ bool JournaledFiles::Write(std::string_view name, std::string image, std::string
     file.failureLine = std::string(failureLine);
     Open();
     if (!file.resolved && !file.wholeNext && !file.refused && state_ != JournalState::Unreadable) {
-        (void)Read(name, kJournaledFileLargest);
+        (void)Read(name, kJournaledFileLargest);  // only to learn the file's state; a refusal is handled below
     }
     if (state_ == JournalState::Unreadable || file.refused) {
         if (!file.refusalLogged) {

@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "platform/shell.h"
+#include "platform/status.h"
 #include "platform/unit_id.h"
 
 namespace core {
@@ -123,9 +124,9 @@ class Store {
     // yard files, in that order, written at once even inside a batch.
     void SaveAllFilesNow() { relay_.SaveAllFilesNow(); }
     // Every data file the journal holds changes for written whole and the journal emptied, after the saves
-    // so far are committed: the quit's last step, so that the files alone hold everything. False when some
-    // file could not be written (the journal then keeps its changes).
-    bool CheckpointFiles() { return dataFiles_->CheckpointFiles(); }
+    // so far are committed: the quit's last step, so that the files alone hold everything. IoError when some
+    // file could not be written (logged; the journal then keeps its changes).
+    platform::Status CheckpointFiles() { return dataFiles_->CheckpointFiles(); }
     // What the last start-up load found that the user must be told (DataFiles::LoadProblems).
     const std::vector<std::string>& LoadProblems() const { return dataFiles_->LoadProblems(); }
     // True once a save has failed to be written (DataFiles::SaveFailed).

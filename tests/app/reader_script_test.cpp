@@ -187,10 +187,11 @@ TEST(ReaderScriptNumbersTest, NumbersOfAnyLengthParseWithoutThrowing) {
 
 TEST(ReaderCommandLineTest, OptionsAreCheckedBeforeTheProgramStarts) {
     app::CommandLine line;
-    ASSERT_FALSE(
+    ASSERT_TRUE(
         app::ParseCommandLine({"--headless", "--data-dir=/tmp/x", "--script", "-", "--clock", "2025-03-21 09:05:03",
                                "--customer-code", "7", "--option", "YardsEnabled=1", "--option=TestReads=1"},
-                              line));
+                              line)
+            .ok());
     EXPECT_TRUE(line.headless);
     EXPECT_EQ(line.dataDir, "/tmp/x");
     EXPECT_EQ(line.script, "-");
@@ -201,8 +202,9 @@ TEST(ReaderCommandLineTest, OptionsAreCheckedBeforeTheProgramStarts) {
     EXPECT_EQ(line.options.TestReads, 1);
 
     // The last --option for a switch wins; the edition's own values stay otherwise.
-    ASSERT_FALSE(app::ParseCommandLine(
-        {"--headless", "--script", "s", "--option", "YardsEnabled=1", "--option", "YardsEnabled=0"}, line));
+    ASSERT_TRUE(app::ParseCommandLine(
+                    {"--headless", "--script", "s", "--option", "YardsEnabled=1", "--option", "YardsEnabled=0"}, line)
+                    .ok());
     EXPECT_EQ(line.options.YardsEnabled, 0);
     EXPECT_EQ(line.options.CustomerCode, 1);
     EXPECT_TRUE(line.dataDir.empty());
@@ -231,21 +233,22 @@ TEST(ReaderCommandLineTest, OptionsAreCheckedBeforeTheProgramStarts) {
     for (const auto& args : unusable) {
         std::string joined;
         for (const auto& a : args) joined += a + " ";
-        EXPECT_TRUE(app::ParseCommandLine(args, line).has_value()) << joined;
+        EXPECT_TRUE(app::ParseCommandLine(args, line).IsInvalidArgument()) << joined;
     }
-    ASSERT_FALSE(app::ParseCommandLine(
-        {"--control", "/tmp/sock", "--scale", "3", "--customer-code", "4", "--tags=walk.txt"}, line));
+    ASSERT_TRUE(app::ParseCommandLine(
+                    {"--control", "/tmp/sock", "--scale", "3", "--customer-code", "4", "--tags=walk.txt"}, line)
+                    .ok());
     EXPECT_FALSE(line.headless);
     EXPECT_EQ(line.tags, "walk.txt");
     EXPECT_EQ(line.control, "/tmp/sock");
     EXPECT_EQ(line.scale, 3);
     EXPECT_EQ(line.options.CustomerCode, 4);
-    ASSERT_FALSE(app::ParseCommandLine({"--send-control", "/tmp/sock", "fill", "Track 1", "A1"}, line));
+    ASSERT_TRUE(app::ParseCommandLine({"--send-control", "/tmp/sock", "fill", "Track 1", "A1"}, line).ok());
     EXPECT_EQ(line.sendControl, "/tmp/sock");
     EXPECT_EQ(line.sendControlWords, (std::vector<std::string>{"fill", "Track 1", "A1"}));
     EXPECT_EQ(app::ControlLine(line.sendControlWords), "fill \"Track 1\" A1");
     EXPECT_EQ(app::ControlLine({"answer", "say \"hi\""}), "answer \"say \\\"hi\\\"\"");
-    ASSERT_FALSE(app::ParseCommandLine({"--help"}, line));
+    ASSERT_TRUE(app::ParseCommandLine({"--help"}, line).ok());
     EXPECT_TRUE(line.help);
 }
 

@@ -132,9 +132,9 @@ TEST(ToolDumpTest, TheOutputQueueAndTheMessageHistoryAreShown) {
     ASSERT_EQ(queue.AddOutMessage(mail), 0);
     ASSERT_EQ(queue.AddOutMessage(host), 1);
     // The e-mail was sent: it leaves the queue and stays in the history with its time.
-    queue.UpdateMessageStatusTimeSent(0, 0);
+    queue.UpdateMessageStatusTimeSent(0, core::MessageEnd::Sent);
     queue.RemoveOutMessage(0);
-    ASSERT_TRUE(f->store->CheckpointFiles());
+    ASSERT_TRUE(f->store->CheckpointFiles().ok());
 
     const jsontest::Value dump = Dump({"dump", f->dir.File("outqueue.ads")});
     EXPECT_EQ(dump["kind"].text, "outqueue");
@@ -174,7 +174,7 @@ TEST(ToolDumpTest, AFileIsShownWithTheChangesOfItsFoldersJournal) {
     EXPECT_EQ(vehicles(railcar).first, 2);
     EXPECT_GT(vehicles(railcar).second, 0);
 
-    ASSERT_TRUE(f->store->CheckpointFiles());
+    ASSERT_TRUE(f->store->CheckpointFiles().ok());
     EXPECT_EQ(vehicles(railcar), std::make_pair(2, 0));
     f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "Third"), true);
     EXPECT_EQ(vehicles(railcar), std::make_pair(3, 1));
@@ -193,7 +193,7 @@ TEST(ToolDumpTest, AFileIsShownWithTheChangesOfItsFoldersJournal) {
 
 TEST(ToolDumpTest, TheKindComesFromTheNameOrTheTypeOption) {
     auto f = DeviceFolder();
-    ASSERT_TRUE(f->store->CheckpointFiles());  // the files alone hold the device's state, as after a quit
+    ASSERT_TRUE(f->store->CheckpointFiles().ok());  // the files alone hold the device's state, as after a quit
     const std::string copy = f->dir.File("backup.bin");
     std::filesystem::copy_file(f->dir.File("railcar.ads"), copy);
     const testsupport::ToolRun unknown = RunTool({"dump", copy});

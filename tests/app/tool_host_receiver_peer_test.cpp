@@ -2,7 +2,9 @@
 // handhelds for what the sender never does (a short transfer, an unknown request).
 #include "app/tool/host_receiver.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -24,6 +26,7 @@
 #include "tests/support/regex_text.h"
 #include "tests/support/settings_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tool_runner.h"
 
 namespace tool {
 namespace {
@@ -34,8 +37,8 @@ using namespace std::chrono_literals;
 class RunningReceiver {
   public:
     RunningReceiver() : stop_(::eventfd(0, EFD_CLOEXEC)) {
-        const auto error = receiver_.Listen("127.0.0.1:0");
-        EXPECT_FALSE(error) << *error;
+        const platform::Status listening = receiver_.Listen("127.0.0.1:0");
+        EXPECT_TRUE(listening.ok()) << listening.ToString();
         thread_ = std::thread([this] { receiver_.Run(stop_); });
     }
     ~RunningReceiver() {
@@ -318,9 +321,9 @@ TEST(HostReceiver, AListenAddressWithoutAUsablePortIsRefused) {
         {"127.0.0.1:", "--listen needs ADDRESS:PORT"},
     };
     for (const auto& c : cases) {
-        const std::optional<std::string> error = receiver.Listen(c.address);
-        ASSERT_TRUE(error) << c.address;
-        EXPECT_EQ(error->rfind(c.fault, 0), 0u) << *error;
+        const platform::Status refused = receiver.Listen(c.address);
+        ASSERT_TRUE(refused.IsInvalidArgument()) << c.address << ": " << refused.ToString();
+        EXPECT_EQ(refused.message().rfind(c.fault, 0), 0u) << refused.message();
     }
 }
 
@@ -333,6 +336,40 @@ TEST(HostReceiverCommand, ListensPrintsItsPortAndEndsCleanlyOnSigterm) {
     EXPECT_EQ(handheld.SendFile("hello"), comm::kSendOk);
     EXPECT_NE(process.ReadLine().find("\"event\":\"received\""), std::string::npos);
     EXPECT_EQ(process.Stop(), 0) << "ended by the signal instead of exiting";
+}
+
+// A port that another program listens on is a failure at run time (exit 1) that names the port and the
+// cause; an address that is no address stays a usage error (exit 2).
+TEST(HostReceiverCommand, APortInUseFailsAtRunTimeAndAMalformedOneIsAUsageError) {
+    testsupport::TempFolder dir;
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string taken = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    const struct {
+        std::string listen;
+        int status;
+        std::string err;
+    } cases[] = {
+        {taken, 1, "aei-tool host-receiver: cannot listen on " + taken + ": Address already in use\n"},
+        {"127.0.0.1:65536", 2,
+         "aei-tool host-receiver: the port must be 0 to 65535: \"65536\"; try \"aei-tool host-receiver --help\"\n"},
+    };
+    for (const auto& c : cases) {
+        const testsupport::ToolRun run =
+            testsupport::RunTool({"host-receiver", "--listen", c.listen, "--dir", dir.Path().string()});
+        EXPECT_EQ(run.status, c.status) << c.listen;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "") << "nothing listened";
+    }
+    ::close(holder);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct CommFixture : testsupport::StoreFixture {
         message.creationTime = platform::LocalStamp32(clock) - 1;
         core::SetText(message.sourceFileName, fileName.c_str());
         message.trackIndex = number;
-        return store->GetOutputQueue().AddOutMessage(message);
+        return store->GetOutputQueue().AddOutMessage(message).value_or(-1);  // -1: the queue is full
     }
 
     tags::TagFormatTable formats{diag};

@@ -86,7 +86,7 @@ class EmailSenderTest : public ::testing::Test {
         core::SetText(m.fileToSend, file.c_str());
         core::SetText(m.sourceFileName, file.c_str());
         core::SetText(m.bodyFile, bodyFile.c_str());
-        const int index = Queue().AddOutMessage(m);
+        const int index = Queue().AddOutMessage(m).value_or(-1);  // -1: the queue is full
         world_->clock.AdvanceMs(1000);
         return index;
     }

@@ -86,7 +86,7 @@ class FtpWorld {
         m.creationTime = platform::LocalStamp32(Store().clock) - 1;
         core::SetText(m.fileToSend, fileToSend.c_str());
         core::SetText(m.sourceFileName, sourceName.c_str());
-        return Queue().AddOutMessage(m);
+        return Queue().AddOutMessage(m).value_or(-1);  // -1: the queue is full
     }
 
     FtpSender& Sender() {

@@ -192,7 +192,7 @@ struct SchedulerWorld {
         m.creationTime = platform::LocalStamp32(store->clock) - age;
         core::SetText(m.fileToSend, file.c_str());
         core::SetText(m.sourceFileName, file.c_str());
-        return Queue().AddOutMessage(m);
+        return Queue().AddOutMessage(m).value_or(-1);  // -1: the queue is full
     }
 
     void PointHostAt(const char* address, int port) {

@@ -185,7 +185,7 @@ class RecordingNetworkTransmit final : public NetworkTagTransmit {
   public:
     explicit RecordingNetworkTransmit(std::vector<std::string>& order, std::mutex& mutex)
         : order_(order), mutex_(mutex) {}
-    int SendNetworkTagMessage(const core::QueuedMessage& message, TcpTransfer&) override {
+    SendResult SendNetworkTagMessage(const core::QueuedMessage& message, TcpTransfer&) override {
         std::lock_guard lock(mutex_);
         order_.push_back(std::string("tag ") + message.message.sourceFileName);
         return kSendOk;

@@ -138,7 +138,7 @@ class FinishingSender final : public QueueSender {
     void SendQueuedMessages() override {
         ++runs;
         for (auto m = queue_.FindNextQueuedMessage(type_, nullptr); m; m = queue_.FindNextQueuedMessage(type_, &*m)) {
-            queue_.FinishOutMessage(m->ticket, 0);
+            (void)queue_.FinishOutMessage(m->ticket, core::MessageEnd::Sent);
         }
     }
     TcpTransfer* Transfer() override { return nullptr; }

@@ -85,7 +85,7 @@ class SlowSender final : public QueueSender {
         endMs = clock_.TickCountMs();
         for (auto m = queue_.FindNextQueuedMessage(core::kMessageEmail, nullptr); m;
              m = queue_.FindNextQueuedMessage(core::kMessageEmail, &*m)) {
-            queue_.FinishOutMessage(m->ticket, 0);
+            (void)queue_.FinishOutMessage(m->ticket, core::MessageEnd::Sent);
         }
     }
     TcpTransfer* Transfer() override { return nullptr; }

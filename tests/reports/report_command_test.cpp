@@ -73,7 +73,7 @@ class ReportCommand : public ::testing::Test {
         auto store = std::make_unique<core::Store>(core::DefaultOptionsRecord(), diag, folder, shell, clock,
                                                    core::MakerAccounts{}, unitId);
         store->LoadAtStart();
-        ASSERT_TRUE(store->CheckpointFiles());
+        ASSERT_TRUE(store->CheckpointFiles().ok());
     }
     // A copy of the device's folder that a case may damage.
     fs::path CopyOfDevice(const std::string& name) const {

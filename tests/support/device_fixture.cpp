@@ -36,7 +36,7 @@ tags::RawTagRead DeviceFixture::RfRead(const std::vector<std::uint8_t>& bytes, s
 }
 
 bool DeviceFixture::ReadAndTick(const std::vector<std::uint8_t>& bytes) {
-    const bool queued = device_->RawReads().AddMessageRFComm(RfRead(bytes, platform::LocalStamp32(clock))) >= 0;
+    const bool queued = device_->RawReads().AddMessageRFComm(RfRead(bytes, platform::LocalStamp32(clock))).has_value();
     device_->Tick();
     return queued;
 }

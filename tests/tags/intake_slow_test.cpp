@@ -93,13 +93,13 @@ TEST(IntakeStress, EveryReadIsHandledOnceOrDroppedOnlyWhenTheQueueIsFull) {
     std::atomic<bool> done{false};
     std::thread reader([&] {
         for (int id = 0; id < kFlood; ++id) {
-            accepted[id] = queue.AddMessageRFComm(NumberedRead(id)) >= 0;
+            accepted[id] = queue.AddMessageRFComm(NumberedRead(id)).has_value();
             if (id % 50 == 0) std::this_thread::yield();
         }
         for (int id = kFlood; id < kReads; ++id) {
             // Only this thread adds, so room seen here is still there for the add.
             while (queue.Count() >= kRawReadSlots) std::this_thread::yield();
-            accepted[id] = queue.AddMessageRFComm(NumberedRead(id)) >= 0;
+            accepted[id] = queue.AddMessageRFComm(NumberedRead(id)).has_value();
             if (!accepted[id]) politeDrops.fetch_add(1);
         }
         done.store(true);

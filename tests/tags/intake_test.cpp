@@ -217,7 +217,7 @@ TEST(Intake, AFullQueueLosesTheHundredAndFirstReadAndOneTickEmptiesIt) {
     for (int i = 0; i < kRawReadSlots; ++i) {
         ASSERT_EQ(rig.queue.AddMessageRFComm(MakeRead(VehicleBits(19, "TTX ", i).SixBitBytes(), 1000 + i)), i);
     }
-    EXPECT_EQ(rig.queue.AddMessageRFComm(MakeRead(RailcarBytes(), 1)), -1);
+    EXPECT_EQ(rig.queue.AddMessageRFComm(MakeRead(RailcarBytes(), 1)), std::nullopt);
 
     rig.intake.CommExec();
 

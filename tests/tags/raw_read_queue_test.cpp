@@ -125,7 +125,7 @@ TEST_F(RawReadQueueTest, TheHundredAndFirstReadIsLost) {
     for (int i = 0; i < kRawReadSlots; ++i) {
         ASSERT_EQ(queue.AddMessageRFComm(MakeRead(1000 + i, static_cast<std::uint8_t>(i))), i);
     }
-    EXPECT_EQ(queue.AddMessageRFComm(MakeRead(1, 255)), -1);
+    EXPECT_EQ(queue.AddMessageRFComm(MakeRead(1, 255)), std::nullopt);
     EXPECT_EQ(queue.Count(), kRawReadSlots);
 
     const std::vector<int> order = Drain();
@@ -195,7 +195,7 @@ TEST_F(RawReadQueueTest, ReaderThreadAndMainThreadShareTheQueue) {
             std::memcpy(read.data, &i, sizeof i);
             for (int b = sizeof i; b < kRawReadDataSize; ++b) read.data[b] = static_cast<std::uint8_t>(i + b);
             read.length = i;
-            accepted[i] = queue.AddMessageRFComm(read) >= 0 ? 1 : 0;
+            accepted[i] = queue.AddMessageRFComm(read).has_value() ? 1 : 0;
             if (i % 64 == 0) std::this_thread::yield();
         }
         done.store(true);

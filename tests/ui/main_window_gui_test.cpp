@@ -140,7 +140,7 @@ TEST(MainWindowPopupTest, MenusFollowTheState) {
         read.readTime = platform::LocalStamp32(f.clock);
         std::copy(bytes.begin(), bytes.end(), read.data);
         read.length = static_cast<std::int32_t>(bytes.size());
-        ASSERT_NE(f.device->RawReads().AddMessageRFComm(read), -1);
+        ASSERT_NE(f.device->RawReads().AddMessageRFComm(read), std::nullopt);
         f.device->Tick();
     };
     const std::vector<Shown> none = PopupAfterMenuTap(f);

@@ -89,8 +89,8 @@ TEST(MessageStatusDialogTest, RowsNameTheTrackOrTheKindOfMessage) {
     core::OutputQueue& queue = t.Device().Store().GetOutputQueue();
     core::OutputMessage message = core::EmptyOutputMessage();
     message.messageType = core::kMessageEmail;
-    const int index = queue.AddOutMessage(message);
-    ASSERT_GE(index, 0);
+    const std::optional<int> index = queue.AddOutMessage(message);
+    ASSERT_TRUE(index);
     const auto queued = queue.FindNextQueuedMessage(core::kMessageEmail, nullptr);
     ASSERT_TRUE(queued);
     core::MessageStatusRecord waiting = queue.GetMessageStatus(0);

@@ -75,7 +75,7 @@ class HousekeepingWorld {
         SetText(m.fileToSend, fileToSend);
         SetText(m.sourceFileName, sourceFileName);
         SetText(m.bodyFile, bodyFile.c_str());
-        return queue->AddOutMessage(m);
+        return queue->AddOutMessage(m).value_or(-1);  // -1: the queue is full
     }
 
     std::unique_ptr<testsupport::TrackStoreFixture> store;

@@ -32,7 +32,7 @@ TEST_F(MessageStatusTest, The201stRecordPushesOutTheOldest) {
     EXPECT_EQ(queue.GetMessageStatus(0).trackIndex, 200);
     EXPECT_EQ(queue.GetMessageStatus(199).trackIndex, 1);
 
-    queue.UpdateMessageStatusTimeSent(0, 0);
+    queue.UpdateMessageStatusTimeSent(0, core::MessageEnd::Sent);
     ASSERT_EQ(world.Traps().size(), 1u);
     EXPECT_EQ(world.Traps()[0].text,
               "Cannot find message status record to update sent time - UpdateMessageStatusTimeSent");
@@ -46,12 +46,12 @@ TEST_F(MessageStatusTest, UpdateMarksTheRecordOfTheMessageNowAtThatIndex) {
     ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, 100, "old.txt")), 0);
     world.clock.AdvanceMs(5000);
     const std::uint32_t sentAt = world.Now();
-    queue.UpdateMessageStatusTimeSent(0, 0);
+    queue.UpdateMessageStatusTimeSent(0, core::MessageEnd::Sent);
     queue.RemoveOutMessage(0);
     ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, 200, "new.txt")), 0) << "entry 0 is reused";
     world.clock.AdvanceMs(5000);
 
-    queue.UpdateMessageStatusTimeSent(0, 1);
+    queue.UpdateMessageStatusTimeSent(0, core::MessageEnd::GivenUp);
 
     const MessageStatusRecord newer = queue.GetMessageStatus(0);
     EXPECT_EQ(TextOf(newer.fileToSend), "new.txt");
@@ -80,7 +80,7 @@ TEST_F(MessageStatusTest, BadIndexesAreDataTrapsAndChangeNothing) {
     };
     for (const Case& c : cases) {
         if (c.update) {
-            queue.UpdateMessageStatusTimeSent(c.index, 1);
+            queue.UpdateMessageStatusTimeSent(c.index, core::MessageEnd::GivenUp);
         } else {
             EXPECT_EQ(TextOf(queue.GetMessageStatus(c.index).fileToSend), "only.txt") << "record 0 instead";
         }

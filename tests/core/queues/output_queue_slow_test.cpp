@@ -54,7 +54,7 @@ TEST(OutputQueueStress, NoMessageIsLostOrHandedOutTwice) {
                 std::snprintf(name, sizeof name, "P%d %d.txt", p.id, seq);
                 OutputMessage m = queuetest::Message(p.type, now - 1000 + static_cast<std::uint32_t>(seq % 37), name);
                 m.trackIndex = p.id * kPerProducer + seq;
-                while (queue.AddOutMessage(m) == -1) std::this_thread::yield();  // full: try again
+                while (!queue.AddOutMessage(m)) std::this_thread::yield();  // full: try again
             }
         });
     }
@@ -76,7 +76,8 @@ TEST(OutputQueueStress, NoMessageIsLostOrHandedOutTwice) {
                     } else {
                         ++seen[static_cast<std::size_t>(producer)][static_cast<std::size_t>(seq)];
                     }
-                    if (!queue.FinishOutMessage(q->ticket, 0)) ++torn;  // only this sender finishes its type
+                    if (!queue.FinishOutMessage(q->ticket, core::MessageEnd::Sent).ok())
+                        ++torn;  // only this sender finishes its type
                     ++handled;
                 }
                 std::this_thread::yield();
@@ -137,7 +138,7 @@ TEST(ReceiveQueueStress, ReaderThreadAddsWhileTheTimerTakesOldestFirst) {
             ReceiveQueueEntry entry{};
             entry.readTime = static_cast<std::uint32_t>(n);
             std::snprintf(reinterpret_cast<char*>(entry.data), sizeof entry.data, "LINE,%d\r\n", n);
-            while (lines.AddVehicleReaderLine(entry) == -1) std::this_thread::yield();  // full: the reader waits
+            while (!lines.AddVehicleReaderLine(entry)) std::this_thread::yield();  // full: the reader waits
         }
     });
     std::vector<int> taken;

@@ -57,7 +57,7 @@ TEST_F(OutputQueueTest, AddFillsLowestFreeEntryAndRefusesThe201st) {
     const MessageStatusRecord newest = queue.GetMessageStatus(0);
     const MessageStatusRecord oldest = queue.GetMessageStatus(199);
 
-    EXPECT_EQ(queue.AddOutMessage(Message(kMessageFtp, t)), -1);
+    EXPECT_EQ(queue.AddOutMessage(Message(kMessageFtp, t)), std::nullopt);
     EXPECT_EQ(queue.GetOutMessageCount(), 200);
     EXPECT_EQ(queue.GetMessageStatus(0).queueIndex, newest.queueIndex) << "a refused message gets no record";
     EXPECT_EQ(queue.GetMessageStatus(0).messageType, kMessageEmail);
@@ -114,8 +114,8 @@ TEST_F(OutputQueueTest, StatusRecordCopiesTheMessageAndNamesItsDestination) {
         m.trackIndex = 3;
         m.emailKind = c.emailKind;
         m.ftpServerNumber = c.ftpServerNumber;
-        const int index = queue.AddOutMessage(m);
-        ASSERT_GE(index, 0);
+        const std::optional<int> index = queue.AddOutMessage(m);
+        ASSERT_TRUE(index);
         const MessageStatusRecord r = queue.GetMessageStatus(0);
         EXPECT_EQ(TextOf(r.destination), c.destination) << c.type << "/" << c.emailKind << "/" << c.ftpServerNumber;
         EXPECT_EQ(r.inUse, 1);
@@ -127,7 +127,7 @@ TEST_F(OutputQueueTest, StatusRecordCopiesTheMessageAndNamesItsDestination) {
         EXPECT_EQ(r.trackIndex, 3);
         EXPECT_EQ(r.emailKind, c.emailKind);
         EXPECT_EQ(r.sentTime, 0u);
-        EXPECT_EQ(r.queueIndex, index);
+        EXPECT_EQ(r.queueIndex, *index);
         EXPECT_EQ(r.deleted, 0);
     }
 
@@ -183,7 +183,7 @@ TEST_F(OutputQueueTest, ATicketGoesStaleWhenItsEntryIsFreedAndReused) {
     OutputMessage changed = held->message;
     changed.trackIndex = 77;
     EXPECT_FALSE(queue.UpdateOutMessage(held->ticket, changed));
-    EXPECT_FALSE(queue.FinishOutMessage(held->ticket, 0));
+    EXPECT_TRUE(queue.FinishOutMessage(held->ticket, core::MessageEnd::Sent).IsNotFound());
 
     // The new message is untouched: still queued as added, its status unsent, its file in place.
     EXPECT_EQ(queue.GetOutMessageCount(), 1);
@@ -206,10 +206,12 @@ TEST_F(OutputQueueTest, ATicketGoesStaleWhenItsEntryIsFreedAndReused) {
 
 TEST_F(OutputQueueTest, FinishStampsTheStatusDeletesTheFileAndFreesTheEntry) {
     struct Case {
-        int deleted;
+        core::MessageEnd end;
+        int deleted;  // the status record's byte
         bool fileShared;
     };
-    const Case cases[] = {{0, false}, {1, false}, {0, true}};
+    const Case cases[] = {
+        {core::MessageEnd::Sent, 0, false}, {core::MessageEnd::GivenUp, 1, false}, {core::MessageEnd::Sent, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "deleted " << c.deleted << " shared " << c.fileShared);
         queue.EmptyOutputQueue();
@@ -223,7 +225,7 @@ TEST_F(OutputQueueTest, FinishStampsTheStatusDeletesTheFileAndFreesTheEntry) {
         world.clock.AdvanceMs(3000);
         const int changesBefore = listener.changes;
 
-        EXPECT_TRUE(queue.FinishOutMessage(held->ticket, c.deleted));
+        EXPECT_TRUE(queue.FinishOutMessage(held->ticket, c.end).ok());
         EXPECT_EQ(queue.GetMessageOutQue(0).inUse, 0);
         EXPECT_EQ(queue.GetOutMessageCount(), c.fileShared ? 1 : 0);
         const MessageStatusRecord status = queue.GetMessageStatus(c.fileShared ? 1 : 0);
@@ -232,7 +234,8 @@ TEST_F(OutputQueueTest, FinishStampsTheStatusDeletesTheFileAndFreesTheEntry) {
         EXPECT_EQ(status.deleted, c.deleted);
         EXPECT_EQ(std::filesystem::exists(file), c.fileShared);
         EXPECT_EQ(listener.changes, changesBefore + 1);
-        EXPECT_FALSE(queue.FinishOutMessage(held->ticket, 0)) << "a message is finished once";
+        EXPECT_TRUE(queue.FinishOutMessage(held->ticket, core::MessageEnd::Sent).IsNotFound())
+            << "a message is finished once";
     }
     EXPECT_TRUE(world.Traps().empty());
 }
@@ -246,7 +249,7 @@ TEST_F(OutputQueueTest, AWalkByTicketKeepsItsPlaceWhenAHandledEntryIsReused) {
     const auto first = queue.FindNextQueuedMessage(kMessageHostFile, nullptr);
     ASSERT_TRUE(first);
     EXPECT_EQ(TextOf(first->message.fileToSend), "a");
-    ASSERT_TRUE(queue.FinishOutMessage(first->ticket, 0));
+    ASSERT_TRUE(queue.FinishOutMessage(first->ticket, core::MessageEnd::Sent).ok());
     // A newer message takes the handled entry; the walk goes on after the handled message, in queue order.
     ASSERT_EQ(queue.AddOutMessage(Message(kMessageHostFile, now - 40, "d")), 0);
     const auto second = queue.FindNextQueuedMessage(kMessageHostFile, &*first);
@@ -277,7 +280,7 @@ TEST_F(OutputQueueTest, AWalkInQueueOrderReachesEveryMessageOfTheType) {
         // The walk goes on after a message that was finished meanwhile, and one that a new message replaced;
         // the new message is queued last.
         if (order.size() == 2) {
-            ASSERT_TRUE(queue.FinishOutMessage(at->ticket, 0));
+            ASSERT_TRUE(queue.FinishOutMessage(at->ticket, core::MessageEnd::Sent).ok());
             ASSERT_EQ(queue.AddOutMessage(Message(kMessageFtp, now - 25, "older, in the freed entry")), 1);
         }
         at = queue.FindQueuedMessageAfter(kMessageAnyFtp, *at);
@@ -347,7 +350,7 @@ TEST_F(OutputQueueTest, AFailingMessageWaitsLongerAfterEveryFailure) {
     EXPECT_EQ(queue.CountDueMessages(kMessageEmail), 2);
 
     // Sent at last: its entry, taken by a new message, starts without failures.
-    ASSERT_TRUE(queue.FinishOutMessage(failing->ticket, 0));
+    ASSERT_TRUE(queue.FinishOutMessage(failing->ticket, core::MessageEnd::Sent).ok());
     EXPECT_FALSE(queue.NoteFailedAttempt(failing->ticket, "gone")) << "a finished message has no back-off";
     ASSERT_EQ(queue.AddOutMessage(Message(kMessageEmail, now, "new")), 0);
     EXPECT_EQ(queue.WaitReason(0), "");
@@ -627,7 +630,7 @@ TEST(OutputQueueTraps, DataTrapIsRaisedWithTheQueueUnlocked) {
     const std::function<void()> faults[] = {
         [&] { queue.RemoveOutMessage(3); },
         [&] { queue.DeleteOldMessageFile(250); },
-        [&] { queue.UpdateMessageStatusTimeSent(-1, 0); },
+        [&] { queue.UpdateMessageStatusTimeSent(-1, core::MessageEnd::Sent); },
         [&] { (void)queue.GetMessageOutQue(300); },
         [&] { (void)queue.GetMessageStatus(300); },
         [&] { (void)queue.FindNextMessageout(99, -1); },

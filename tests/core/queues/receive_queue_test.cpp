@@ -31,7 +31,7 @@ TEST(ReceiveQueue, AddTakesTheLowestFreeSlotAndRefusesThe101st) {
     QueueWorld world;
     ReceiveQueue<> queue(world.diagnostics, kTexts);
     for (int i = 0; i < kReceiveQueueSize; ++i) ASSERT_EQ(queue.Add(Line(1000 + i)), i);
-    EXPECT_EQ(queue.Add(Line(5000)), -1);
+    EXPECT_EQ(queue.Add(Line(5000)), std::nullopt);
     EXPECT_EQ(queue.Count(), 100);
 
     queue.Remove(42);
@@ -85,11 +85,11 @@ TEST(LineQueues, BadIndexesAreDataTrapsWithTheQueuesOwnTexts) {
         const char* removeUnusedText;
     };
     const Case cases[] = {
-        {"Bluetooth", [&](const ReceiveQueueEntry& e) { return bluetooth.AddMessageBTComm(e); },
+        {"Bluetooth", [&](const ReceiveQueueEntry& e) { return bluetooth.AddMessageBTComm(e).value_or(-1); },
          [&](int i) { return bluetooth.GetMessageQueBTComm(i); }, [&](int i) { bluetooth.RemoveMessageBTComm(i); },
          [&] { return bluetooth.CountMessagesBTComm(); }, "Message index error - GetMessageQueBTComm",
          "Message index error - RemoveMessageBTComm", "Removing unused record - RemoveMessageBTComm"},
-        {"vehicle reader", [&](const ReceiveQueueEntry& e) { return vehicle.AddVehicleReaderLine(e); },
+        {"vehicle reader", [&](const ReceiveQueueEntry& e) { return vehicle.AddVehicleReaderLine(e).value_or(-1); },
          [&](int i) { return vehicle.GetVehicleReaderLine(i); }, [&](int i) { vehicle.RemoveVehicleReaderLine(i); },
          [&] { return vehicle.CountVehicleReaderLines(); }, "Message index error - GetMessageQueBTTessaroComm",
          "Message index error - RemoveMessageBTTessaroComm", "Removing unused record - RemoveMessageBTTessaroComm"},

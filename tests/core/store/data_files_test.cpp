@@ -140,6 +140,23 @@ TEST(OptionFileTest, AFailedSaveIsLoggedAndKeepsTheRecordsAndTheOldExport) {
     EXPECT_NE(f->Read("importsetup.ads"), oldExport);
 }
 
+// The quit's checkpoint says when it could not write the files, and the changes wait for the next one.
+TEST(OptionFileTest, ACheckpointThatCannotWriteTheFilesSaysSoAndLosesNothing) {
+    auto f = std::make_unique<StoreFixture>();
+    f->Files().SaveOptionFile();
+    testsupport::FileSizeLimit limit(f->store->GetJournaledFiles().JournalSize() + 10);
+    ASSERT_TRUE(limit.IsSet());
+    f->DefineTrack(3, "T3");
+    f->Files().SaveOptionFile();
+    const platform::Status failed = f->store->CheckpointFiles();
+    ASSERT_TRUE(limit.Lift());
+    EXPECT_TRUE(failed.IsIoError()) << failed.ToString();
+
+    EXPECT_TRUE(f->store->CheckpointFiles().ok());
+    f->Restart();
+    EXPECT_EQ(f->Tracks().FindTrackIndex("T3"), 3);
+}
+
 // A small inventory made through the vehicle operations, with every byte the store does not manage scrambled.
 void AddScrambledInventory(StoreFixture& f, std::mt19937& rng) {
     f.DefineTrack(0, "201");
@@ -422,7 +439,7 @@ TEST(DataFilesTest, EveryFileIsCreatedForItsOwnerOnly) {
     f->store->SaveAllFilesNow();
     f->Files().SaveSerialFile();
     EXPECT_EQ(f->ModeOf("journal.ads"), 0600u);
-    ASSERT_TRUE(f->store->CheckpointFiles());
+    ASSERT_TRUE(f->store->CheckpointFiles().ok());
     for (const char* name : {"option.ads", "importsetup.ads", "railcar.ads", "yardtrk.ads", "yardstatus.ads",
                              "serialdata.ads", "journal.ads"}) {
         EXPECT_EQ(f->ModeOf(name), 0600u) << name;

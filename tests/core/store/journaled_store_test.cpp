@@ -62,7 +62,7 @@ TEST(JournaledStoreTest, ASaveWritesWhatChangedNotTheFile) {
         const core::SaveBatch fill(f->store->GetStoreFiles());
         for (int i = 0; i < 1990; ++i) f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S", 5000), true);
     }
-    ASSERT_TRUE(f->store->CheckpointFiles());
+    ASSERT_TRUE(f->store->CheckpointFiles().ok());
     const core::DataFolderWrites before = f->store->GetJournaledFiles().Writes();
     f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "new", 6000), true);
     const core::DataFolderWrites after = f->store->GetJournaledFiles().Writes();

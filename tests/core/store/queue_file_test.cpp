@@ -42,7 +42,7 @@ OutputMessage Message(int type, const std::string& file, int track) {
 int Queue(StoreFixture& f, const OutputMessage& m) {
     const std::string file(TextOf(m.fileToSend));
     if (!file.empty() && file.front() != '/') f.Write(file, "report of " + file);
-    const int index = f.store->GetOutputQueue().AddOutMessage(m);
+    const int index = f.store->GetOutputQueue().AddOutMessage(m).value_or(-1);  // -1: the queue is full
     f.Files().BeginSaveBatch();  // a tick ends: the queue joins its commit
     f.Files().EndSaveBatch();
     return index;
@@ -56,7 +56,8 @@ TEST(QueueFileTest, QueuedMessagesTheirTicketsAndTheHistoryComeBackAfterARestart
     f->clock.AdvanceMs(5000);
     const std::optional<core::QueuedMessage> first = queue.FindNextQueuedMessage(core::kMessageHostFile, nullptr);
     ASSERT_TRUE(first.has_value());
-    ASSERT_TRUE(queue.FinishOutMessage(first->ticket, 0));  // sent: gone from the queue, stamped in the history
+    ASSERT_TRUE(queue.FinishOutMessage(first->ticket, core::MessageEnd::Sent)
+                    .ok());  // sent: gone from the queue, stamped in the history
     const std::optional<core::QueuedMessage> second = queue.FindNextQueuedMessage(core::kMessageHostFile, &*first);
     ASSERT_TRUE(second.has_value());
     f->Files().BeginSaveBatch();
@@ -95,7 +96,7 @@ TEST(QueueFileTest, ANextTicketBehindTheEntriesNeverHandsOutATicketTwice) {
     auto f = StoreWithQueue();
     ASSERT_EQ(Queue(*f, Message(core::kMessageHostFile, "KVT T0001.txt", 1)), 0);
     ASSERT_EQ(Queue(*f, Message(core::kMessageHostFile, "KVT T0002.txt", 2)), 1);
-    ASSERT_TRUE(f->store->CheckpointFiles());
+    ASSERT_TRUE(f->store->CheckpointFiles().ok());
     std::string file = f->Read("outqueue.ads");
     const std::uint64_t lagging = 1;
     file.replace(offsetof(core::QueueFileHeader, nextTicket), sizeof lagging,
@@ -110,7 +111,7 @@ TEST(QueueFileTest, ANextTicketBehindTheEntriesNeverHandsOutATicketTwice) {
     queue.ClearOutQueue();
     ASSERT_EQ(queue.AddOutMessage(Message(core::kMessageHostFile, "KVT T0003.txt", 3)), 0);
     EXPECT_FALSE(queue.IsQueued(held->ticket)) << "the held ticket names the new message";
-    EXPECT_FALSE(queue.FinishOutMessage(held->ticket, 0));
+    EXPECT_TRUE(queue.FinishOutMessage(held->ticket, core::MessageEnd::Sent).IsNotFound());
     EXPECT_EQ(queue.GetOutMessageCount(), 1);
 }
 
@@ -222,7 +223,7 @@ TEST(QueueFileTest, AMessageFinishedOnAWorkerThreadIsGoneAfterTheNextCommit) {
     core::OutputQueue& queue = f->store->GetOutputQueue();
     std::thread worker([&queue] {
         const std::optional<core::QueuedMessage> m = queue.FindNextQueuedMessage(core::kMessageHostFile, nullptr);
-        if (m) (void)queue.FinishOutMessage(m->ticket, 0);
+        if (m) (void)queue.FinishOutMessage(m->ticket, core::MessageEnd::Sent);
     });
     worker.join();
     EXPECT_EQ(queue.GetOutMessageCount(), 0);

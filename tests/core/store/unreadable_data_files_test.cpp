@@ -40,7 +40,7 @@ std::unique_ptr<StoreFixture> DeviceWithEveryFile() {
     for (int i = 0; i < 3; ++i) f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S", 1000 + i), true);
     f->store->SaveAllFilesNow();
     f->Files().SaveSerialFile();
-    EXPECT_TRUE(f->store->CheckpointFiles());  // as the quit leaves them
+    EXPECT_TRUE(f->store->CheckpointFiles().ok());  // as the quit leaves them
     for (const std::string& name : kEveryFile) EXPECT_TRUE(fs::is_regular_file(f->dir.File(name))) << name;
     f->ClearLog();
     return f;
@@ -119,7 +119,7 @@ TEST(UnreadableDataFilesTest, AFileThatCannotBeReadIsNeitherLoadedNorSavedOverNo
             f->store->SaveAllFilesNow();
             f->Files().SaveSerialFile();
         }
-        EXPECT_TRUE(f->store->CheckpointFiles());  // the quit writes every file it may whole
+        EXPECT_TRUE(f->store->CheckpointFiles().ok());  // the quit writes every file it may whole
         EXPECT_TRUE(fs::is_symlink(f->dir.File(c.unreadable)));
         for (const std::string& name : kEveryFile) {
             if (name == c.unreadable) continue;
@@ -148,7 +148,7 @@ TEST(UnreadableDataFilesTest, AFileThatCannotBeReadIsNeitherLoadedNorSavedOverNo
         fs::remove(f->dir.File(c.unreadable));
         f->store->SaveAllFilesNow();
         f->Files().SaveSerialFile();
-        EXPECT_TRUE(f->store->CheckpointFiles());
+        EXPECT_TRUE(f->store->CheckpointFiles().ok());
         EXPECT_TRUE(fs::is_regular_file(f->dir.File(c.unreadable)));
     }
 }

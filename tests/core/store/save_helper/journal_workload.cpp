@@ -74,7 +74,7 @@ void RunTick(core::Store& store, int t) {
         core::OutputMessage m = core::EmptyOutputMessage();
         m.messageType = core::kMessageNetworkTag;
         m.trackIndex = t;
-        if (queue.AddOutMessage(m) < 0) std::exit(5);
+        if (!queue.AddOutMessage(m)) std::exit(5);
         if (queue.GetOutMessageCount() > killtest::kQueuedMessages) {
             int oldest = -1;
             for (int i = 0; i < core::kOutputQueueSize; ++i) {
