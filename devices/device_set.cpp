@@ -27,8 +27,8 @@ DeviceSet::DeviceSet(const Parts& parts)
       lines_(parts.diagnostics),
       rfReader_({parts.rfid, parts.events, parts.rawReads, parts.diagnostics, parts.clock, parts.waker, parts.shell,
                  parts.options}),
-      scanner_({parts.scanner, parts.events, rfReader_, parts.diagnostics, parts.settings, parts.vehicles, parts.shell,
-                parts.sound, parts.waker, parts.options}),
+      scanner_({parts.scanner, parts.events, rfReader_, parts.diagnostics, parts.settings.Barcodes(),
+                parts.settings.Memorized(), parts.vehicles, parts.shell, parts.sound, parts.waker, parts.options}),
       vehicleReader_({lines_, parts.diagnostics, parts.settings, parts.clock, parts.waker, parts.shell, parts.options,
                       parts.formats, parts.decoder, parts.vehicleReaderTags,
                       core::SerialDevicePath(parts.settings.GetMakerAccounts(), kVehicleReaderPort)}) {

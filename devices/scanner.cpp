@@ -213,7 +213,7 @@ void Scanner::NewBarcodeRead(std::string_view text) {
     std::memcpy(lastBarcode_.text, text.data(), text.size());
     lastBarcode_.vehicleIndex = shown.inUse == 1 && InTable(shown.ownIndex) ? shown.ownIndex : -1;
 
-    if (const std::optional<core::BarcodeTranslation> translation = parts_.settings.TranslateBarcode(text)) {
+    if (const std::optional<core::BarcodeTranslation> translation = parts_.barcodes.TranslateBarcode(text)) {
         FieldBarcode(text, *translation);
     } else {
         OtherLabel(text);
@@ -240,9 +240,9 @@ void Scanner::FieldBarcode(std::string_view text, const core::BarcodeTranslation
     parts_.vehicles.SetDisplayedVehicle(copy, true);
     if (translation.value.empty()) return;
     if (number >= kFirstUserListField && number <= kLastUserFieldNumber) {
-        parts_.settings.AddMemorizedUser(number - kFirstUserListField, translation.value);
+        parts_.memorized.AddMemorizedUser(number - kFirstUserListField, translation.value);
     } else if (number >= 1 && number < kFirstUserListField) {
-        parts_.settings.AddMemorizedMaint(number - 1, translation.value);
+        parts_.memorized.AddMemorizedMaint(number - 1, translation.value);
     }
 }
 

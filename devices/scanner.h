@@ -8,7 +8,8 @@
 #include "core/housekeeping/device_waker.h"
 #include "core/logs/diagnostics.h"
 #include "core/records/options_record.h"
-#include "core/settings/settings.h"
+#include "core/settings/barcode_translation.h"
+#include "core/settings/memorized_lists.h"
 #include "core/tables/rail_vehicles.h"
 #include "devices/rf_reader.h"
 #include "platform/scanner_api.h"
@@ -57,7 +58,8 @@ class Scanner final : public ScanProgress {
         platform::UiEventPoster& window;
         RfReader& rfReader;
         core::Diagnostics& diagnostics;
-        core::Settings& settings;
+        core::BarcodeTexts& barcodes;
+        core::MemorizedLists& memorized;
         core::RailVehicles& vehicles;
         platform::Shell& shell;
         platform::Sound& sound;

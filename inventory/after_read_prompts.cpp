@@ -51,10 +51,10 @@ std::vector<std::string> AfterReadPrompts::PromptValues(int field) const {
          ++entry) {
         std::string value;
         if (field == kMaint1 || field == kMaint2) {
-            value = context_.settings.GetMaintMemorized(field - kMaint1, entry);
+            value = context_.settings.Memorized().GetMaintMemorized(field - kMaint1, entry);
         } else if (field >= 3 && field <= kConsist) {
             // User 1-7 are lists 0-6, Status 7, Consist 8.
-            value = context_.settings.GetUserMemorized(field - 3, entry);
+            value = context_.settings.Memorized().GetUserMemorized(field - 3, entry);
         }
         if (value.empty()) break;
         values.push_back(value);

@@ -10,8 +10,9 @@ constexpr std::uint32_t kQuietSeconds = 3600;
 
 }  // namespace
 
-FtpErrorLog::FtpErrorLog(core::Settings& settings, core::Diagnostics& diagnostics, const platform::Clock& clock)
-    : settings_(settings), diagnostics_(diagnostics), clock_(clock) {}
+FtpErrorLog::FtpErrorLog(core::FtpSetupStatusTable& status, core::Diagnostics& diagnostics,
+                         const platform::Clock& clock)
+    : status_(status), diagnostics_(diagnostics), clock_(clock) {}
 
 bool FtpErrorLog::Record(int slot, FtpErrorKind kind, std::string_view server, std::string_view text) {
     const auto flag = static_cast<std::size_t>(kind);
@@ -36,18 +37,18 @@ void FtpErrorLog::Clear(int slot, FtpErrorKind kind) {
 }
 
 core::FtpSetupStatus FtpErrorLog::Get(int slot) const {
-    if (slot == kMakerFtpSlot) return settings_.GetMakerFTPSetupStatus();
+    if (slot == kMakerFtpSlot) return status_.GetMakerFTPSetupStatus();
     if (slot == kOemFtpSlot) return oem_;
-    return settings_.GetFTPSetupStatus(slot);
+    return status_.GetFTPSetupStatus(slot);
 }
 
 void FtpErrorLog::Put(int slot, const core::FtpSetupStatus& status) {
     if (slot == kMakerFtpSlot) {
-        settings_.UpdateMakerFTPSetupStatus(status.errorFlags, status.lastErrorTime);
+        status_.UpdateMakerFTPSetupStatus(status.errorFlags, status.lastErrorTime);
     } else if (slot == kOemFtpSlot) {
         oem_ = status;
     } else {
-        settings_.UpdateFTPSetupStatus(slot, status.errorFlags, status.lastErrorTime);
+        status_.UpdateFTPSetupStatus(slot, status.errorFlags, status.lastErrorTime);
     }
 }
 

@@ -6,7 +6,7 @@
 #include "comm/ftp/ftp_destination.h"
 #include "core/logs/diagnostics.h"
 #include "core/records/settings_records.h"
-#include "core/settings/settings.h"
+#include "core/settings/ftp_setup_status.h"
 #include "platform/clock.h"
 
 namespace comm {
@@ -23,7 +23,7 @@ enum class FtpErrorKind : int { kConnect = 0, kDirectory = 1, kSend = 2 };
 // The FTP worker thread only (one worker at a time); must outlive every session that uses it.
 class FtpErrorLog {
   public:
-    FtpErrorLog(core::Settings& settings, core::Diagnostics& diagnostics, const platform::Clock& clock);
+    FtpErrorLog(core::FtpSetupStatusTable& status, core::Diagnostics& diagnostics, const platform::Clock& clock);
 
     // Writes "<server> <text>" (the text alone when no server is named) to the maintenance log and stamps
     // the memory with the current time, unless this kind is already flagged for the slot and the last error
@@ -35,7 +35,7 @@ class FtpErrorLog {
     core::FtpSetupStatus Get(int slot) const;
     void Put(int slot, const core::FtpSetupStatus& status);
 
-    core::Settings& settings_;
+    core::FtpSetupStatusTable& status_;
     core::Diagnostics& diagnostics_;
     const platform::Clock& clock_;
     core::FtpSetupStatus oem_{};

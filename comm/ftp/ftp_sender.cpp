@@ -3,7 +3,7 @@
 namespace comm {
 
 FtpSender::FtpSender(const FtpSenderParts& parts)
-    : parts_(parts), errors_(parts.settings, parts.diagnostics, parts.clock) {}
+    : parts_(parts), errors_(parts.settings.FtpStatus(), parts.diagnostics, parts.clock) {}
 
 void FtpSender::SendQueuedMessages() {
     FtpSession session(parts_, errors_, cancel_);

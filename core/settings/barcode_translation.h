@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/logs/diagnostics.h"
 #include "core/records/settings_records.h"
+#include "core/settings/settings_image_store.h"
 
 namespace core {
 
@@ -29,5 +31,30 @@ struct BarcodeLookups {
 // digit that is not used. Nothing unless translations are on and every part matches.
 std::optional<BarcodeTranslation> TranslateBarcode(std::string_view text, const BarcodeSetupRecord& setup,
                                                    const BarcodeLookups& lookups);
+
+// The barcode text translations of the saved settings (code number to text) and the field barcode
+// translation over them. A bad index is a Data Trap: getters then give entry 0, updates store nothing.
+// Any thread; each entry is copied in and out under the settings image's lock. Everything referenced must
+// outlive the texts.
+class BarcodeTexts {
+  public:
+    BarcodeTexts(Diagnostics& diagnostics, SettingsImageStore& image);
+    BarcodeTexts(const BarcodeTexts&) = delete;
+    BarcodeTexts& operator=(const BarcodeTexts&) = delete;
+
+    BarcodeTextRecord GetBarCodeText(int index) const;
+    void UpdateBarCodeText(int index, const BarcodeTextRecord& record);  // saves
+    // The in-use entry whose code equals the number of the text, -1 if none (or the text holds no number).
+    int FindBarCodeText(std::string_view codeText) const;
+    // The first entry not in use, -1 if none.
+    int FindFreeBarCodeText() const;
+
+    // The field barcode with the barcode setup, the user field names and the texts now saved.
+    std::optional<BarcodeTranslation> TranslateBarcode(std::string_view text) const;
+
+  private:
+    Diagnostics& diagnostics_;
+    SettingsImageStore& image_;
+};
 
 }  // namespace core

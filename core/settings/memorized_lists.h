@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/logs/diagnostics.h"
+#include "core/settings/settings_image_store.h"
+
 // The memorized value lists of the users record: a run of fixed zero-terminated text fields, kept sorted
 // in ascending byte order with the empty entries at the end.
 namespace core {
@@ -35,5 +38,37 @@ bool AddToMemorizedList(MemorizedListView list, std::string_view text);
 void EmptyMemorizedEntry(MemorizedListView list, int entry);
 
 void ClearMemorizedList(MemorizedListView list);
+
+enum class MemorizedListKind { User, Maint, Initials };
+
+// The memorized lists of the saved users record: the user and maintenance field lists and the initials.
+// Additions and deletions are saved with the option file's next save. A bad list or entry index is a Data
+// Trap: getters then give entry 0 of list 0, changes store nothing. Any thread; each call copies or changes
+// the list under the settings image's lock. Everything referenced must outlive the lists.
+class MemorizedLists {
+  public:
+    MemorizedLists(Diagnostics& diagnostics, SettingsImageStore& image);
+    MemorizedLists(const MemorizedLists&) = delete;
+    MemorizedLists& operator=(const MemorizedLists&) = delete;
+
+    std::string GetUserMemorized(int list, int entry) const;
+    std::string GetMaintMemorized(int list, int entry) const;
+    std::string GetInitialMemorized(int entry) const;
+    void AddMemorizedUser(int list, std::string_view text);
+    void AddMemorizedMaint(int list, std::string_view text);
+    void AddMemorizedInitial(std::string_view text);
+    void DeleteMemorizedUser(int list, int entry);
+    void DeleteMemorizedMaint(int list, int entry);
+    void DeleteMemorizedInitial(int entry);
+    // list is the list number of the user or maintenance lists; ignored for the initials.
+    void ClearMemorizedList(MemorizedListKind kind, int list);
+    void SortMemorizedList(MemorizedListKind kind, int list);
+
+  private:
+    void Trap(std::string_view text, int index1, int index2) const;
+
+    Diagnostics& diagnostics_;
+    SettingsImageStore& image_;
+};
 
 }  // namespace core

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/records/record_layout.h"
-#include "core/settings/memorized_lists.h"
 #include "core/settings/unit_serial_number.h"
 
 namespace core {
@@ -32,39 +31,6 @@ constexpr int kCode6YesNoLists[] = {1, 3, 4, 5};
 
 constexpr const char* kNoHostAddress = "000.000.000.000";
 
-// Whether `list` names a list of the kind (there is one list of initials: `list` is not looked at).
-bool IsMemorizedList(MemorizedListKind kind, int list) {
-    switch (kind) {
-        case MemorizedListKind::User:
-            return list >= 0 && list < kUserListCount;
-        case MemorizedListKind::Maint:
-            return list >= 0 && list < kMaintListCount;
-        case MemorizedListKind::Initials:
-            return true;
-    }
-    return false;
-}
-
-// The list of the kind; `list` must pass IsMemorizedList.
-MemorizedListView MemorizedListOf(UsersRecord& users, MemorizedListKind kind, int list) {
-    switch (kind) {
-        case MemorizedListKind::User:
-            return ViewOf(users.userMemorized[list]);
-        case MemorizedListKind::Maint:
-            return ViewOf(users.maintMemorized[list]);
-        case MemorizedListKind::Initials:
-            break;
-    }
-    return ViewOf(users.initials);
-}
-
-// Empties the entry (a valid index) of the list; false, and nothing changed, when it was empty already.
-bool EmptyUsedEntry(const MemorizedListView& view, int entry) {
-    if (view.Text(entry).empty()) return false;
-    EmptyMemorizedEntry(view, entry);
-    return true;
-}
-
 // A server given as a dotted address goes to the address field, any other text to the name field: a
 // setup holds one or the other, not both.
 void SetServer(FtpSetupRecord& ftp, const std::string& server) {
@@ -77,59 +43,42 @@ std::string_view LastChars(std::string_view text, std::size_t n) {
     return text.size() > n ? text.substr(text.size() - n) : text;
 }
 
-// atoi-like: leading blanks, an optional sign, digits; nothing when there is no digit or the number is
-// beyond what a code can hold.
-std::optional<std::int32_t> NumberOf(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    std::int64_t value = 0;
-    std::size_t digits = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT32_MAX) return std::nullopt;
-    }
-    if (digits == 0) return std::nullopt;
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
-
 }  // namespace
 
 Settings::Settings(const OptionsRecord& options, Diagnostics& diagnostics, platform::Shell& shell,
                    StoreFiles& storeFiles, MakerAccounts accounts, const platform::UnitIdSource& unitId)
     : options_(options),
       diagnostics_(diagnostics),
-      shell_(shell),
-      storeFiles_(storeFiles),
       accounts_(std::move(accounts)),
       unitId_(unitId),
+      image_(storeFiles),
       readers_(diagnostics, storeFiles),
       caFiles_(accounts_.smtpCaFile, accounts_.ftpCaFile),
       tls_(accounts_),
-      saved_(std::make_unique<SettingsImage>()) {
-    std::memset(saved_.get(), 0, sizeof(SettingsImage));
+      memorized_(diagnostics, image_),
+      barcodes_(diagnostics, image_),
+      lock_(image_, accounts_, shell),
+      ftpStatus_(diagnostics) {
     ApplyFirstStartDefaults();
     SetBuiltInTables();
 }
 
 void Settings::SetTrackHooks(SettingsTrackHooks* hooks) { trackHooks_ = hooks; }
 
-void Settings::SetSetupLockUi(SetupLockControls* controls) { lockControls_ = controls; }
-
 LogSettings Settings::GetLogSettings() const {
     LogSettings log;
     log.showDebugMessages = options_.ShowDebugMessages != 0;
     log.generateOemTagDataFile = options_.GenerateOemTagDataFile != 0;
     log.customerCode = options_.CustomerCode;
-    platform::MutexLock lock(mutex_);
-    log.oemStatusFolder = std::string(TextOf(saved_->setup.OemStatusFolder));
-    log.unitSerialNumber = std::string(TextOf(saved_->setup.UnitSerialNumber));
-    log.readerIdentifier = std::string(TextOf(saved_->setup.ReaderIdentifier));
+    image_.Read([&](const SettingsImage& image) {
+        log.oemStatusFolder = std::string(TextOf(image.setup.OemStatusFolder));
+        log.unitSerialNumber = std::string(TextOf(image.setup.UnitSerialNumber));
+        log.readerIdentifier = std::string(TextOf(image.setup.ReaderIdentifier));
+    });
     return log;
 }
 
-void Settings::Save() { storeFiles_.SaveOptionFile(); }
+void Settings::Save() { image_.Save(); }
 
 void Settings::Trap(std::string_view text, int index1, int index2) const {
     diagnostics_.DataTrap(text, index1, index2);
@@ -146,24 +95,22 @@ std::string Settings::ReaderIdentifierFromUnit() const {
 
 void Settings::ApplySetupDefaults() {
     const std::string readerIdentifier = ReaderIdentifierFromUnit();
-    platform::MutexLock lock(mutex_);
-    SetupRecord& s = saved_->setup;
-    std::memset(&s, 0, sizeof s);
-    SetText(s.DefaultInitials, "KMR ");
-    SetText(s.DefaultOrientation, "West - East");
-    s.LastVehicleIndex = -1;
-    s.RunTimeBytes[0] = 1;
-    s.RunTimeBytes[1] = 1;
-    SetText(s.ReaderIdentifier, readerIdentifier.c_str());
-    s.ClockSource = 2;
+    image_.Change([&](SettingsImage& image) {
+        SetupRecord& s = image.setup;
+        std::memset(&s, 0, sizeof s);
+        SetText(s.DefaultInitials, "KMR ");
+        SetText(s.DefaultOrientation, "West - East");
+        s.LastVehicleIndex = -1;
+        s.RunTimeBytes[0] = 1;
+        s.RunTimeBytes[1] = 1;
+        SetText(s.ReaderIdentifier, readerIdentifier.c_str());
+        s.ClockSource = 2;
+    });
 }
 
 void Settings::ApplyFirstStartDefaults() {
     ApplySetupDefaults();
-    {
-        platform::MutexLock lock(mutex_);
-        SettingsImage& image = *saved_;
-
+    image_.Change([&](SettingsImage& image) {
         std::memset(&image.users, 0, sizeof image.users);
         for (int i = 0; i < kUserFieldNameCount; ++i) SetText(image.users.fieldNames[i], kDefaultFieldNames[i]);
         for (const char* initial : kDefaultInitials) AddToMemorizedList(ViewOf(image.users.initials), initial);
@@ -220,9 +167,8 @@ void Settings::ApplyFirstStartDefaults() {
         std::memset(&net, 0, sizeof net);
         SetText(net.ipAddress, kNoHostAddress);
         net.port = 4201;
-
-        setupLocked_ = false;
-    }
+    });
+    lock_.ApplySetupLockFromProtection();  // the defaults ask for no protection
     if (options_.CustomerCode == 6) ApplyCode6Fields();
     if (options_.CustomerCode == 9) {
         ApplyCode9FtpSetup();
@@ -234,33 +180,34 @@ void Settings::ApplyFirstStartDefaults() {
 }
 
 void Settings::ApplyCode6Fields() {
-    platform::MutexLock lock(mutex_);
-    UsersRecord& users = saved_->users;
-    for (int i = 0; i < 7; ++i) SetText(users.fieldNames[i], kCode6FieldNames[i]);
-    for (int list : kCode6YesNoLists) {
-        AddToMemorizedList(ViewOf(users.userMemorized[list]), "Yes");
-        AddToMemorizedList(ViewOf(users.userMemorized[list]), "No");
-    }
+    image_.Change([](SettingsImage& image) {
+        UsersRecord& users = image.users;
+        for (int i = 0; i < 7; ++i) SetText(users.fieldNames[i], kCode6FieldNames[i]);
+        for (int list : kCode6YesNoLists) {
+            AddToMemorizedList(ViewOf(users.userMemorized[list]), "Yes");
+            AddToMemorizedList(ViewOf(users.userMemorized[list]), "No");
+        }
+    });
 }
 
 void Settings::ApplyCode9FtpSetup() {
     // Without a site account in the accounts file there is nothing to send to, so the setup is not enabled.
     if (accounts_.siteFtpServer.empty()) return;
-    platform::MutexLock lock(mutex_);
-    FtpSetupRecord& ftp = saved_->ftp[1];
-    ftp.enabled = 1;
-    SetServer(ftp, accounts_.siteFtpServer);
-    SetText(ftp.userName, accounts_.siteFtpUser.c_str());
-    SetText(ftp.password, accounts_.siteFtpPassword.c_str());
-    if (TextOf(ftp.port).empty()) SetText(ftp.port, "21");
+    image_.Change([&](SettingsImage& image) {
+        FtpSetupRecord& ftp = image.ftp[1];
+        ftp.enabled = 1;
+        SetServer(ftp, accounts_.siteFtpServer);
+        SetText(ftp.userName, accounts_.siteFtpUser.c_str());
+        SetText(ftp.password, accounts_.siteFtpPassword.c_str());
+        if (TextOf(ftp.port).empty()) SetText(ftp.port, "21");
+    });
 }
 
 void Settings::ApplyLoadFixUps(int version) {
-    {
-        platform::MutexLock lock(mutex_);
-        SetupRecord& s = saved_->setup;
-        SetText(saved_->users.fieldNames[7], "Status");
-        SetText(saved_->users.fieldNames[8], "Consist");
+    image_.Change([&](SettingsImage& image) {
+        SetupRecord& s = image.setup;
+        SetText(image.users.fieldNames[7], "Status");
+        SetText(image.users.fieldNames[8], "Consist");
         if (version <= 6) {
             s.PasswordProtection = 0;
             SetText(s.SetupPassword, "");
@@ -270,8 +217,9 @@ void Settings::ApplyLoadFixUps(int version) {
         if (version <= 40) s.VehicleReaderEnabled = 0;
         if (version < 42) SetText(s.CurrentYard, "");
         if (version < 43) s.AfterCurrentYard = 0;
-        setupLocked_ = version > 6 && s.PasswordProtection != 0;
-    }
+    });
+    // Files of version 6 and older had no protection, which the fix-up above has switched off.
+    lock_.ApplySetupLockFromProtection();
     if (options_.CustomerCode == 6) ApplyCode6Fields();
     if (options_.CustomerCode == 9 && version < 12) {
         ApplyCode9FtpSetup();
@@ -305,29 +253,27 @@ void Settings::SetBuiltInTables() {
 }
 
 void Settings::ClearRunTimeBytes() {
-    platform::MutexLock lock(mutex_);
-    saved_->setup.RunTimeBytes[0] = 0;
-    saved_->setup.RunTimeBytes[1] = 0;
+    image_.Change([](SettingsImage& image) {
+        image.setup.RunTimeBytes[0] = 0;
+        image.setup.RunTimeBytes[1] = 0;
+    });
 }
 
 void Settings::UpdateUnitSerialNumber() {
     if (!options_.NoDeviceServices) {
         const std::optional<platform::UnitId> id = unitId_.ReadUnitId();
         const std::string serial = id ? UnitSerialNumberOf(*id) : std::string();
-        platform::MutexLock lock(mutex_);
-        SetText(saved_->setup.UnitSerialNumber, serial.c_str());
+        image_.Change([&](SettingsImage& image) { SetText(image.setup.UnitSerialNumber, serial.c_str()); });
     }
     Save();
 }
 
 SettingsImage Settings::GetSettingsImage() const {
-    platform::MutexLock lock(mutex_);
-    return *saved_;
+    return image_.Read([](const SettingsImage& image) { return image; });
 }
 
 void Settings::SetSettingsImage(const SettingsImage& image) {
-    platform::MutexLock lock(mutex_);
-    *saved_ = image;
+    image_.Change([&](SettingsImage& saved) { saved = image; });
 }
 
 // ---- whole records ----
@@ -336,9 +282,7 @@ SetupRecord Settings::GetSetupRecord() const { return CopyOf(&SettingsImage::set
 void Settings::UpdateSetupRecord(const SetupRecord& record) { Store(&SettingsImage::setup, record, true); }
 
 void Settings::SetLastVehicleIndex(std::int32_t index) {
-    SetupRecord setup = GetSetupRecord();
-    setup.LastVehicleIndex = index;
-    Store(&SettingsImage::setup, setup, false);
+    image_.Change([&](SettingsImage& image) { image.setup.LastVehicleIndex = index; });
 }
 
 UsersRecord Settings::GetUsersRecord() const { return CopyOf(&SettingsImage::users); }
@@ -395,8 +339,7 @@ FtpSetupRecord Settings::GetFTPSetupData(int index) const {
         Trap("Index error - GetFTPSetupData", index, 0);
         index = 0;
     }
-    platform::MutexLock lock(mutex_);
-    return saved_->ftp[index];
+    return image_.Read([&](const SettingsImage& image) { return image.ftp[index]; });
 }
 
 void Settings::UpdateFTPSetupData(int index, const FtpSetupRecord& record) {
@@ -404,81 +347,8 @@ void Settings::UpdateFTPSetupData(int index, const FtpSetupRecord& record) {
         Trap("Index error - UpdateFTPSetupData", index, 0);
         return;
     }
-    {
-        platform::MutexLock lock(mutex_);
-        saved_->ftp[index] = record;
-    }
+    image_.Change([&](SettingsImage& image) { image.ftp[index] = record; });
     Save();
-}
-
-FtpSetupStatus Settings::GetFTPSetupStatus(int index) const {
-    if (index < 0 || index >= kFtpSetupCount) {
-        Trap("Index error - GetFTPSetupStatus", index, 0);
-        index = 0;
-    }
-    platform::MutexLock lock(mutex_);
-    return ftpStatus_[index];
-}
-
-void Settings::UpdateFTPSetupStatus(int index, const std::uint8_t (&errorFlags)[8], std::uint32_t lastErrorTime) {
-    if (index < 0 || index >= kFtpSetupCount) {
-        Trap("Index error - UpdateFTPSetupStatus", index, 0);
-        return;
-    }
-    platform::MutexLock lock(mutex_);
-    std::memcpy(ftpStatus_[index].errorFlags, errorFlags, sizeof errorFlags);
-    ftpStatus_[index].lastErrorTime = lastErrorTime;
-}
-
-FtpSetupStatus Settings::GetMakerFTPSetupStatus() const {
-    platform::MutexLock lock(mutex_);
-    return makerFtpStatus_;
-}
-
-void Settings::UpdateMakerFTPSetupStatus(const std::uint8_t (&errorFlags)[8], std::uint32_t lastErrorTime) {
-    platform::MutexLock lock(mutex_);
-    std::memcpy(makerFtpStatus_.errorFlags, errorFlags, sizeof errorFlags);
-    makerFtpStatus_.lastErrorTime = lastErrorTime;
-}
-
-BarcodeTextRecord Settings::GetBarCodeText(int index) const {
-    if (index < 0 || index >= kBarcodeTextCount) {
-        Trap("Index error - GetBarCodeText", index, 0);
-        index = 0;
-    }
-    platform::MutexLock lock(mutex_);
-    return saved_->barcodeTexts[index];
-}
-
-void Settings::UpdateBarCodeText(int index, const BarcodeTextRecord& record) {
-    if (index < 0 || index >= kBarcodeTextCount) {
-        Trap("Index error - UpdateBarCodeText", index, 0);
-        return;
-    }
-    {
-        platform::MutexLock lock(mutex_);
-        saved_->barcodeTexts[index] = record;
-    }
-    Save();
-}
-
-int Settings::FindBarCodeText(std::string_view codeText) const {
-    const std::optional<std::int32_t> code = NumberOf(codeText);
-    if (!code) return -1;
-    platform::MutexLock lock(mutex_);
-    for (int i = 0; i < kBarcodeTextCount; ++i) {
-        const BarcodeTextRecord& entry = saved_->barcodeTexts[i];
-        if (entry.inUse && entry.code == *code) return i;
-    }
-    return -1;
-}
-
-int Settings::FindFreeBarCodeText() const {
-    platform::MutexLock lock(mutex_);
-    for (int i = 0; i < kBarcodeTextCount; ++i) {
-        if (!saved_->barcodeTexts[i].inUse) return i;
-    }
-    return -1;
 }
 
 std::string Settings::GetUserName(int field) const {
@@ -488,8 +358,7 @@ std::string Settings::GetUserName(int field) const {
         Trap("User index error - GetUserName", field, 0);
         field = 0;
     }
-    platform::MutexLock lock(mutex_);
-    return std::string(TextOf(saved_->users.fieldNames[field]));
+    return image_.Read([&](const SettingsImage& image) { return std::string(TextOf(image.users.fieldNames[field])); });
 }
 
 void Settings::UpdateUserName(int field, std::string_view name) {
@@ -497,200 +366,18 @@ void Settings::UpdateUserName(int field, std::string_view name) {
         Trap("User index error - UpdateUserName", field, 0);
         return;
     }
-    {
-        const std::string text(name);
-        platform::MutexLock lock(mutex_);
-        SetText(saved_->users.fieldNames[field], text.c_str());
-    }
+    const std::string text(name);
+    image_.Change([&](SettingsImage& image) { SetText(image.users.fieldNames[field], text.c_str()); });
     Save();
 }
 
 int Settings::FindUserName(std::string_view name) const {
-    platform::MutexLock lock(mutex_);
-    for (int i = 0; i < kUserFieldNameCount; ++i) {
-        if (TextOf(saved_->users.fieldNames[i]) == name) return i;
-    }
-    return -1;
-}
-
-// ---- memorized lists ----
-
-std::string Settings::GetUserMemorized(int list, int entry) const {
-    if (list < 0 || list >= kUserListCount || entry < 0 || entry >= kMemorizedListEntries) {
-        const bool badList = list < 0 || list >= kUserListCount;
-        Trap("User index error - GetUserMemorized", badList ? list : entry, 0);
-        list = 0;
-        entry = 0;
-    }
-    platform::MutexLock lock(mutex_);
-    return std::string(TextOf(saved_->users.userMemorized[list][entry]));
-}
-
-std::string Settings::GetMaintMemorized(int list, int entry) const {
-    if (list < 0 || list >= kMaintListCount || entry < 0 || entry >= kMemorizedListEntries) {
-        const bool badList = list < 0 || list >= kMaintListCount;
-        Trap("User index error - GetMaintMemorized", badList ? list : entry, 0);
-        list = 0;
-        entry = 0;
-    }
-    platform::MutexLock lock(mutex_);
-    return std::string(TextOf(saved_->users.maintMemorized[list][entry]));
-}
-
-std::string Settings::GetInitialMemorized(int entry) const {
-    if (entry < 0 || entry >= kMemorizedListEntries) {
-        Trap("User index error - GetInitialMemorized", entry, 0);
-        entry = 0;
-    }
-    platform::MutexLock lock(mutex_);
-    return std::string(TextOf(saved_->users.initials[entry]));
-}
-
-void Settings::AddMemorizedUser(int list, std::string_view text) {
-    if (list < 0 || list >= kUserListCount) {
-        Trap("User index error - AddMemorizedUser", list, 0);
-        return;
-    }
-    platform::MutexLock lock(mutex_);
-    AddToMemorizedList(ViewOf(saved_->users.userMemorized[list]), text);
-}
-
-void Settings::AddMemorizedMaint(int list, std::string_view text) {
-    if (list < 0 || list >= kMaintListCount) {
-        Trap("User index error - AddMemorizedMaint", list, 0);
-        return;
-    }
-    platform::MutexLock lock(mutex_);
-    AddToMemorizedList(ViewOf(saved_->users.maintMemorized[list]), text);
-}
-
-void Settings::AddMemorizedInitial(std::string_view text) {
-    platform::MutexLock lock(mutex_);
-    AddToMemorizedList(ViewOf(saved_->users.initials), text);
-}
-
-void Settings::DeleteMemorizedUser(int list, int entry) {
-    if (list < 0 || list >= kUserListCount) {
-        Trap("User index error - DeleteMemorizedUser", list, 0);
-        return;
-    }
-    if (entry < 0 || entry >= kMemorizedListEntries) {
-        Trap("Memorized index error - DeleteMemorizedUser", entry, 0);
-        return;
-    }
-    bool unused = false;
-    {
-        platform::MutexLock lock(mutex_);
-        unused = !EmptyUsedEntry(ViewOf(saved_->users.userMemorized[list]), entry);
-    }
-    if (unused) Trap("Deleting unused entry - DeleteMemorizedUser", entry, 0);
-}
-
-void Settings::DeleteMemorizedMaint(int list, int entry) {
-    if (list < 0 || list >= kMaintListCount) {
-        Trap("User index error - DeleteMemorizedMaint", list, entry);
-        return;
-    }
-    if (entry < 0 || entry >= kMemorizedListEntries) {
-        Trap("Memorized index error - DeleteMemorizedMaint", entry, entry);
-        return;
-    }
-    bool unused = false;
-    {
-        platform::MutexLock lock(mutex_);
-        unused = !EmptyUsedEntry(ViewOf(saved_->users.maintMemorized[list]), entry);
-    }
-    if (unused) Trap("Deleting unused entry - DeleteMemorizedMaint", entry, entry);
-}
-
-void Settings::DeleteMemorizedInitial(int entry) {
-    if (entry < 0 || entry >= kMemorizedListEntries) {
-        Trap("Memorized index error - DeleteMemorizedInitial", entry, 0);
-        return;
-    }
-    bool unused = false;
-    {
-        platform::MutexLock lock(mutex_);
-        unused = !EmptyUsedEntry(ViewOf(saved_->users.initials), entry);
-    }
-    if (unused) Trap("Deleting unused entry - DeleteMemorizedInitial", entry, 0);
-}
-
-void Settings::ClearMemorizedList(MemorizedListKind kind, int list) {
-    if (!IsMemorizedList(kind, list)) return Trap("User index error - ClearMemorizedList", list, 0);
-    platform::MutexLock lock(mutex_);
-    core::ClearMemorizedList(MemorizedListOf(saved_->users, kind, list));
-}
-
-void Settings::SortMemorizedList(MemorizedListKind kind, int list) {
-    if (!IsMemorizedList(kind, list)) return Trap("User index error - SortMemorizedList", list, 0);
-    platform::MutexLock lock(mutex_);
-    core::SortMemorizedList(MemorizedListOf(saved_->users, kind, list));
-}
-
-std::optional<BarcodeTranslation> Settings::TranslateBarcode(std::string_view text) const {
-    BarcodeLookups lookups;
-    lookups.userName = [this](int field) { return GetUserName(field); };
-    lookups.barcodeText = [this](std::string_view code) -> std::optional<std::string> {
-        const int index = FindBarCodeText(code);
-        if (index < 0) return std::nullopt;
-        const BarcodeTextRecord entry = GetBarCodeText(index);
-        return std::string(TextOf(entry.text));
-    };
-    return core::TranslateBarcode(text, GetBarcodeSetupData(), lookups);
-}
-
-// ---- setup lock ----
-
-bool Settings::SetupLocked() const {
-    platform::MutexLock lock(mutex_);
-    return setupLocked_;
-}
-
-void Settings::ApplySetupLockFromProtection() {
-    platform::MutexLock lock(mutex_);
-    setupLocked_ = saved_->setup.PasswordProtection != 0;
-}
-
-int Settings::CheckSetupLock(SetupUnlockDialog& dialog, int keepKeyboard) {
-    if (!SetupLocked()) return 0;
-    if (lockControls_) lockControls_->SetInputPanel(true);
-    dialog.Show();
-    if (keepKeyboard == 0) {
-        if (lockControls_) lockControls_->SetInputPanel(false);
-        shell_.Repaint();
-    }
-    if (SetupLocked()) return 1;
-    if (lockControls_) lockControls_->EnableLockSetupMenuItem(true);
-    return 0;
-}
-
-int Settings::CheckSetupPassword(std::string_view entry) const {
-    std::string password;
-    std::string serial;
-    {
-        platform::MutexLock lock(mutex_);
-        password = std::string(TextOf(saved_->setup.SetupPassword));
-        serial = std::string(TextOf(saved_->setup.UnitSerialNumber));
-    }
-    return SetupEntryUnlocks(entry, password, serial, accounts_) ? 1 : 0;
-}
-
-bool Settings::TryUnlockSetup(std::string_view entry) {
-    if (CheckSetupPassword(entry) == 0) return false;
-    platform::MutexLock lock(mutex_);
-    setupLocked_ = false;
-    return true;
-}
-
-void Settings::LockSetup() {
-    {
-        platform::MutexLock lock(mutex_);
-        setupLocked_ = true;
-    }
-    if (lockControls_) lockControls_->EnableLockSetupMenuItem(false);
-    shell_.MessageBox("The Setup Parameters are now password protected.", "Lock Setup Parameters",
-                      platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+    return image_.Read([&](const SettingsImage& image) {
+        for (int i = 0; i < kUserFieldNameCount; ++i) {
+            if (TextOf(image.users.fieldNames[i]) == name) return i;
+        }
+        return -1;
+    });
 }
 
 }  // namespace core

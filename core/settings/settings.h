@@ -11,7 +11,10 @@
 #include "core/records/settings_records.h"
 #include "core/saves/store_files.h"
 #include "core/settings/barcode_translation.h"
+#include "core/settings/ftp_setup_status.h"
 #include "core/settings/maker_accounts.h"
+#include "core/settings/memorized_lists.h"
+#include "core/settings/settings_image_store.h"
 #include "core/settings/setup_lock.h"
 #include "core/settings/tls_choices.h"
 #include "core/settings/trusted_ca_files.h"
@@ -38,10 +41,10 @@ class SettingsTrackHooks {
     virtual void PrepareSiteEditionTracks(int customerCode) = 0;
 };
 
-enum class MemorizedListKind { User, Maint, Initials };
-
 // The store's settings: the fixed options of the edition, the saved setup records, the built-in tables
-// and the run-time state beside them, with the setup lock and the first-start defaults.
+// and the run-time state beside them, with the first-start defaults. The parts of one concern each (the
+// memorized lists, the barcode texts, the setup lock, the FTP status, the vehicle readers' tables, the
+// certificate authority files and the TLS choices) are reached through their accessors.
 //
 // Threads: worker threads take copies through the getters while the user-interface thread updates; every
 // record is guarded by one lock and copied in and out, so a worker sees either the old or the new record,
@@ -60,7 +63,6 @@ class Settings final : public LogSettingsSource {
 
     // Wiring done once by the program before the store is loaded (null: not plugged in).
     void SetTrackHooks(SettingsTrackHooks* hooks);
-    void SetSetupLockUi(SetupLockControls* controls);
 
     LogSettings GetLogSettings() const override;
 
@@ -145,74 +147,36 @@ class Settings final : public LogSettingsSource {
     FtpSetupRecord GetFTPSetupData(int index) const;
     void UpdateFTPSetupData(int index, const FtpSetupRecord& record);  // saves
 
-    FtpSetupStatus GetFTPSetupStatus(int index) const;
-    void UpdateFTPSetupStatus(int index, const std::uint8_t (&errorFlags)[8], std::uint32_t lastErrorTime);
-    FtpSetupStatus GetMakerFTPSetupStatus() const;
-    void UpdateMakerFTPSetupStatus(const std::uint8_t (&errorFlags)[8], std::uint32_t lastErrorTime);
-
-    BarcodeTextRecord GetBarCodeText(int index) const;
-    void UpdateBarCodeText(int index, const BarcodeTextRecord& record);  // saves
-    // The in-use entry whose code equals the number of the text, -1 if none (or the text holds no number).
-    int FindBarCodeText(std::string_view codeText) const;
-    // The first entry not in use, -1 if none.
-    int FindFreeBarCodeText() const;
-
     // Field 0-6 User 1-7, 7 Status, 8 Consist, 9 "Maint1", 10 "Maint2".
     std::string GetUserName(int field) const;
     void UpdateUserName(int field, std::string_view name);  // fields 0-8; saves
     int FindUserName(std::string_view name) const;          // 0-8, or -1
 
-    // ---- memorized lists (kept sorted, empty entries last; additions are saved with the next save) ----
+    // ---- the parts of one concern each ----
 
-    std::string GetUserMemorized(int list, int entry) const;
-    std::string GetMaintMemorized(int list, int entry) const;
-    std::string GetInitialMemorized(int entry) const;
-    void AddMemorizedUser(int list, std::string_view text);
-    void AddMemorizedMaint(int list, std::string_view text);
-    void AddMemorizedInitial(std::string_view text);
-    void DeleteMemorizedUser(int list, int entry);
-    void DeleteMemorizedMaint(int list, int entry);
-    void DeleteMemorizedInitial(int entry);
-    // list is the list number of the user or maintenance lists; ignored for the initials.
-    void ClearMemorizedList(MemorizedListKind kind, int list);
-    void SortMemorizedList(MemorizedListKind kind, int list);
-
-    std::optional<BarcodeTranslation> TranslateBarcode(std::string_view text) const;
+    MemorizedLists& Memorized() { return memorized_; }
+    const MemorizedLists& Memorized() const { return memorized_; }
+    BarcodeTexts& Barcodes() { return barcodes_; }
+    const BarcodeTexts& Barcodes() const { return barcodes_; }
+    SetupLock& Lock() { return lock_; }
+    const SetupLock& Lock() const { return lock_; }
+    FtpSetupStatusTable& FtpStatus() { return ftpStatus_; }
+    const FtpSetupStatusTable& FtpStatus() const { return ftpStatus_; }
 
     // ---- vehicle readers: their data and the frequency table ----
 
     VehicleReaderTables& Readers() { return readers_; }
     const VehicleReaderTables& Readers() const { return readers_; }
 
-    // ---- setup lock ----
-
-    bool SetupLocked() const;
-    // Locks the setup when the settings now held ask for password protection (after settings are taken from
-    // a file), without any message.
-    void ApplySetupLockFromProtection();
-    // 0 = the change may be stored, 1 = refused. When locked, raises the keyboard and shows the
-    // "Setup Unlock" dialog (the user interface's, which may unlock through TryUnlockSetup); with
-    // keepKeyboard 0 the keyboard goes down and the window is repainted after.
-    int CheckSetupLock(SetupUnlockDialog& dialog, int keepKeyboard);
-    // 1 when the entry unlocks the setup, 0 otherwise. Does not change the lock.
-    int CheckSetupPassword(std::string_view entry) const;
-    // The "Setup Unlock" dialog's acceptance: clears SetupLocked when the entry unlocks. True when it did.
-    bool TryUnlockSetup(std::string_view entry);
-    void LockSetup();
-
   private:
     void Save();
     template <typename T>
     T CopyOf(T SettingsImage::*member) const {
-        platform::MutexLock lock(mutex_);
-        return (*saved_).*member;
+        return image_.Read([member](const SettingsImage& image) { return image.*member; });
     }
     template <typename T>
     void Store(T SettingsImage::*member, const T& record, bool save) {
-        {
-            platform::MutexLock lock(mutex_);
-            (*saved_).*member = record;
-        }
+        image_.Change([&](SettingsImage& image) { image.*member = record; });
         if (save) Save();
     }
     void Trap(std::string_view text, int index1, int index2) const;
@@ -223,24 +187,22 @@ class Settings final : public LogSettingsSource {
 
     const OptionsRecord options_;
     Diagnostics& diagnostics_;
-    platform::Shell& shell_;
-    StoreFiles& storeFiles_;
     const MakerAccounts accounts_;
     const platform::UnitIdSource& unitId_;
     SettingsTrackHooks* trackHooks_ = nullptr;
-    SetupLockControls* lockControls_ = nullptr;
+    SettingsImageStore image_;
     VehicleReaderTables readers_;
     TrustedCaFiles caFiles_;
     TlsChoices tls_;
+    MemorizedLists memorized_;
+    BarcodeTexts barcodes_;
+    SetupLock lock_;
+    FtpSetupStatusTable ftpStatus_;
 
+    // The maker's built-in setups (the saved blocks are in image_).
     mutable platform::Mutex mutex_;
-    // Heap-held so the object stays small enough for any stack.
-    std::unique_ptr<SettingsImage> saved_ PT_GUARDED_BY(mutex_);
     FtpSetupRecord makerFtp_ GUARDED_BY(mutex_){};
     EmailSetupRecord makerEmail_ GUARDED_BY(mutex_){};
-    FtpSetupStatus ftpStatus_[kFtpSetupCount] GUARDED_BY(mutex_){};
-    FtpSetupStatus makerFtpStatus_ GUARDED_BY(mutex_){};
-    bool setupLocked_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace core

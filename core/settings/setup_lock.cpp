@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/records/record_layout.h"
 #include "core/text/sha256.h"
 #include "core/text/text_helpers.h"
 
@@ -41,6 +42,65 @@ bool SetupEntryUnlocks(std::string_view entry, std::string_view setupPassword, s
     const std::string unitCode = UnitUnlockCode(unitSerialNumber, accounts.makerKey);
     const bool unit = !unitCode.empty() && ConstantTimeEquals(entry, unitCode);
     return password || service || unit;
+}
+
+SetupLock::SetupLock(SettingsImageStore& image, const MakerAccounts& accounts, platform::Shell& shell)
+    : image_(image), accounts_(accounts), shell_(shell) {}
+
+void SetupLock::SetSetupLockUi(SetupLockControls* controls) { lockControls_ = controls; }
+
+bool SetupLock::SetupLocked() const {
+    platform::MutexLock lock(mutex_);
+    return locked_;
+}
+
+void SetupLock::ApplySetupLockFromProtection() {
+    const bool protectedSetup =
+        image_.Read([](const SettingsImage& image) { return image.setup.PasswordProtection != 0; });
+    platform::MutexLock lock(mutex_);
+    locked_ = protectedSetup;
+}
+
+int SetupLock::CheckSetupLock(SetupUnlockDialog& dialog, int keepKeyboard) {
+    if (!SetupLocked()) return 0;
+    if (lockControls_) lockControls_->SetInputPanel(true);
+    dialog.Show();
+    if (keepKeyboard == 0) {
+        if (lockControls_) lockControls_->SetInputPanel(false);
+        shell_.Repaint();
+    }
+    if (SetupLocked()) return 1;
+    if (lockControls_) lockControls_->EnableLockSetupMenuItem(true);
+    return 0;
+}
+
+int SetupLock::CheckSetupPassword(std::string_view entry) const {
+    struct Secrets {
+        std::string password;
+        std::string serial;
+    };
+    const Secrets secrets = image_.Read([](const SettingsImage& image) {
+        return Secrets{std::string(TextOf(image.setup.SetupPassword)),
+                       std::string(TextOf(image.setup.UnitSerialNumber))};
+    });
+    return SetupEntryUnlocks(entry, secrets.password, secrets.serial, accounts_) ? 1 : 0;
+}
+
+bool SetupLock::TryUnlockSetup(std::string_view entry) {
+    if (CheckSetupPassword(entry) == 0) return false;
+    platform::MutexLock lock(mutex_);
+    locked_ = false;
+    return true;
+}
+
+void SetupLock::LockSetup() {
+    {
+        platform::MutexLock lock(mutex_);
+        locked_ = true;
+    }
+    if (lockControls_) lockControls_->EnableLockSetupMenuItem(false);
+    shell_.MessageBox("The Setup Parameters are now password protected.", "Lock Setup Parameters",
+                      platform::BoxButtons::Ok, platform::BoxIcon::Warning);
 }
 
 }  // namespace core

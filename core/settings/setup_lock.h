@@ -4,11 +4,14 @@
 #include <string_view>
 
 #include "core/settings/maker_accounts.h"
+#include "core/settings/settings_image_store.h"
+#include "platform/mutex.h"
+#include "platform/shell.h"
 
 namespace core {
 
 // The "Setup Unlock" dialog (the user-interface layer implements it). Show blocks until the dialog is
-// closed; the dialog hands the entry to Settings::TryUnlockSetup, which clears the lock when it is accepted.
+// closed; the dialog hands the entry to SetupLock::TryUnlockSetup, which clears the lock when it is accepted.
 class SetupUnlockDialog {
   public:
     virtual ~SetupUnlockDialog() = default;
@@ -37,5 +40,41 @@ std::string UnitUnlockCode(std::string_view unitSerialNumber, std::string_view m
 // and the two codes only work when the accounts file sets them.
 bool SetupEntryUnlocks(std::string_view entry, std::string_view setupPassword, std::string_view unitSerialNumber,
                        const MakerAccounts& accounts);
+
+// Whether the setup may be changed: locked at a start when the saved setup asks for password protection,
+// by "Lock Setup Parameters", and unlocked through the "Setup Unlock" dialog. The lock flag is any
+// thread's to read; the rest is for the user-interface thread. No call into the shell or the controls is
+// made while a lock is held. Everything referenced must outlive the setup lock.
+class SetupLock {
+  public:
+    SetupLock(SettingsImageStore& image, const MakerAccounts& accounts, platform::Shell& shell);
+    SetupLock(const SetupLock&) = delete;
+    SetupLock& operator=(const SetupLock&) = delete;
+
+    // Wiring done once by the front end (null: not plugged in).
+    void SetSetupLockUi(SetupLockControls* controls);
+
+    bool SetupLocked() const;
+    // Locks the setup exactly when the saved setup asks for password protection (at a start and after
+    // settings are taken from a file), without any message.
+    void ApplySetupLockFromProtection();
+    // 0 = the change may be stored, 1 = refused. When locked, raises the keyboard and shows the
+    // "Setup Unlock" dialog (the user interface's, which may unlock through TryUnlockSetup); with
+    // keepKeyboard 0 the keyboard goes down and the window is repainted after.
+    int CheckSetupLock(SetupUnlockDialog& dialog, int keepKeyboard);
+    // 1 when the entry unlocks the setup, 0 otherwise. Does not change the lock.
+    int CheckSetupPassword(std::string_view entry) const;
+    // The "Setup Unlock" dialog's acceptance: clears the lock when the entry unlocks. True when it did.
+    bool TryUnlockSetup(std::string_view entry);
+    void LockSetup();
+
+  private:
+    SettingsImageStore& image_;
+    const MakerAccounts& accounts_;
+    platform::Shell& shell_;
+    SetupLockControls* lockControls_ = nullptr;
+    mutable platform::Mutex mutex_;
+    bool locked_ GUARDED_BY(mutex_) = false;
+};
 
 }  // namespace core

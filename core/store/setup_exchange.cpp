@@ -112,7 +112,7 @@ int SetupExchange::Load(bool clearYardLists) {
     SetText(image->users.fieldNames[8], "Consist");
     settings_.SetSettingsImage(*image);
     // The defaults above unlock the setup; a device whose imported settings protect it must stay locked.
-    settings_.ApplySetupLockFromProtection();
+    settings_.Lock().ApplySetupLockFromProtection();
     tracks_.RestorePhantomTrack();
 
     // A file that stays would be loaded over the clerk's settings at every start.
@@ -133,8 +133,8 @@ int SetupExchange::Load(bool clearYardLists) {
     shown.inUse = 0;
     vehicles_.SetDisplayedVehicle(shown, true);
 
-    const FtpSetupStatus status = settings_.GetFTPSetupStatus(0);
-    settings_.UpdateFTPSetupStatus(0, status.errorFlags, 0);
+    const FtpSetupStatus status = settings_.FtpStatus().GetFTPSetupStatus(0);
+    settings_.FtpStatus().UpdateFTPSetupStatus(0, status.errorFlags, 0);
 
     diagnostics_.WriteMaintLog("Setup file from PC loaded");
     return kSetupImportLoaded;

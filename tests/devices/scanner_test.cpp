@@ -37,8 +37,8 @@ class ScannerTest : public ::testing::Test {
           store(std::make_unique<testsupport::StoreFixture>(options_)),
           rawReads(store->diag),
           rfReader({rfid, events, rawReads, store->diag, store->clock, waker, store->shell, options_}),
-          scanner({device, events, rfReader, store->diag, store->Settings(), store->Vehicles(), store->shell, sound,
-                   waker, options_}) {
+          scanner({device, events, rfReader, store->diag, store->Settings().Barcodes(), store->Settings().Memorized(),
+                   store->Vehicles(), store->shell, sound, waker, options_}) {
         rfReader.AttachScanner(&scanner);
         scanner.SetSitePort(&site);
     }
@@ -94,7 +94,7 @@ TEST_F(ScannerTest, FieldBarcodesFillTheShownVehiclesFieldAndJoinItsMemorizedLis
     text.inUse = 1;
     text.code = 12345;
     core::SetText(text.text, "BRAKE SHOE");
-    store->Settings().UpdateBarCodeText(0, text);
+    store->Settings().Barcodes().UpdateBarCodeText(0, text);
 
     struct Case {
         const char* label;
@@ -128,8 +128,8 @@ TEST_F(ScannerTest, FieldBarcodesFillTheShownVehiclesFieldAndJoinItsMemorizedLis
         EXPECT_EQ(core::TextOf(store->Vehicles().GetDisplayedVehicle().barcode), c.label);
         EXPECT_EQ(BarLines().back(), c.barLine);
         if (c.memorized != nullptr) {
-            const std::string first = c.maintList ? store->Settings().GetMaintMemorized(c.list, 0)
-                                                  : store->Settings().GetUserMemorized(c.list, 0);
+            const std::string first = c.maintList ? store->Settings().Memorized().GetMaintMemorized(c.list, 0)
+                                                  : store->Settings().Memorized().GetUserMemorized(c.list, 0);
             EXPECT_EQ(first, c.memorized);
         }
         EXPECT_EQ(scanner.GetLastBarcode().vehicleIndex, index);
@@ -169,7 +169,7 @@ TEST_F(ScannerTest, LabelWithNoVehicleShownGoesToTheBarcodeScreenOnly) {
     EXPECT_TRUE(site.serials.empty());
     EXPECT_EQ(BarLines(),
               (std::vector<std::string>{"\"099210123456\",\"Maintenance 1\",\"12345\" ", "\"PLAIN\",\"\",\"\""}));
-    EXPECT_EQ(store->Settings().GetMaintMemorized(0, 0), "") << "nothing memorized without a vehicle";
+    EXPECT_EQ(store->Settings().Memorized().GetMaintMemorized(0, 0), "") << "nothing memorized without a vehicle";
 }
 
 TEST_F(ScannerTest, EnterScansThroughTheDeviceAndEveryScanArmsTheNext) {

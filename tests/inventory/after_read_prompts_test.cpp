@@ -32,9 +32,9 @@ TEST(AfterReadPromptsTest, GenericEditionAsksNothing) {
 
 TEST(AfterReadPromptsTest, DataButtonStoresTheValueCancelDoesNot) {
     Fixture f(Fixture::EditionOptions(2));
-    f.Settings().AddMemorizedUser(0, "EMPTY");
-    f.Settings().AddMemorizedUser(0, "LOADED");
-    f.Settings().AddMemorizedUser(1, "BAD ORDER");
+    f.Settings().Memorized().AddMemorizedUser(0, "EMPTY");
+    f.Settings().Memorized().AddMemorizedUser(0, "LOADED");
+    f.Settings().Memorized().AddMemorizedUser(1, "BAD ORDER");
     f.Read(TrackTagBytes('N', 1, "A1"));
     f.shell.QueueAnswer("Data 2");  // User 1
     f.shell.QueueAnswer("Cancel");  // User 2
@@ -58,7 +58,7 @@ TEST(AfterReadPromptsTest, DataButtonStoresTheValueCancelDoesNot) {
 
 TEST(AfterReadPromptsTest, UnansweredPromptStoresNothing) {
     Fixture f(Fixture::EditionOptions(2));
-    f.Settings().AddMemorizedUser(0, "EMPTY");
+    f.Settings().Memorized().AddMemorizedUser(0, "EMPTY");
     f.Read(TrackTagBytes('N', 1, "A1"));
     f.Read(f.Railcar("ABC ", 1));
     EXPECT_EQ(f.shell.Dialogs().size(), 1u) << "a field without memorized values is not asked";
@@ -67,9 +67,9 @@ TEST(AfterReadPromptsTest, UnansweredPromptStoresNothing) {
 
 TEST(AfterReadPromptsTest, Edition6RequiredPromptAndYesEndsTheWalk) {
     Fixture f(Fixture::EditionOptions(6));
-    f.Settings().AddMemorizedUser(1, "No");
-    f.Settings().AddMemorizedUser(1, "Yes");
-    f.Settings().AddMemorizedUser(2, "DOCK 4");
+    f.Settings().Memorized().AddMemorizedUser(1, "No");
+    f.Settings().Memorized().AddMemorizedUser(1, "Yes");
+    f.Settings().Memorized().AddMemorizedUser(2, "DOCK 4");
     f.Read(TrackTagBytes('N', 1, "A1"));
 
     f.shell.QueueAnswer("Cancel");  // what closing the window answers: the required prompt comes again

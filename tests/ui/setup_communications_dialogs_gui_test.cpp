@@ -82,7 +82,7 @@ TEST(CommunicationsDialogsGuiTest, TagTransmitSetupsOfferTheirPortSettingsAndALo
     core::SetText(setup.SetupPassword, "gate7");
     f.Settings().UpdateSetupRecord(setup);
     Then([] { ExpectBox("Lock Setup Parameters", "The Setup Parameters are now password protected."); });
-    f.Settings().LockSetup();
+    f.Settings().Lock().LockSetup();
 
     Steps steps;
     steps << [&] { Press("Bluetooth Tag Transmit"); } << [&] {
@@ -119,7 +119,7 @@ TEST(CommunicationsDialogsGuiTest, TagTransmitSetupsOfferTheirPortSettingsAndALo
     steps.Start();
     f.Command(menu::kCommunicationsSetup);
     EXPECT_TRUE(steps.AllRun());
-    EXPECT_FALSE(f.Settings().SetupLocked());
+    EXPECT_FALSE(f.Settings().Lock().SetupLocked());
     EXPECT_EQ(TextOf(f.Settings().GetEmailSetupData().userName), "yard");
     EXPECT_EQ(TextOf(f.Settings().GetEmailSetupData().password), "kept-secret") << "the empty field kept it";
 }

@@ -216,7 +216,7 @@ TEST(CommunicationsSetupTest, EverySubDialogStoresItsValuesForTheNextStart) {
 TEST(CommunicationsSetupTest, AnFtpServerNotEnabledTakesAnyPortTextAndEachSaveStartsItsErrorsAfresh) {
     SetupFixture s;
     const std::uint8_t logged[8] = {1, 1, 1, 0, 0, 0, 0, 0};
-    s.Settings().UpdateFTPSetupStatus(1, logged, 12345);
+    s.Settings().FtpStatus().UpdateFTPSetupStatus(1, logged, 12345);
     Through(s, kFtp2, [&] {
         s.Answer("OK", {{"Enabled", "0"}, {"Server Name", "ftp.yard"}, {"Listening Port", "ab"}});
     });
@@ -224,7 +224,7 @@ TEST(CommunicationsSetupTest, AnFtpServerNotEnabledTakesAnyPortTextAndEachSaveSt
     EXPECT_TRUE(s.BoxTexts().empty());
     EXPECT_EQ(TextOf(s.Settings().GetFTPSetupData(1).port), "ab");
     EXPECT_EQ(s.Settings().GetFTPSetupData(1).enabled, 0);
-    const core::FtpSetupStatus status = s.Settings().GetFTPSetupStatus(1);
+    const core::FtpSetupStatus status = s.Settings().FtpStatus().GetFTPSetupStatus(1);
     EXPECT_EQ(status.errorFlags[0], 0);
     EXPECT_EQ(status.lastErrorTime, 0u);
 
@@ -258,7 +258,7 @@ TEST(CommunicationsSetupTest, OnALockedSetupOkAsksForThePasswordAndTheHiddenPass
     s.Command(menu::kCommunicationsSetup);
     EXPECT_EQ(s.BoxTexts(), (std::vector<std::string>{"The password is not correct."}));
     EXPECT_EQ(s.Shown("FTP Setup", "Password").value, "") << "nothing shown while locked";
-    EXPECT_TRUE(s.Settings().SetupLocked());
+    EXPECT_TRUE(s.Settings().Lock().SetupLocked());
     EXPECT_EQ(s.File("option.ads"), before);
 
     // The right one stores the entry; the password field left empty keeps the stored password.
@@ -269,7 +269,7 @@ TEST(CommunicationsSetupTest, OnALockedSetupOkAsksForThePasswordAndTheHiddenPass
     });
     s.Command(menu::kCommunicationsSetup);
     EXPECT_TRUE(s.BoxTexts().empty());
-    EXPECT_FALSE(s.Settings().SetupLocked());
+    EXPECT_FALSE(s.Settings().Lock().SetupLocked());
     EXPECT_EQ(TextOf(s.Settings().GetFTPSetupData(0).userName), "newuser");
     EXPECT_EQ(TextOf(s.Settings().GetFTPSetupData(0).password), "old-ftp-pw");
 }

@@ -41,9 +41,9 @@ TEST(DeviceDialogsGuiTest, BarcodeTextIsAddedInTheRealWindowsWithTheFieldLimits)
     steps.Start();
     f.Command(menu::kBarcodeTextTranslation);
     EXPECT_TRUE(steps.AllRun());
-    const int entry = f.Settings().FindBarCodeText("12345");
+    const int entry = f.Settings().Barcodes().FindBarCodeText("12345");
     ASSERT_GE(entry, 0);
-    EXPECT_EQ(TextOf(f.Settings().GetBarCodeText(entry).text), "Covered hopper car, ");
+    EXPECT_EQ(TextOf(f.Settings().Barcodes().GetBarCodeText(entry).text), "Covered hopper car, ");
 }
 
 TEST(DeviceDialogsGuiTest, BarcodeSetupMemorizedDataAndTheVehicleReaderSwitch) {
@@ -88,7 +88,7 @@ TEST(DeviceDialogsGuiTest, BarcodeSetupMemorizedDataAndTheVehicleReaderSwitch) {
     memorized.Start();
     f.Command(menu::kMemorizedDataMaintenance);
     EXPECT_TRUE(memorized.AllRun());
-    EXPECT_EQ(f.Settings().GetMaintMemorized(0, 0), "Brake shoe worn out");
+    EXPECT_EQ(f.Settings().Memorized().GetMaintMemorized(0, 0), "Brake shoe worn out");
 
     Steps reader;
     reader << [&] {

@@ -86,7 +86,7 @@ TEST(VehicleReaderSwitchTest, CancelOrALockedSetupLeavesTheLinkAsItWas) {
     core::SetupRecord setup = settings.GetSetupRecord();
     core::SetText(setup.SetupPassword, "gate7");
     settings.UpdateSetupRecord(setup);
-    settings.LockSetup();  // its box takes the default answer
+    settings.Lock().LockSetup();  // its box takes the default answer
     v.s.Answer("OK", {{"Enable Vehicle AEI Reader", "1"}});
     v.s.Answer("Cancel");  // the Unlock Setup dialog
     v.s.Answer("Cancel");
@@ -101,7 +101,7 @@ TEST(VehicleReaderSwitchTest, CancelOrALockedSetupLeavesTheLinkAsItWas) {
 std::vector<std::string> MaintList(const core::Settings& settings, int list) {
     std::vector<std::string> entries;
     for (int i = 0; i < core::kMemorizedListEntries; ++i) {
-        const std::string text = settings.GetMaintMemorized(list, i);
+        const std::string text = settings.Memorized().GetMaintMemorized(list, i);
         if (!text.empty()) entries.push_back(text);
     }
     return entries;
@@ -179,7 +179,7 @@ TEST(MemorizedDataTest, InitialsAreKeptAsVehiclesHoldThemAndADeleteWaitsForTheLo
     s.Command(menu::kMemorizedDataMaintenance);
     bool found = false;
     for (int i = 0; i < core::kMemorizedListEntries; ++i)
-        found = found || s.Settings().GetInitialMemorized(i) == "AB  ";
+        found = found || s.Settings().Memorized().GetInitialMemorized(i) == "AB  ";
     EXPECT_TRUE(found);
 
     s.LockWithPassword("gate7");
@@ -237,7 +237,7 @@ TEST(BarcodeSetupTest, ChecksTheStartCodeAndStoresTheFieldByItsNumber) {
 std::vector<std::string> BarcodeTexts(const core::Settings& settings) {
     std::vector<std::string> entries;
     for (int i = 0; i < core::kBarcodeTextCount; ++i) {
-        const core::BarcodeTextRecord r = settings.GetBarCodeText(i);
+        const core::BarcodeTextRecord r = settings.Barcodes().GetBarCodeText(i);
         if (r.inUse == 1) entries.push_back(std::to_string(r.code) + "=" + std::string(TextOf(r.text)));
     }
     std::sort(entries.begin(), entries.end());
@@ -288,7 +288,7 @@ TEST(BarcodeTextTest, RefusalsInOrderStoreNothing) {
         entry.inUse = 1;
         entry.code = 500;
         core::SetText(entry.text, "Tank");
-        s.Settings().UpdateBarCodeText(0, entry);
+        s.Settings().Barcodes().UpdateBarCodeText(0, entry);
         const std::string before = s.File("option.ads");
         s.Answer(c.button);
         if (!c.fills.empty()) {
@@ -315,7 +315,7 @@ TEST(BarcodeTextTest, AFullTableRefusesANewEntryButAnEditKeepsItsOwnCode) {
             entry.inUse = 1;
             entry.code = 1000 + i;
             core::SetText(entry.text, "T");
-            s.Settings().UpdateBarCodeText(i, entry);
+            s.Settings().Barcodes().UpdateBarCodeText(i, entry);
         }
     }
     s.Answer("Add");
@@ -329,8 +329,8 @@ TEST(BarcodeTextTest, AFullTableRefusesANewEntryButAnEditKeepsItsOwnCode) {
     EXPECT_EQ(s.BoxTexts(),
               (std::vector<std::string>{"Cannot add another barcode text entry.  The maximum number has been entered.  "
                                         "Delete one entry to add another."}));
-    EXPECT_EQ(s.Settings().FindBarCodeText("5"), -1);
-    EXPECT_EQ(TextOf(s.Settings().GetBarCodeText(0).text), "Tank");
+    EXPECT_EQ(s.Settings().Barcodes().FindBarCodeText("5"), -1);
+    EXPECT_EQ(TextOf(s.Settings().Barcodes().GetBarCodeText(0).text), "Tank");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct SetupFixture {
         core::SetupRecord setup = Settings().GetSetupRecord();
         core::SetText(setup.SetupPassword, password.c_str());
         Settings().UpdateSetupRecord(setup);
-        Settings().LockSetup();
+        Settings().Lock().LockSetup();
         Shell().ClearBoxes();
     }
 

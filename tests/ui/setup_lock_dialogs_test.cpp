@@ -54,8 +54,8 @@ TEST(SetupPasswordTest, StoresTheSwitchAndThePasswordHiddenAndNeverLogged) {
     EXPECT_TRUE(s.Shown("Setup Password", "Re-enter Password").password);
     EXPECT_EQ(s.Settings().GetSetupRecord().PasswordProtection, 1);
     EXPECT_EQ(TextOf(s.Settings().GetSetupRecord().SetupPassword), "Yard-2024-");
-    EXPECT_FALSE(s.Settings().SetupLocked()) << "locked only by the lock command and at the next start";
-    EXPECT_TRUE(Restarted(s)->Store().GetSettings().SetupLocked());
+    EXPECT_FALSE(s.Settings().Lock().SetupLocked()) << "locked only by the lock command and at the next start";
+    EXPECT_TRUE(Restarted(s)->Store().GetSettings().Lock().SetupLocked());
 
     // Shown again on the unlocked setup: both fields hold the password (hidden).
     s.Answer("Cancel");
@@ -82,7 +82,7 @@ TEST(SetupPasswordTest, OnALockedSetupTheFieldsShowNothingUntilUnlocked) {
     EXPECT_EQ(dialogs[1].request.controls[0].maxLength, 10);
     EXPECT_EQ(dialogs[2].request.controls[1].value, "old-pw") << "shown once unlocked";
     EXPECT_EQ(s.BoxTexts(), (std::vector<std::string>{"The two password fields are empty."}));
-    EXPECT_FALSE(s.Settings().SetupLocked());
+    EXPECT_FALSE(s.Settings().Lock().SetupLocked());
 }
 
 TEST(SetupLockTest, OkOnALockedSetupAsksThePasswordAndAWrongOneStoresNothing) {
@@ -98,7 +98,7 @@ TEST(SetupLockTest, OkOnALockedSetupAsksThePasswordAndAWrongOneStoresNothing) {
     EXPECT_EQ(s.BoxTexts(), (std::vector<std::string>{"The password is not correct."}));
     EXPECT_EQ(s.BoxCaptions(), (std::vector<std::string>{"Setup Unlock"}));
     EXPECT_EQ(TextOf(s.Settings().GetContactInformation().company), "");
-    EXPECT_TRUE(s.Settings().SetupLocked());
+    EXPECT_TRUE(s.Settings().Lock().SetupLocked());
 
     // The right password unlocks and the entry is stored at once.
     s.Shell().ClearBoxes();
@@ -107,7 +107,7 @@ TEST(SetupLockTest, OkOnALockedSetupAsksThePasswordAndAWrongOneStoresNothing) {
     s.Command(menu::kContactInformation);
     EXPECT_TRUE(s.BoxTexts().empty());
     EXPECT_EQ(TextOf(s.Settings().GetContactInformation().company), "Changed");
-    EXPECT_FALSE(s.Settings().SetupLocked());
+    EXPECT_FALSE(s.Settings().Lock().SetupLocked());
     EXPECT_EQ(s.Logs().find("yard2"), std::string::npos) << "no entry is logged";
 }
 

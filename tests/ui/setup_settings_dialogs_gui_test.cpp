@@ -70,7 +70,7 @@ TEST(SettingsDialogsGuiTest, SetupPasswordFieldsAreHiddenAndEmptyOnALockedSetup)
     core::SetText(setup.SetupPassword, "gate7");
     f.Settings().UpdateSetupRecord(setup);
     Then([] { ExpectBox("Lock Setup Parameters", "The Setup Parameters are now password protected."); });
-    f.Settings().LockSetup();
+    f.Settings().Lock().LockSetup();
 
     Then([&] {
         ASSERT_NE(OpenDialog(), nullptr);
@@ -89,7 +89,7 @@ TEST(SettingsDialogsGuiTest, SetupPasswordFieldsAreHiddenAndEmptyOnALockedSetup)
         });
     });
     f.Command(menu::kSetupPassword);
-    EXPECT_FALSE(f.Settings().SetupLocked());
+    EXPECT_FALSE(f.Settings().Lock().SetupLocked());
     EXPECT_EQ(TextOf(f.Settings().GetSetupRecord().SetupPassword), "newgate");
 }
 

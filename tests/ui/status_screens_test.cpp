@@ -163,7 +163,7 @@ TEST(TagScreenTest, MarkedFieldsShowTheirFirstMemorizedValue) {
     for (const auto& c : cases) {
         ScreenFixture f(inventorytest::Fixture::EditionOptions(c.customerCode));
         for (int list = 0; list < 3; ++list) {
-            f.Settings().AddMemorizedUser(list, "U" + std::to_string(list + 1) + " first");
+            f.Settings().Memorized().AddMemorizedUser(list, "U" + std::to_string(list + 1) + " first");
         }
         f.shell.QueueAnswer("Cancel");
         f.shell.QueueAnswer("Cancel");

@@ -146,7 +146,8 @@ TEST(TrackViewTest, AddedVehicleIsOnDiskAtOnce) {
     ASSERT_NE(first, -1);
     EXPECT_STREQ(store.GetVehicles().GetRailCarData(first).tag.fieldText[0], "AB  ");
     EXPECT_STREQ(store.GetVehicles().GetRailCarData(first).tag.fieldText[1], "77");
-    EXPECT_EQ(store.GetSettings().GetInitialMemorized(0), "AB  ") << "the initial is memorized, first by name";
+    EXPECT_EQ(store.GetSettings().Memorized().GetInitialMemorized(0), "AB  ")
+        << "the initial is memorized, first by name";
 }
 
 TEST(TrackViewTest, DeleteAndDeleteAllAskFirst) {

@@ -115,7 +115,7 @@ TEST(VehicleDialogsGuiTest, CommentsTakeTwoHundredCharactersAndAreStoredOnOk) {
 TEST(VehicleDialogsGuiTest, UserFieldsAreSevenBoxesOfTwentyCharactersWithTheirMemorizedValues) {
     VehicleWindow f;
     core::Settings& settings = f.device->Store().GetSettings();
-    settings.AddMemorizedUser(0, "EMPTY");
+    settings.Memorized().AddMemorizedUser(0, "EMPTY");
     StoreTrack(*f.device, "K9");
     const int car = StoreCar(*f.device, f.clock, "K9", "UP", "1");
     f.Vehicles().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), false);
@@ -141,7 +141,7 @@ TEST(VehicleDialogsGuiTest, UserFieldsAreSevenBoxesOfTwentyCharactersWithTheirMe
     ASSERT_TRUE(f.window->Command(menu::kUserFields));
     EXPECT_TRUE(steps.Done());
     EXPECT_STREQ(f.Vehicles().GetRailCarData(car).fields[core::kFieldUser1], "BAD ORDER");
-    EXPECT_EQ(settings.GetUserMemorized(0, 0), "BAD ORDER") << "offered to the field's memorized list";
+    EXPECT_EQ(settings.Memorized().GetUserMemorized(0, 0), "BAD ORDER") << "offered to the field's memorized list";
 }
 
 TEST(VehicleDialogsGuiTest, FindShowsTheHistoryOverItsListAndStaysOpen) {
@@ -193,9 +193,9 @@ TEST(VehicleDialogsGuiTest, FindShowsTheHistoryOverItsListAndStaysOpen) {
 TEST(VehicleDialogsGuiTest, AfterReadPromptsShowTheValuesAsButtonsAndARequiredOneHasNoCancel) {
     VehicleWindow f(inventorytest::Fixture::EditionOptions(6));
     core::Settings& settings = f.device->Store().GetSettings();
-    settings.AddMemorizedUser(1, "No");
-    settings.AddMemorizedUser(1, "Yes");
-    settings.AddMemorizedUser(2, "LOADED");
+    settings.Memorized().AddMemorizedUser(1, "No");
+    settings.Memorized().AddMemorizedUser(1, "Yes");
+    settings.Memorized().AddMemorizedUser(2, "LOADED");
     StoreTrack(*f.device, "K9");
     const int car = StoreCar(*f.device, f.clock, "K9", "UP", "1");
     f.Vehicles().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), false);

@@ -51,7 +51,7 @@ TEST(VehicleEntryDialogTest, OpensWithTheDefaultInitialsAndTheLimits) {
     core::SetupRecord setup = f.Settings().GetSetupRecord();
     core::SetText(setup.DefaultInitials, "CN");
     f.Settings().UpdateSetupRecord(setup);
-    f.Settings().AddMemorizedInitial("UP  ");
+    f.Settings().Memorized().AddMemorizedInitial("UP  ");
     f.Press(e::kCancel);
     ASSERT_TRUE(f.Manual());
     const auto shown = f.Shown(ui::kVehicleEntryDialogName);

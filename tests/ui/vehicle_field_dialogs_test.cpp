@@ -32,7 +32,7 @@ TEST(VehicleFieldDialogsTest, UserFieldsAreLabelledByTheirNamesAndStoredOnOk) {
     t.Settings().UpdateUserName(1, "Seal");
     t.Settings().UpdateUserName(5, "");
     t.Settings().UpdateUserName(6, "");
-    t.Settings().AddMemorizedUser(0, "LOADED");
+    t.Settings().Memorized().AddMemorizedUser(0, "LOADED");
     t.SetField(core::kFieldUser1 + 1, "S-44");
     t.shell.QueueFill("User 1", "   ");  // blanks only: empty
     t.shell.QueueFill("Seal", "S-45");
@@ -58,7 +58,7 @@ TEST(VehicleFieldDialogsTest, UserFieldsAreLabelledByTheirNamesAndStoredOnOk) {
     EXPECT_STREQ(stored.fields[core::kFieldUser1 + 1], "S-45");
     EXPECT_STREQ(stored.fields[core::kFieldUser1 + 2], "ABCDEFGHIJKLMNOPQRST");
     EXPECT_STREQ(stored.fields[core::kFieldUser1 + 6], "seventh");
-    EXPECT_EQ(t.Settings().GetUserMemorized(1, 0), "S-45") << "offered to the memorized list";
+    EXPECT_EQ(t.Settings().Memorized().GetUserMemorized(1, 0), "S-45") << "offered to the memorized list";
     EXPECT_STREQ(t.Vehicles().GetDisplayedVehicle().fields[core::kFieldUser1 + 1], "S-45")
         << "the main screen shows the vehicle as stored";
 }
@@ -69,7 +69,7 @@ TEST(VehicleFieldDialogsTest, CancelStoresNothing) {
     t.Press(f::kCancel);
     ASSERT_TRUE(t.commands->Run(menu::kUserFields));
     EXPECT_STREQ(t.Stored().fields[core::kFieldUser1], "");
-    EXPECT_EQ(t.Settings().GetUserMemorized(0, 0), "");
+    EXPECT_EQ(t.Settings().Memorized().GetUserMemorized(0, 0), "");
 }
 
 TEST(VehicleFieldDialogsTest, SystemFieldsGoToStatusConsistAndTheMaintenanceFields) {
@@ -90,10 +90,10 @@ TEST(VehicleFieldDialogsTest, SystemFieldsGoToStatusConsistAndTheMaintenanceFiel
     EXPECT_STREQ(stored.fields[core::kFieldConsist], "Z-12");
     EXPECT_STREQ(stored.fields[core::kFieldMaint1], "brakes");
     EXPECT_STREQ(stored.fields[core::kFieldMaint2], "doors");
-    EXPECT_EQ(t.Settings().GetUserMemorized(7, 0), "BAD ORDER");
-    EXPECT_EQ(t.Settings().GetUserMemorized(8, 0), "Z-12");
-    EXPECT_EQ(t.Settings().GetMaintMemorized(0, 0), "brakes");
-    EXPECT_EQ(t.Settings().GetMaintMemorized(1, 0), "doors");
+    EXPECT_EQ(t.Settings().Memorized().GetUserMemorized(7, 0), "BAD ORDER");
+    EXPECT_EQ(t.Settings().Memorized().GetUserMemorized(8, 0), "Z-12");
+    EXPECT_EQ(t.Settings().Memorized().GetMaintMemorized(0, 0), "brakes");
+    EXPECT_EQ(t.Settings().Memorized().GetMaintMemorized(1, 0), "doors");
 }
 
 TEST(VehicleFieldDialogsTest, AFieldBarcodeIsShownAsItsTranslation) {
@@ -106,7 +106,7 @@ TEST(VehicleFieldDialogsTest, AFieldBarcodeIsShownAsItsTranslation) {
     text.inUse = 1;
     text.code = 42;
     core::SetText(text.text, "EMPTY");
-    t.Settings().UpdateBarCodeText(0, text);
+    t.Settings().Barcodes().UpdateBarCodeText(0, text);
     t.SetField(core::kFieldUser1, "012300000420");
     t.Press(f::kOk);
     ASSERT_TRUE(t.commands->Run(menu::kUserFields));

@@ -32,7 +32,7 @@ constexpr int kMemorizedInitials = 100;
 platform::DialogRequest EntryRequest(const core::Settings& settings) {
     std::vector<std::string> initials;
     for (int i = 0; i < kMemorizedInitials; ++i) {
-        std::string initial = settings.GetInitialMemorized(i);
+        std::string initial = settings.Memorized().GetInitialMemorized(i);
         if (initial.empty()) break;
         initials.push_back(std::move(initial));
     }
@@ -130,7 +130,7 @@ bool VehicleEntryDialog::AddRailcar() {
     if (!entry) return false;
     core::Store& store = parts_.store;
     const core::SaveBatch batch(store.GetStoreFiles());
-    store.GetSettings().AddMemorizedInitial(entry->initial);
+    store.GetSettings().Memorized().AddMemorizedInitial(entry->initial);
     store.GetStoreFiles().SaveOptionFile();  // the memorized initials
     core::RailVehicleRecord record;
     core::RailVehicles::InitRailCarRecord(record);
@@ -149,7 +149,7 @@ void VehicleEntryDialog::ManualTagEntry() {
     core::RailVehicles& vehicles = store.GetVehicles();
     core::SerialFileRecords& serials = store.GetSerialRecords();
     const core::SaveBatch batch(store.GetStoreFiles());
-    store.GetSettings().AddMemorizedInitial(entry->initial);
+    store.GetSettings().Memorized().AddMemorizedInitial(entry->initial);
     store.GetStoreFiles().SaveOptionFile();  // the memorized initials
 
     // An earlier record of the vehicle on a track gives way to this one: the vehicle keeps its user fields,

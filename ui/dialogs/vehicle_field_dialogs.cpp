@@ -56,7 +56,7 @@ int VehicleFieldDialogs::EditedVehicle() const {
 }
 
 std::string VehicleFieldDialogs::Shown(std::string_view value) const {
-    if (const auto translation = parts_.settings.TranslateBarcode(value)) return translation->value;
+    if (const auto translation = parts_.settings.Barcodes().TranslateBarcode(value)) return translation->value;
     return std::string(value);
 }
 
@@ -85,8 +85,9 @@ void VehicleFieldDialogs::EditUserFields() {
     request.name = kUserFieldsDialogName;
     request.title = "User Fields - " + tags::GetCarID(parts_.formats, parts_.diagnostics, record);
     for (int i = 0; i < kUserFields; ++i) {
-        request.controls.push_back(FieldBox(labels[i], Shown(core::TextOf(record.fields[core::kFieldUser1 + i])),
-                                            Memorized([&](int e) { return settings.GetUserMemorized(i, e); })));
+        request.controls.push_back(
+            FieldBox(labels[i], Shown(core::TextOf(record.fields[core::kFieldUser1 + i])),
+                     Memorized([&](int e) { return settings.Memorized().GetUserMemorized(i, e); })));
     }
     request.buttons = {f::kOk, f::kCancel};
     request.closeButton = f::kCancel;
@@ -98,7 +99,7 @@ void VehicleFieldDialogs::EditUserFields() {
     for (int i = 0; i < kUserFields; ++i) {
         const std::string text = FieldEntry(result.Value(labels[i]), kFieldLength);
         core::SetText(changed.fields[core::kFieldUser1 + i], text.c_str());
-        settings.AddMemorizedUser(i, text);
+        settings.Memorized().AddMemorizedUser(i, text);
     }
     parts_.storeFiles.SaveOptionFile();  // the memorized lists
     Store(vehicle, changed);
@@ -116,13 +117,13 @@ void VehicleFieldDialogs::EditSystemFields() {
     request.title = "System Defined Data - " + tags::GetCarID(parts_.formats, parts_.diagnostics, record);
     request.controls = {
         FieldBox(f::kStatus, Shown(core::TextOf(record.fields[core::kFieldStatus])),
-                 Memorized([&](int e) { return settings.GetUserMemorized(kStatusList, e); })),
+                 Memorized([&](int e) { return settings.Memorized().GetUserMemorized(kStatusList, e); })),
         FieldBox(f::kConsist, Shown(core::TextOf(record.fields[core::kFieldConsist])),
-                 Memorized([&](int e) { return settings.GetUserMemorized(kConsistList, e); })),
+                 Memorized([&](int e) { return settings.Memorized().GetUserMemorized(kConsistList, e); })),
         FieldBox(f::kMaint1, Shown(core::TextOf(record.fields[core::kFieldMaint1])),
-                 Memorized([&](int e) { return settings.GetMaintMemorized(0, e); })),
+                 Memorized([&](int e) { return settings.Memorized().GetMaintMemorized(0, e); })),
         FieldBox(f::kMaint2, Shown(core::TextOf(record.fields[core::kFieldMaint2])),
-                 Memorized([&](int e) { return settings.GetMaintMemorized(1, e); })),
+                 Memorized([&](int e) { return settings.Memorized().GetMaintMemorized(1, e); })),
     };
     request.buttons = {f::kOk, f::kCancel};
     request.closeButton = f::kCancel;
@@ -139,10 +140,10 @@ void VehicleFieldDialogs::EditSystemFields() {
     core::SetText(changed.fields[core::kFieldConsist], consist.c_str());
     core::SetText(changed.fields[core::kFieldMaint1], maint1.c_str());
     core::SetText(changed.fields[core::kFieldMaint2], maint2.c_str());
-    settings.AddMemorizedMaint(0, maint1);
-    settings.AddMemorizedMaint(1, maint2);
-    settings.AddMemorizedUser(kStatusList, status);
-    settings.AddMemorizedUser(kConsistList, consist);
+    settings.Memorized().AddMemorizedMaint(0, maint1);
+    settings.Memorized().AddMemorizedMaint(1, maint2);
+    settings.Memorized().AddMemorizedUser(kStatusList, status);
+    settings.Memorized().AddMemorizedUser(kConsistList, consist);
     parts_.storeFiles.SaveOptionFile();  // the memorized lists
     Store(vehicle, changed);
 }

@@ -31,7 +31,7 @@ void Barcode(const ScreenSources& s, ScreenWriter& out) {
         return;
     }
     out.Next("Data: " + s.barcode.text, 22, Black(18, true));
-    if (const auto translation = s.settings.TranslateBarcode(s.barcode.text)) {
+    if (const auto translation = s.settings.Barcodes().TranslateBarcode(s.barcode.text)) {
         out.Next("Field: " + translation->fieldName, 22, Black(18, true));
         out.Next(" Text: " + translation->value, 22, Black(18, true));
         return;

@@ -55,10 +55,10 @@ bool BothTracksNamed(const inventory::ActiveTracks& active) { return inventory::
 // "%s: %s" with the field's name and the first value of its memorized list; both maintenance fields show
 // as "Maint1", as on the device.
 std::string PromptLine(const ScreenSources& s, int field) {
-    if (field == 1 || field == 2) return "Maint1: " + s.settings.GetMaintMemorized(field - 1, 0);
+    if (field == 1 || field == 2) return "Maint1: " + s.settings.Memorized().GetMaintMemorized(field - 1, 0);
     // User 1-7 are fields 3-9, Status 10, Consist 11: the user-name numbering is the field number minus 3.
     const int userField = field - 3;
-    return s.settings.GetUserName(userField) + ": " + s.settings.GetUserMemorized(userField, 0);
+    return s.settings.GetUserName(userField) + ": " + s.settings.Memorized().GetUserMemorized(userField, 0);
 }
 
 // The extra lines of the fields marked to show on the tag screen: with h the highest marked field number,
@@ -165,7 +165,7 @@ void LastVehicleTag(const ScreenSources& s, const core::RailVehicleRecord& shown
         const std::string barcode = VehicleBarcode(shown);
         if (!barcode.empty()) {
             out.Next("Last Barcode: " + barcode, 17, Blue(18));
-            if (const auto translation = s.settings.TranslateBarcode(barcode)) {
+            if (const auto translation = s.settings.Barcodes().TranslateBarcode(barcode)) {
                 out.Next(translation->fieldName + ": " + translation->value, 17, Blue(18));
             }
         }

@@ -128,7 +128,7 @@ std::span<const WindowLogic::Row> WindowLogic::Commands() {
         {menu::kAbout, [](WindowLogic& w) { w.About(); }},
         {kLockSetupCommand,
          [](WindowLogic& w) {
-             w.device_.Store().GetSettings().LockSetup();
+             w.device_.Store().GetSettings().Lock().LockSetup();
              w.ports_.EnableLockItem(false);
          }},
         {kSendDwqxTagLogCommand, [](WindowLogic& w) { w.device_.Transmission().SendDwqxTagLog(); },
@@ -232,7 +232,7 @@ std::vector<MenuBarMenu> WindowLogic::Menus() const {
 
 bool WindowLogic::LockItemEnabled() const {
     const core::Settings& settings = device_.Store().GetSettings();
-    return !core::TextOf(settings.GetSetupRecord().SetupPassword).empty() && !settings.SetupLocked();
+    return !core::TextOf(settings.GetSetupRecord().SetupPassword).empty() && !settings.Lock().SetupLocked();
 }
 
 }  // namespace ui

@@ -27,7 +27,7 @@ class BarcodeTranslationTest : public ::testing::Test {
         entry.inUse = inUse ? 1 : 0;
         entry.code = code;
         SetText(entry.text, text);
-        s.UpdateBarCodeText(index, entry);
+        s.Barcodes().UpdateBarCodeText(index, entry);
     }
 
     SettingsFixture f;
@@ -63,7 +63,7 @@ TEST_F(BarcodeTranslationTest, FieldCodesGiveFieldNumberNameAndValue) {
         {"", 0, "", ""},
     };
     for (const Case& c : cases) {
-        const std::optional<BarcodeTranslation> result = s.TranslateBarcode(c.text);
+        const std::optional<BarcodeTranslation> result = s.Barcodes().TranslateBarcode(c.text);
         if (c.field == 0) {
             EXPECT_FALSE(result.has_value()) << c.text;
             continue;
@@ -78,35 +78,35 @@ TEST_F(BarcodeTranslationTest, FieldCodesGiveFieldNumberNameAndValue) {
 TEST_F(BarcodeTranslationTest, ValueIsReplacedByTheTextStoredForItsCode) {
     AddText(3, 12345, "Bad order");
     AddText(4, 22222, "Not in use", false);
-    const auto stored = s.TranslateBarcode("099210123459");
+    const auto stored = s.Barcodes().TranslateBarcode("099210123459");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->fieldNumber, 1);
     EXPECT_EQ(stored->value, "Bad order");
 
     // An entry that is not in use does not translate; code 1 is found from the value "00001".
     AddText(5, 1, "One");
-    EXPECT_EQ(s.TranslateBarcode("099211222220")->value, "22222");
-    EXPECT_EQ(s.TranslateBarcode("099211000010")->value, "One");
+    EXPECT_EQ(s.Barcodes().TranslateBarcode("099211222220")->value, "22222");
+    EXPECT_EQ(s.Barcodes().TranslateBarcode("099211000010")->value, "One");
 }
 
 TEST_F(BarcodeTranslationTest, TranslationsOffOrAnotherStartCodeGiveNothing) {
     BarcodeSetupRecord setup = s.GetBarcodeSetupData();
     setup.translations = 0;
     s.UpdateBarcodeSetupData(setup);
-    EXPECT_FALSE(s.TranslateBarcode("099210123459").has_value());
+    EXPECT_FALSE(s.Barcodes().TranslateBarcode("099210123459").has_value());
 
     // A one-digit start code is printed with a leading zero.
     setup.translations = 1;
     setup.defaultStartCode = 5;
     s.UpdateBarcodeSetupData(setup);
-    EXPECT_FALSE(s.TranslateBarcode("099210123459").has_value());
-    ASSERT_TRUE(s.TranslateBarcode("005210123459").has_value());
-    EXPECT_EQ(s.TranslateBarcode("005210123459")->value, "12345");
+    EXPECT_FALSE(s.Barcodes().TranslateBarcode("099210123459").has_value());
+    ASSERT_TRUE(s.Barcodes().TranslateBarcode("005210123459").has_value());
+    EXPECT_EQ(s.Barcodes().TranslateBarcode("005210123459")->value, "12345");
 
     // A start code of three digits can never match the two characters.
     setup.defaultStartCode = 123;
     s.UpdateBarcodeSetupData(setup);
-    EXPECT_FALSE(s.TranslateBarcode("012310123459").has_value());
+    EXPECT_FALSE(s.Barcodes().TranslateBarcode("012310123459").has_value());
     EXPECT_TRUE(f.MaintLines().empty());
 }
 

@@ -15,7 +15,7 @@ using testsupport::SettingsFixture;
 
 std::vector<std::string> UserList(const Settings& settings, int list) {
     std::vector<std::string> values;
-    for (int i = 0; i < kMemorizedListEntries; ++i) values.push_back(settings.GetUserMemorized(list, i));
+    for (int i = 0; i < kMemorizedListEntries; ++i) values.push_back(settings.Memorized().GetUserMemorized(list, i));
     return values;
 }
 
@@ -37,19 +37,19 @@ std::vector<std::string> Values(const std::vector<std::string>& list) {
 TEST(MemorizedListsTest, AddKeepsTheListSortedIgnoresDuplicatesAndEmptyTexts) {
     SettingsFixture f;
     Settings& s = *f.settings;
-    s.AddMemorizedUser(2, "Mike");
-    s.AddMemorizedUser(2, "Zulu");
-    s.AddMemorizedUser(2, "Bravo");
+    s.Memorized().AddMemorizedUser(2, "Mike");
+    s.Memorized().AddMemorizedUser(2, "Zulu");
+    s.Memorized().AddMemorizedUser(2, "Bravo");
     EXPECT_EQ(Values(UserList(s, 2)), (std::vector<std::string>{"Bravo", "Mike", "Zulu"}));
 
-    s.AddMemorizedUser(2, "Mike");
-    s.AddMemorizedUser(2, "");
+    s.Memorized().AddMemorizedUser(2, "Mike");
+    s.Memorized().AddMemorizedUser(2, "");
     EXPECT_EQ(Values(UserList(s, 2)), (std::vector<std::string>{"Bravo", "Mike", "Zulu"}));
 
     // A value that sorts first lands at entry 0; byte order puts upper case and digits before lower case.
-    s.AddMemorizedUser(2, "Alpha");
-    s.AddMemorizedUser(2, "alpha");
-    s.AddMemorizedUser(2, "9");
+    s.Memorized().AddMemorizedUser(2, "Alpha");
+    s.Memorized().AddMemorizedUser(2, "alpha");
+    s.Memorized().AddMemorizedUser(2, "9");
     EXPECT_EQ(Values(UserList(s, 2)), (std::vector<std::string>{"9", "Alpha", "Bravo", "Mike", "Zulu", "alpha"}));
 
     // Other lists are untouched, and additions wait for the next save.
@@ -60,19 +60,19 @@ TEST(MemorizedListsTest, AddKeepsTheListSortedIgnoresDuplicatesAndEmptyTexts) {
 TEST(MemorizedListsTest, LongTextIsCutToTwentyCharactersBeforeTheDuplicateCheck) {
     SettingsFixture f;
     Settings& s = *f.settings;
-    s.AddMemorizedMaint(1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    s.AddMemorizedMaint(1, "ABCDEFGHIJKLMNOPQRSTxxxx");
-    EXPECT_EQ(s.GetMaintMemorized(1, 0), "ABCDEFGHIJKLMNOPQRST");
-    EXPECT_EQ(s.GetMaintMemorized(1, 1), "");
+    s.Memorized().AddMemorizedMaint(1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    s.Memorized().AddMemorizedMaint(1, "ABCDEFGHIJKLMNOPQRSTxxxx");
+    EXPECT_EQ(s.Memorized().GetMaintMemorized(1, 0), "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(s.Memorized().GetMaintMemorized(1, 1), "");
 }
 
 TEST(MemorizedListsTest, DeletingEntryFiveOfTenLeavesNineSortedValues) {
     SettingsFixture f;
     Settings& s = *f.settings;
     const std::vector<std::string> added = {"J", "C", "A", "H", "E", "B", "G", "D", "I", "F"};
-    for (const std::string& v : added) s.AddMemorizedUser(0, v);
-    ASSERT_EQ(s.GetUserMemorized(0, 5), "F");
-    s.DeleteMemorizedUser(0, 5);
+    for (const std::string& v : added) s.Memorized().AddMemorizedUser(0, v);
+    ASSERT_EQ(s.Memorized().GetUserMemorized(0, 5), "F");
+    s.Memorized().DeleteMemorizedUser(0, 5);
     const std::vector<std::string> list = UserList(s, 0);
     EXPECT_EQ(Values(list), (std::vector<std::string>{"A", "B", "C", "D", "E", "G", "H", "I", "J"}));
     EXPECT_EQ(list[8], "J");
@@ -83,9 +83,9 @@ TEST(MemorizedListsTest, DeletingEntryFiveOfTenLeavesNineSortedValues) {
 TEST(MemorizedListsTest, FullListDropsTheNewValueAndStaysSorted) {
     SettingsFixture f;
     Settings& s = *f.settings;
-    for (int i = 0; i < kMemorizedListEntries; ++i) s.AddMemorizedUser(4, "V" + std::to_string(100 + i));
-    ASSERT_EQ(s.GetUserMemorized(4, 99), "V199");
-    s.AddMemorizedUser(4, "A-first");  // would sort first, but there is no room
+    for (int i = 0; i < kMemorizedListEntries; ++i) s.Memorized().AddMemorizedUser(4, "V" + std::to_string(100 + i));
+    ASSERT_EQ(s.Memorized().GetUserMemorized(4, 99), "V199");
+    s.Memorized().AddMemorizedUser(4, "A-first");  // would sort first, but there is no room
     const std::vector<std::string> list = UserList(s, 4);
     EXPECT_EQ(list.front(), "V100");
     EXPECT_EQ(list.back(), "V199");
@@ -98,16 +98,16 @@ TEST(MemorizedListsTest, DefaultInitialsAreSortedAndTheInitialListWorksLikeTheOt
     Settings& s = *f.settings;
     const std::vector<std::string> expected = {"BN  ", "BNSF", "CN  ", "CP  ", "DWQX",
                                                "ETTX", "KMR ", "NS  ", "UP  ", "UTLX"};
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(s.GetInitialMemorized(i), expected[i]) << i;
-    EXPECT_EQ(s.GetInitialMemorized(10), "");
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(s.Memorized().GetInitialMemorized(i), expected[i]) << i;
+    EXPECT_EQ(s.Memorized().GetInitialMemorized(10), "");
 
-    s.AddMemorizedInitial("ABCDEF");  // an initial field holds 4 characters
-    EXPECT_EQ(s.GetInitialMemorized(0), "ABCD");
-    s.DeleteMemorizedInitial(0);
-    EXPECT_EQ(s.GetInitialMemorized(0), "BN  ");
+    s.Memorized().AddMemorizedInitial("ABCDEF");  // an initial field holds 4 characters
+    EXPECT_EQ(s.Memorized().GetInitialMemorized(0), "ABCD");
+    s.Memorized().DeleteMemorizedInitial(0);
+    EXPECT_EQ(s.Memorized().GetInitialMemorized(0), "BN  ");
 
-    s.ClearMemorizedList(MemorizedListKind::Initials, 0);
-    EXPECT_EQ(s.GetInitialMemorized(0), "");
+    s.Memorized().ClearMemorizedList(MemorizedListKind::Initials, 0);
+    EXPECT_EQ(s.Memorized().GetInitialMemorized(0), "");
 }
 
 TEST(MemorizedListsTest, SortMovesEmptyEntriesBehindTheValuesOfALoadedList) {
@@ -123,21 +123,21 @@ TEST(MemorizedListsTest, SortMovesEmptyEntriesBehindTheValuesOfALoadedList) {
         image.users = users;
         return image;
     }());
-    s.SortMemorizedList(MemorizedListKind::Maint, 0);
-    EXPECT_EQ(s.GetMaintMemorized(0, 0), "Alpha");
-    EXPECT_EQ(s.GetMaintMemorized(0, 1), "Beta");
-    EXPECT_EQ(s.GetMaintMemorized(0, 2), "Zeta");
-    EXPECT_EQ(s.GetMaintMemorized(0, 3), "");
+    s.Memorized().SortMemorizedList(MemorizedListKind::Maint, 0);
+    EXPECT_EQ(s.Memorized().GetMaintMemorized(0, 0), "Alpha");
+    EXPECT_EQ(s.Memorized().GetMaintMemorized(0, 1), "Beta");
+    EXPECT_EQ(s.Memorized().GetMaintMemorized(0, 2), "Zeta");
+    EXPECT_EQ(s.Memorized().GetMaintMemorized(0, 3), "");
 
-    s.ClearMemorizedList(MemorizedListKind::Maint, 0);
-    EXPECT_EQ(s.GetMaintMemorized(0, 0), "");
+    s.Memorized().ClearMemorizedList(MemorizedListKind::Maint, 0);
+    EXPECT_EQ(s.Memorized().GetMaintMemorized(0, 0), "");
 }
 
 TEST(MemorizedListsTest, BadIndexesWriteTheirDataTrapsAndChangeNothing) {
     SettingsFixture f;
     Settings& s = *f.settings;
-    s.AddMemorizedUser(0, "First");
-    s.AddMemorizedMaint(0, "Maint");
+    s.Memorized().AddMemorizedUser(0, "First");
+    s.Memorized().AddMemorizedMaint(0, "Maint");
     const UsersRecord before = s.GetUsersRecord();
 
     struct Case {
@@ -145,35 +145,37 @@ TEST(MemorizedListsTest, BadIndexesWriteTheirDataTrapsAndChangeNothing) {
         std::string trap;
     };
     const Case cases[] = {
-        {[&] { EXPECT_EQ(s.GetUserMemorized(9, 0), "First"); },
+        {[&] { EXPECT_EQ(s.Memorized().GetUserMemorized(9, 0), "First"); },
          SettingsFixture::TrapLine("User index error - GetUserMemorized", 9, 0)},
-        {[&] { EXPECT_EQ(s.GetUserMemorized(1, 100), "First"); },
+        {[&] { EXPECT_EQ(s.Memorized().GetUserMemorized(1, 100), "First"); },
          SettingsFixture::TrapLine("User index error - GetUserMemorized", 100, 0)},
-        {[&] { EXPECT_EQ(s.GetUserMemorized(-1, 0), "First"); },
+        {[&] { EXPECT_EQ(s.Memorized().GetUserMemorized(-1, 0), "First"); },
          SettingsFixture::TrapLine("User index error - GetUserMemorized", -1, 0)},
-        {[&] { EXPECT_EQ(s.GetMaintMemorized(2, 0), "Maint"); },
+        {[&] { EXPECT_EQ(s.Memorized().GetMaintMemorized(2, 0), "Maint"); },
          SettingsFixture::TrapLine("User index error - GetMaintMemorized", 2, 0)},
-        {[&] { EXPECT_EQ(s.GetMaintMemorized(1, -1), "Maint"); },
+        {[&] { EXPECT_EQ(s.Memorized().GetMaintMemorized(1, -1), "Maint"); },
          SettingsFixture::TrapLine("User index error - GetMaintMemorized", -1, 0)},
-        {[&] { EXPECT_EQ(s.GetInitialMemorized(100), "BN  "); },
+        {[&] { EXPECT_EQ(s.Memorized().GetInitialMemorized(100), "BN  "); },
          SettingsFixture::TrapLine("User index error - GetInitialMemorized", 100, 0)},
-        {[&] { s.AddMemorizedUser(9, "X"); }, SettingsFixture::TrapLine("User index error - AddMemorizedUser", 9, 0)},
-        {[&] { s.AddMemorizedMaint(2, "X"); }, SettingsFixture::TrapLine("User index error - AddMemorizedMaint", 2, 0)},
-        {[&] { s.DeleteMemorizedUser(9, 0); },
+        {[&] { s.Memorized().AddMemorizedUser(9, "X"); },
+         SettingsFixture::TrapLine("User index error - AddMemorizedUser", 9, 0)},
+        {[&] { s.Memorized().AddMemorizedMaint(2, "X"); },
+         SettingsFixture::TrapLine("User index error - AddMemorizedMaint", 2, 0)},
+        {[&] { s.Memorized().DeleteMemorizedUser(9, 0); },
          SettingsFixture::TrapLine("User index error - DeleteMemorizedUser", 9, 0)},
-        {[&] { s.DeleteMemorizedUser(0, 100); },
+        {[&] { s.Memorized().DeleteMemorizedUser(0, 100); },
          SettingsFixture::TrapLine("Memorized index error - DeleteMemorizedUser", 100, 0)},
-        {[&] { s.DeleteMemorizedUser(0, 1); },
+        {[&] { s.Memorized().DeleteMemorizedUser(0, 1); },
          SettingsFixture::TrapLine("Deleting unused entry - DeleteMemorizedUser", 1, 0)},
-        {[&] { s.DeleteMemorizedMaint(2, 4); },
+        {[&] { s.Memorized().DeleteMemorizedMaint(2, 4); },
          SettingsFixture::TrapLine("User index error - DeleteMemorizedMaint", 2, 4)},
-        {[&] { s.DeleteMemorizedMaint(0, -3); },
+        {[&] { s.Memorized().DeleteMemorizedMaint(0, -3); },
          SettingsFixture::TrapLine("Memorized index error - DeleteMemorizedMaint", -3, -3)},
-        {[&] { s.DeleteMemorizedMaint(1, 7); },
+        {[&] { s.Memorized().DeleteMemorizedMaint(1, 7); },
          SettingsFixture::TrapLine("Deleting unused entry - DeleteMemorizedMaint", 7, 7)},
-        {[&] { s.DeleteMemorizedInitial(100); },
+        {[&] { s.Memorized().DeleteMemorizedInitial(100); },
          SettingsFixture::TrapLine("Memorized index error - DeleteMemorizedInitial", 100, 0)},
-        {[&] { s.DeleteMemorizedInitial(99); },
+        {[&] { s.Memorized().DeleteMemorizedInitial(99); },
          SettingsFixture::TrapLine("Deleting unused entry - DeleteMemorizedInitial", 99, 0)},
     };
     std::vector<std::string> expected;

@@ -91,7 +91,7 @@ TEST(SettingsTest, GenericFirstStartDefaults) {
     EXPECT_EQ(TextOf(setup.CurrentYard), "");
 
     for (int i = 0; i < 7; ++i) EXPECT_EQ(s.GetUserName(i), "User " + std::to_string(i + 1));
-    for (int list = 0; list < kUserListCount; ++list) EXPECT_EQ(s.GetUserMemorized(list, 0), "");
+    for (int list = 0; list < kUserListCount; ++list) EXPECT_EQ(s.Memorized().GetUserMemorized(list, 0), "");
 
     const EmailSetupRecord email = s.GetEmailSetupData();
     EXPECT_EQ(TextOf(email.smtpServer), "smtp.maker.test");
@@ -118,8 +118,8 @@ TEST(SettingsTest, GenericFirstStartDefaults) {
     EXPECT_EQ(barcode.defaultStartCode, 99);
     EXPECT_EQ(barcode.defaultBarcodeField, 0);
     EXPECT_EQ(barcode.translations, 0);
-    EXPECT_EQ(s.GetBarCodeText(999).code, -1);
-    EXPECT_EQ(s.FindFreeBarCodeText(), 0);
+    EXPECT_EQ(s.Barcodes().GetBarCodeText(999).code, -1);
+    EXPECT_EQ(s.Barcodes().FindFreeBarCodeText(), 0);
 
     const BluetoothTagSetup bt = s.GetBluetoothTagSetup();
     EXPECT_EQ(bt.enabled, 0);
@@ -146,7 +146,7 @@ TEST(SettingsTest, GenericFirstStartDefaults) {
         EXPECT_EQ(columns.orders[i], -1);
     }
 
-    EXPECT_FALSE(s.SetupLocked());
+    EXPECT_FALSE(s.Lock().SetupLocked());
     EXPECT_EQ(f.store.optionSaves, 0) << "the defaults save nothing";
     EXPECT_TRUE(f.MaintLines().empty());
 }
@@ -192,26 +192,26 @@ TEST(SettingsTest, LoadingEditionNamesItsFieldsAndOffersYesAndNo) {
     auto expectCode6 = [&] {
         for (int i = 0; i < 9; ++i) EXPECT_EQ(s.GetUserName(i), names[i]) << i;
         for (int list : {1, 3, 4, 5}) {
-            EXPECT_EQ(s.GetUserMemorized(list, 0), "No") << list;
-            EXPECT_EQ(s.GetUserMemorized(list, 1), "Yes") << list;
-            EXPECT_EQ(s.GetUserMemorized(list, 2), "") << list;
+            EXPECT_EQ(s.Memorized().GetUserMemorized(list, 0), "No") << list;
+            EXPECT_EQ(s.Memorized().GetUserMemorized(list, 1), "Yes") << list;
+            EXPECT_EQ(s.Memorized().GetUserMemorized(list, 2), "") << list;
         }
-        for (int list : {0, 2, 6}) EXPECT_EQ(s.GetUserMemorized(list, 0), "") << list;
+        for (int list : {0, 2, 6}) EXPECT_EQ(s.Memorized().GetUserMemorized(list, 0), "") << list;
     };
     expectCode6();
 
     // A file that renamed the fields gets the edition's names back; added values stay.
     s.UpdateUserName(1, "Renamed");
     s.UpdateUserName(7, "Stat");
-    s.AddMemorizedUser(1, "Maybe");
+    s.Memorized().AddMemorizedUser(1, "Maybe");
     const SettingsImage saved = s.GetSettingsImage();
     s.ApplyFirstStartDefaults();
     s.SetSettingsImage(saved);
     s.ApplyLoadFixUps(44);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(s.GetUserName(i), names[i]) << i;
-    EXPECT_EQ(s.GetUserMemorized(1, 0), "Maybe");
-    EXPECT_EQ(s.GetUserMemorized(1, 1), "No");
-    EXPECT_EQ(s.GetUserMemorized(1, 2), "Yes");
+    EXPECT_EQ(s.Memorized().GetUserMemorized(1, 0), "Maybe");
+    EXPECT_EQ(s.Memorized().GetUserMemorized(1, 1), "No");
+    EXPECT_EQ(s.Memorized().GetUserMemorized(1, 2), "Yes");
 }
 
 TEST(SettingsTest, SevenTrackSiteGetsTheSiteFtpSetupAndItsTracks) {
@@ -305,7 +305,7 @@ TEST(SettingsTest, LoadFixUpsConvertOlderVersions) {
         EXPECT_EQ(after.PasswordProtection, c.passwordKept ? 1 : 0) << c.version;
         EXPECT_EQ(TextOf(after.SetupPassword), c.passwordKept ? "pw" : "") << c.version;
         EXPECT_EQ(after.ClockSource, c.passwordKept ? 0 : 2) << c.version;
-        EXPECT_EQ(s.SetupLocked(), c.passwordKept) << c.version;
+        EXPECT_EQ(s.Lock().SetupLocked(), c.passwordKept) << c.version;
         EXPECT_EQ(after.ConnectionIndex, c.connectionKept ? 2 : 0) << c.version;
         EXPECT_EQ(after.VehicleReaderEnabled, c.vehicleReaderKept ? 1 : 0) << c.version;
         EXPECT_EQ(TextOf(after.CurrentYard), c.yardKept ? "East" : "") << c.version;
@@ -471,19 +471,19 @@ TEST(SettingsTest, FtpSetupsAndTheirStatus) {
     EXPECT_EQ(TextOf(s.GetFTPSetupData(4).serverName), "first");
 
     const std::uint8_t flags[8] = {1, 0, 1, 0, 0, 0, 0, 0};
-    s.UpdateFTPSetupStatus(2, flags, 1234u);
-    EXPECT_EQ(s.GetFTPSetupStatus(2).errorFlags[2], 1);
-    EXPECT_EQ(s.GetFTPSetupStatus(2).lastErrorTime, 1234u);
-    EXPECT_EQ(s.GetFTPSetupStatus(0).lastErrorTime, 0u);
-    s.UpdateFTPSetupStatus(4, flags, 99u);
-    EXPECT_EQ(s.GetFTPSetupStatus(5).lastErrorTime, 0u) << "entry 0";
+    s.FtpStatus().UpdateFTPSetupStatus(2, flags, 1234u);
+    EXPECT_EQ(s.FtpStatus().GetFTPSetupStatus(2).errorFlags[2], 1);
+    EXPECT_EQ(s.FtpStatus().GetFTPSetupStatus(2).lastErrorTime, 1234u);
+    EXPECT_EQ(s.FtpStatus().GetFTPSetupStatus(0).lastErrorTime, 0u);
+    s.FtpStatus().UpdateFTPSetupStatus(4, flags, 99u);
+    EXPECT_EQ(s.FtpStatus().GetFTPSetupStatus(5).lastErrorTime, 0u) << "entry 0";
 
     // The maker's entry stands apart from the four.
     const std::uint8_t makerFlags[8] = {0, 1, 0, 0, 0, 0, 0, 0};
-    s.UpdateMakerFTPSetupStatus(makerFlags, 777u);
-    EXPECT_EQ(s.GetMakerFTPSetupStatus().errorFlags[1], 1);
-    EXPECT_EQ(s.GetMakerFTPSetupStatus().lastErrorTime, 777u);
-    for (int i = 0; i < kFtpSetupCount; ++i) EXPECT_NE(s.GetFTPSetupStatus(i).lastErrorTime, 777u);
+    s.FtpStatus().UpdateMakerFTPSetupStatus(makerFlags, 777u);
+    EXPECT_EQ(s.FtpStatus().GetMakerFTPSetupStatus().errorFlags[1], 1);
+    EXPECT_EQ(s.FtpStatus().GetMakerFTPSetupStatus().lastErrorTime, 777u);
+    for (int i = 0; i < kFtpSetupCount; ++i) EXPECT_NE(s.FtpStatus().GetFTPSetupStatus(i).lastErrorTime, 777u);
     EXPECT_EQ(f.store.optionSaves, 2) << "status is never saved";
 
     EXPECT_EQ(f.MaintLines(), (std::vector<std::string>{
@@ -503,7 +503,7 @@ TEST(SettingsTest, BarcodeTextsFindByCodeNumber) {
         r.inUse = static_cast<std::uint8_t>(inUse);
         r.code = code;
         SetText(r.text, text);
-        s.UpdateBarCodeText(index, r);
+        s.Barcodes().UpdateBarCodeText(index, r);
     };
     add(0, 12, "Twelve");
     add(1, 0, "Zero");
@@ -519,14 +519,14 @@ TEST(SettingsTest, BarcodeTextsFindByCodeNumber) {
         {"12", 0},      {"00012", 0}, {" 12", 0}, {"12abc", 0}, {"0", 1},  {"00000", 1},       {"555", -1},
         {"99999", 999}, {"13", -1},   {"", -1},   {"abc", -1},  {"-", -1}, {"4294967308", -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(s.FindBarCodeText(c.text), c.index) << "\"" << c.text << "\"";
+    for (const Case& c : cases) EXPECT_EQ(s.Barcodes().FindBarCodeText(c.text), c.index) << "\"" << c.text << "\"";
 
-    EXPECT_EQ(s.FindFreeBarCodeText(), 2);
+    EXPECT_EQ(s.Barcodes().FindFreeBarCodeText(), 2);
     for (int i = 0; i < kBarcodeTextCount; ++i) add(i, i, "x");
-    EXPECT_EQ(s.FindFreeBarCodeText(), -1);
+    EXPECT_EQ(s.Barcodes().FindFreeBarCodeText(), -1);
 
     add(1000, 1, "bad");
-    EXPECT_EQ(s.GetBarCodeText(-5).code, 0) << "entry 0";
+    EXPECT_EQ(s.Barcodes().GetBarCodeText(-5).code, 0) << "entry 0";
     EXPECT_EQ(f.MaintLines(),
               (std::vector<std::string>{SettingsFixture::TrapLine("Index error - UpdateBarCodeText", 1000, 0),
                                         SettingsFixture::TrapLine("Index error - GetBarCodeText", -5, 0)}));
@@ -585,7 +585,7 @@ TEST(SettingsTest, LogsReadTheirSettingsFromTheStore) {
     EXPECT_EQ(log.readerIdentifier, "R7");
 
     // A Data Trap reads the settings while reporting, so the store must not hold its lock then.
-    s.GetBarCodeText(1000);
+    s.Barcodes().GetBarCodeText(1000);
     ASSERT_TRUE(f.shell.LastBox().has_value());
     EXPECT_EQ(f.shell.LastBox()->caption, "Data Trap");
 }

@@ -19,7 +19,7 @@ class ScriptedUnlockDialog final : public SetupUnlockDialog {
     void Show() override {
         ++shown;
         if (entries.empty()) return;  // closed without an entry
-        accepted.push_back(settings_.TryUnlockSetup(entries.front()));
+        accepted.push_back(settings_.Lock().TryUnlockSetup(entries.front()));
         entries.erase(entries.begin());
     }
     std::vector<std::string> entries;
@@ -54,7 +54,7 @@ void Restart(Settings& settings, const SettingsImage& saved, int version) {
 TEST(SetupLockTest, EveryStartWithPasswordProtectionBeginsLocked) {
     SettingsFixture f;
     Settings& s = *f.settings;
-    EXPECT_FALSE(s.SetupLocked()) << "no option file: not locked";
+    EXPECT_FALSE(s.Lock().SetupLocked()) << "no option file: not locked";
 
     SetupRecord setup = s.GetSetupRecord();
     setup.PasswordProtection = 1;
@@ -63,22 +63,22 @@ TEST(SetupLockTest, EveryStartWithPasswordProtectionBeginsLocked) {
     const SettingsImage saved = s.GetSettingsImage();
 
     Restart(s, saved, 44);
-    EXPECT_TRUE(s.SetupLocked());
+    EXPECT_TRUE(s.Lock().SetupLocked());
     Restart(s, saved, 7);
-    EXPECT_TRUE(s.SetupLocked());
+    EXPECT_TRUE(s.Lock().SetupLocked());
 
     // Files of version 6 and older had no protection: it is switched off and the password dropped.
     Restart(s, saved, 6);
-    EXPECT_FALSE(s.SetupLocked());
+    EXPECT_FALSE(s.Lock().SetupLocked());
     EXPECT_EQ(s.GetSetupRecord().PasswordProtection, 0);
     EXPECT_EQ(TextOf(s.GetSetupRecord().SetupPassword), "");
 
     // A start without a file (defaults only) is never locked.
     s.SetSettingsImage(saved);
     s.ApplyLoadFixUps(44);
-    ASSERT_TRUE(s.SetupLocked());
+    ASSERT_TRUE(s.Lock().SetupLocked());
     s.ApplyFirstStartDefaults();
-    EXPECT_FALSE(s.SetupLocked());
+    EXPECT_FALSE(s.Lock().SetupLocked());
 }
 
 TEST(SetupLockTest, CheckSetupLockShowsTheUnlockDialogOnlyWhileLocked) {
@@ -86,17 +86,17 @@ TEST(SetupLockTest, CheckSetupLockShowsTheUnlockDialogOnlyWhileLocked) {
     Settings& s = *f.settings;
     ScriptedUnlockDialog dialog(s);
     RecordingControls controls;
-    s.SetSetupLockUi(&controls);
+    s.Lock().SetSetupLockUi(&controls);
     SetupRecord setup = s.GetSetupRecord();
     SetText(setup.SetupPassword, "secret");
     s.UpdateSetupRecord(setup);
 
-    EXPECT_EQ(s.CheckSetupLock(dialog, 0), 0);
+    EXPECT_EQ(s.Lock().CheckSetupLock(dialog, 0), 0);
     EXPECT_EQ(dialog.shown, 0);
     EXPECT_TRUE(controls.calls.empty());
 
-    s.LockSetup();
-    ASSERT_TRUE(s.SetupLocked());
+    s.Lock().LockSetup();
+    ASSERT_TRUE(s.Lock().SetupLocked());
     const auto box = f.shell.LastBox();
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->text, "The Setup Parameters are now password protected.");
@@ -109,28 +109,28 @@ TEST(SetupLockTest, CheckSetupLockShowsTheUnlockDialogOnlyWhileLocked) {
     // A wrong entry: refused, the keyboard goes down again and the window is repainted.
     const int repaints = f.shell.RepaintCount();
     dialog.entries = {"wrong"};
-    EXPECT_EQ(s.CheckSetupLock(dialog, 0), 1);
+    EXPECT_EQ(s.Lock().CheckSetupLock(dialog, 0), 1);
     EXPECT_EQ(controls.calls, (std::vector<std::string>{"panel up", "panel down"}));
     EXPECT_EQ(f.shell.RepaintCount(), repaints + 1);
-    EXPECT_TRUE(s.SetupLocked());
+    EXPECT_TRUE(s.Lock().SetupLocked());
 
     // The dialog closed without an entry, keeping the keyboard: still refused, no repaint.
     controls.calls.clear();
-    EXPECT_EQ(s.CheckSetupLock(dialog, 1), 1);
+    EXPECT_EQ(s.Lock().CheckSetupLock(dialog, 1), 1);
     EXPECT_EQ(controls.calls, (std::vector<std::string>{"panel up"}));
     EXPECT_EQ(f.shell.RepaintCount(), repaints + 1);
 
     // The right password unlocks; the menu item comes back.
     controls.calls.clear();
     dialog.entries = {"secret"};
-    EXPECT_EQ(s.CheckSetupLock(dialog, 0), 0);
+    EXPECT_EQ(s.Lock().CheckSetupLock(dialog, 0), 0);
     EXPECT_EQ(controls.calls, (std::vector<std::string>{"panel up", "panel down", "menu on"}));
-    EXPECT_FALSE(s.SetupLocked());
+    EXPECT_FALSE(s.Lock().SetupLocked());
     EXPECT_EQ(dialog.accepted, (std::vector<bool>{false, true}));
     EXPECT_EQ(dialog.shown, 3);
 
     // Once unlocked, later checks pass without the dialog.
-    EXPECT_EQ(s.CheckSetupLock(dialog, 0), 0);
+    EXPECT_EQ(s.Lock().CheckSetupLock(dialog, 0), 0);
     EXPECT_EQ(dialog.shown, 3);
 }
 
@@ -138,9 +138,9 @@ TEST(SetupLockTest, ADialogClosedWithoutAnEntryLeavesALockedSetupRefused) {
     SettingsFixture f;
     Settings& s = *f.settings;
     ScriptedUnlockDialog dialog(s);  // no entries: closed at once
-    s.LockSetup();
-    EXPECT_EQ(s.CheckSetupLock(dialog, 0), 1);
-    EXPECT_TRUE(s.SetupLocked());
+    s.Lock().LockSetup();
+    EXPECT_EQ(s.Lock().CheckSetupLock(dialog, 0), 1);
+    EXPECT_TRUE(s.Lock().SetupLocked());
 }
 
 TEST(SetupLockTest, PasswordServiceCodeAndUnitCodeUnlock) {
@@ -180,7 +180,7 @@ TEST(SetupLockTest, PasswordServiceCodeAndUnitCodeUnlock) {
         SetupRecord setup = s.GetSetupRecord();
         SetText(setup.SetupPassword, c.password);
         s.UpdateSetupRecord(setup);
-        EXPECT_EQ(s.CheckSetupPassword(c.entry), c.unlocks)
+        EXPECT_EQ(s.Lock().CheckSetupPassword(c.entry), c.unlocks)
             << "password \"" << c.password << "\" service \"" << c.service << "\" key \"" << c.key << "\" entry \""
             << c.entry << "\"";
     }

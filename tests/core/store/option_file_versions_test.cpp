@@ -184,7 +184,7 @@ TEST(OptionFileVersionsTest, OlderFilesAreConvertedBlockByBlock) {
         EXPECT_EQ(setup.PasswordProtection, k.protection);
         EXPECT_EQ(TextOf(setup.SetupPassword), k.password);
         EXPECT_EQ(setup.ClockSource, k.clockSource);
-        EXPECT_EQ(s.SetupLocked(), k.protection == 1);
+        EXPECT_EQ(s.Lock().SetupLocked(), k.protection == 1);
 
         // Every block behind the converted ones is found at its shifted place.
         const core::EmailSetupRecord email = s.GetEmailSetupData();
@@ -196,7 +196,7 @@ TEST(OptionFileVersionsTest, OlderFilesAreConvertedBlockByBlock) {
         EXPECT_EQ(s.GetHostSetupData().serverPort, 3000);
         EXPECT_EQ(f->Tracks().GetSpotCodeData(2).count, 7);
         EXPECT_EQ(s.GetBarcodeSetupData().defaultStartCode, 42);
-        EXPECT_EQ(TextOf(s.GetBarCodeText(5).text), "Hopper");
+        EXPECT_EQ(TextOf(s.Barcodes().GetBarCodeText(5).text), "Hopper");
         EXPECT_EQ(s.GetReportColumnList().orders[0], 3);
         EXPECT_EQ(s.GetBluetoothTagSetup().baudRate, 19200);
         EXPECT_EQ(s.GetNetworkTagSetup().port, 4300);

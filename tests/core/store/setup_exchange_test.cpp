@@ -101,7 +101,7 @@ std::unique_ptr<StoreFixture> DeviceWithInventory() {
     f->Write("report.txt", "the report");
     EXPECT_GE(f->store->GetOutputQueue().AddOutMessage(m), 0);
     const std::uint8_t flags[8] = {1, 0, 1, 0, 0, 0, 0, 0};
-    f->Settings().UpdateFTPSetupStatus(0, flags, 1234);
+    f->Settings().FtpStatus().UpdateFTPSetupStatus(0, flags, 1234);
     return f;
 }
 
@@ -266,7 +266,7 @@ TEST(SetupImportTest, ASoundFileReplacesTheSetupAndEmptiesTheInventoryInMemory) 
     EXPECT_EQ(TextOf(s.GetContactInformation().company), "PC Company");
     EXPECT_EQ(f->Tracks().GetSpotCodeData(3).count, 12);
     EXPECT_EQ(s.GetBarcodeSetupData().defaultStartCode, 55);
-    EXPECT_EQ(TextOf(s.GetBarCodeText(999).text), "Last");
+    EXPECT_EQ(TextOf(s.Barcodes().GetBarCodeText(999).text), "Last");
     EXPECT_EQ(f->Tracks().FindTrackIndex("PC3"), 3);
     EXPECT_EQ(f->Tracks().FindTrackIndex("201"), -1);
     EXPECT_EQ(s.GetUserName(0), "PC Field");
@@ -285,8 +285,8 @@ TEST(SetupImportTest, ASoundFileReplacesTheSetupAndEmptiesTheInventoryInMemory) 
     EXPECT_EQ(f->store->GetOutputQueue().GetOutMessageCount(), 0);
     EXPECT_EQ(f->Vehicles().GetDisplayedVehicle().inUse, 0);
     EXPECT_GT(f->shell.RepaintCount(), repaints);
-    EXPECT_EQ(s.GetFTPSetupStatus(0).lastErrorTime, 0u);
-    EXPECT_EQ(s.GetFTPSetupStatus(0).errorFlags[2], 1);
+    EXPECT_EQ(s.FtpStatus().GetFTPSetupStatus(0).lastErrorTime, 0u);
+    EXPECT_EQ(s.FtpStatus().GetFTPSetupStatus(0).errorFlags[2], 1);
     // The saved settings and a fresh export, both with the read order emptied.
     EXPECT_EQ(s.GetSetupRecord().LastVehicleIndex, -1);
     const std::string exported = f->Read("importsetup.ads");
@@ -306,7 +306,7 @@ TEST(SetupImportTest, ImportedPasswordProtectionKeepsTheSetupLocked) {
         SetText(pc->setup.SetupPassword, "yard42");
         f->Write("exportsetup.ads", pc->File());
         ASSERT_EQ(f->store->GetSetupExchange().LoadSetupImport(), core::kSetupImportLoaded);
-        EXPECT_EQ(f->Settings().SetupLocked(), protection == 1) << protection;
+        EXPECT_EQ(f->Settings().Lock().SetupLocked(), protection == 1) << protection;
     }
 }
 
@@ -353,7 +353,7 @@ TEST(SetupImportTest, ABadFileIsRefusedAndChangesNothing) {
         EXPECT_EQ(TextOf(f->Settings().GetFTPSetupData(1).serverName), "device.ftp2");
         EXPECT_EQ(f->Vehicles().GetTrackCarCount(0), 3);
         EXPECT_EQ(f->store->GetOutputQueue().GetOutMessageCount(), 1);
-        EXPECT_EQ(f->Settings().GetFTPSetupStatus(0).lastErrorTime, 1234u);
+        EXPECT_EQ(f->Settings().FtpStatus().GetFTPSetupStatus(0).lastErrorTime, 1234u);
         EXPECT_EQ(f->Read("option.ads"), optionBefore);
     }
 }
@@ -379,7 +379,7 @@ TEST(SetupImportTest, BytesAfterTheLastTagAreLeftUnread) {
         EXPECT_EQ(f->MaintLines(), (std::vector<std::string>{c.line, "Setup file from PC loaded"}));
         EXPECT_FALSE(f->Exists("exportsetup.ads"));
         EXPECT_EQ(TextOf(f->Settings().GetHostSetupData().serverIpAddress), "10.9.9.9");
-        EXPECT_EQ(TextOf(f->Settings().GetBarCodeText(999).text), "Last");
+        EXPECT_EQ(TextOf(f->Settings().Barcodes().GetBarCodeText(999).text), "Last");
         EXPECT_EQ(f->Read("importsetup.ads").size(), 152539u);
     }
 }

@@ -54,7 +54,7 @@ struct ListedEntry {
 std::vector<ListedEntry> InUseEntries(const core::Settings& settings) {
     std::vector<ListedEntry> entries;
     for (int i = 0; i < core::kBarcodeTextCount; ++i) {
-        const core::BarcodeTextRecord r = settings.GetBarCodeText(i);
+        const core::BarcodeTextRecord r = settings.Barcodes().GetBarCodeText(i);
         if (r.inUse == 1) entries.push_back({i, r});
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -74,7 +74,7 @@ int ChosenEntry(const std::vector<ListedEntry>& entries, const std::string& line
 bool EditBarcodeText(const SetupParts& parts, int index) {
     core::Settings& settings = parts.settings;
     core::BarcodeTextRecord stored{};
-    if (index >= 0) stored = settings.GetBarCodeText(index);
+    if (index >= 0) stored = settings.Barcodes().GetBarCodeText(index);
     platform::DialogRequest request;
     request.name = "Barcode Add/Edit";
     request.controls = {TextField(kCode, index >= 0 ? std::to_string(stored.code) : "", kCodeLength),
@@ -85,11 +85,11 @@ bool EditBarcodeText(const SetupParts& parts, int index) {
         const std::string code(Trimmed(FieldText(r, kCode)));
         if (code.empty()) return Refusal{"Code was not entered in Code field.", kEditCaption};
         if (!DigitsValue(code)) return Refusal{"Code must be all digits.", kEditCaption};
-        const int owner = settings.FindBarCodeText(code);
+        const int owner = settings.Barcodes().FindBarCodeText(code);
         if (owner != -1 && owner != index) return Refusal{"Code already exists.", kEditCaption};
         if (Trimmed(FieldText(r, kText)).empty())
             return Refusal{"No text was entered in the Text field.", kEditCaption};
-        if (index < 0 && settings.FindFreeBarCodeText() == -1) {
+        if (index < 0 && settings.Barcodes().FindFreeBarCodeText() == -1) {
             return Refusal{
                 "Cannot add another barcode text entry.  The maximum number has been entered.  Delete one entry to "
                 "add another.",
@@ -98,13 +98,13 @@ bool EditBarcodeText(const SetupParts& parts, int index) {
         return std::nullopt;
     });
     if (result.button != kOk) return false;
-    const int target = index >= 0 ? index : settings.FindFreeBarCodeText();
+    const int target = index >= 0 ? index : settings.Barcodes().FindFreeBarCodeText();
     if (target < 0) return false;
     core::BarcodeTextRecord entry{};
     entry.inUse = 1;
     entry.code = *DigitsValue(FieldText(result, kCode));
     core::SetText(entry.text, FieldText(result, kText).c_str());
-    settings.UpdateBarCodeText(target, entry);
+    settings.Barcodes().UpdateBarCodeText(target, entry);
     return true;
 }
 
@@ -166,7 +166,7 @@ void BarcodeTextDialog(const SetupParts& parts) {
                 ShowError(shell, "You must select a code to edit.", kTextCaption);
                 continue;
             }
-            if (EditBarcodeText(parts, chosen)) selected = ListLine(settings.GetBarCodeText(chosen));
+            if (EditBarcodeText(parts, chosen)) selected = ListLine(settings.Barcodes().GetBarCodeText(chosen));
         } else if (result.button == "Delete") {
             if (chosen == -1) {
                 ShowError(shell, "You must select a code to delete.", kTextCaption);
@@ -175,7 +175,7 @@ void BarcodeTextDialog(const SetupParts& parts) {
             if (!SetupUnlocked(shell, settings)) continue;
             core::BarcodeTextRecord cleared{};
             cleared.code = -1;
-            settings.UpdateBarCodeText(chosen, cleared);
+            settings.Barcodes().UpdateBarCodeText(chosen, cleared);
         } else {
             return;  // Finish, or the window closed
         }

@@ -103,7 +103,7 @@ void FtpSetupDialog(program::Device& device, int server) {
     settings.UpdateFTPSetupData(server, ftp);
     // A changed server deserves its errors logged again at once.
     const std::uint8_t noErrors[8] = {};
-    settings.UpdateFTPSetupStatus(server, noErrors, 0);
+    settings.FtpStatus().UpdateFTPSetupStatus(server, noErrors, 0);
     StoreFtpCaFile(device, std::string(Trimmed(FieldText(result, kCaFile))));
     StoreFtpTls(device, server, AnsweredTls(result));
 }

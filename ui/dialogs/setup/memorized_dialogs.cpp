@@ -41,13 +41,13 @@ std::vector<MemorizedField> MemorizedFields(const core::Settings& settings) {
 std::string Entry(const core::Settings& settings, const MemorizedField& field, int entry) {
     switch (field.kind) {
         case core::MemorizedListKind::Initials:
-            return settings.GetInitialMemorized(entry);
+            return settings.Memorized().GetInitialMemorized(entry);
         case core::MemorizedListKind::Maint:
-            return settings.GetMaintMemorized(field.list, entry);
+            return settings.Memorized().GetMaintMemorized(field.list, entry);
         case core::MemorizedListKind::User:
             break;
     }
-    return settings.GetUserMemorized(field.list, entry);
+    return settings.Memorized().GetUserMemorized(field.list, entry);
 }
 
 // The list's entries in their stored order (kept sorted, the empty ones last).
@@ -64,22 +64,22 @@ std::vector<std::string> Entries(const core::Settings& settings, const Memorized
 void AddEntry(core::Settings& settings, const MemorizedField& field, const std::string& text) {
     switch (field.kind) {
         case core::MemorizedListKind::Initials:
-            return settings.AddMemorizedInitial(text);
+            return settings.Memorized().AddMemorizedInitial(text);
         case core::MemorizedListKind::Maint:
-            return settings.AddMemorizedMaint(field.list, text);
+            return settings.Memorized().AddMemorizedMaint(field.list, text);
         case core::MemorizedListKind::User:
-            return settings.AddMemorizedUser(field.list, text);
+            return settings.Memorized().AddMemorizedUser(field.list, text);
     }
 }
 
 void DeleteEntry(core::Settings& settings, const MemorizedField& field, int entry) {
     switch (field.kind) {
         case core::MemorizedListKind::Initials:
-            return settings.DeleteMemorizedInitial(entry);
+            return settings.Memorized().DeleteMemorizedInitial(entry);
         case core::MemorizedListKind::Maint:
-            return settings.DeleteMemorizedMaint(field.list, entry);
+            return settings.Memorized().DeleteMemorizedMaint(field.list, entry);
         case core::MemorizedListKind::User:
-            return settings.DeleteMemorizedUser(field.list, entry);
+            return settings.Memorized().DeleteMemorizedUser(field.list, entry);
     }
 }
 

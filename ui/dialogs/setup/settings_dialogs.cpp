@@ -49,7 +49,7 @@ void DefaultValuesDialog(const SetupParts& parts) {
     const core::SetupRecord stored = settings.GetSetupRecord();
     std::vector<std::string> initials;
     for (int i = 0; i < core::kMemorizedListEntries; ++i) {
-        std::string entry = settings.GetInitialMemorized(i);
+        std::string entry = settings.Memorized().GetInitialMemorized(i);
         if (!entry.empty()) initials.push_back(std::move(entry));
     }
     // The orientations in the order the device lists them.
@@ -117,7 +117,7 @@ void UserFieldNamesDialog(program::Device& device) {
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) {
         // Closing the dialog is also how the device takes a setup file the PC has just placed.
-        if (!settings.SetupLocked()) (void)store.LoadSetupFromPc();  // no message: a missing file is the rule
+        if (!settings.Lock().SetupLocked()) (void)store.LoadSetupFromPc();  // no message: a missing file is the rule
         return;
     }
     core::SaveBatch batch(store.GetStoreFiles());  // seven names, one write of the settings file

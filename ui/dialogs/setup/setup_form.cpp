@@ -90,7 +90,7 @@ void SetupForm::ShowPasswords(platform::DialogRequest& request) {
 
 platform::DialogResult SetupForm::Run(const SetupChecks& checks) {
     inventory::DialogReopenGuard guard;
-    if (!settings_.SetupLocked()) ShowPasswords(request_);
+    if (!settings_.Lock().SetupLocked()) ShowPasswords(request_);
     for (;;) {
         resultShowedPasswords_ = passwordsShown_;
         platform::DialogResult result = shell_.RunDialog(request_);
@@ -107,7 +107,7 @@ platform::DialogResult SetupForm::Run(const SetupChecks& checks) {
                 if (control.label == refusal->mendedControl) control.value = refusal->mendedValue;
             }
         }
-        if (!settings_.SetupLocked()) ShowPasswords(request_);
+        if (!settings_.Lock().SetupLocked()) ShowPasswords(request_);
     }
 }
 
@@ -119,8 +119,8 @@ std::string SetupForm::Password(const platform::DialogResult& result, const std:
 }
 
 bool SetupUnlocked(platform::Shell& shell, core::Settings& settings) {
-    ShellSetupUnlockDialog dialog(shell, settings);
-    return settings.CheckSetupLock(dialog, 0) == 0;
+    ShellSetupUnlockDialog dialog(shell, settings.Lock());
+    return settings.Lock().CheckSetupLock(dialog, 0) == 0;
 }
 
 void ShowError(platform::Shell& shell, std::string_view text, std::string_view caption) {

@@ -47,7 +47,7 @@ struct Refusal {
 // The dialog's checks in their order: the first that fails, or nothing when the entry may be stored.
 using SetupChecks = std::function<std::optional<Refusal>(const platform::DialogResult&)>;
 
-// One setup dialog whose OK stores what it shows. OK runs the setup lock first (Settings::CheckSetupLock:
+// One setup dialog whose OK stores what it shows. OK runs the setup lock first (SetupLock::CheckSetupLock:
 // a locked setup asks for the password, and a wrong one stores nothing), then the checks; a refusal shows
 // its box and the dialog again with the values entered. Cancel (or any other button) closes it.
 //

@@ -19,7 +19,7 @@ void ShellSetupUnlockDialog::Show() {
     if (result.button != "OK") return;
     std::string entry = result.Value(kUnlockPasswordLabel);
     if (entry.size() > static_cast<std::size_t>(kSetupPasswordLength)) entry.resize(kSetupPasswordLength);
-    if (settings_.TryUnlockSetup(entry)) return;
+    if (lock_.TryUnlockSetup(entry)) return;
     shell_.MessageBox("The password is not correct.", "Setup Unlock", platform::BoxButtons::Ok,
                       platform::BoxIcon::Error);
 }
