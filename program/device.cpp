@@ -16,6 +16,7 @@
 #include "devices/device_set.h"
 #include "inventory/inventory.h"
 #include "reports/transmission_requests.h"
+#include "sites/serial_collection.h"
 #include "tags/intake.h"
 #include "tags/raw_read_queue.h"
 #include "tags/tag_decoder.h"
@@ -49,6 +50,17 @@ class Device::StartUpHooks final : public core::StoreStartUpHooks {
     tags::TagFormatTable& formats_;
     const int customerCode_;
     core::VehicleReaderLineQueue* vehicleReaderLines_ = nullptr;
+};
+
+// What the site editions do with a scanned label.
+class Device::BarcodeSites final : public devices::BarcodeSitePort {
+  public:
+    explicit BarcodeSites(sites::SerialCollection& serials) : serials_(serials) {}
+    void SelectLoadingBay(int) override {}  // the loading-bay edition comes with the site editions
+    void AddSerialNumber(std::string_view label) override { serials_.AddScannedSerialNumber(label); }
+
+  private:
+    sites::SerialCollection& serials_;
 };
 
 Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
@@ -90,6 +102,11 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
         *waker_, environment_.shell, environment_.sound, options_, store_->GetSettings(), store_->GetVehicles(),
         formats, *decoder_, inventory_->VehicleReaderHandlers()});
     startUpHooks_->SetVehicleReaderLines(&devices_->VehicleReaderLines());
+    serialCollection_ = std::make_unique<sites::SerialCollection>(sites::SerialCollection::Parts{
+        diagnostics, store_->GetTracks(), store_->GetVehicles(), store_->GetSerialNumbers(), *inventory_,
+        *transmission_, environment_.clock, environment_.shell});
+    barcodeSites_ = std::make_unique<BarcodeSites>(*serialCollection_);
+    devices_->BarcodeScanner().SetSitePort(barcodeSites_.get());
     // The clock requests, the Bluetooth tag link, the network tag transmit and the senders run from the
     // scheduler.
     core::Settings& settings = store_->GetSettings();
@@ -178,6 +195,8 @@ constexpr MenuCommandRow<Device> kDeviceCommands[] = {
     {menu::kDisplayAllDynamicTagData,
      [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kLocoDynamicScreen); }},
     {menu::kDisplayGpsCoordinates, [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kGpsScreen); }},
+    {menu::kStartCollectingSerials, [](Device& d) { d.SerialCollection().StartCollecting(); }},
+    {menu::kEndSerialCollecting, [](Device& d) { d.SerialCollection().EndCollecting(); }},
     {menu::kSendTagViaBluetooth, [](Device& d) { SendShownTag(d, true); }},
     {menu::kSendTagViaNetwork, [](Device& d) { SendShownTag(d, false); }},
 };

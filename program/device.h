@@ -37,6 +37,9 @@ class Inventory;
 namespace reports {
 class TransmissionRequests;
 }  // namespace reports
+namespace sites {
+class SerialCollection;
+}  // namespace sites
 namespace tags {
 class Intake;
 class RawReadQueue;
@@ -121,9 +124,13 @@ class Device {
     // The devices the scheduler starts and ticks (from the third tick): the RF reader, the barcode scanner
     // and the vehicle reader link. The front end hands them its device events and keys.
     devices::DeviceSet& Devices() { return *devices_; }
+    // The serial-number collection: its start and end commands and the scanned labels that become serial
+    // numbers.
+    sites::SerialCollection& SerialCollection() { return *serialCollection_; }
 
   private:
     class StartUpHooks;
+    class BarcodeSites;
 
     const DeviceEnvironment environment_;
     const core::OptionsRecord options_;
@@ -141,6 +148,8 @@ class Device {
     std::unique_ptr<comm::TagForwarding> forwarders_;
     std::unique_ptr<tags::Intake> intake_;
     std::unique_ptr<core::Housekeeping> housekeeping_;
+    std::unique_ptr<sites::SerialCollection> serialCollection_;
+    std::unique_ptr<BarcodeSites> barcodeSites_;
     std::unique_ptr<devices::DeviceSet> devices_;
     std::unique_ptr<comm::ClockSynchronisation> clockRequests_;
     std::unique_ptr<comm::BluetoothTagLink> bluetoothTags_;

@@ -7,6 +7,7 @@
 #include "core/records/output_message.h"
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
+#include "core/tables/serial_numbers.h"
 #include "tags/vehicle_record_identity.h"
 
 namespace app {
@@ -50,6 +51,19 @@ std::string VehicleId(const StateSources& s, const core::RailVehicleRecord& reco
     return tags::GetCarID(s.formats, s.diagnostics, record);
 }
 
+// The texts of the vehicle's used serial number slots, in slot order.
+std::vector<std::string> SerialNumbersOf(const StateSources& s, const core::RailVehicleRecord& record) {
+    std::vector<std::string> texts;
+    if (record.inUse != 1 || record.ownIndex < 0 || record.ownIndex >= core::kRailVehicleCount) return texts;
+    const core::SerialNumberRecord serials = s.store.GetSerialNumbers().GetSerialNumberData(record.ownIndex);
+    for (int slot = 0; slot < core::kSerialSlots; ++slot) {
+        if (serials.slotUsed[slot] != core::kSerialSlotFree) {
+            texts.emplace_back(core::SerialNumberTable::SlotText(serials, slot));
+        }
+    }
+    return texts;
+}
+
 JsonObject VehicleJson(const StateSources& s, const core::RailVehicleRecord& record, int track) {
     JsonArray fields;
     const int count = record.tag.fieldCount < 0 ? 0 : std::min(record.tag.fieldCount, core::kTagFieldCount);
@@ -64,7 +78,8 @@ JsonObject VehicleJson(const StateSources& s, const core::RailVehicleRecord& rec
         .Number("recordTime", record.recordTime)
         .Number("formatCode", record.tag.formatCode)
         .Number("equipmentGroup", record.tag.equipmentGroup)
-        .Array("fieldText", fields);
+        .Array("fieldText", fields)
+        .StringArray("serialNumbers", SerialNumbersOf(s, record));
 }
 
 JsonArray TracksJson(const StateSources& s) {

@@ -54,7 +54,7 @@ TEST(ReaderTapTest, WindowMenuCommandsRunHeadless) {
         "answer No\n"
         "menu 40044\n"   // File / Send Communication Log to Vantrel, answered No
         "menu 40024\n"   // View / Maintenance Log: no desktop to show it
-        "menu 1026\n");  // Start Collecting Serial #s: not part of this program yet
+        "menu 1030\n");  // no command has that id
     const std::vector<jsontest::Value> boxes = run.Of("box");
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0]["caption"].text, "Request Last Tag");
@@ -68,7 +68,7 @@ TEST(ReaderTapTest, WindowMenuCommandsRunHeadless) {
     EXPECT_NE(session.ReadData("maint log.txt").find("Could view \"maint log.txt\" file, Code = 1"), std::string::npos);
     const std::vector<jsontest::Value> errors = run.Of("error");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0]["text"].text.find("1026"), std::string::npos);
+    EXPECT_NE(errors[0]["text"].text.find("1030"), std::string::npos);
 }
 
 }  // namespace

@@ -100,9 +100,9 @@ TEST(MainWindowTapTest, NoTagReadIsDismissedByOneTapAndTheNextChangesTheScreen) 
 
 TEST(MainWindowPopupTest, MenuButtonShowsTheScreensMenuAndRunsTheChoice) {
     WindowFixture f;
-    // No track: the serial-number collection is not built into this program yet, so its item is greyed.
+    // No track: a track inventory or a serial-number collection can be started.
     EXPECT_EQ(PopupAfterMenuTap(f),
-              (std::vector<Shown>{{"Start Track Inventory", true}, {"Start Collecting Serial #s", false}}));
+              (std::vector<Shown>{{"Start Track Inventory", true}, {"Start Collecting Serial #s", true}}));
 
     f.TapAt(kBodyX, kBodyY);
     ASSERT_EQ(f.Screen(), 4);
@@ -182,7 +182,7 @@ TEST(MainWindowPopupTest, MenusFollowTheState) {
     f.device->Inventory().SetActiveTracks(active);
     const std::vector<Shown> serial = PopupAfterMenuTap(f);
     EXPECT_EQ(serial, expected());
-    EXPECT_NE(std::find(serial.begin(), serial.end(), Shown{"End Serial Number Collecting", false}), serial.end());
+    EXPECT_NE(std::find(serial.begin(), serial.end(), Shown{"End Serial Number Collecting", true}), serial.end());
 }
 
 QAction* MenuBarAction(WindowFixture& f, int id) {

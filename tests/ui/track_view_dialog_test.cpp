@@ -4,6 +4,7 @@
 #include "program/menu_commands.h"
 #include "tests/ui/dialog_fixture.h"
 #include "ui/dialogs/rail_vehicle_data_dialog.h"
+#include "ui/dialogs/serial_number_dialogs.h"
 #include "ui/dialogs/track_comments_dialog.h"
 #include "ui/dialogs/track_view_dialog.h"
 #include "ui/dialogs/vehicle_entry_dialog.h"
@@ -245,6 +246,29 @@ TEST(TrackViewTest, ViewShowsTheVehicleDataAndItsMenuOpensTheFieldDialogs) {
     EXPECT_EQ(DialogFixture::Value(data[0], ui::vehicle_data::kCarNumber), "UP   1 - Railcar (19)");
     EXPECT_EQ(DialogFixture::Value(data[0], ui::vehicle_data::kRecordTime).rfind("Tag Read: 03/21/25 09:05:", 0), 0u);
     EXPECT_STREQ(f.Vehicles().GetRailCarData(f.OnTrack(f.yard).front()).fields[core::kFieldUser1], "LOADED");
+}
+
+TEST(TrackViewTest, TheVehicleDataMenuOpensTheViewedVehiclesSerialNumbers) {
+    TrackViewFixture f;
+    f.AddCar("K9", "UP", "1");
+    const int shown = f.AddCar("K9", "UP", "2");
+    f.Vehicles().SetDisplayedVehicle(f.Vehicles().GetRailCarData(shown), false);
+    f.OpenAndRun([&] {
+        f.Choose(t::kVehicles, "UP  1", t::kView);
+        f.Press(ui::vehicle_data::kMenu);
+        f.Press(ui::vehicle_data::kSerialNumbers);
+        f.Press(ui::serial_dialogs::kAdd);
+        f.shell.QueueFill(ui::serial_dialogs::kSerialNumber, "SN 77");
+        f.Press(ui::serial_dialogs::kOk);
+        f.Press(ui::serial_dialogs::kFinish);
+        f.Press(ui::vehicle_data::kReturn);
+    });
+    const auto edits = f.Shown(ui::kSerialEditDialogName);
+    ASSERT_EQ(edits.size(), 2u);
+    EXPECT_EQ(edits[0].title, "Serial Number Edit - UP  1");
+    const int viewed = f.OnTrack(f.yard).front();
+    EXPECT_EQ(f.Device().Store().GetSerialNumbers().FindDuplicateSerialNumberData(viewed, "SN 77"), 0);
+    EXPECT_EQ(f.Device().Store().GetSerialNumbers().AreThereSerialNumbers(shown), 0);
 }
 
 TEST(TrackViewTest, CommentsAreTheTracksEmailText) {

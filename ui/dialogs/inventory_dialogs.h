@@ -9,6 +9,7 @@
 #include "ui/dialogs/move_dialogs.h"
 #include "ui/dialogs/rail_vehicle_data_dialog.h"
 #include "ui/dialogs/send_all_dialog.h"
+#include "ui/dialogs/serial_number_dialogs.h"
 #include "ui/dialogs/track_commands.h"
 #include "ui/dialogs/track_comments_dialog.h"
 #include "ui/dialogs/track_select_dialog.h"
@@ -47,6 +48,7 @@ class InventoryDialogs {
     void EditSystemFields() { fields_.EditSystemFields(); }
     void EditComments() { fields_.EditComments(); }
     void AssignSpot() { fields_.AssignSpot(); }
+    void EditSerialNumbers() { serials_.EditSerialNumbers(); }
     void ShowPreviousTag() { displayed_.ShowPreviousTag(); }
     void ShowNextTag() { displayed_.ShowNextTag(); }
     void DeleteDisplayedTag() { displayed_.DeleteDisplayedTag(); }
@@ -65,6 +67,7 @@ class InventoryDialogs {
     TrackSelectDialog select_;
     VehicleEntryDialog entry_;
     VehicleFieldDialogs fields_;
+    SerialNumberDialogs serials_;
     RailVehicleDataDialog vehicleData_;
     TrackCommentsDialog comments_;
     TrackCommands commands_;

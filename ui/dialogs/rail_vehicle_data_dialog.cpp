@@ -87,8 +87,6 @@ void RailVehicleDataDialog::Show() {
         menu.title = v::kMenu;
         // Cancel first: a menu left unanswered chooses nothing.
         menu.buttons = {v::kCancel, v::kSystemFields, v::kUserFields, v::kComments, v::kSerialNumbers};
-        // The serial numbers come with the serial-number collection, which this program does not have yet.
-        menu.disabledButtons = {v::kSerialNumbers};
         menu.closeButton = v::kCancel;
         const std::string chosen = parts_.shell.RunDialog(menu).button;
         state_.editedVehicle = state_.selectedVehicle;
@@ -98,6 +96,8 @@ void RailVehicleDataDialog::Show() {
             fields_.EditUserFields();
         } else if (chosen == v::kComments) {
             fields_.EditComments();
+        } else if (chosen == v::kSerialNumbers) {
+            serials_.EditSerialNumbers();
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/shell.h"
 #include "ui/dialogs/dialog_state.h"
+#include "ui/dialogs/serial_number_dialogs.h"
 #include "ui/dialogs/vehicle_field_dialogs.h"
 
 namespace core {
@@ -43,8 +44,9 @@ class RailVehicleDataDialog {
         const tags::TagFormatTable& formats;
         platform::Shell& shell;
     };
-    RailVehicleDataDialog(const Parts& parts, DialogState& state, VehicleFieldDialogs& fields)
-        : parts_(parts), state_(state), fields_(fields) {}
+    RailVehicleDataDialog(const Parts& parts, DialogState& state, VehicleFieldDialogs& fields,
+                          SerialNumberDialogs& serials)
+        : parts_(parts), state_(state), fields_(fields), serials_(serials) {}
 
     // Until "Return"; nothing for a vehicle that is not in use.
     void Show();
@@ -56,6 +58,7 @@ class RailVehicleDataDialog {
     Parts parts_;
     DialogState& state_;
     VehicleFieldDialogs& fields_;
+    SerialNumberDialogs& serials_;
 };
 
 }  // namespace ui

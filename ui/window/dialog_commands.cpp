@@ -29,6 +29,11 @@ std::span<const DialogCommands::Row> DialogCommands::Commands() {
              c.dialogs_.EditComments();
          }},
         {menu::kAssignToSpot, [](DialogCommands& c) { c.dialogs_.AssignSpot(); }},
+        {menu::kSerialNumbers,
+         [](DialogCommands& c) {
+             c.dialogs_.State().editedVehicle = -1;
+             c.dialogs_.EditSerialNumbers();
+         }},
         {menu::kViewTrackInventory,
          [](DialogCommands& c) {
              c.dialogs_.SelectYardFirst();

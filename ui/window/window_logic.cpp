@@ -69,7 +69,7 @@ void WindowLogic::Tap(int x, int y) {
             device_.Inventory().MoveToOtherActiveTrack();
             break;
         case TapAction::SerialEdit:
-            // The serial number edit dialog comes with the serial-number collection.
+            dialogs_.Run(menu::kSerialNumbers);
             break;
         case TapAction::PopupMenu: {
             ScreenSources menuSources = Sources();
