@@ -9,7 +9,9 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev python3
           qt6-base-dev libgl-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra
           libssl-dev python3-aiosmtpd
           libcurl4-openssl-dev python3-pyftpdlib python3-openssl
-          dpkg-dev lintian)
+          dpkg-dev lintian
+          libsqlite3-dev libpq-dev postgresql postgresql-common libcpp-httplib-dev
+          chromium chromium-driver python3-selenium)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "office/store/sql_database.h"
+
+namespace officetest {
+
+// A database the cases run on: a fresh, empty one from each call.
+struct Backend {
+    std::string name;
+    std::function<std::unique_ptr<office::SqlDatabase>()> open;
+};
+
+// The backends of the test program, defined once in each program that links the cases.
+std::vector<Backend> OfficeBackends();
+
+}  // namespace officetest
