@@ -191,9 +191,9 @@ void PutSerial(ScreenFixture& f, int vehicle, int slot, const std::string& text)
 void WideNamesAndLists(ScreenFixture& f) {
     for (int field = 0; field < 9; ++field) {
         f.Settings().UpdateUserName(field, kWide20);
-        f.Settings().AddMemorizedUser(field, kWide20);
+        f.Settings().Memorized().AddMemorizedUser(field, kWide20);
     }
-    for (int list = 0; list < 2; ++list) f.Settings().AddMemorizedMaint(list, kWide20);
+    for (int list = 0; list < 2; ++list) f.Settings().Memorized().AddMemorizedMaint(list, kWide20);
 }
 
 // Field barcodes translated: "0", start code 12, field code 300 (User 1), value 12345, one unused digit.
@@ -208,7 +208,7 @@ void TranslatedBarcodes(ScreenFixture& f) {
     text.inUse = 1;
     text.code = 12345;
     core::SetText(text.text, kWide20.c_str());
-    f.Settings().UpdateBarCodeText(0, text);
+    f.Settings().Barcodes().UpdateBarCodeText(0, text);
 }
 
 // The displayed vehicle with every field of the record at its widest.
