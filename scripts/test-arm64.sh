@@ -16,7 +16,7 @@ build=${AEI_ARM64_BUILD:-build/arm64}
 
 echo "=== build arm64 ==="
 cmake -S . -B "${build}" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DAEI_WINDOW=OFF -DAEI_WERROR=ON "${launcher[@]}" >/dev/null
+    -DAEI_WINDOW=OFF -DAEI_OFFICE=OFF -DAEI_WERROR=ON "${launcher[@]}" >/dev/null
 cmake --build "${build}" -j "${jobs}"
 echo "=== test arm64 (qemu-user) ==="
 # The tests wait on peers and child processes as much as they compute; twice as many as cores keep them busy.
