@@ -74,6 +74,7 @@ struct TagTexts {
     platform::DataFolder folder;
     platform::ManualClock clock;
     testsupport::ScriptedShell shell;
+    ui::ShellInventoryForms forms{shell};
     core::Diagnostics diag;
     tags::TagFormatTable formats;
 };
@@ -175,12 +176,13 @@ struct Yard : testsupport::DeviceFixture {
 // gives it (the benchmark of the start-up builds one program after another on copied folders).
 struct StartEnvironment {
     program::DeviceEnvironment Environment() {
-        return program::DeviceEnvironment{clock,        shell,         sound, power,   unitId,
-                                          hostIdentity, compassDevice, rfid,  scanner, events};
+        return program::DeviceEnvironment{clock,         shell, sound,   power,  unitId, hostIdentity,
+                                          compassDevice, rfid,  scanner, events, forms};
     }
 
     platform::ManualClock clock{testsupport::DeviceFixture::kStart};
     testsupport::ScriptedShell shell;
+    ui::ShellInventoryForms forms{shell};
     testsupport::RecordingSound sound;
     testsupport::RecordingPower power;
     platform::FixedUnitId unitId{testsupport::DeviceFixture::kUnitId};

@@ -74,7 +74,7 @@ set(AEI_UNITY_ALONE
     core/tables/track_tables.cpp
     devices/scanner.cpp
     devices/vehicle_reader_model_reply.cpp
-    inventory/start_track.cpp
+    inventory/track_start.cpp
     inventory/vehicle_tags.cpp
     platform/simulated_rfid.cpp
     platform/simulated_scanner.cpp
@@ -85,12 +85,14 @@ set(AEI_UNITY_ALONE
     tags/tag_format.cpp
     tags/vehicle_identity.cpp
     ui/dialogs/move_dialogs.cpp
+    ui/dialogs/send_track_dialog.cpp
     ui/dialogs/setup/ftp_setup_dialogs.cpp
     ui/dialogs/setup/host_email_dialogs.cpp
     ui/dialogs/setup/settings_dialogs.cpp
     ui/dialogs/setup/track_options.cpp
     ui/dialogs/setup/track_setup.cpp
     ui/dialogs/setup/yard_setup.cpp
+    ui/dialogs/start_track_dialog.cpp
     ui/qt/main_window.cpp
     ui/qt/qt_shell.cpp
     ui/qt/screen_painter.cpp)

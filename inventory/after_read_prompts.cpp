@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "core/records/record_layout.h"
-#include "inventory/dialog_reopen_guard.h"
 #include "tags/vehicle_record_identity.h"
 
 namespace inventory {
@@ -22,10 +21,6 @@ constexpr int kUser6 = 8;
 constexpr int kMaint1 = 1;
 constexpr int kMaint2 = 2;
 constexpr int kConsist = 11;
-constexpr char kCancel[] = "Cancel";
-
-std::string DataLabel(int n) { return "Data " + std::to_string(n); }
-
 bool InTable(int index) { return index >= 0 && index < core::kRailVehicleCount; }
 
 }  // namespace
@@ -69,43 +64,22 @@ std::string AfterReadPrompts::PromptFieldName(int field) const {
 }
 
 bool AfterReadPrompts::Prompt(int vehicle, int field) {
-    const std::vector<std::string> values = PromptValues(field);
-    if (values.empty()) return false;
+    FieldPrompt prompt;
+    prompt.values = PromptValues(field);
+    if (prompt.values.empty()) return false;
 
-    using Kind = platform::DialogControl::Kind;
     const core::RailVehicleRecord record = context_.vehicles.GetRailCarData(vehicle);
-    std::string id = tags::GetCarID(context_.formats, context_.diagnostics, record);
-    if (id.size() > 10) id.resize(10);
+    prompt.vehicleId = tags::GetCarID(context_.formats, context_.diagnostics, record);
+    if (prompt.vehicleId.size() > 10) prompt.vehicleId.resize(10);
+    prompt.fieldName = PromptFieldName(field);
+    prompt.required = settings_.field[field].promptRequired;
 
-    platform::DialogRequest request;
-    request.name = kFieldPromptDialogName;
-    request.controls.push_back({"Rail Car ID", Kind::Label, id, {}});
-    request.controls.push_back({"Field Name", Kind::Label, PromptFieldName(field), {}});
-    const bool required = settings_.field[field].promptRequired;
-    if (!required) {
-        request.buttons.push_back(kCancel);
-        request.buttonTexts.emplace_back();
-    }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        request.buttons.push_back(DataLabel(static_cast<int>(i) + 1));
-        request.buttonTexts.push_back(values[i]);  // each data button shows its value
-    }
-    request.closeButton = kCancel;
-
-    DialogReopenGuard guard;
-    for (;;) {
-        const platform::DialogResult result = context_.shell.RunDialog(request);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (result.button != DataLabel(static_cast<int>(i) + 1)) continue;
-            core::RailVehicleRecord stored = context_.vehicles.GetRailCarData(vehicle);
-            core::SetText(stored.fields[FieldIndex(field)], values[i].c_str());
-            context_.vehicles.UpdateRailCarData(vehicle, stored);
-            return true;
-        }
-        // A required field's prompt closed without a value is asked again.
-        if (!required || !guard.MayReopen(result)) break;
-    }
-    return false;
+    const std::optional<std::size_t> chosen = context_.forms.AskFieldValue(prompt);
+    if (!chosen || *chosen >= prompt.values.size()) return false;
+    core::RailVehicleRecord stored = context_.vehicles.GetRailCarData(vehicle);
+    core::SetText(stored.fields[FieldIndex(field)], prompt.values[*chosen].c_str());
+    context_.vehicles.UpdateRailCarData(vehicle, stored);
+    return true;
 }
 
 void AfterReadPrompts::RunAfterReadPrompts() {
@@ -133,10 +107,8 @@ void AfterReadPrompts::RunAfterReadPrompts() {
             const core::RailVehicleRecord record = context_.vehicles.GetRailCarData(vehicle);
             if (core::TextOf(record.fields[FieldIndex(kUser2)]) == "Yes") break;
         }
-        promptField_ = field;
         stored = Prompt(vehicle, field) || stored;
     }
-    promptField_ = 0;
 
     // The main screen shows the vehicle as now stored.
     if (stored) context_.vehicles.SetDisplayedVehicle(context_.vehicles.GetRailCarData(vehicle), false);

@@ -8,7 +8,6 @@
 
 namespace inventory {
 
-inline constexpr char kFieldPromptDialogName[] = "Rail Car Data Buttons";
 inline constexpr int kPromptDataButtons = 8;
 
 // Field numbers of the prompts: 1 Maint 1, 2 Maint 2, 3-9 User 1-7, 10 Status, 11 Consist (a field's
@@ -31,19 +30,15 @@ struct FieldPromptSettings {
     static FieldPromptSettings ForCustomerCode(int customerCode);
 };
 
-// The after-read field prompts: after a vehicle tag read, one "Rail Car Data Buttons" dialog per prompted
-// field, offering the field's first memorized values as buttons "Data 1" to "Data 8" (each shows its value);
-// a data button stores its value in the displayed vehicle's stored record, Cancel (first, so that an
-// unanswered prompt stores nothing; also what closing the window answers) leaves the field, and a required
-// prompt, which has no Cancel, is asked again when it is closed without a value. A prompt without any
-// memorized value to offer is skipped: a required prompt would otherwise have no button.
-// User-interface thread only.
+// The after-read field prompts: after a vehicle tag read, one prompt (InventoryForms::AskFieldValue) per
+// prompted field, offering the field's first memorized values; the value chosen is stored in the displayed
+// vehicle's stored record, no choice leaves the field. A prompt without any memorized value to offer is
+// skipped: a required prompt would otherwise have nothing to choose. User-interface thread only.
 class AfterReadPrompts {
   public:
     explicit AfterReadPrompts(InventoryContext& context);
 
     const FieldPromptSettings& Settings() const { return settings_; }
-    // The field being asked for, 0 when no prompt is open.
 
     void RunAfterReadPrompts();
 
@@ -59,7 +54,6 @@ class AfterReadPrompts {
 
     InventoryContext& context_;
     const FieldPromptSettings settings_;
-    int promptField_ = 0;
 };
 
 }  // namespace inventory

@@ -42,7 +42,7 @@ class Inventory::HandlerPort final : public tags::TagHandlers {
 
 Inventory::Inventory(core::Store& store, const tags::TagFormatTable& formats, core::Diagnostics& diagnostics,
                      platform::Clock& clock, platform::Shell& shell, platform::Sound& sound, CompassPort& compass,
-                     TrackTransmission& transmission)
+                     TrackTransmission& transmission, InventoryForms& forms)
     : diagnostics_(diagnostics),
       state_(store.GetSettings()),
       context_{diagnostics,
@@ -56,14 +56,15 @@ Inventory::Inventory(core::Store& store, const tags::TagFormatTable& formats, co
                sound,
                compass,
                transmission,
-               state_},
+               state_,
+               forms},
       prompts_(context_),
-      sendDialog_(context_),
-      trackTags_(context_, sendDialog_),
+      sending_(context_),
+      trackTags_(context_, sending_),
       spotTags_(context_),
       vehicleTags_(context_, trackTags_, spotTags_, prompts_),
       vehicleReaderTags_(context_, trackTags_, spotTags_, prompts_),
-      startTrack_(context_),
+      trackStart_(context_),
       transponder_(diagnostics, store.GetVehicles(), shell, sound),
       handlers_(std::make_unique<HandlerPort>(*this, store.GetSettings())) {}
 

@@ -9,9 +9,10 @@
 #include "inventory/after_read_prompts.h"
 #include "inventory/compass_port.h"
 #include "inventory/inventory_context.h"
-#include "inventory/send_track_dialog.h"
+#include "inventory/inventory_forms.h"
 #include "inventory/spot_tags.h"
-#include "inventory/start_track.h"
+#include "inventory/track_sending.h"
+#include "inventory/track_start.h"
 #include "inventory/track_tags.h"
 #include "inventory/transmission_port.h"
 #include "inventory/vehicle_reader_tags.h"
@@ -35,7 +36,7 @@ class Inventory {
   public:
     Inventory(core::Store& store, const tags::TagFormatTable& formats, core::Diagnostics& diagnostics,
               platform::Clock& clock, platform::Shell& shell, platform::Sound& sound, CompassPort& compass,
-              TrackTransmission& transmission);
+              TrackTransmission& transmission, InventoryForms& forms);
     ~Inventory();
 
     Inventory(const Inventory&) = delete;
@@ -48,7 +49,7 @@ class Inventory {
     // Where the vehicle-mounted reader's decoded reports go.
     VehicleReaderTagHandlers& VehicleReaderHandlers() { return vehicleReaderTags_; }
     // The "All" choice of the send dialog (customer code 17).
-    void SetOfferSendAll(std::function<void()> offer) { sendDialog_.SetOfferSendAll(std::move(offer)); }
+    void SetOfferSendAll(std::function<void()> offer) { sending_.SetOfferSendAll(std::move(offer)); }
 
     // ---- state ----
 
@@ -62,13 +63,11 @@ class Inventory {
 
     // ---- commands ----
 
-    void StartTrack() { startTrack_.StartTrack(); }
+    void StartTrack() { trackStart_.OpenDialog(); }
     void EndTrackInventory(int slot) { trackTags_.EndTrackInventory(slot); }
     void MoveToOtherActiveTrack() { vehicleTags_.MoveToOtherActiveTrack(); }
     void AssignNextSpot() { vehicleTags_.AssignNextSpot(); }
-    SendDialogOutcome SendTrackInventoryDialog(int sendTrack) {
-        return sendDialog_.SendTrackInventoryDialog(sendTrack);
-    }
+    SendDialogOutcome SendTrackInventoryDialog(int sendTrack) { return sending_.OpenDialog(sendTrack); }
     void RunAfterReadPrompts() { prompts_.RunAfterReadPrompts(); }
 
     // ---- the handlers, each with the read it handles ----
@@ -87,12 +86,12 @@ class Inventory {
     TrackInventoryState state_;
     InventoryContext context_;
     AfterReadPrompts prompts_;
-    SendTrackDialog sendDialog_;
+    TrackSending sending_;
     TrackTags trackTags_;
     SpotTags spotTags_;
     VehicleTags vehicleTags_;
     VehicleReaderTags vehicleReaderTags_;
-    StartTrackDialog startTrack_;
+    TrackStart trackStart_;
     tags::TransponderTags transponder_;
     std::unique_ptr<HandlerPort> handlers_;
 };

@@ -8,6 +8,7 @@
 #include "core/tables/track_tables.h"
 #include "inventory/active_tracks.h"
 #include "inventory/compass_port.h"
+#include "inventory/inventory_forms.h"
 #include "inventory/transmission_port.h"
 #include "platform/clock.h"
 #include "platform/screens.h"
@@ -32,6 +33,7 @@ struct InventoryContext {
     CompassPort& compass;
     TrackTransmission& transmission;
     TrackInventoryState& state;
+    InventoryForms& forms;
 };
 
 // Main-screen status screens the inventory switches to.

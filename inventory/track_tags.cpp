@@ -93,8 +93,7 @@ std::uint8_t EndOrientation(int startNumber, const TrackTag& endTag) {
     return e < kReversingNumber ? endTag.orientation : ReversedOrientation(endTag.orientation);
 }
 
-TrackTags::TrackTags(InventoryContext& context, SendTrackDialog& sendDialog)
-    : context_(context), sendDialog_(sendDialog) {}
+TrackTags::TrackTags(InventoryContext& context, TrackSending& sending) : context_(context), sending_(sending) {}
 
 int TrackTags::FindOrCreateTrack(const TrackTag& tag) {
     const int existing = context_.tracks.FindTrackIndex(tag.name);
@@ -214,7 +213,7 @@ void TrackTags::OfferTransmission(int trackIndex, bool hasOwnerWindow) {
     const platform::BoxResult answer = context_.shell.MessageBox(
         question, "End Track Inventory", platform::BoxButtons::YesNo, platform::BoxIcon::Question);
     // Whether the dialog sent is for the menu's caller; the end of the inventory is done either way.
-    if (answer == platform::BoxResult::Yes) (void)sendDialog_.SendTrackInventoryDialog(trackIndex);
+    if (answer == platform::BoxResult::Yes) (void)sending_.OpenDialog(trackIndex);
 }
 
 void TrackTags::EndTrackInventory(int slot) {

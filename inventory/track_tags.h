@@ -5,7 +5,7 @@
 
 #include "core/records/decoded_tag_record.h"
 #include "inventory/inventory_context.h"
-#include "inventory/send_track_dialog.h"
+#include "inventory/track_sending.h"
 
 namespace inventory {
 
@@ -36,7 +36,7 @@ enum class CompassUse { Switch, Leave };
 // Track inventories started and ended by track tags and by the menu. User-interface thread only.
 class TrackTags {
   public:
-    TrackTags(InventoryContext& context, SendTrackDialog& sendDialog);
+    TrackTags(InventoryContext& context, TrackSending& sending);
 
     // A track tag: starts a track inventory in a free slot, ends the one running on its track, or refuses
     // a third track. The "TRK" line is written for every track tag. The compass is switched on as two
@@ -53,7 +53,7 @@ class TrackTags {
     void OfferTransmission(int track, bool hasOwnerWindow);
 
     InventoryContext& context_;
-    SendTrackDialog& sendDialog_;
+    TrackSending& sending_;
 };
 
 }  // namespace inventory

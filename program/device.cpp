@@ -87,7 +87,7 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
         store_->GetVehicles(), store_->GetOutputQueue(), formats, store_->GetSerialRecords()});
     inventory_ =
         std::make_unique<inventory::Inventory>(*store_, formats, diagnostics, environment_.clock, environment_.shell,
-                                               environment_.sound, *compass_, *transmission_);
+                                               environment_.sound, *compass_, *transmission_, environment_.forms);
     forwarders_ = std::make_unique<comm::TagForwarding>(
         comm::TagForwarding::Parts{diagnostics, folder_, environment_.clock, environment_.shell, store_->GetSettings(),
                                    store_->GetStoreFiles(), store_->GetOutputQueue(), formats});

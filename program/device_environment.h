@@ -4,6 +4,7 @@
 
 #include "core/records/options_record.h"
 #include "core/store/journaled_files.h"
+#include "inventory/inventory_forms.h"
 #include "platform/clock.h"
 #include "platform/compass_api.h"
 #include "platform/host_identity.h"
@@ -38,6 +39,8 @@ struct DeviceEnvironment {
     // The front end's event loop: the RF trigger and the scanner post their events to it from any thread,
     // and the front end hands each one to Device::Devices().HandleUiEvent on the user-interface thread.
     platform::UiEventPoster& events;
+    // The inventory's dialogs, drawn by the user interface on the same shell (ui::ShellInventoryForms).
+    inventory::InventoryForms& forms;
 };
 
 // What one run of the program is started with.

@@ -20,6 +20,7 @@
 #include "platform/unit_id.h"
 #include "tags/raw_read_queue.h"
 #include "tags/tag_format.h"
+#include "ui/dialogs/inventory_forms.h"
 
 namespace app {
 
@@ -62,14 +63,15 @@ struct Program::Environment {
     }
 
     program::DeviceEnvironment Devices() {
-        return program::DeviceEnvironment{clock,        shell,   sound, power,   unitId,
-                                          hostIdentity, compass, rfid,  scanner, events};
+        return program::DeviceEnvironment{clock,   shell, sound,   power,  unitId, hostIdentity,
+                                          compass, rfid,  scanner, events, forms};
     }
 
     const std::filesystem::path dataDir;
     const core::OptionsRecord options;
     platform::ManualClock clock;
     HeadlessShell shell;
+    ui::ShellInventoryForms forms{shell};
     HeadlessSound sound;
     platform::NoPower power;
     platform::MachineUnitId unitId;

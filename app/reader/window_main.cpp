@@ -23,6 +23,7 @@
 #include "platform/simulated_scanner.h"
 #include "platform/unit_id.h"
 #include "program/device.h"
+#include "ui/dialogs/inventory_forms.h"
 #include "ui/qt/control_server.h"
 #include "ui/qt/desktop_sound.h"
 #include "ui/qt/main_window.h"
@@ -98,6 +99,7 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     const int scale = commandLine.scale != 0 ? commandLine.scale : FittingScale();
     platform::RealClock clock;
     ui::QtShell shell(nullptr, scale);
+    ui::ShellInventoryForms forms(shell);
     ui::DesktopSound sound;
     platform::NoPower power;
     platform::MachineUnitId unitId;
@@ -109,9 +111,9 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     platform::SimulatedRfid rfid(clock);
     platform::SimulatedScanner scannerApi;
     ui::QtUiEventPoster events;
-    program::Device device(
-        program::DeviceEnvironment{clock, shell, sound, power, unitId, hostIdentity, compass, rfid, scannerApi, events},
-        program::DeviceConfig{dataDir, commandLine.options});
+    program::Device device(program::DeviceEnvironment{clock, shell, sound, power, unitId, hostIdentity, compass, rfid,
+                                                      scannerApi, events, forms},
+                           program::DeviceConfig{dataDir, commandLine.options});
     // A time received sets the machine's clock only where "maker accounts.conf" asks for it.
     clock.SetSystemClockAllowed(device.Store().GetSettings().GetMakerAccounts().setSystemClock);
     device.Start();

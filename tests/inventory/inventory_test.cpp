@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/inventory/inventory_fixture.h"
+#include "ui/dialogs/start_track_dialog.h"
 
 namespace inventorytest {
 namespace {
@@ -61,7 +62,7 @@ TEST(InventoryTest, SiteEditionReadsFallBackToTheGenericHandlers) {
 
 TEST(InventoryTest, TransponderReadLeavesTheInventoryAlone) {
     Fixture f(Fixture::EditionOptions(7));
-    f.shell.QueueFill(inventory::start_dialog::kTrack1, "A1");
+    f.shell.QueueFill(ui::start_dialog::kTrack1, "A1");
     f.shell.QueueAnswer("OK");
     f.Inventory().StartTrack();
     f.Read(f.Railcar("ABC ", 1));

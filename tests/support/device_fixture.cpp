@@ -18,8 +18,8 @@ DeviceFixture::DeviceFixture(const core::OptionsRecord& options, const platform:
 DeviceFixture::~DeviceFixture() = default;
 
 program::DeviceEnvironment DeviceFixture::Environment() {
-    return program::DeviceEnvironment{clock,        shell,         sound, power,   unitId,
-                                      hostIdentity, compassDevice, rfid,  scanner, events};
+    return program::DeviceEnvironment{clock,         shell, sound,   power,  unitId, hostIdentity,
+                                      compassDevice, rfid,  scanner, events, forms};
 }
 
 tags::RawTagRead DeviceFixture::RfRead(const std::vector<std::uint8_t>& bytes, std::uint32_t readTime) {

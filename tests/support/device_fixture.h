@@ -21,6 +21,7 @@
 #include "tests/support/recording_sound.h"
 #include "tests/support/scripted_shell.h"
 #include "tests/support/temp_folder.h"
+#include "ui/dialogs/inventory_forms.h"
 
 namespace testsupport {
 
@@ -59,6 +60,8 @@ class DeviceFixture {
     TempFolder dir;
     platform::ManualClock clock;
     ScriptedShell shell;
+    // The inventory's dialogs, drawn through the scripted shell as a front end draws them.
+    ui::ShellInventoryForms forms{shell};
     RecordingSound sound;
     RecordingPower power;
     platform::FixedUnitId unitId{kUnitId};

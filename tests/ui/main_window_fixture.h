@@ -23,6 +23,7 @@
 #include "tests/support/recording_sound.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/qt_application.h"
+#include "ui/dialogs/inventory_forms.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_shell.h"
 
@@ -57,7 +58,7 @@ struct WindowFixture {
         : app(QtApplication()), clock(platform::LocalTime{2025, 3, 21, 9, 5, 3}), shell(nullptr, scale) {
         device = std::make_unique<program::Device>(
             program::DeviceEnvironment{clock, shell, sound, power, unitId, hostIdentity, compassDevice, rfid, scanner,
-                                       events},
+                                       events, forms},
             program::DeviceConfig{dir.Path(), options});
         device->Start();
         ui::HandheldInputs* inputs = makeInputs ? makeInputs(*device) : &handheld;
@@ -82,6 +83,7 @@ struct WindowFixture {
     testsupport::TempFolder dir;
     platform::ManualClock clock;
     ui::QtShell shell;
+    ui::ShellInventoryForms forms{shell};
     testsupport::RecordingSound sound;
     testsupport::RecordingPower power;
     platform::FixedUnitId unitId{platform::UnitId{1, 2, 3, 4, 5, 6, 7, 8}};

@@ -8,19 +8,19 @@
 
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
-#include "inventory/send_track_dialog.h"
 #include "program/menu_commands.h"
 #include "tests/inventory/inventory_fixture.h"
 #include "tests/ui/dialog_gui_steps.h"
 #include "tests/ui/dialog_store_setup.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/dialogs/message_status_dialog.h"
+#include "ui/dialogs/send_track_dialog.h"
 
 namespace uitest {
 namespace {
 
 namespace menu = program::menu;
-namespace s = inventory::send_dialog;
+namespace s = ui::send_dialog;
 namespace ms = ui::message_status;
 
 struct SendWindow : WindowFixture {
@@ -37,7 +37,7 @@ TEST(SendMessageDialogsGuiTest, SendWithoutAWayIsRefusedOverTheDialogWhichStaysO
     GuiSteps steps;
     steps
         .Then([&] {
-            send = OpenDialog(inventory::kSendTrackDialogName);
+            send = OpenDialog(ui::kSendTrackDialogName);
             ASSERT_NE(send, nullptr);
             EXPECT_EQ(ControlOf<QComboBox>(send, s::kTrack)->currentText(), "K9");
             EXPECT_EQ(ControlOf<QComboBox>(send, s::kOrientation)->count(), 4);
@@ -56,7 +56,7 @@ TEST(SendMessageDialogsGuiTest, SendWithoutAWayIsRefusedOverTheDialogWhichStaysO
                    QMessageBox::Ok);
         })
         .Then([&] {
-            ASSERT_EQ(OpenDialog(inventory::kSendTrackDialogName), send) << "the same window waits again";
+            ASSERT_EQ(OpenDialog(ui::kSendTrackDialogName), send) << "the same window waits again";
             EXPECT_TRUE(send->Running());
             EXPECT_EQ(f.Tracks().GetTrackData(track).sendEmail, 0) << "nothing stored on the refusal";
             QTest::mouseClick(ControlOf<QCheckBox>(send, s::kSendEmail), Qt::LeftButton);

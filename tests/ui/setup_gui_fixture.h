@@ -32,6 +32,7 @@
 #include "tests/support/recording_sound.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/qt_application.h"
+#include "ui/dialogs/inventory_forms.h"
 #include "ui/dialogs/setup/setup_commands.h"
 #include "ui/qt/form_dialog.h"
 #include "ui/qt/qt_shell.h"
@@ -47,10 +48,10 @@ struct QtSetupFixture {
         : app(uitest::QtApplication()), shell(&window, 1) {
         window.resize(240, 268);
         window.show();
-        device =
-            std::make_unique<program::Device>(program::DeviceEnvironment{clock, shell, sound, power, unitId,
-                                                                         hostIdentity, compass, rfid, scanner, events},
-                                              program::DeviceConfig{dir.Path(), options});
+        device = std::make_unique<program::Device>(
+            program::DeviceEnvironment{clock, shell, sound, power, unitId, hostIdentity, compass, rfid, scanner, events,
+                                       forms},
+            program::DeviceConfig{dir.Path(), options});
         device->Start();
     }
     ~QtSetupFixture() {
@@ -77,6 +78,7 @@ struct QtSetupFixture {
     platform::UiEventQueue events;
     QWidget window;
     ui::QtShell shell;
+    ui::ShellInventoryForms forms{shell};
     std::unique_ptr<program::Device> device;
 };
 

@@ -9,13 +9,13 @@
 
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
-#include "inventory/after_read_prompts.h"
 #include "inventory/inventory.h"
 #include "program/menu_commands.h"
 #include "tests/inventory/inventory_fixture.h"
 #include "tests/ui/dialog_gui_steps.h"
 #include "tests/ui/dialog_store_setup.h"
 #include "tests/ui/main_window_fixture.h"
+#include "ui/dialogs/field_prompt_dialog.h"
 #include "ui/dialogs/find_vehicle_dialog.h"
 #include "ui/dialogs/vehicle_entry_dialog.h"
 #include "ui/dialogs/vehicle_field_dialogs.h"
@@ -204,7 +204,7 @@ TEST(VehicleDialogsGuiTest, AfterReadPromptsShowTheValuesAsButtonsAndARequiredOn
     GuiSteps steps;
     steps
         .Then([&] {
-            prompt = OpenDialog(inventory::kFieldPromptDialogName);
+            prompt = OpenDialog(ui::kFieldPromptDialogName);
             ASSERT_NE(prompt, nullptr);
             EXPECT_EQ(LabelText(prompt, "Rail Car ID"), "UP  1");
             EXPECT_EQ(LabelText(prompt, "Field Name"), settings.GetUserName(1));
@@ -216,7 +216,7 @@ TEST(VehicleDialogsGuiTest, AfterReadPromptsShowTheValuesAsButtonsAndARequiredOn
             Click(prompt, "Data 1");
         })
         .Then([&] {
-            ASSERT_EQ(OpenDialog(inventory::kFieldPromptDialogName), prompt) << "the next field in the same window";
+            ASSERT_EQ(OpenDialog(ui::kFieldPromptDialogName), prompt) << "the next field in the same window";
             EXPECT_EQ(LabelText(prompt, "Field Name"), settings.GetUserName(2));
             EXPECT_EQ(ButtonOf(prompt, "Data 1")->text(), "LOADED");
             EXPECT_EQ(ButtonOf(prompt, "Data 2"), nullptr);

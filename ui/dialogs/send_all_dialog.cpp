@@ -5,9 +5,9 @@
 #include "core/saves/store_files.h"
 #include "core/settings/settings.h"
 #include "core/tables/track_tables.h"
-#include "inventory/dialog_reopen_guard.h"
 #include "platform/shell.h"
 #include "reports/transmission_requests.h"
+#include "ui/dialogs/dialog_reopen_guard.h"
 #include "ui/dialogs/dialog_support.h"
 
 namespace ui {
@@ -74,7 +74,7 @@ void SendAllDialog::SendAllTrackInventoryDialog(bool yardsForm) {
     }
     request.buttons = {s::kSend, s::kCancel};
     request.closeButton = s::kCancel;
-    inventory::DialogReopenGuard guard;
+    DialogReopenGuard guard;
     for (;;) {
         const platform::DialogResult result = parts_.shell.RunDialog(request);
         if (result.button != s::kSend) return;

@@ -7,8 +7,8 @@
 #include "core/settings/settings.h"
 #include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
-#include "inventory/dialog_reopen_guard.h"
 #include "platform/shell.h"
+#include "ui/dialogs/dialog_reopen_guard.h"
 #include "ui/dialogs/dialog_support.h"
 
 namespace ui {
@@ -31,7 +31,7 @@ platform::DialogControl TappedList(const char* label, std::string value, std::ve
 }  // namespace
 
 int TrackSelectDialog::ChooseTrack(const char* dialogName, int leaveOut) {
-    inventory::DialogReopenGuard guard;
+    DialogReopenGuard guard;
     for (;;) {
         // Read afresh at every showing: the counts change while vehicles are read or moved.
         std::vector<int> order = TracksByName(parts_.tracks, core::kPhantomTrack);

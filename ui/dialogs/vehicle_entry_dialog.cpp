@@ -7,13 +7,13 @@
 #include "core/saves/store_files.h"
 #include "core/store/store.h"
 #include "inventory/active_tracks.h"
-#include "inventory/dialog_reopen_guard.h"
 #include "inventory/inventory.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "tags/find_earlier_rail_car.h"
 #include "tags/tag_bits.h"
 #include "tags/tag_format.h"
+#include "ui/dialogs/dialog_reopen_guard.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/vehicle_entry_checks.h"
 #include "ui/screens/screen_text.h"
@@ -64,7 +64,7 @@ std::optional<VehicleEntry> VehicleEntryDialog::Ask(Use use) {
     platform::Shell& shell = parts_.shell;
     const char* caption = use == Use::AddRailcar ? "Add Railcar" : "Manual Entry";
     platform::DialogRequest request = EntryRequest(parts_.store.GetSettings());
-    inventory::DialogReopenGuard guard;
+    DialogReopenGuard guard;
     for (;;) {
         const platform::DialogResult result = shell.RunDialog(request);
         request.controls = result.controls;

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "inventory/dialog_reopen_guard.h"
+#include "ui/dialogs/dialog_reopen_guard.h"
 
 namespace ui::setup {
 
@@ -89,7 +89,7 @@ void SetupForm::ShowPasswords(platform::DialogRequest& request) {
 }
 
 platform::DialogResult SetupForm::Run(const SetupChecks& checks) {
-    inventory::DialogReopenGuard guard;
+    DialogReopenGuard guard;
     if (!settings_.Lock().SetupLocked()) ShowPasswords(request_);
     for (;;) {
         resultShowedPasswords_ = passwordsShown_;

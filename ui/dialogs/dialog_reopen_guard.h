@@ -5,7 +5,7 @@
 
 #include "platform/shell.h"
 
-namespace inventory {
+namespace ui {
 
 // A dialog that stays open after a refused entry is shown again with the values entered. A scripted shell
 // whose answers have run out keeps giving the same default answer, and a clerk may keep pressing OK on the
@@ -38,4 +38,4 @@ class DialogReopenGuard {
     std::optional<platform::DialogResult> last_;
 };
 
-}  // namespace inventory
+}  // namespace ui

@@ -1,4 +1,4 @@
-#include "inventory/start_track.h"
+#include "ui/dialogs/start_track_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace inventorytest {
 namespace {
 
 using platform::BoxResult;
-namespace d = inventory::start_dialog;
+namespace d = ui::start_dialog;
 
 // Puts vehicles on a track of the store directly, as an earlier inventory left them.
 std::vector<int> PutVehicles(Fixture& f, const std::string& track, int count) {

@@ -1,4 +1,4 @@
-#include "inventory/send_track_dialog.h"
+#include "ui/dialogs/send_track_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace inventorytest {
 namespace {
 
-namespace s = inventory::send_dialog;
+namespace s = ui::send_dialog;
 
 int DefineTrack(Fixture& f, const std::string& name, bool email) {
     core::TrackRecord t{};
