@@ -49,6 +49,7 @@ Inventory::Inventory(core::Store& store, const tags::TagFormatTable& formats, co
                store.GetSettings(),
                store.GetTracks(),
                store.GetVehicles(),
+               store.GetSerialNumbers(),
                store.GetStoreFiles(),
                formats,
                clock,

@@ -5,6 +5,7 @@
 #include "core/saves/store_files.h"
 #include "core/settings/settings.h"
 #include "core/tables/rail_vehicles.h"
+#include "core/tables/serial_numbers.h"
 #include "core/tables/track_tables.h"
 #include "inventory/active_tracks.h"
 #include "inventory/compass_port.h"
@@ -25,6 +26,7 @@ struct InventoryContext {
     core::Settings& settings;
     core::TrackTables& tracks;
     core::RailVehicles& vehicles;
+    core::SerialNumberTable& serials;
     core::StoreFiles& storeFiles;
     const tags::TagFormatTable& formats;
     platform::Clock& clock;

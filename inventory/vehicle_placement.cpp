@@ -1,6 +1,8 @@
 #include "inventory/vehicle_placement.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "inventory/vehicle_tags.h"
@@ -18,7 +20,13 @@ ReadVehicle VehicleOfRead(InventoryContext& context, const core::DecodedTagRecor
         tags::FindEarlierRailCar(context.vehicles, context.formats, context.diagnostics, context.clock, id, -1, false);
     if (read.earlier != -1) {
         work = context.vehicles.GetRailCarData(read.earlier);
+        read.serials = context.serials.GetSerialNumberData(read.earlier);
         (void)context.vehicles.DeleteRailCarData(read.earlier, false);
+        // A refused delete keeps the earlier record, and its serial numbers with it.
+        if (context.vehicles.GetRailCarData(read.earlier).inUse != 1 &&
+            context.serials.AreThereSerialNumbers(read.earlier) == 1) {
+            context.serials.ClearSerialNumberData(read.earlier);
+        }
         if (tags::IsTwoFrameFormatCode(tag.formatCode) && tag.kind < tags::kFormatSlots) {
             MergeDynamicTag(work.tag, tag, context.formats);
         } else {
@@ -73,8 +81,15 @@ std::int32_t SpotOfSlot(InventoryContext& context, ActiveTracks& active, int slo
     return context.vehicles.NextSpotIndex(SlotName(active, slot), active.orientation[slot]);
 }
 
-int StoreAndShowVehicle(InventoryContext& context, const core::RailVehicleRecord& vehicle) {
+int StoreAndShowVehicle(InventoryContext& context, const core::RailVehicleRecord& vehicle,
+                        const core::SerialNumberRecord* serials) {
     const int index = context.vehicles.AddRailCarData(vehicle, true);
+    if (serials != nullptr && std::any_of(std::begin(serials->slotUsed), std::end(serials->slotUsed),
+                                          [](std::uint8_t used) { return used != core::kSerialSlotFree; })) {
+        context.serials.UpdateSerialNumberData(index, *serials);
+    } else if (context.serials.AreThereSerialNumbers(index) == 1) {
+        context.serials.ClearSerialNumberData(index);
+    }
     core::RailVehicleRecord stored = context.vehicles.GetRailCarData(index);
     stored.ownIndex = index;
     // Writes the vehicle file, so no separate save is needed.

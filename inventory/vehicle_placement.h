@@ -17,9 +17,11 @@ namespace inventory {
 // list that is reported, keeps the old record as well: the read is still stored, as losing it would lose the
 // vehicle, and the list is mended at the next start); a two-frame dynamic tag keeps the earlier fields this
 // frame lacks.
+// The earlier record's serial numbers go with the vehicle (StoreAndShowVehicle stores them at its new index).
 struct ReadVehicle {
     core::RailVehicleRecord record;
     int earlier = -1;  // the index of the vehicle's earlier record, -1 when it is new
+    core::SerialNumberRecord serials{};
 };
 ReadVehicle VehicleOfRead(InventoryContext& context, const core::DecodedTagRecord& tag, std::uint32_t recordTime);
 
@@ -33,7 +35,10 @@ int PlaceOnActiveTrack(InventoryContext& context, ActiveTracks& active, const Pe
 // the track does not use spots.
 std::int32_t SpotOfSlot(InventoryContext& context, ActiveTracks& active, int slot);
 
-// Adds the vehicle to the table (which writes the vehicle file) and shows it; returns its index.
-int StoreAndShowVehicle(InventoryContext& context, const core::RailVehicleRecord& vehicle);
+// Adds the vehicle to the table (which writes the vehicle file) and shows it; returns its index. The vehicle
+// gets the serial numbers given (those of its earlier record), or none: the index may have belonged to a
+// vehicle deleted since, whose serial numbers must not pass to this one.
+int StoreAndShowVehicle(InventoryContext& context, const core::RailVehicleRecord& vehicle,
+                        const core::SerialNumberRecord* serials = nullptr);
 
 }  // namespace inventory

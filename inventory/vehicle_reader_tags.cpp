@@ -107,7 +107,7 @@ void VehicleReaderTags::TessaroNewCarTagRead(const core::DecodedTagRecord& tag, 
     slot = PlaceOnActiveTrack(context_, active, pending, spotPending, slot, work.record);
     if (slot != kNoSlot && work.earlier != -1) context_.vehicles.LastVehicleId().Set(LineBytes(line));
 
-    StoreAndShowVehicle(context_, work.record);
+    StoreAndShowVehicle(context_, work.record, &work.serials);
 
     active.lastTrackUsed = slot;
     context_.state.SetActiveTracks(active);

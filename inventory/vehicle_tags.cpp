@@ -130,7 +130,7 @@ void VehicleTags::NewCarTagRead(const tags::TagRead& read) {
         core::SetText(work.record.yard, std::string(core::TextOf(setup.CurrentYard)).c_str());
     }
 
-    StoreAndShowVehicle(context_, work.record);
+    StoreAndShowVehicle(context_, work.record, &work.serials);
 
     active.lastTrackUsed = slot;
     context_.shell.Repaint();
@@ -184,7 +184,9 @@ void VehicleTags::MoveToOtherActiveTrack() {
     if (target == kNoSlot) return;
 
     // A refused delete would leave the vehicle twice in the table.
+    const core::SerialNumberRecord serials = context_.serials.GetSerialNumberData(index);
     if (context_.vehicles.DeleteRailCarData(index, false) != 0) return;
+    if (context_.serials.AreThereSerialNumbers(index) == 1) context_.serials.ClearSerialNumberData(index);
     core::SetText(record.track, std::string(SlotName(active, target)).c_str());
     record.orientation = active.orientation[target];
     record.spot = SpotOfSlot(context_, active, target);
@@ -192,7 +194,7 @@ void VehicleTags::MoveToOtherActiveTrack() {
     record.nextAdded = -1;
     record.prevOnTrack = -1;
     record.nextOnTrack = -1;
-    StoreAndShowVehicle(context_, record);
+    StoreAndShowVehicle(context_, record, &serials);
 
     active.lastTrackUsed = target;
     context_.state.SetActiveTracks(active);

@@ -6,24 +6,22 @@
 
 #include "core/records/serial_file_records.h"
 #include "core/tables/rail_vehicles.h"
+#include "core/tables/serial_numbers.h"
 
 namespace reports {
 
-inline constexpr int kSerialSlotCount = 40;
-inline constexpr int kSerialTextSize = 21;  // up to 20 characters and a zero
+inline constexpr int kSerialSlotCount = core::kSerialSlots;
+inline constexpr int kSerialTextSize = static_cast<int>(core::kSerialNumberSize);  // up to 20 characters and a zero
 
-// The layout of one serial-number record as the serial-number collection writes it: 40 slot type bytes
-// (0 empty, 1 read by barcode, any other value typed by hand), then 40 texts of 21 bytes, then 40 read
-// times (uint32). The reports read the types and texts only.
-inline constexpr std::size_t kSerialTypesOffset = 0;
-inline constexpr std::size_t kSerialTextsOffset = kSerialTypesOffset + kSerialSlotCount;
-inline constexpr std::size_t kSerialTimesOffset = kSerialTextsOffset + kSerialSlotCount * kSerialTextSize;
-static_assert(kSerialTextsOffset == 40);
-static_assert(kSerialTimesOffset == 880);
-static_assert(kSerialTimesOffset + kSerialSlotCount * 4 == core::kSerialRecordSize);
+// Where the parts of a serial number table record (core::SerialNumberRecord) lie: 40 slot type bytes (0 empty,
+// 1 read by barcode, any other value typed by hand), then 40 texts of 21 bytes, then 40 read times (uint32).
+// The reports read the types and texts only.
+inline constexpr std::size_t kSerialTypesOffset = offsetof(core::SerialNumberRecord, slotUsed);
+inline constexpr std::size_t kSerialTextsOffset = offsetof(core::SerialNumberRecord, serialText);
+inline constexpr std::size_t kSerialTimesOffset = offsetof(core::SerialNumberRecord, readTime);
 
-inline constexpr int kSerialSlotEmpty = 0;
-inline constexpr int kSerialSlotBarcode = 1;
+inline constexpr int kSerialSlotEmpty = core::kSerialSlotFree;
+inline constexpr int kSerialSlotBarcode = core::kSerialSlotScanned;
 
 struct SerialSlot {
     int type = kSerialSlotEmpty;

@@ -48,6 +48,11 @@ send key Space up
 send wait 0.5
 shot no_tag_read
 send wait 3
+send scan SN-7730141
+send scan SN-7730142
+send scan "PUMP 44-A"
+shot serial_numbers
+send wait 3
 send quit
 wait "$pid" || true
 pid=

@@ -140,6 +140,32 @@ TEST(SerialCollectionTest, AScanGoesToTheOpenEditDialogsVehicleAndNowhereWithout
     EXPECT_EQ(f.Collection().ScanCount(), scans + 2) << "each stored scan tells an open dialog";
 }
 
+TEST(SerialCollectionTest, AVehicleReadAgainKeepsItsNumbersAndANewOneInAFreedPlaceHasNone) {
+    CollectionFixture f;
+    f.Read(f.Railcar("UP", 1));
+    const int a = f.Shown();
+    f.Scan("SN-A");
+    f.Read(f.Railcar("UP", 2));
+    const int b = f.Shown();
+    f.Scan("SN-B");
+
+    // A deleted (as "Delete Tag Data" does): the next new vehicle takes its record, without its numbers.
+    ASSERT_EQ(f.Vehicles().DeleteRailCarData(a, true), 0);
+    f.Read(f.Railcar("UP", 3));
+    ASSERT_EQ(f.Shown(), a);
+    EXPECT_TRUE(f.SerialsOf(a).empty()) << "a deleted vehicle's serial numbers passed to a new one";
+
+    // B read again is renewed at the lowest free record and its numbers go with it.
+    ASSERT_EQ(f.Vehicles().DeleteRailCarData(a, true), 0);
+    f.Read(f.Railcar("UP", 2));
+    ASSERT_EQ(f.Shown(), a);
+    EXPECT_EQ(f.SerialsOf(a), std::vector<std::string>{"SN-B"});
+    EXPECT_TRUE(f.SerialsOf(b).empty());
+    f.Read(f.Railcar("UP", 4));
+    EXPECT_EQ(f.Shown(), b);
+    EXPECT_TRUE(f.SerialsOf(b).empty());
+}
+
 TEST(SerialCollectionTest, TheEndOffersTheTransmissionAsTheTrackIsSetUp) {
     struct Case {
         const char* what;
