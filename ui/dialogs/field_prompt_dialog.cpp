@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/shell.h"
 #include "ui/dialogs/dialog_reopen_guard.h"
 
 namespace ui {

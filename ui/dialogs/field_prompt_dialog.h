@@ -4,7 +4,10 @@
 #include <optional>
 
 #include "inventory/inventory_forms.h"
-#include "platform/shell.h"
+
+namespace platform {
+class Shell;
+}  // namespace platform
 
 namespace ui {
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "inventory/inventory_forms.h"
-#include "platform/shell.h"
 #include "ui/dialogs/field_prompt_dialog.h"
 #include "ui/dialogs/send_track_dialog.h"
 #include "ui/dialogs/start_track_dialog.h"

@@ -6,6 +6,8 @@
 
 #include "core/records/record_layout.h"
 #include "inventory/tag_text.h"
+#include "inventory/track_sending.h"
+#include "platform/shell.h"
 #include "ui/dialogs/dialog_reopen_guard.h"
 
 namespace ui {

@@ -1,7 +1,13 @@
 #pragma once
 
-#include "inventory/track_sending.h"
-#include "platform/shell.h"
+#include "inventory/inventory_forms.h"
+
+namespace inventory {
+class TrackSending;
+}  // namespace inventory
+namespace platform {
+class Shell;
+}  // namespace platform
 
 namespace ui {
 

@@ -7,6 +7,8 @@
 #include "core/records/record_layout.h"
 #include "core/text/text_helpers.h"
 #include "inventory/tag_text.h"
+#include "inventory/track_start.h"
+#include "platform/shell.h"
 #include "ui/dialogs/dialog_reopen_guard.h"
 
 namespace ui {

@@ -1,7 +1,11 @@
 #pragma once
 
-#include "inventory/track_start.h"
-#include "platform/shell.h"
+namespace inventory {
+class TrackStart;
+}  // namespace inventory
+namespace platform {
+class Shell;
+}  // namespace platform
 
 namespace ui {
 

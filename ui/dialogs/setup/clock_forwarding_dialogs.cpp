@@ -8,7 +8,6 @@
 #include "core/records/record_layout.h"
 #include "core/saves/store_files.h"
 #include "core/settings/maker_accounts.h"
-#include "core/store/store.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/server_accounts.h"
 #include "ui/dialogs/setup/setup_form.h"
@@ -77,15 +76,15 @@ std::optional<Refusal> CheckNetworkEntry(const platform::DialogResult& r) {
 
 }  // namespace
 
-void ClockUpdateDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void ClockUpdateDialog(const ServerAccountParts& parts, comm::ClockSynchronisation& clockRequests) {
+    core::Settings& settings = parts.settings;
     const std::uint8_t source = settings.GetSetupRecord().ClockSource;
     platform::DialogRequest request;
     request.name = "Automtaic Clock Update";
     request.controls = {CheckBox(kFromHost, source == kClockFromHost), CheckBox(kFromNist, source == kClockFromNist),
-                        TextField(kTimeServer, ShownTimeServer(device), kTimeServerLength)};
+                        TextField(kTimeServer, ShownTimeServer(parts), kTimeServerLength)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run([](const platform::DialogResult& r) -> std::optional<Refusal> {
         constexpr char kCaption[] = "Automatic Clock Update";
         if (Checked(r, kFromHost) && Checked(r, kFromNist)) {
@@ -106,12 +105,11 @@ void ClockUpdateDialog(program::Device& device) {
                         : Checked(result, kFromNist) ? kClockFromNist
                                                      : kNoClockUpdate;
     settings.UpdateSetupRecord(setup);
-    StoreTimeServer(device, std::string(Trimmed(FieldText(result, kTimeServer))));
+    StoreTimeServer(parts, clockRequests, std::string(Trimmed(FieldText(result, kTimeServer))));
 }
 
-void BluetoothTagSetupDialog(program::Device& device) {
-    core::Store& store = device.Store();
-    core::Settings& settings = store.GetSettings();
+void BluetoothTagSetupDialog(const SavedSetupParts& parts, comm::BluetoothTagLink& bluetoothLink) {
+    core::Settings& settings = parts.settings;
     const core::BluetoothTagSetup stored = settings.GetBluetoothTagSetup();
     const std::string parity = stored.parity < kParities.size() ? kParities[stored.parity] : kParities[0];
     platform::DialogRequest request;
@@ -126,7 +124,7 @@ void BluetoothTagSetupDialog(program::Device& device) {
                         ChoiceList(kStopBits, stored.stopBits == kTwoStopBitsCode ? kTwoStopBits : kOneStopBit,
                                    {kOneStopBit, kTwoStopBits})};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(CheckBluetoothEntry);
     if (result.button != kOk) return;
 
@@ -146,13 +144,12 @@ void BluetoothTagSetupDialog(program::Device& device) {
     if (stopBits == kOneStopBit) bluetooth.stopBits = 0;
     if (stopBits == kTwoStopBits) bluetooth.stopBits = kTwoStopBitsCode;
     settings.UpdateBluetoothTagSetup(bluetooth);
-    store.GetStoreFiles().SaveOptionFile();
-    device.BluetoothTags().ReopenBluetoothTagPort();
+    parts.storeFiles.SaveOptionFile();
+    bluetoothLink.ReopenBluetoothTagPort();
 }
 
-void NetworkTagSetupDialog(program::Device& device) {
-    core::Store& store = device.Store();
-    core::Settings& settings = store.GetSettings();
+void NetworkTagSetupDialog(const SavedSetupParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::NetworkTagSetup stored = settings.GetNetworkTagSetup();
     platform::DialogRequest request;
     request.name = "Network TCP/IP Tag Transmission Setup";
@@ -162,7 +159,7 @@ void NetworkTagSetupDialog(program::Device& device) {
                         TextField(kIpAddress, Text(core::TextOf(stored.ipAddress)), sizeof stored.ipAddress - 1),
                         TextField(kPort, std::to_string(stored.port), 6)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(CheckNetworkEntry);
     if (result.button != kOk) return;
 
@@ -173,7 +170,7 @@ void NetworkTagSetupDialog(program::Device& device) {
     core::SetText(network.ipAddress, std::string(Trimmed(FieldText(result, kIpAddress))).c_str());
     network.port = *DigitsValue(FieldText(result, kPort));
     settings.UpdateNetworkTagSetup(network);
-    store.GetStoreFiles().SaveOptionFile();
+    parts.storeFiles.SaveOptionFile();
 }
 
 }  // namespace ui::setup

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/records/record_layout.h"
-#include "core/store/store.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/server_accounts.h"
 #include "ui/dialogs/setup/setup_form.h"
@@ -52,26 +51,26 @@ std::optional<Refusal> CheckFtpEntry(const platform::DialogResult& r) {
 
 }  // namespace
 
-void FtpServersDialog(program::Device& device) {
+void FtpServersDialog(const ServerAccountParts& parts) {
     for (;;) {
         platform::DialogRequest request;
         request.name = "FTP Server Setup";
         for (int server = 0; server < core::kFtpSetupCount; ++server) request.buttons.push_back(ServerButton(server));
         request.buttons.push_back(kFinish);
         request.defaultButton = core::kFtpSetupCount;
-        const platform::DialogResult result = device.Shell().RunDialog(request);
+        const platform::DialogResult result = parts.shell.RunDialog(request);
         int chosen = -1;
         for (int server = 0; server < core::kFtpSetupCount; ++server) {
             if (result.button == ServerButton(server)) chosen = server;
         }
         if (chosen == -1) return;  // Finish, or the window closed
-        FtpSetupDialog(device, chosen);
+        FtpSetupDialog(parts, chosen);
     }
 }
 
-void FtpSetupDialog(program::Device& device, int server) {
+void FtpSetupDialog(const ServerAccountParts& parts, int server) {
     if (server < 0 || server >= core::kFtpSetupCount) return;
-    core::Settings& settings = device.Store().GetSettings();
+    core::Settings& settings = parts.settings;
     const core::FtpSetupRecord stored = settings.GetFTPSetupData(server);
     platform::DialogRequest request;
     request.name = "FTP Setup";
@@ -83,10 +82,10 @@ void FtpSetupDialog(program::Device& device, int server) {
                         TextField(kPath, Text(core::TextOf(stored.path)), Capacity(stored.path)),
                         TextField(kUser, Text(core::TextOf(stored.userName)), Capacity(stored.userName)),
                         PasswordField(kPassword, "", Capacity(stored.password)),
-                        TextField(kCaFile, ShownFtpCaFile(device), kCaFileLength),
-                        TlsChoiceControl(ShownFtpTls(device, server))};
+                        TextField(kCaFile, ShownFtpCaFile(parts), kCaFileLength),
+                        TlsChoiceControl(ShownFtpTls(parts, server))};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     form.SetPassword(kPassword, Text(core::TextOf(stored.password)));
     const platform::DialogResult result = form.Run(CheckFtpEntry);
     if (result.button != kOk) return;
@@ -104,8 +103,8 @@ void FtpSetupDialog(program::Device& device, int server) {
     // A changed server deserves its errors logged again at once.
     const std::uint8_t noErrors[8] = {};
     settings.FtpStatus().UpdateFTPSetupStatus(server, noErrors, 0);
-    StoreFtpCaFile(device, std::string(Trimmed(FieldText(result, kCaFile))));
-    StoreFtpTls(device, server, AnsweredTls(result));
+    StoreFtpCaFile(parts, std::string(Trimmed(FieldText(result, kCaFile))));
+    StoreFtpTls(parts, server, AnsweredTls(result));
 }
 
 }  // namespace ui::setup

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/records/record_layout.h"
-#include "core/store/store.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/server_accounts.h"
 #include "ui/dialogs/setup/setup_form.h"
@@ -60,8 +59,8 @@ void HostLinkSetupDialog(const SetupParts& parts) {
     settings.UpdateHostSetupData(host);
 }
 
-void EmailSetupDialog(program::Device& device) {
-    core::Settings& settings = device.Store().GetSettings();
+void EmailSetupDialog(const ServerAccountParts& parts) {
+    core::Settings& settings = parts.settings;
     const core::EmailSetupRecord stored = settings.GetEmailSetupData();
     platform::DialogRequest request;
     request.name = "Email Setup";
@@ -72,10 +71,10 @@ void EmailSetupDialog(program::Device& device) {
         TextField("Reply Address", Text(core::TextOf(stored.replyAddress)), Capacity(stored.replyAddress)),
         TextField("User Name", Text(core::TextOf(stored.userName)), Capacity(stored.userName)),
         PasswordField("Password", "", Capacity(stored.password)),
-        TextField(kCaFile, ShownCaFile(device), kCaFileLength),
-        TlsChoiceControl(ShownSmtpTls(device))};
+        TextField(kCaFile, ShownCaFile(parts), kCaFileLength),
+        TlsChoiceControl(ShownSmtpTls(parts))};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     form.SetPassword("Password", Text(core::TextOf(stored.password)));
     const platform::DialogResult result = form.Run([](const platform::DialogResult& r) -> std::optional<Refusal> {
         if (auto refusal = Refused(core::CheckEmailPort(FieldText(r, "Port")))) return refusal;
@@ -93,8 +92,8 @@ void EmailSetupDialog(program::Device& device) {
     core::SetText(email.userName, FieldText(result, "User Name").c_str());
     core::SetText(email.password, form.Password(result, "Password").c_str());
     settings.UpdateEmailSetupData(email);
-    StoreCaFile(device, std::string(Trimmed(FieldText(result, kCaFile))));
-    StoreSmtpTls(device, AnsweredTls(result));
+    StoreCaFile(parts, std::string(Trimmed(FieldText(result, kCaFile))));
+    StoreSmtpTls(parts, AnsweredTls(result));
 }
 
 void EmailAddressesDialog(const SetupParts& parts) {

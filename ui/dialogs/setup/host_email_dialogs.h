@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program/device.h"
+#include "ui/dialogs/setup/server_accounts.h"
 #include "ui/dialogs/setup/setup_form.h"
 
 // The communications setup dialogs of the host link and the e-mail sender. Each reads the stored values when
@@ -18,7 +18,7 @@ void HostLinkSetupDialog(const SetupParts& parts);
 // "Password" 20 (hidden), and the mail server's "TLS CA File" (a PEM file trusted beside the system's store,
 // kept in the accounts file). A port that is not all digits is refused: "Port must contain all digits."
 // (caption "Email Server Setup"), and so is a file name with a control character.
-void EmailSetupDialog(program::Device& device);
+void EmailSetupDialog(const ServerAccountParts& parts);
 
 // "Email Address Setup": the first seven send-to addresses, 40 characters each.
 void EmailAddressesDialog(const SetupParts& parts);

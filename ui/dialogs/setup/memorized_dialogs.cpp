@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/saves/store_files.h"
-#include "core/store/store.h"
 #include "core/text/text_helpers.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/setup_form.h"
@@ -84,7 +83,7 @@ void DeleteEntry(core::Settings& settings, const MemorizedField& field, int entr
 }
 
 // "Add Memorized Data": the new entry, past the setup lock and its checks; empty when closed.
-std::string AskNewEntry(program::Device& device, const MemorizedField& field) {
+std::string AskNewEntry(const SavedSetupParts& parts, const MemorizedField& field) {
     const int length =
         field.kind == core::MemorizedListKind::Initials ? core::kInitialTextSize - 1 : core::kMemorizedTextSize - 1;
     platform::DialogRequest request;
@@ -98,7 +97,7 @@ std::string AskNewEntry(program::Device& device, const MemorizedField& field) {
         if (initials && !text.empty()) core::PadInitial(text);
         return text;
     };
-    SetupForm form(device.Shell(), device.Store().GetSettings(), request);
+    SetupForm form(parts.shell, parts.settings, request);
     const platform::DialogResult result = form.Run([&](const platform::DialogResult& r) -> std::optional<Refusal> {
         const std::string text = entered(r);
         if (text.empty()) return Refusal{"Information was not entered in the data field.", "Add Memorized Data"};
@@ -111,9 +110,8 @@ std::string AskNewEntry(program::Device& device, const MemorizedField& field) {
     return entered(result);
 }
 
-void MemorizedEntriesDialog(program::Device& device, const MemorizedField& field) {
-    core::Store& store = device.Store();
-    core::Settings& settings = store.GetSettings();
+void MemorizedEntriesDialog(const SavedSetupParts& parts, const MemorizedField& field) {
+    core::Settings& settings = parts.settings;
     std::string selected;
     for (;;) {
         const std::vector<std::string> entries = Entries(settings, field);
@@ -123,23 +121,23 @@ void MemorizedEntriesDialog(program::Device& device, const MemorizedField& field
         request.controls = {Heading("Field", field.name), ChoiceList(kEntries, selected, entries)};
         request.buttons = {"Add", "Delete", kFinish};
         request.defaultButton = 2;
-        const platform::DialogResult result = device.Shell().RunDialog(request);
+        const platform::DialogResult result = parts.shell.RunDialog(request);
         selected = result.Value(kEntries);
         if (result.button == "Add") {
-            const std::string added = AskNewEntry(device, field);
+            const std::string added = AskNewEntry(parts, field);
             if (added.empty()) continue;
             AddEntry(settings, field, added);
-            store.GetStoreFiles().SaveOptionFile();
+            parts.storeFiles.SaveOptionFile();
             selected = added;
         } else if (result.button == "Delete") {
             const auto at = std::find(entries.begin(), entries.end(), selected);
             if (selected.empty() || at == entries.end()) {
-                ShowError(device.Shell(), "You must select memorized item to delete.", "Memorized Field Delete");
+                ShowError(parts.shell, "You must select memorized item to delete.", "Memorized Field Delete");
                 continue;
             }
-            if (!SetupUnlocked(device.Shell(), settings)) continue;
+            if (!SetupUnlocked(parts.shell, settings)) continue;
             DeleteEntry(settings, field, static_cast<int>(at - entries.begin()));
-            store.GetStoreFiles().SaveOptionFile();
+            parts.storeFiles.SaveOptionFile();
             selected.clear();
         } else {
             return;  // Finish, or the window closed
@@ -149,10 +147,10 @@ void MemorizedEntriesDialog(program::Device& device, const MemorizedField& field
 
 }  // namespace
 
-void MemorizedDataDialog(program::Device& device) {
+void MemorizedDataDialog(const SavedSetupParts& parts) {
     std::string selected;
     for (;;) {
-        const std::vector<MemorizedField> fields = MemorizedFields(device.Store().GetSettings());
+        const std::vector<MemorizedField> fields = MemorizedFields(parts.settings);
         std::vector<std::string> names;
         for (const MemorizedField& field : fields) names.push_back(field.name);
         platform::DialogRequest request;
@@ -160,13 +158,13 @@ void MemorizedDataDialog(program::Device& device) {
         request.controls = {ChoiceList(kFields, selected, names)};
         request.buttons = {"Select", kFinish};
         request.defaultButton = 1;
-        const platform::DialogResult result = device.Shell().RunDialog(request);
+        const platform::DialogResult result = parts.shell.RunDialog(request);
         if (result.button != "Select") return;
         selected = result.Value(kFields);
         const auto chosen = std::find(names.begin(), names.end(), selected);
         // Nothing chosen: the list stays up for a choice.
         if (chosen != names.end())
-            MemorizedEntriesDialog(device, fields[static_cast<std::size_t>(chosen - names.begin())]);
+            MemorizedEntriesDialog(parts, fields[static_cast<std::size_t>(chosen - names.begin())]);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program/device.h"
+#include "ui/dialogs/setup/setup_form.h"
 
 namespace ui::setup {
 
@@ -12,6 +12,6 @@ namespace ui::setup {
 // and "Delete" (without a choice: "You must select memorized item to delete.", caption
 // "Memorized Field Delete"). Each change passes the setup lock first and is saved at once. User-interface
 // thread only.
-void MemorizedDataDialog(program::Device& device);
+void MemorizedDataDialog(const SavedSetupParts& parts);
 
 }  // namespace ui::setup

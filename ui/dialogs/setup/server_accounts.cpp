@@ -7,7 +7,8 @@
 #include "comm/clock_synchronisation.h"
 #include "core/logs/diagnostics.h"
 #include "core/settings/maker_accounts.h"
-#include "core/store/store.h"
+#include "core/settings/settings.h"
+#include "platform/data_folder.h"
 #include "ui/dialogs/setup/entry_checks.h"
 #include "ui/dialogs/setup/setup_form.h"
 
@@ -18,10 +19,10 @@ namespace {
 constexpr int kDaytimePort = 13;
 const core::MakerAccounts kDefaults{};
 
-bool Save(program::Device& device, const char* key, const std::string& value, std::string_view caption) {
-    if (core::SaveAccountValues(device.Folder(), {{key, value}})) return true;
-    device.Diagnostics().WriteMaintLog(std::string("Could not write ") + std::string(core::kMakerAccountsFileName));
-    ShowError(device.Shell(), "The server setting could not be saved in \"maker accounts.conf\".", caption);
+bool Save(const ServerAccountParts& parts, const char* key, const std::string& value, std::string_view caption) {
+    if (core::SaveAccountValues(parts.folder, {{key, value}})) return true;
+    parts.diagnostics.WriteMaintLog(std::string("Could not write ") + std::string(core::kMakerAccountsFileName));
+    ShowError(parts.shell, "The server setting could not be saved in \"maker accounts.conf\".", caption);
     return false;
 }
 
@@ -34,16 +35,16 @@ bool HasControlCharacter(std::string_view text) {
     return false;
 }
 
-std::string ShownCaFile(program::Device& device) {
-    return core::LoadMakerAccounts(device.Folder(), nullptr).smtpCaFile;
+std::string ShownCaFile(const ServerAccountParts& parts) {
+    return core::LoadMakerAccounts(parts.folder, nullptr).smtpCaFile;
 }
 
-std::string ShownFtpCaFile(program::Device& device) {
-    return core::LoadMakerAccounts(device.Folder(), nullptr).ftpCaFile;
+std::string ShownFtpCaFile(const ServerAccountParts& parts) {
+    return core::LoadMakerAccounts(parts.folder, nullptr).ftpCaFile;
 }
 
-std::string ShownTimeServer(program::Device& device) {
-    const core::MakerAccounts accounts = core::LoadMakerAccounts(device.Folder(), nullptr);
+std::string ShownTimeServer(const ServerAccountParts& parts) {
+    const core::MakerAccounts accounts = core::LoadMakerAccounts(parts.folder, nullptr);
     if (!accounts.nistTimeServerNamed) return {};
     const bool v6 = accounts.nistTimeHost.find(':') != std::string::npos;
     if (accounts.nistTimePort == kDaytimePort) return accounts.nistTimeHost;
@@ -51,16 +52,16 @@ std::string ShownTimeServer(program::Device& device) {
            std::to_string(accounts.nistTimePort);
 }
 
-void StoreCaFile(program::Device& device, const std::string& path) {
-    if (path == ShownCaFile(device)) return;
-    if (!Save(device, "smtp_ca_file", path, "Email Server Setup")) return;
-    device.Store().GetSettings().CaFiles().UpdateSmtpCaFile(path);
+void StoreCaFile(const ServerAccountParts& parts, const std::string& path) {
+    if (path == ShownCaFile(parts)) return;
+    if (!Save(parts, "smtp_ca_file", path, "Email Server Setup")) return;
+    parts.settings.CaFiles().UpdateSmtpCaFile(path);
 }
 
-void StoreFtpCaFile(program::Device& device, const std::string& path) {
-    if (path == ShownFtpCaFile(device)) return;
-    if (!Save(device, "ftp_ca_file", path, "Status")) return;
-    device.Store().GetSettings().CaFiles().UpdateFtpCaFile(path);
+void StoreFtpCaFile(const ServerAccountParts& parts, const std::string& path) {
+    if (path == ShownFtpCaFile(parts)) return;
+    if (!Save(parts, "ftp_ca_file", path, "Status")) return;
+    parts.settings.CaFiles().UpdateFtpCaFile(path);
 }
 
 platform::DialogControl TlsChoiceControl(core::TlsChoice shown) {
@@ -75,12 +76,12 @@ platform::DialogControl TlsChoiceControl(core::TlsChoice shown) {
     return control;
 }
 
-core::TlsChoice ShownSmtpTls(program::Device& device) {
-    return core::LoadMakerAccounts(device.Folder(), nullptr).smtpTls;
+core::TlsChoice ShownSmtpTls(const ServerAccountParts& parts) {
+    return core::LoadMakerAccounts(parts.folder, nullptr).smtpTls;
 }
 
-core::TlsChoice ShownFtpTls(program::Device& device, int server) {
-    const core::MakerAccounts accounts = core::LoadMakerAccounts(device.Folder(), nullptr);
+core::TlsChoice ShownFtpTls(const ServerAccountParts& parts, int server) {
+    const core::MakerAccounts accounts = core::LoadMakerAccounts(parts.folder, nullptr);
     return server >= 0 && server < static_cast<int>(accounts.ftpTls.size())
                ? accounts.ftpTls[static_cast<std::size_t>(server)]
                : core::TlsChoice::kWhenOffered;
@@ -98,28 +99,29 @@ std::string StoredTlsText(core::TlsChoice choice) {
 
 }  // namespace
 
-void StoreSmtpTls(program::Device& device, core::TlsChoice choice) {
-    if (choice == ShownSmtpTls(device)) return;
-    if (!Save(device, std::string(core::kSmtpTlsKey).c_str(), StoredTlsText(choice), "Email Server Setup")) return;
-    device.Store().GetSettings().Tls().UpdateSmtp(choice);
+void StoreSmtpTls(const ServerAccountParts& parts, core::TlsChoice choice) {
+    if (choice == ShownSmtpTls(parts)) return;
+    if (!Save(parts, std::string(core::kSmtpTlsKey).c_str(), StoredTlsText(choice), "Email Server Setup")) return;
+    parts.settings.Tls().UpdateSmtp(choice);
 }
 
-void StoreFtpTls(program::Device& device, int server, core::TlsChoice choice) {
+void StoreFtpTls(const ServerAccountParts& parts, int server, core::TlsChoice choice) {
     if (server < 0 || server >= static_cast<int>(std::size(core::kFtpTlsKeys))) return;
-    if (choice == ShownFtpTls(device, server)) return;
+    if (choice == ShownFtpTls(parts, server)) return;
     const std::string key(core::kFtpTlsKeys[server]);
-    if (!Save(device, key.c_str(), StoredTlsText(choice), "Status")) return;
-    device.Store().GetSettings().Tls().UpdateFtp(server, choice);
+    if (!Save(parts, key.c_str(), StoredTlsText(choice), "Status")) return;
+    parts.settings.Tls().UpdateFtp(server, choice);
 }
 
-void StoreTimeServer(program::Device& device, const std::string& text) {
-    if (text == ShownTimeServer(device)) return;
+void StoreTimeServer(const ServerAccountParts& parts, comm::ClockSynchronisation& clockRequests,
+                     const std::string& text) {
+    if (text == ShownTimeServer(parts)) return;
     std::string host = kDefaults.nistTimeHost;
     int port = kDefaults.nistTimePort;
     const bool named = !text.empty() && core::ParseTimeServer(text, host, port);
     if (!text.empty() && !named) return;  // the dialog refuses such a text
-    if (!Save(device, "nist_time_server", text, "Automatic Clock Update")) return;
-    device.ClockRequests().SetTimeServer(std::move(host), port, named);
+    if (!Save(parts, "nist_time_server", text, "Automatic Clock Update")) return;
+    clockRequests.SetTimeServer(std::move(host), port, named);
 }
 
 }  // namespace ui::setup

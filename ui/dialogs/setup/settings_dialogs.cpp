@@ -101,8 +101,8 @@ void ReaderIdentifierDialog(const SetupParts& parts) {
     settings.UpdateSetupRecord(setup);
 }
 
-void UserFieldNamesDialog(program::Device& device) {
-    core::Store& store = device.Store();
+void UserFieldNamesDialog(const SetupFileParts& parts) {
+    core::Store& store = parts.store;
     core::Settings& settings = store.GetSettings();
     constexpr int kNamedFields = 7;  // User 1 to User 7; Status and Consist keep their names
     platform::DialogRequest request;
@@ -113,7 +113,7 @@ void UserFieldNamesDialog(program::Device& device) {
         request.controls.push_back(TextField(label, settings.GetUserName(field), core::kMemorizedTextSize - 1));
     }
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) {
         // Closing the dialog is also how the device takes a setup file the PC has just placed.

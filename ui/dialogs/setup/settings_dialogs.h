@@ -1,6 +1,5 @@
 #pragma once
 
-#include "program/device.h"
 #include "ui/dialogs/setup/setup_form.h"
 
 // The setup dialogs of single settings records: contact information, default values, the reader identifier,
@@ -21,7 +20,7 @@ void ReaderIdentifierDialog(const SetupParts& parts);
 // "User Field Name Setup": the names of User 1 to User 7, 20 characters each. Cancel loads the PC's setup
 // file when one is waiting, without any message; not while the setup is locked, since the lock guards every
 // setup change.
-void UserFieldNamesDialog(program::Device& device);
+void UserFieldNamesDialog(const SetupFileParts& parts);
 
 // "OEM Folder Setup": the transmit and status folders, 39 characters each.
 void OemFolderDialog(const SetupParts& parts);

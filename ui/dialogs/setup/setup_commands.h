@@ -1,6 +1,8 @@
 #pragma once
 
-#include "program/device.h"
+namespace program {
+class Device;
+}  // namespace program
 
 // The Setup menu's commands that open the setup dialogs, for the window's command dispatch (which both the
 // window and the headless program run). "Lock Setup Parameters" belongs to the window, which also greys its

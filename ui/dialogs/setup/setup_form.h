@@ -10,12 +10,30 @@
 #include "core/settings/settings.h"
 #include "platform/shell.h"
 
+namespace core {
+class Store;
+class StoreFiles;
+}  // namespace core
+
 namespace ui::setup {
 
 // What most setup dialogs use: the settings they show and store, and the shell they are shown on. A dialog
-// that needs more of the program takes the program (or its own parts).
+// that needs more of the program takes its own parts struct.
 struct SetupParts {
     core::Settings& settings;
+    platform::Shell& shell;
+};
+
+// The setup dialogs that save the settings file as soon as they store.
+struct SavedSetupParts {
+    core::Settings& settings;
+    core::StoreFiles& storeFiles;
+    platform::Shell& shell;
+};
+
+// The setup dialogs that load the PC's setup file, which replaces the store's setup as a whole.
+struct SetupFileParts {
+    core::Store& store;
     platform::Shell& shell;
 };
 

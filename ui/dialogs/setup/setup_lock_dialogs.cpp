@@ -48,11 +48,11 @@ void SetupPasswordDialog(const SetupParts& parts) {
     settings.UpdateSetupRecord(setup);
 }
 
-void LoadSetupFile(program::Device& device) {
-    core::Store& store = device.Store();
-    if (!SetupUnlocked(device.Shell(), store.GetSettings())) return;
+void LoadSetupFile(const SetupFileParts& parts) {
+    core::Store& store = parts.store;
+    if (!SetupUnlocked(parts.shell, store.GetSettings())) return;
     constexpr char kCaption[] = "Load Setup File";
-    platform::Shell& shell = device.Shell();
+    platform::Shell& shell = parts.shell;
     switch (store.LoadSetupFromPc()) {
         case core::kSetupImportLoaded:
             shell.MessageBox("The PC's Setup File has been loaded.", kCaption, platform::BoxButtons::Ok,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "program/device.h"
 #include "ui/dialogs/setup/setup_form.h"
 
 // The setup lock's own dialogs and the PC's setup file. User-interface thread only.
@@ -17,6 +16,6 @@ void SetupPasswordDialog(const SetupParts& parts);
 // vehicles in memory are emptied until the next start) and the outcome shown under the caption "Load Setup
 // File": "The PC's Setup File has been loaded." (information), "The PC's Setup File cannot be found." or
 // "The PC's Setup File is bad." (error; the settings file is then read again).
-void LoadSetupFile(program::Device& device);
+void LoadSetupFile(const SetupFileParts& parts);
 
 }  // namespace ui::setup

@@ -7,7 +7,7 @@
 
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
-#include "core/store/store.h"
+#include "core/tables/track_tables.h"
 #include "core/text/text_helpers.h"
 #include "ui/dialogs/setup/setup_form.h"
 
@@ -44,15 +44,15 @@ int SpotOfEntry(const std::string& entry) {
 }
 
 // "Rename Track Spot": the new name of one spot, stored at once.
-void RenameSpot(program::Device& device, int track, int spot) {
-    core::TrackTables& tracks = device.Store().GetTracks();
+void RenameSpot(const TrackParts& parts, int track, int spot) {
+    core::TrackTables& tracks = parts.tracks;
     const core::SpotCodeRecord stored = tracks.GetSpotCodeData(track);
     platform::DialogRequest request;
     request.name = "Rename Track Spot";
     request.controls = {Heading("Spot Number", "Spot Number: " + std::to_string(spot + 1)),
                         TextField(kSpotName, std::string(core::TextOf(stored.names[spot])), core::kSpotNameSize - 1)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), device.Store().GetSettings(), request);
+    SetupForm form(parts.shell, parts.settings, request);
     const platform::DialogResult result = form.Run([&](const platform::DialogResult& r) -> std::optional<Refusal> {
         const std::string name = FieldText(r, kSpotName);
         if (core::IsBlankText(name) == 1) return Refusal{"Name was not entered in spot field", "Rename Spot"};
@@ -72,9 +72,9 @@ void RenameSpot(program::Device& device, int track, int spot) {
 
 }  // namespace
 
-void SpotNameSetupDialog(program::Device& device, int track) {
-    core::TrackTables& tracks = device.Store().GetTracks();
-    platform::Shell& shell = device.Shell();
+void SpotNameSetupDialog(const TrackParts& parts, int track) {
+    core::TrackTables& tracks = parts.tracks;
+    platform::Shell& shell = parts.shell;
     const core::SpotCodeRecord stored = tracks.GetSpotCodeData(track);
     std::string from = stored.numbering == core::kSpotsFromSouthEast
                            ? kSouthEast
@@ -89,7 +89,7 @@ void SpotNameSetupDialog(program::Device& device, int track) {
         request.controls = entered;
         request.controls.push_back(ChoiceList(kSpots, "", SpotEntries(tracks.GetSpotCodeData(track))));
         request.buttons = {kOk, "Rename", kCancel};
-        SetupForm form(shell, device.Store().GetSettings(), request);
+        SetupForm form(shell, parts.settings, request);
         const platform::DialogResult result = form.Run([](const platform::DialogResult& r) -> std::optional<Refusal> {
             const std::string total = FieldText(r, kTotal);
             if (core::IsDigitText(total) != 1)
@@ -108,7 +108,7 @@ void SpotNameSetupDialog(program::Device& device, int track) {
             if (spot == -1) {
                 ShowError(shell, "You must select a spot.", kCaption);
             } else {
-                RenameSpot(device, track, spot);
+                RenameSpot(parts, track, spot);
             }
             continue;
         }

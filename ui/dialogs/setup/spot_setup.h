@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program/device.h"
+#include "ui/dialogs/setup/track_options.h"
 
 // The spots of one track of the working track table. User-interface thread only.
 namespace ui::setup {
@@ -10,6 +10,6 @@ namespace ui::setup {
 // OK passes the setup lock and the checks (caption "Spot Code Setup"): not digits, "The total number of spots
 // must be all digits."; above 100, "You have exceeded the limit on allowable spots.  The system will enter
 // the maximum number of spots allowed in this field." and the field shows 100 for the next OK.
-void SpotNameSetupDialog(program::Device& device, int track);
+void SpotNameSetupDialog(const TrackParts& parts, int track);
 
 }  // namespace ui::setup

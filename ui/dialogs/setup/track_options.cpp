@@ -6,7 +6,7 @@
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
 #include "core/saves/store_files.h"
-#include "core/store/store.h"
+#include "core/tables/track_tables.h"
 #include "ui/dialogs/setup/setup_form.h"
 
 namespace ui::setup {
@@ -44,13 +44,13 @@ void CopySendParameters(const core::TrackRecord& from, core::TrackRecord& to) {
 
 }  // namespace
 
-void TrackTypeDialog(program::Device& device, int track) {
-    core::TrackTables& tracks = device.Store().GetTracks();
+void TrackTypeDialog(const TrackParts& parts, int track) {
+    core::TrackTables& tracks = parts.tracks;
     platform::DialogRequest request;
     request.name = "Track Type";
     request.controls = {CheckBox("Use track spots", tracks.GetTrackData(track).useSpots == 1)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), device.Store().GetSettings(), request);
+    SetupForm form(parts.shell, parts.settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     core::TrackRecord record = tracks.GetTrackData(track);
@@ -58,8 +58,8 @@ void TrackTypeDialog(program::Device& device, int track) {
     tracks.UpdateTrackData(track, record, true);
 }
 
-void T94TrackDataDialog(program::Device& device, int track) {
-    core::TrackTables& tracks = device.Store().GetTracks();
+void T94TrackDataDialog(const TrackParts& parts, int track) {
+    core::TrackTables& tracks = parts.tracks;
     const core::TrackRecord stored = tracks.GetTrackData(track);
     platform::DialogRequest request;
     request.name = "T94 Track Data";
@@ -71,7 +71,7 @@ void T94TrackDataDialog(program::Device& device, int track) {
                         TextField("Zone", Text(core::TextOf(stored.zone)), sizeof stored.zone - 1),
                         TextField("Spot", Text(core::TextOf(stored.spotCode)), sizeof stored.spotCode - 1)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), device.Store().GetSettings(), request);
+    SetupForm form(parts.shell, parts.settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     core::TrackRecord record = tracks.GetTrackData(track);
@@ -84,10 +84,9 @@ void T94TrackDataDialog(program::Device& device, int track) {
     tracks.UpdateTrackData(track, record, true);
 }
 
-void SendTrackSetupDialog(program::Device& device, int track) {
-    core::Store& store = device.Store();
-    core::TrackTables& tracks = store.GetTracks();
-    platform::Shell& shell = device.Shell();
+void SendTrackSetupDialog(const TrackParts& parts, int track) {
+    core::TrackTables& tracks = parts.tracks;
+    platform::Shell& shell = parts.shell;
     const core::TrackRecord stored = tracks.GetTrackData(track);
     const std::string layout = stored.sendEdiText == 1 ? kSendEdi : (stored.sendExcelText == 1 ? kSendExcel : kSendT94);
     platform::DialogRequest request;
@@ -101,7 +100,7 @@ void SendTrackSetupDialog(program::Device& device, int track) {
                         CheckBox(kAutoSend, stored.autoSend == 1),
                         CheckBox(kSendEmpty, stored.sendEmptyTrack == 1)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(shell, store.GetSettings(), request);
+    SetupForm form(shell, parts.settings, request);
     const platform::DialogResult result = form.Run([](const platform::DialogResult& r) -> std::optional<Refusal> {
         if (!Checked(r, kViaEmail) && !Checked(r, kViaFtp) && !Checked(r, kViaMakerFtp) && !Checked(r, kViaHost)) {
             return Refusal{"You must check a method for sending the track consist.", kSendCaption};
@@ -128,7 +127,7 @@ void SendTrackSetupDialog(program::Device& device, int track) {
         shell.MessageBox("Do you want to update all the tracks with these same Send parameters?", kSendCaption,
                          platform::BoxButtons::YesNo, platform::BoxIcon::Question) == platform::BoxResult::Yes;
     {
-        const core::SaveBatch batch(store.GetStoreFiles());
+        const core::SaveBatch batch(parts.storeFiles);
         tracks.UpdateTrackData(track, chosen, true);
         if (all) {
             for (int i = 0; i < core::kTrackCount; ++i) {
@@ -145,8 +144,8 @@ void SendTrackSetupDialog(program::Device& device, int track) {
     }
 }
 
-void EmailCommentsDialog(program::Device& device, int track) {
-    core::TrackTables& tracks = device.Store().GetTracks();
+void EmailCommentsDialog(const TrackParts& parts, int track) {
+    core::TrackTables& tracks = parts.tracks;
     const core::TrackRecord stored = tracks.GetTrackData(track);
     platform::DialogRequest request;
     request.name = "Email Comments";
@@ -154,7 +153,7 @@ void EmailCommentsDialog(program::Device& device, int track) {
     request.controls = {TextField("T94 Comment", Text(core::TextOf(stored.t94Comment)), sizeof stored.t94Comment - 1),
                         TextField("Email Text", Text(core::TextOf(stored.emailText)), sizeof stored.emailText - 1)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), device.Store().GetSettings(), request);
+    SetupForm form(parts.shell, parts.settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     core::TrackRecord record = tracks.GetTrackData(track);

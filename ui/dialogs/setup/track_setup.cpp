@@ -8,7 +8,8 @@
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
 #include "core/saves/store_files.h"
-#include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
 #include "core/text/text_helpers.h"
 #include "inventory/active_tracks.h"
 #include "inventory/inventory.h"
@@ -35,18 +36,18 @@ std::vector<std::string> SortedTrackNames(const core::TrackTables& tracks) {
     return names;
 }
 
-bool InventoryRunning(program::Device& device, std::string_view name) {
-    return inventory::SlotOfTrack(device.Inventory().GetActiveTracks(), name) != -1;
+bool InventoryRunning(const TrackSetupParts& parts, std::string_view name) {
+    return inventory::SlotOfTrack(parts.inventory.GetActiveTracks(), name) != -1;
 }
 
 // The name of "Add Track" or "Rename Track": checked, then the setup lock. Empty when the dialog was closed.
-std::string AskTrackName(program::Device& device, const char* dialog, const std::string& current, int self) {
-    core::TrackTables& tracks = device.Store().GetTracks();
+std::string AskTrackName(const TrackSetupParts& parts, const char* dialog, const std::string& current, int self) {
+    core::TrackTables& tracks = parts.tracks;
     platform::DialogRequest request;
     request.name = dialog;
     request.controls = {TextField(kTrackName, current, kNameLength)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), device.Store().GetSettings(), request);
+    SetupForm form(parts.shell, parts.settings, request);
     const platform::DialogResult result = form.Run([&](const platform::DialogResult& r) -> std::optional<Refusal> {
         const std::string name = FieldText(r, kTrackName);
         if (core::IsBlankText(name) == 1) return Refusal{"Name was not entered in track field", kCaption};
@@ -58,39 +59,36 @@ std::string AskTrackName(program::Device& device, const char* dialog, const std:
 }
 
 // "Add Track": a new track with the default setup and the default orientation. The selection it leaves.
-std::string AddTrack(program::Device& device) {
-    const std::string name = AskTrackName(device, "Add Track", "", -1);
+std::string AddTrack(const TrackSetupParts& parts) {
+    const std::string name = AskTrackName(parts, "Add Track", "", -1);
     if (name.empty()) return {};
-    core::Store& store = device.Store();
     core::TrackRecord track = core::TrackTables::DefaultTrack();
     core::SetText(track.name, name.c_str());
-    track.orientation = inventory::DefaultOrientationCode(store.GetSettings());
-    const core::SaveBatch batch(store.GetStoreFiles());
-    if (store.GetTracks().AddTrackData(track, core::TrackTables::EmptyStatus()) == -1) {
-        ShowError(device.Shell(), "Cannot add another track.  The maximum number of tracks has been entered.",
-                  kCaption);
+    track.orientation = inventory::DefaultOrientationCode(parts.settings);
+    const core::SaveBatch batch(parts.storeFiles);
+    if (parts.tracks.AddTrackData(track, core::TrackTables::EmptyStatus()) == -1) {
+        ShowError(parts.shell, "Cannot add another track.  The maximum number of tracks has been entered.", kCaption);
         return {};
     }
-    store.GetStoreFiles().SaveOptionFile();
-    store.GetStoreFiles().SaveRailCarFile();
+    parts.storeFiles.SaveOptionFile();
+    parts.storeFiles.SaveRailCarFile();
     return name;
 }
 
-void DeleteTrack(program::Device& device, int index) {
-    core::Store& store = device.Store();
-    core::TrackTables& tracks = store.GetTracks();
+void DeleteTrack(const TrackSetupParts& parts, int index) {
+    core::TrackTables& tracks = parts.tracks;
     if (index == core::kPhantomTrack)
-        return ShowError(device.Shell(), "You cannot delete the \"Phantom\" track.", kCaption);
+        return ShowError(parts.shell, "You cannot delete the \"Phantom\" track.", kCaption);
     if (tracks.GetTrackStatus(index).firstVehicle != -1) {
-        return ShowError(device.Shell(), "You cannot delete a track that has rail vehicles on it.", kCaption);
+        return ShowError(parts.shell, "You cannot delete a track that has rail vehicles on it.", kCaption);
     }
     const std::string name(core::TextOf(tracks.GetTrackData(index).name));
-    if (InventoryRunning(device, name)) {
-        return ShowError(device.Shell(), "You cannot delete a track whose inventory is running.", kCaption);
+    if (InventoryRunning(parts, name)) {
+        return ShowError(parts.shell, "You cannot delete a track whose inventory is running.", kCaption);
     }
-    if (!SetupUnlocked(device.Shell(), store.GetSettings())) return;
+    if (!SetupUnlocked(parts.shell, parts.settings)) return;
     // Nothing of the old track stays for the next track added in its place.
-    const core::SaveBatch batch(store.GetStoreFiles());
+    const core::SaveBatch batch(parts.storeFiles);
     tracks.UpdateTrackData(index, core::TrackTables::DefaultTrack(), true);
     tracks.UpdateTrackStatus(index, core::TrackTables::EmptyStatus(), true);
     tracks.UpdateSpotCodeData(index, core::TrackTables::DefaultSpots());
@@ -98,23 +96,22 @@ void DeleteTrack(program::Device& device, int index) {
 
 // "Rename Track": the vehicles on the track name their track, so they take the new name with it, and so do
 // the running inventory and a spot tag waiting for its vehicle.
-std::string RenameTrack(program::Device& device, int index) {
-    core::Store& store = device.Store();
-    core::TrackTables& tracks = store.GetTracks();
+std::string RenameTrack(const TrackSetupParts& parts, int index) {
+    core::TrackTables& tracks = parts.tracks;
     if (index == core::kPhantomTrack) {
-        ShowError(device.Shell(), "You cannot rename the \"Phantom\" track.", kCaption);
+        ShowError(parts.shell, "You cannot rename the \"Phantom\" track.", kCaption);
         return {};
     }
     core::TrackRecord track = tracks.GetTrackData(index);
     const std::string old(core::TextOf(track.name));
-    const std::string name = AskTrackName(device, "Rename Track", old, index);
+    const std::string name = AskTrackName(parts, "Rename Track", old, index);
     if (name.empty() || name == old) return old;
 
-    const core::SaveBatch batch(store.GetStoreFiles());
+    const core::SaveBatch batch(parts.storeFiles);
     core::SetText(track.name, name.c_str());
     tracks.UpdateTrackData(index, track, true);
-    store.GetVehicles().RenameTrackOfVehicles(index, name);
-    inventory::Inventory& inventory = device.Inventory();
+    parts.vehicles.RenameTrackOfVehicles(index, name);
+    inventory::Inventory& inventory = parts.inventory;
     inventory::ActiveTracks active = inventory.GetActiveTracks();
     for (int slot = 0; slot < inventory::kSlotCount; ++slot) {
         if (inventory::SlotActive(active, slot) && inventory::SlotName(active, slot) == old) {
@@ -132,9 +129,9 @@ std::string RenameTrack(program::Device& device, int index) {
 
 }  // namespace
 
-void TrackSetupDialog(program::Device& device) {
-    core::TrackTables& tracks = device.Store().GetTracks();
-    platform::Shell& shell = device.Shell();
+void TrackSetupDialog(const TrackSetupParts& parts) {
+    core::TrackTables& tracks = parts.tracks;
+    platform::Shell& shell = parts.shell;
     std::string selected;
     for (;;) {
         platform::DialogRequest request;
@@ -149,7 +146,7 @@ void TrackSetupDialog(program::Device& device) {
         const std::string& button = result.button;
         selected = result.Value(kTracks);
         if (button == "Add") {
-            const std::string added = AddTrack(device);
+            const std::string added = AddTrack(parts);
             if (!added.empty()) selected = added;
             continue;
         }
@@ -162,23 +159,23 @@ void TrackSetupDialog(program::Device& device) {
             continue;
         }
         if (button == "Delete") {
-            DeleteTrack(device, index);
+            DeleteTrack(parts, index);
         } else if (button == "Rename") {
-            selected = RenameTrack(device, index);
+            selected = RenameTrack(parts, index);
         } else if (button == "Type") {
             if (index == core::kPhantomTrack) {
                 ShowError(shell, "You cannot change the \"Phantom\" track type.", kCaption);
             } else {
-                TrackTypeDialog(device, index);
+                TrackTypeDialog(parts.OfTrack(), index);
             }
         } else if (button == "Spot Names") {
-            SpotNameSetupDialog(device, index);
+            SpotNameSetupDialog(parts.OfTrack(), index);
         } else if (button == "T94 Setup") {
-            T94TrackDataDialog(device, index);
+            T94TrackDataDialog(parts.OfTrack(), index);
         } else if (button == "Send Setup") {
-            SendTrackSetupDialog(device, index);
+            SendTrackSetupDialog(parts.OfTrack(), index);
         } else if (button == "Comments") {
-            EmailCommentsDialog(device, index);
+            EmailCommentsDialog(parts.OfTrack(), index);
         }
     }
 }

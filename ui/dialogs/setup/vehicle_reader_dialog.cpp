@@ -1,27 +1,26 @@
 #include "ui/dialogs/setup/vehicle_reader_dialog.h"
 
-#include "core/store/store.h"
 #include "devices/device_set.h"
 #include "ui/dialogs/setup/setup_form.h"
 
 namespace ui::setup {
 
-void VehicleReaderDialog(program::Device& device) {
+void VehicleReaderDialog(const SetupParts& parts, devices::DeviceSet& devices) {
     constexpr char kEnable[] = "Enable Vehicle AEI Reader";
-    core::Settings& settings = device.Store().GetSettings();
+    core::Settings& settings = parts.settings;
     const bool wasEnabled = settings.GetSetupRecord().VehicleReaderEnabled == 1;
     platform::DialogRequest request;
     request.name = "Enable Vehicle Mounted AEI Reader";
     request.controls = {CheckBox(kEnable, wasEnabled)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), settings, request);
+    SetupForm form(parts.shell, settings, request);
     const platform::DialogResult result = form.Run(nullptr);
     if (result.button != kOk) return;
     const bool enabled = Checked(result, kEnable);
     core::SetupRecord setup = settings.GetSetupRecord();
     setup.VehicleReaderEnabled = enabled ? 1 : 0;
     settings.UpdateSetupRecord(setup);
-    if (enabled != wasEnabled) device.Devices().SetVehicleReaderEnabled(enabled);
+    if (enabled != wasEnabled) devices.SetVehicleReaderEnabled(enabled);
 }
 
 }  // namespace ui::setup

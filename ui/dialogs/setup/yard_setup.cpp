@@ -7,7 +7,8 @@
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
 #include "core/saves/store_files.h"
-#include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
+#include "core/tables/track_tables.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_helpers.h"
 #include "inventory/active_tracks.h"
@@ -42,8 +43,8 @@ std::vector<std::string> SortedYardNames(const core::TrackTables& tracks) {
     return names;
 }
 
-bool InventoryRunning(program::Device& device) {
-    const inventory::ActiveTracks active = device.Inventory().GetActiveTracks();
+bool InventoryRunning(const TrackSetupParts& parts) {
+    const inventory::ActiveTracks active = parts.inventory.GetActiveTracks();
     return inventory::SlotActive(active, 0) || inventory::SlotActive(active, 1);
 }
 
@@ -57,13 +58,13 @@ bool YardHasVehicles(core::TrackTables& tracks, int yard) {
 }
 
 // The name of "Add Yard" or "Rename Yard", checked and past the setup lock; empty when closed.
-std::string AskYardName(program::Device& device, const char* dialog, const std::string& current, int self) {
-    core::TrackTables& tracks = device.Store().GetTracks();
+std::string AskYardName(const TrackSetupParts& parts, const char* dialog, const std::string& current, int self) {
+    core::TrackTables& tracks = parts.tracks;
     platform::DialogRequest request;
     request.name = dialog;
     request.controls = {TextField(kYardName, current, kNameLength)};
     request.buttons = {kOk, kCancel};
-    SetupForm form(device.Shell(), device.Store().GetSettings(), request);
+    SetupForm form(parts.shell, parts.settings, request);
     const platform::DialogResult result = form.Run([&](const platform::DialogResult& r) -> std::optional<Refusal> {
         const std::string name = FieldText(r, kYardName);
         if (core::IsBlankText(name) == 1) return Refusal{"A yard name was not entered.", kCaption};
@@ -74,16 +75,16 @@ std::string AskYardName(program::Device& device, const char* dialog, const std::
     return result.button == kOk ? FieldText(result, kYardName) : std::string();
 }
 
-std::string AddYard(program::Device& device) {
-    const std::string name = AskYardName(device, "Add Yard", "", -1);
+std::string AddYard(const TrackSetupParts& parts) {
+    const std::string name = AskYardName(parts, "Add Yard", "", -1);
     if (name.empty()) return {};
-    core::TrackTables& tracks = device.Store().GetTracks();
+    core::TrackTables& tracks = parts.tracks;
     core::YardRecord yard{};
     yard.inUse = 1;
     core::SetText(yard.name, name.c_str());
     const int index = tracks.AddYardData(yard);
     if (index == -1) {
-        ShowError(device.Shell(), "Cannot add another yard.  The maximum number of yards has been entered.", kCaption);
+        ShowError(parts.shell, "Cannot add another yard.  The maximum number of yards has been entered.", kCaption);
         return {};
     }
     tracks.ResetYardTrackSlot(index);  // a new yard starts without tracks
@@ -91,51 +92,49 @@ std::string AddYard(program::Device& device) {
     return name;
 }
 
-std::string RenameYard(program::Device& device, int index) {
-    core::Store& store = device.Store();
-    core::TrackTables& tracks = store.GetTracks();
+std::string RenameYard(const TrackSetupParts& parts, int index) {
+    core::TrackTables& tracks = parts.tracks;
     core::YardRecord yard = tracks.GetYardData(index);
     const std::string old(core::TextOf(yard.name));
-    const std::string name = AskYardName(device, "Rename Yard", old, index);
+    const std::string name = AskYardName(parts, "Rename Yard", old, index);
     if (name.empty() || name == old) return old;
-    const core::SaveBatch batch(store.GetStoreFiles());
+    const core::SaveBatch batch(parts.storeFiles);
     const bool current = tracks.CurrentYardIndex() == index;
     core::SetText(yard.name, name.c_str());
     tracks.UpdateYardData(index, yard, true);
     if (current) {
-        core::SetupRecord setup = store.GetSettings().GetSetupRecord();
+        core::SetupRecord setup = parts.settings.GetSetupRecord();
         core::SetText(setup.CurrentYard, name.c_str());
-        store.GetSettings().UpdateSetupRecord(setup);
+        parts.settings.UpdateSetupRecord(setup);
     }
     // The vehicles find their track list through their yard's name.
-    store.GetVehicles().RenameYardOfVehicles(old, name);
+    parts.vehicles.RenameYardOfVehicles(old, name);
     return name;
 }
 
-void DeleteYard(program::Device& device, int index) {
-    core::Store& store = device.Store();
-    core::TrackTables& tracks = store.GetTracks();
-    platform::Shell& shell = device.Shell();
+void DeleteYard(const TrackSetupParts& parts, int index) {
+    core::TrackTables& tracks = parts.tracks;
+    platform::Shell& shell = parts.shell;
     const std::string name(core::TextOf(tracks.GetYardData(index).name));
     const bool current = tracks.CurrentYardIndex() == index;
     if (YardHasVehicles(tracks, index)) {
         return ShowError(shell, "You cannot delete a yard that has rail vehicles on its tracks.", kCaption);
     }
-    if (current && InventoryRunning(device)) {
+    if (current && InventoryRunning(parts)) {
         return ShowError(shell, "You cannot change the yardd if there is an active track.", kCaption);
     }
     if (shell.MessageBox("Do you want to delete the " + name + " yard and all of its tracks?", kCaption,
                          platform::BoxButtons::YesNo, platform::BoxIcon::Question) != platform::BoxResult::Yes) {
         return;
     }
-    if (!SetupUnlocked(shell, store.GetSettings())) return;
-    const core::SaveBatch batch(store.GetStoreFiles());
+    if (!SetupUnlocked(shell, parts.settings)) return;
+    const core::SaveBatch batch(parts.storeFiles);
     if (current) {
         tracks.StoreYardTracks(index);  // the home tracks come back into the working tables
-        core::SetupRecord setup = store.GetSettings().GetSetupRecord();
+        core::SetupRecord setup = parts.settings.GetSetupRecord();
         core::SetText(setup.CurrentYard, "");
-        store.GetSettings().UpdateSetupRecord(setup);
-        store.GetStoreFiles().SaveRailCarFile();
+        parts.settings.UpdateSetupRecord(setup);
+        parts.storeFiles.SaveRailCarFile();
     }
     tracks.ResetYardTrackSlot(index);
     core::YardRecord yard = tracks.GetYardData(index);
@@ -146,10 +145,10 @@ void DeleteYard(program::Device& device, int index) {
 
 }  // namespace
 
-void YardSetupDialog(program::Device& device) {
-    core::TrackTables& tracks = device.Store().GetTracks();
-    platform::Shell& shell = device.Shell();
-    std::string selected(core::TextOf(device.Store().GetSettings().GetSetupRecord().CurrentYard));
+void YardSetupDialog(const TrackSetupParts& parts) {
+    core::TrackTables& tracks = parts.tracks;
+    platform::Shell& shell = parts.shell;
+    std::string selected(core::TextOf(parts.settings.GetSetupRecord().CurrentYard));
     for (;;) {
         platform::DialogRequest request;
         request.name = "Yard Setup";
@@ -164,7 +163,7 @@ void YardSetupDialog(program::Device& device) {
         const std::string& button = result.button;
         selected = result.Value(kYards);
         if (button == "Add") {
-            const std::string added = AddYard(device);
+            const std::string added = AddYard(parts);
             if (!added.empty()) selected = added;
             continue;
         }
@@ -175,14 +174,14 @@ void YardSetupDialog(program::Device& device) {
             continue;
         }
         if (button == "Delete") {
-            DeleteYard(device, index);
+            DeleteYard(parts, index);
         } else if (button == "Rename") {
-            selected = RenameYard(device, index);
-        } else if (tracks.CurrentYardIndex() != index && InventoryRunning(device)) {
+            selected = RenameYard(parts, index);
+        } else if (tracks.CurrentYardIndex() != index && InventoryRunning(parts)) {
             ShowError(shell, "You cannot change the yardd if there is an active track.", kCaption);
         } else {
             (void)tracks.SelectYard(index);  // an existing yard: it becomes (or stays) the current one
-            TrackSetupDialog(device);
+            TrackSetupDialog(parts);
         }
     }
 }

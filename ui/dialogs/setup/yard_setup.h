@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program/device.h"
+#include "ui/dialogs/setup/track_setup.h"
 
 // The yards, when the edition groups its tracks in yards. User-interface thread only.
 namespace ui::setup {
@@ -12,6 +12,6 @@ namespace ui::setup {
 // name was not entered.", "The yard name already exists." (case ignored). Rename carries the new name to the
 // vehicles of the yard and to the current yard. Delete asks first, refuses a yard with vehicles on its
 // tracks, and leaves nothing of the yard's tracks behind.
-void YardSetupDialog(program::Device& device);
+void YardSetupDialog(const TrackSetupParts& parts);
 
 }  // namespace ui::setup
