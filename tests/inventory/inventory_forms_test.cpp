@@ -171,8 +171,8 @@ TEST(InventoryFormsTest, APromptStoresTheChosenValueAndNothingForNoOrABadChoice)
         FormsFixture f(Fixture::EditionOptions(2));
         f.Read(TrackTagBytes('N', 1, "A1"));
         f.Read(f.Railcar("ABC ", 1));  // no memorized values yet: the program's own inventory asks nothing
-        f.Settings().AddMemorizedUser(0, "EMPTY");
-        f.Settings().AddMemorizedUser(0, "LOADED");
+        f.Settings().Memorized().AddMemorizedUser(0, "EMPTY");
+        f.Settings().Memorized().AddMemorizedUser(0, "LOADED");
         f.forms.answers = {c.answer};
         f.logic.RunAfterReadPrompts();
 

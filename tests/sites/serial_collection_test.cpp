@@ -9,10 +9,10 @@
 #include "core/tables/serial_numbers.h"
 #include "devices/device_set.h"
 #include "devices/scanner.h"
-#include "inventory/send_track_dialog.h"
 #include "platform/screens.h"
 #include "program/menu_commands.h"
 #include "tests/inventory/inventory_fixture.h"
+#include "ui/dialogs/send_track_dialog.h"
 
 namespace sites {
 namespace {
@@ -208,7 +208,7 @@ TEST(SerialCollectionTest, TheEndOffersTheTransmissionAsTheTrackIsSetUp) {
             EXPECT_EQ(boxes[0].caption, "End Serial Number Collection");
         }
         bool opened = false;
-        for (const auto& dialog : f.shell.Dialogs()) opened |= dialog.request.name == inventory::kSendTrackDialogName;
+        for (const auto& dialog : f.shell.Dialogs()) opened |= dialog.request.name == ui::kSendTrackDialogName;
         EXPECT_EQ(opened, c.dialogOpened);
         EXPECT_EQ(f.T94Written(track), c.sent ? 1 : 0);
     }

@@ -5,10 +5,10 @@
 #include "core/logs/diagnostics.h"
 #include "core/tables/rail_vehicles.h"
 #include "core/tables/serial_numbers.h"
-#include "inventory/dialog_reopen_guard.h"
 #include "platform/clock.h"
 #include "sites/serial_collection.h"
 #include "tags/tag_format.h"
+#include "ui/dialogs/dialog_reopen_guard.h"
 #include "ui/dialogs/dialog_support.h"
 
 namespace ui {
@@ -133,7 +133,7 @@ std::optional<std::string> SerialNumberDialogs::EnterSerialNumber(const char* na
     request.closeButton = sn::kCancel;
     request.focus = sn::kSerialNumber;
 
-    inventory::DialogReopenGuard guard;
+    DialogReopenGuard guard;
     for (;;) {
         const platform::DialogResult result = parts_.shell.RunDialog(request);
         std::string text = result.Value(sn::kSerialNumber).substr(0, sn::kLongestSerialNumber);
