@@ -17,6 +17,7 @@
 #include "inventory/inventory.h"
 #include "reports/transmission_requests.h"
 #include "sites/serial_collection.h"
+#include "sites/site_editions.h"
 #include "tags/intake.h"
 #include "tags/raw_read_queue.h"
 #include "tags/tag_decoder.h"
@@ -91,8 +92,16 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     forwarders_ = std::make_unique<comm::TagForwarding>(
         comm::TagForwarding::Parts{diagnostics, folder_, environment_.clock, environment_.shell, store_->GetSettings(),
                                    store_->GetStoreFiles(), store_->GetOutputQueue(), formats});
+    // The site editions take the reads of their edition and hand every other read on to the inventory.
+    sites_ = std::make_unique<sites::SiteEditions>(
+        sites::SiteEditions::Parts{diagnostics, environment_.clock, environment_.shell, environment_.sound, *store_,
+                                   formats, *transmission_},
+        options_.CustomerCode, inventory_->Handlers());
+    store_->GetTracks().SetSiteTrackPreparer([this](core::TrackTables& tracks, int customerCode) {
+        sites_->Tables().PrepareSiteTracks(tracks, customerCode);
+    });
     intake_ = std::make_unique<tags::Intake>(*rawReads_, formats, *decoder_, diagnostics, environment_.clock,
-                                             store_->GetSettings().GetOptionsRecord(), *waker_, inventory_->Handlers(),
+                                             store_->GetSettings().GetOptionsRecord(), *waker_, sites_->Handlers(),
                                              *forwarders_);
     housekeeping_ =
         std::make_unique<core::Housekeeping>(diagnostics, folder_, environment_.clock, store_->GetSettings(),
@@ -134,10 +143,14 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
                              .bluetooth = bluetoothTags_.get(),
                              .clockRequests = clockRequests_.get(),
                              .oem = oemFolder_.get()});
+    ftpSender_->SetListener(sites_.get());
+    scheduler_->SetHostSentListener(sites_.get());
 }
 
 Device::~Device() {
     // The worker and reader threads stop before the queue and the logs they write to go.
+    ftpSender_->SetListener(nullptr);
+    scheduler_->SetHostSentListener(nullptr);
     scheduler_->Shutdown();
     scheduler_.reset();
     devices_->Close();
