@@ -320,3 +320,27 @@ TEST(SiteSend, AValveEntryIsQueuedForTheHostAndShownSentOnItsAcknowledgement) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scanned bay number chooses that bay in the loading-bay edition only, and only from 1 to 12.
+TEST(SiteTags, AScannedBayNumberChoosesTheBay) {
+    struct Case {
+        int edition;
+        int bay;
+        const char* site;
+    };
+    const Case cases[] = {
+        {sites::kLoadingBayEdition, 5, "BAY 05"}, {sites::kLoadingBayEdition, 12, "BAY 12"},
+        {sites::kLoadingBayEdition, 13, ""},      {sites::kLoadingBayEdition, 0, ""},
+        {sites::kFuelCraneEdition, 5, ""},        {sites::kStationEdition, 5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.edition) + " bay " + std::to_string(c.bay));
+        SiteDevice d(c.edition);
+        d.Entry().ScannedBayNumber(c.bay);
+        EXPECT_EQ(d.Entry().SiteText(), c.site);
+    }
+}
+
+}  // namespace
