@@ -56,12 +56,13 @@ class Device::StartUpHooks final : public core::StoreStartUpHooks {
 // What the site editions do with a scanned label.
 class Device::BarcodeSites final : public devices::BarcodeSitePort {
   public:
-    explicit BarcodeSites(sites::SerialCollection& serials) : serials_(serials) {}
-    void SelectLoadingBay(int) override {}  // the loading-bay edition comes with the site editions
+    BarcodeSites(sites::SerialCollection& serials, sites::SiteEntry& entry) : serials_(serials), entry_(entry) {}
+    void SelectLoadingBay(int bay) override { entry_.ScannedBayNumber(bay); }
     void AddSerialNumber(std::string_view label) override { serials_.AddScannedSerialNumber(label); }
 
   private:
     sites::SerialCollection& serials_;
+    sites::SiteEntry& entry_;
 };
 
 Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
@@ -114,7 +115,7 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     serialCollection_ = std::make_unique<sites::SerialCollection>(sites::SerialCollection::Parts{
         diagnostics, store_->GetTracks(), store_->GetVehicles(), store_->GetSerialNumbers(), *inventory_,
         *transmission_, environment_.clock, environment_.shell});
-    barcodeSites_ = std::make_unique<BarcodeSites>(*serialCollection_);
+    barcodeSites_ = std::make_unique<BarcodeSites>(*serialCollection_, sites_->Entry());
     devices_->BarcodeScanner().SetSitePort(barcodeSites_.get());
     // The clock requests, the Bluetooth tag link, the network tag transmit and the senders run from the
     // scheduler.

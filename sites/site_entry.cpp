@@ -346,7 +346,7 @@ int SiteEntry::QueueFile(std::string_view fileName, int track) {
             }
         }
     }
-    return parts_.store.GetOutputQueue().AddOutMessage(entry);
+    return parts_.store.GetOutputQueue().AddOutMessage(entry).value_or(-1);
 }
 
 EntryStatus SiteEntry::Send() {

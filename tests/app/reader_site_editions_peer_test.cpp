@@ -80,6 +80,9 @@ TEST(ReaderSiteEditionsTest, EachFtpEditionsEntryArrivesOnTheServer) {
              "fill \"Vehicle Initial\" GATX\nfill \"Vehicle Number\" 2002\nanswer OK\n" + kSecondOfThreeTap +
              "answer 1\nanswer 5\nanswer 0\nanswer 0\nanswer OK\n" + kThirdOfThreeTap,
          R"(AEI TEXT 0000 210325 0905\.txt)", "\"05\",\"GATX 002002\",\"001500\"\r\n", "BAY 05"},
+        {"loading bay by a scanned bay number", 13,
+         "read " + readertest::Railcar("UP", 1001) + "\nwait 1\nscan 7\nfill Gallons 300\nanswer OK\nmenu 1021\n",
+         R"(AEI TEXT 0000 210325 0905\.txt)", "\"07\",\"UP   001001\",\"000300\"\r\n", "BAY 07"},
         {"fuel crane by hand and from its menu",
          14,
          std::string("fill \"Vehicle Initial\" KMR\nfill \"Vehicle Number\" 4001\nanswer OK\n") + kSecondOfThreeTap +

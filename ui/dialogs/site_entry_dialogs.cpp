@@ -79,7 +79,7 @@ void SiteEntryDialogs::ManualVehicle() {
     core::Settings& settings = parts_.store.GetSettings();
     std::vector<std::string> initials;
     for (int i = 0; i < kSiteMemorizedInitials; ++i) {
-        std::string initial = settings.GetInitialMemorized(i);
+        std::string initial = settings.Memorized().GetInitialMemorized(i);
         if (initial.empty()) break;
         initials.push_back(std::move(initial));
     }
@@ -118,7 +118,7 @@ void SiteEntryDialogs::ManualVehicle() {
         }
         if (refusal == nullptr) {
             const core::SaveBatch batch(parts_.store.GetStoreFiles());
-            settings.AddMemorizedInitial(typedInitial);
+            settings.Memorized().AddMemorizedInitial(typedInitial);
             parts_.store.GetStoreFiles().SaveOptionFile();  // the memorized initials
             const int group =
                 parts_.entry.CustomerCode() == sites::kFuelCraneEdition ? tags::kGroupLocomotive : tags::kGroupRailcar;
