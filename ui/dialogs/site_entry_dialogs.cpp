@@ -5,11 +5,11 @@
 #include "core/logs/diagnostics.h"
 #include "core/saves/store_files.h"
 #include "core/store/store.h"
-#include "inventory/dialog_reopen_guard.h"
 #include "platform/shell.h"
 #include "sites/site_edition_codes.h"
 #include "sites/site_entry.h"
 #include "tags/tag_format.h"
+#include "ui/dialogs/dialog_reopen_guard.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/vehicle_entry_checks.h"
 #include "ui/dialogs/vehicle_entry_dialog.h"
@@ -41,7 +41,7 @@ void SetSiteDialogValue(platform::DialogRequest& request, std::string_view label
 template <typename Check>
 std::string RunSiteKeypadDialog(platform::Shell& shell, core::Diagnostics& diagnostics, platform::DialogRequest request,
                                 std::string_view field, std::size_t most, Check check) {
-    inventory::DialogReopenGuard guard;
+    DialogReopenGuard guard;
     for (;;) {
         const platform::DialogResult result = shell.RunDialog(request);
         request.controls = result.controls;
@@ -96,7 +96,7 @@ void SiteEntryDialogs::ManualVehicle() {
     request.closeButton = ed::kCancel;
     request.focus = ed::kNumber;
 
-    inventory::DialogReopenGuard guard;
+    DialogReopenGuard guard;
     for (;;) {
         const platform::DialogResult result = parts_.shell.RunDialog(request);
         request.controls = result.controls;
@@ -157,7 +157,7 @@ void SiteEntryDialogs::ChooseFromList() {
     request.controls = {list};
     request.buttons = {ed::kOk, ed::kCancel};
     request.closeButton = ed::kCancel;
-    inventory::DialogReopenGuard guard;
+    DialogReopenGuard guard;
     for (;;) {
         const platform::DialogResult result = parts_.shell.RunDialog(request);
         request.controls = result.controls;
