@@ -41,13 +41,18 @@ class RunningOffice {
         config.web.clear();
         return config;
     }
-    // Starts the office and its loop; false (with the reason in the log) when it would not start.
-    bool Run() {
+    // Starts the office without its loop: the test runs it (RunOnce), so that the fake clock decides.
+    bool Start() {
         const platform::Status started = office->Start();
         if (!started.ok()) {
+            std::lock_guard lock(mutex_);
             log_.push_back(std::string(started.message()));
-            return false;
         }
+        return started.ok();
+    }
+    // Starts the office and its loop; false (with the reason in the log) when it would not start.
+    bool Run() {
+        if (!Start()) return false;
         thread_ = std::thread([this] {
             while (office->RunOnce(1000, stop_)) {
             }
