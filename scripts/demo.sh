@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The main job: builds the programs, decodes a few sample AEI tags with aei-tool, then runs the demo script
 # (two track inventories in one walk) with the headless aei-reader on a fresh data folder and shows its
-# transcript and the resulting state. One finished track goes over the host link to the reference host
-# receiver (aei-tool host-receiver) on 127.0.0.1, which shows the file it received. A vehicle-mounted AEI
+# transcript and the resulting state. The yard office's program (aei-office) runs on 127.0.0.1: one finished
+# track goes to it over the host link, and its e-mail and FTP reports reach it too (the mail server delivers
+# into the office's Maildir, the FTP server writes into the folder the office watches); the demo ends with the
+# office's view of the two tracks and the address of its page. A vehicle-mounted AEI
 # reader (aei-tool reader-sim on a pseudo-terminal, the handheld's "COM2:") reports one more car. The other
 # finished track is e-mailed to a mail server the demo starts on 127.0.0.1 (tools/smtp_test_server.py), which
 # shows the message it received, and the maker's FTP server, which the demo starts on 127.0.0.1 too
@@ -15,9 +17,9 @@ scripts/install-deps.sh
 # The build's output goes to a log; the terminal gets one line, and the log's path when the build fails.
 buildLog=build/logs/demo-build.log
 mkdir -p build/logs
-printf 'Building aei-tool and aei-reader ... '
+printf 'Building aei-tool, aei-reader and aei-office ... '
 if cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >"${buildLog}" 2>&1 &&
-    cmake --build build/release -j "$(nproc)" --target aei-tool aei-reader >>"${buildLog}" 2>&1; then
+    cmake --build build/release -j "$(nproc)" --target aei-tool aei-reader aei-office >>"${buildLog}" 2>&1; then
     echo "done"
 else
     echo "failed"
@@ -26,6 +28,7 @@ else
 fi
 tool=build/release/app/aei-tool
 reader=build/release/app/reader/aei-reader
+office=build/release/office/aei-office
 
 echo "# A railcar tag, encoded from its fields and decoded again:"
 tag=$("$tool" encode --format Railcar "Equipment Initial=UP" "Car Number=12345" Side=Left Length=600 Axles=4 \
@@ -72,18 +75,19 @@ stop_ftp_server() {
 }
 trap 'stop_receiver; stop_vehicle_reader; stop_mailer; stop_ftp_server; rm -rf "$work"' EXIT
 demo/make_demo_script.sh "$tool" >"$work/demo.script"
-mkdir -p "$work/data" "$work/host" "$work/mail" "$work/ftp/inventory"
+mkdir -p "$work/data" "$work/office" "$work/mail" "$work/maildir" "$work/ftp/inventory"
 cp demo/maker_accounts.conf "$work/data/maker accounts.conf"
 
 echo
-echo "# The yard's host software: the reference host receiver on 127.0.0.1 (a free port up to 5000, the"
-echo "# highest the handheld's host setup takes):"
+echo "# The yard office: aei-office on 127.0.0.1, its host link on a free port up to 5000 (the highest the"
+echo "# handheld's host setup takes), its page on a free port, watching the FTP folder and the Maildir:"
 port=
 for candidate in $(shuf -i 4000-5000 -n 20); do
-    "$tool" host-receiver --listen "127.0.0.1:$candidate" --dir "$work/host" >"$work/host.jsonl" 2>/dev/null &
+    "$office" --state-dir "$work/office" --host-link "127.0.0.1:$candidate" --web 127.0.0.1:0 \
+        --ftp-dir "$work/ftp/inventory" --maildir "$work/maildir" --quiet-seconds 1 >"$work/office.txt" 2>&1 &
     receiver=$!
     for _ in $(seq 1 100); do
-        port=$(sed -n 's/.*"event":"listening".*"port":\([0-9]*\).*/\1/p' "$work/host.jsonl")
+        port=$(sed -n 's/^host link: listening on port \([0-9]*\)$/\1/p' "$work/office.txt")
         [ -n "$port" ] && break
         kill -0 "$receiver" 2>/dev/null || break  # the port is taken: the next one
         sleep 0.1
@@ -92,10 +96,16 @@ for candidate in $(shuf -i 4000-5000 -n 20); do
     wait "$receiver" 2>/dev/null || true
     receiver=
 done
-[ -n "$port" ] || { echo "the host receiver did not start" >&2; exit 1; }
-head -1 "$work/host.jsonl"
-echo "# The yard office's mail server on 127.0.0.1 (a free port; it wants the handheld's login):"
-/usr/bin/python3 tools/smtp_test_server.py --out "$work/mail" --keep-running --user reader7 --password "yard pw" \
+[ -n "$port" ] || { echo "aei-office did not start" >&2; exit 1; }
+for _ in $(seq 1 100); do
+    grep -q "^web page: " "$work/office.txt" && break
+    sleep 0.1
+done
+cat "$work/office.txt"
+echo "# The yard office's mail server on 127.0.0.1 (a free port; it wants the handheld's login; it delivers"
+echo "# into the office's Maildir):"
+/usr/bin/python3 tools/smtp_test_server.py --out "$work/mail" --maildir "$work/maildir" --keep-running \
+    --user reader7 --password "yard pw" \
     >"$work/smtp.txt" &
 mailer=$!
 smtp_port=
@@ -172,14 +182,8 @@ for report in "$work"/data/*KVT*.txt; do
     cat "$report"
 done
 echo
-echo "# What the host receiver got over the host link:"
-stop_receiver
-cat "$work/host.jsonl"
-for received in "$work"/host/*; do
-    [ -e "$received" ] || continue
-    echo "## $(basename "$received")"
-    cat "$received"
-done
+echo "# What the office got over the host link:"
+grep "^host link: " "$work/office.txt" || true
 grep "(TCP/IP)" "$work/data/comm log.txt" || true
 echo
 echo "# What the mail server got by e-mail (the attachment travels quoted-printable):"
@@ -187,13 +191,20 @@ stop_mailer
 python3 demo/show_mail.py "$work/mail" "$work/data"
 grep "(Email)" "$work/data/comm log.txt" || true
 echo
-echo "# What arrived on the maker's FTP server (an ASCII upload: the server keeps its own line ends):"
+echo "# What arrived on the maker's FTP server (an ASCII upload: the server keeps its own line ends), taken"
+echo "# by the office from the server's folder:"
 stop_ftp_server
-(cd "$work/ftp" && find . -type f | sort | while read -r file; do
+for _ in $(seq 1 50); do
+    grep -q "^ftp: " "$work/office.txt" && grep -q "^e-mail: " "$work/office.txt" && break
+    sleep 0.1
+done
+(cd "$work/office/ftp taken" && find . -type f | sort | while read -r file; do
     echo "## ${file#./} ($(wc -c <"$file") bytes)"
     cat "$file"
 done)
 grep "(FTP)" "$work/data/comm log.txt" || true
+echo "# What the office did with the e-mail and the FTP upload:"
+grep -E "^(e-mail|ftp): " "$work/office.txt" || true
 
 if [ "${AEI_DEMO_WINDOW:-1}" != 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
     echo
@@ -204,4 +215,12 @@ if [ "${AEI_DEMO_WINDOW:-1}" != 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAN
     echo "# $reader --send-control $work/control read TAG"
     demo/make_demo_script.sh "$tool" --walk >"$work/walk.txt"
     "$reader" --data-dir "$work/data" --control "$work/control" --tags "$work/walk.txt"
+fi
+
+echo
+echo "# The yard office's view of the two tracks (aei-office tracks), and its page:"
+"$office" tracks --state-dir "$work/office"
+echo "The office's page: $(sed -n 's/^web page: //p' "$work/office.txt")"
+if [ -t 0 ]; then
+    read -r -p "The office keeps running until Enter is pressed. " _ || true
 fi

@@ -15,7 +15,7 @@ compiler=${AEI_CLANG:-clang++}
 import json, os, re, shlex, sys
 root, commands_file, compiler = sys.argv[1:4]
 folders = ["platform", "core", "tags", "inventory", "reports", "comm", "devices", "sites", "program", "ui", "app",
-           "tools"]
+           "tools", "office"]
 uses = re.compile(r"platform::Mutex|GUARDED_BY|REQUIRES\(")
 commands = {entry["file"]: entry for entry in json.load(open(commands_file))}
 

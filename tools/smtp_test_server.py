@@ -18,6 +18,7 @@ import logging
 import os
 import ssl
 import sys
+import time
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
@@ -26,6 +27,7 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 def build_options():
     p = argparse.ArgumentParser()
     p.add_argument("--out", required=True, help="folder for the received messages")
+    p.add_argument("--maildir", help="deliver every message into this Maildir as well, as a mail server does")
     p.add_argument("--keep-running", action="store_true", help="run until terminated, whatever stdin does")
     p.add_argument("--user", help="with --password: AUTH LOGIN accepts only this account")
     p.add_argument("--password")
@@ -106,10 +108,25 @@ class Handler:
         with open(path + ".tmp", "w") as f:
             json.dump(record, f)
         os.replace(path + ".tmp", path)
+        if self.state.args.maildir:
+            deliver_to_maildir(self.state.args.maildir, raw, self.state.count)
         if self.state.args.drop_after_message:
             server.transport.close()
             return "250 never sent: the connection is closed"
         return "250 OK message accepted"
+
+
+def deliver_to_maildir(root, raw, count):
+    """Writes the message whole into tmp/, then renames it into new/, as a Maildir delivery does."""
+    for part in ("tmp", "new", "cur"):
+        os.makedirs(os.path.join(root, part), exist_ok=True)
+    name = "%d.M%dP%d.mail.test" % (int(time.time()), count, os.getpid())
+    temporary = os.path.join(root, "tmp", name)
+    with open(temporary, "wb") as f:
+        f.write(raw)
+        f.flush()
+        os.fsync(f.fileno())
+    os.rename(temporary, os.path.join(root, "new", name))
 
 
 class TestSmtp(SMTP):

@@ -104,37 +104,69 @@ std::string ReportStore::TextForDatabase(std::string_view text) {
     return utf8;
 }
 
-ReceiveOutcome ReportStore::Receive(const IncomingReport& report) {
-    ParsedReport parsed = ParseReport(report.bytes);
-    const std::string hash = Sha256Hex(report.bytes);
-    platform::MutexLock lock(mutex_);
-    ReceiveOutcome outcome = StoreLocked(report, parsed, hash);
-    if (!outcome.status.ok() && parsed.ok()) {
-        // What was read would not go in (a report that names one position twice): the report is kept whole
-        // as one that did not parse, with the reason, rather than refused again at every attempt.
-        parsed.error = "its vehicles could not be stored: " + std::string(outcome.status.message());
-        parsed.vehicles.clear();
-        parsed.tracks.clear();
-        outcome = StoreLocked(report, parsed, hash);
+ReceiveOutcome ReportStore::Receive(const IncomingReport& report) { return ReceiveAll({report})[0]; }
+
+std::vector<ReceiveOutcome> ReportStore::ReceiveAll(const std::vector<IncomingReport>& reports) {
+    // Read and hashed on the caller's thread, before any lock: callers on several threads do that at once.
+    std::vector<Pending> mine(reports.size());
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        mine[i].report = &reports[i];
+        mine[i].parsed = ParseReport(reports[i].bytes);
+        mine[i].hash = Sha256Hex(reports[i].bytes);
     }
-    return outcome;
+    {
+        platform::MutexLock queued(queueMutex_);
+        for (Pending& p : mine) queue_.push_back(&p);
+    }
+    platform::MutexLock lock(mutex_);
+    // The thread that gets the database lock commits everything queued by then, its followers' reports with
+    // its own: one transaction and one sync for all the reports that arrived while the last one committed.
+    if (!mine.empty() && !mine.back().done) {
+        std::vector<Pending*> batch;
+        {
+            platform::MutexLock queued(queueMutex_);
+            batch.swap(queue_);
+        }
+        CommitLocked(batch);
+    }
+    std::vector<ReceiveOutcome> outcomes;
+    for (Pending& p : mine) outcomes.push_back(std::move(p.outcome));
+    return outcomes;
 }
 
-ReceiveOutcome ReportStore::StoreLocked(const IncomingReport& report, const ParsedReport& parsed,
-                                        const std::string& hash) {
-    if (const SqlResult begun = Run("BEGIN"); !begun.ok())
-        return {platform::Status::IoError(begun.status.message()), 0, false, {}};
-    ReceiveOutcome outcome = ReceiveLocked(report, parsed, hash);
-    if (outcome.status.ok()) {
-        if (const SqlResult committed = Run("COMMIT"); !committed.ok()) {
-            outcome.status = platform::Status::IoError(committed.status.message());
+void ReportStore::CommitLocked(const std::vector<Pending*>& batch) {
+    const auto failAll = [&batch](const SqlResult& result) {
+        for (Pending* p : batch) {
+            p->outcome = ReceiveOutcome{platform::Status::IoError(result.status.message()), 0, false, {}};
+            p->done = true;
         }
+    };
+    if (const SqlResult begun = Run("BEGIN"); !begun.ok()) return failAll(begun);
+    for (Pending* p : batch) {
+        // Each report in a savepoint of its own: one that cannot be stored takes nothing of the others.
+        (void)Run("SAVEPOINT one_report");  // a failure shows in the statements that follow
+        p->outcome = ReceiveLocked(*p->report, p->parsed, p->hash);
+        if (!p->outcome.status.ok() && p->parsed.ok()) {
+            // What was read would not go in (a report that names one position twice): the report is kept
+            // whole as one that did not parse, with the reason, rather than refused again at every attempt.
+            (void)Run("ROLLBACK TO SAVEPOINT one_report");  // as above
+            ParsedReport unparsed = p->parsed;
+            unparsed.error = "its vehicles could not be stored: " + std::string(p->outcome.status.message());
+            unparsed.vehicles.clear();
+            unparsed.tracks.clear();
+            p->outcome = ReceiveLocked(*p->report, unparsed, p->hash);
+        }
+        if (!p->outcome.status.ok()) {
+            (void)Run("ROLLBACK TO SAVEPOINT one_report");  // the report's own error is what its sender is told
+            p->outcome.reportId = 0;
+        }
+        (void)Run("RELEASE SAVEPOINT one_report");  // as above
     }
-    if (!outcome.status.ok()) {
-        (void)Run("ROLLBACK");  // the failure that made it necessary is what the caller is told
-        outcome.reportId = 0;
+    if (const SqlResult committed = Run("COMMIT"); !committed.ok()) {
+        (void)Run("ROLLBACK");  // the commit's error is what every sender is told
+        return failAll(committed);
     }
-    return outcome;
+    for (Pending* p : batch) p->done = true;
 }
 
 ReceiveOutcome ReportStore::ReceiveLocked(const IncomingReport& report, const ParsedReport& parsed,

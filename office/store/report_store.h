@@ -87,7 +87,11 @@ class ReportStore {
     // when the same bytes or the same report of the same handheld are there already, one more arrival
     // counted on that one. When the outcome is ok the transaction has committed (the report survives a
     // crash from here on); otherwise nothing of it was stored.
-    ReceiveOutcome Receive(const IncomingReport& report) EXCLUDES(mutex_);
+    // Reports arriving at once on several threads are committed together, in one transaction, each in a
+    // savepoint of its own: every caller returns once its report has committed (or failed by itself).
+    ReceiveOutcome Receive(const IncomingReport& report) EXCLUDES(mutex_, queueMutex_);
+    // Several reports at once (committed together as above); an outcome for each, in order.
+    std::vector<ReceiveOutcome> ReceiveAll(const std::vector<IncomingReport>& reports) EXCLUDES(mutex_, queueMutex_);
 
     // The latest report of every track (by the time the handheld wrote it), by yard and track.
     std::vector<TrackSummary> LatestTracks() EXCLUDES(mutex_);
@@ -105,17 +109,27 @@ class ReportStore {
     static std::string TextForDatabase(std::string_view text);
 
   private:
-    // One attempt in one transaction, committed when it succeeds and rolled back when not.
-    ReceiveOutcome StoreLocked(const IncomingReport& report, const ParsedReport& parsed, const std::string& hash)
-        REQUIRES(mutex_);
+    // A report read and waiting for the commit. `outcome` and `done` are written by whichever thread commits
+    // it, with mutex_ held, and read by its own caller with mutex_ held.
+    struct Pending {
+        const IncomingReport* report = nullptr;
+        ParsedReport parsed;
+        std::string hash;
+        ReceiveOutcome outcome;
+        bool done = false;
+    };
+    // Stores the batch in one transaction; every report of it done afterwards.
+    void CommitLocked(const std::vector<Pending*>& batch) REQUIRES(mutex_);
     ReceiveOutcome ReceiveLocked(const IncomingReport& report, const ParsedReport& parsed, const std::string& hash)
         REQUIRES(mutex_);
     SqlResult Run(std::string_view sql, const std::vector<SqlValue>& parameters = {}) REQUIRES(mutex_) {
         return database_.Run(sql, parameters);
     }
 
-    platform::Mutex mutex_;
+    platform::Mutex mutex_;  // the database's: one statement at a time
     SqlDatabase& database_ GUARDED_BY(mutex_);
+    platform::Mutex queueMutex_;  // taken only briefly, never while waiting for the database
+    std::vector<Pending*> queue_ GUARDED_BY(queueMutex_);
 };
 
 // The SHA-256 of the bytes as 64 hex digits.

@@ -23,7 +23,11 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::filesystem::path
     sqlite3_busy_timeout(db, 5000);
     std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(db, file));
     // journal_mode answers with a row; a file that is no database fails here already.
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+    // A page cache and a memory map of 64 MiB keep the indexes of a large office in memory instead of
+    // reading their pages back from the system at every report.
+    for (const char* pragma : {"PRAGMA page_size=1024", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                               "PRAGMA foreign_keys=ON", "PRAGMA cache_size=-65536", "PRAGMA mmap_size=67108864",
+                               "PRAGMA temp_store=MEMORY", "PRAGMA wal_autocheckpoint=65536"}) {
         const SqlResult result = database->Run(pragma);
         if (!result.ok()) {
             status = platform::Status::IoError("cannot use the database \"" + file.string() +
@@ -36,31 +40,33 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::filesystem::path
 }
 
 SqliteDatabase::~SqliteDatabase() {
-    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    for (auto& [sql, prepared] : statements_) sqlite3_finalize(prepared.statement);
     sqlite3_close(db_);
 }
 
-sqlite3_stmt* SqliteDatabase::Prepared(std::string_view sql, platform::Status& status) {
-    if (const auto it = statements_.find(sql); it != statements_.end()) return it->second;
+const SqliteDatabase::Statement* SqliteDatabase::Prepared(std::string_view sql, platform::Status& status) {
+    if (const auto it = statements_.find(sql); it != statements_.end()) return &it->second;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
         status = SqliteError(db_, "cannot prepare \"" + std::string(sql.substr(0, 60)) + "\"");
         return nullptr;
     }
-    statements_.emplace(std::string(sql), statement);
-    return statement;
+    // The parameters are named $1, $2, ... so that the text is PostgreSQL's too; a name may appear twice,
+    // so each is looked up once, here.
+    Statement prepared{statement, {}};
+    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
+        prepared.indexOfParameter.push_back(sqlite3_bind_parameter_index(statement, ("$" + std::to_string(i)).c_str()));
+    }
+    return &statements_.emplace(std::string(sql), std::move(prepared)).first->second;
 }
 
 SqlResult SqliteDatabase::Run(std::string_view sql, const std::vector<SqlValue>& parameters) {
     SqlResult result;
-    sqlite3_stmt* statement = Prepared(sql, result.status);
-    if (statement == nullptr) return result;
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    // The parameters are named $1, $2, ... so that the text is PostgreSQL's too; a name may appear twice.
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-        const std::string name = "$" + std::to_string(i + 1);
-        const int index = sqlite3_bind_parameter_index(statement, name.c_str());
+    const Statement* prepared = Prepared(sql, result.status);
+    if (prepared == nullptr) return result;
+    sqlite3_stmt* statement = prepared->statement;
+    for (std::size_t i = 0; i < parameters.size() && i < prepared->indexOfParameter.size(); ++i) {
+        const int index = prepared->indexOfParameter[i];
         if (index == 0) continue;
         const SqlValue& value = parameters[i];
         switch (value.type) {

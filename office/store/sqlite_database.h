@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "office/store/sql_database.h"
 
@@ -25,11 +26,15 @@ class SqliteDatabase final : public SqlDatabase {
 
   private:
     SqliteDatabase(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
-    sqlite3_stmt* Prepared(std::string_view sql, platform::Status& status);
+    struct Statement {
+        sqlite3_stmt* statement;
+        std::vector<int> indexOfParameter;  // of $1, $2, ...: 0 for a number the text does not use
+    };
+    const Statement* Prepared(std::string_view sql, platform::Status& status);
 
     sqlite3* db_;
     std::filesystem::path file_;
-    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+    std::map<std::string, Statement, std::less<>> statements_;
 };
 
 }  // namespace office

@@ -2,6 +2,9 @@
 // (SQLite in the unit tests, PostgreSQL in a throw-away cluster).
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+
 #include "office/parse/report_fields.h"
 #include "office/store/migrations.h"
 #include "office/store/report_store.h"
@@ -225,6 +228,53 @@ TEST_P(DatabaseCases, ACarSearchFindsEveryReportNewestFirst) {
     EXPECT_EQ(store->SearchCar(office::CarKeyOfQuery("UP 4410")).size(), 3u);
     EXPECT_TRUE(store->SearchCar(office::CarKeyOfQuery("ABC 1234")).empty());
     EXPECT_TRUE(store->SearchCar("").empty());
+}
+
+// Handhelds sending at once: their reports share commits, and each caller gets its own report's outcome.
+TEST_P(DatabaseCases, ReportsArrivingAtOnceAreEachStoredOnce) {
+    constexpr int kSenders = 6;
+    constexpr int kEach = 8;
+    const std::string edi = FixtureReport("edi_vehicles.txt");
+    std::vector<std::vector<office::ReceiveOutcome>> outcomes(kSenders);
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kSenders; ++t) {
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                IncomingReport arrival = Arrival("edi_vehicles.txt", "RDR" + std::to_string(t), "41", 100 * t + i);
+                char sequence[16];
+                std::snprintf(sequence, sizeof sequence, "\"%04d\"\r\n", 100 * t + i);
+                arrival.bytes.replace(arrival.bytes.find("\"0004\"\r\n"), 8, sequence);
+                outcomes[t].push_back(store->Receive(arrival));
+                // Every second report is sent again at once: a repeat of the one just stored.
+                if (i % 2 == 0) outcomes[t].push_back(store->Receive(arrival));
+            }
+        });
+    }
+    for (std::thread& sender : senders) sender.join();
+    std::set<std::int64_t> ids;
+    for (int t = 0; t < kSenders; ++t) {
+        ASSERT_EQ(outcomes[t].size(), static_cast<std::size_t>(kEach + kEach / 2));
+        std::size_t at = 0;
+        for (int i = 0; i < kEach; ++i) {
+            const office::ReceiveOutcome& first = outcomes[t][at++];
+            ASSERT_TRUE(first.status.ok()) << first.status.ToString();
+            EXPECT_FALSE(first.repeat);
+            EXPECT_TRUE(ids.insert(first.reportId).second);
+            const auto report = store->Report(first.reportId);
+            ASSERT_TRUE(report.has_value());
+            EXPECT_EQ(report->readerId, "RDR" + std::to_string(t));
+            EXPECT_EQ(report->sequence, 100 * t + i);
+            EXPECT_EQ(report->vehicles.size(), 3u);
+            if (i % 2 == 0) {
+                const office::ReceiveOutcome& again = outcomes[t][at++];
+                EXPECT_TRUE(again.repeat);
+                EXPECT_EQ(again.reportId, first.reportId);
+                EXPECT_EQ(report->repeats, 1);
+            }
+        }
+    }
+    EXPECT_EQ(store->RecentReports(1000).size(), static_cast<std::size_t>(kSenders * kEach));
+    EXPECT_EQ(store->SearchCar(office::CarKeyOfQuery("KMR 77")).size(), static_cast<std::size_t>(kSenders * kEach));
 }
 
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info) { return info.param.name; }

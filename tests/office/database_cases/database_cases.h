@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct Backend {
     std::string name;
     std::function<std::unique_ptr<office::SqlDatabase>()> open;
 };
+
+inline void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
 
 // The backends of the test program, defined once in each program that links the cases.
 std::vector<Backend> OfficeBackends();
