@@ -94,7 +94,7 @@ int StoreAndShowVehicle(InventoryContext& context, const core::RailVehicleRecord
     stored.ownIndex = index;
     // Writes the vehicle file, so no separate save is needed.
     context.vehicles.UpdateRailCarData(index, stored);
-    context.vehicles.SetDisplayedVehicle(stored, true);
+    context.vehicles.Displayed().SetDisplayedVehicle(stored, true);
     return index;
 }
 

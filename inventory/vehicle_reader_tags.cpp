@@ -97,7 +97,7 @@ void VehicleReaderTags::TessaroNewCarTagRead(const core::DecodedTagRecord& tag, 
     }
 
     if (repeat && !twoTracks) {
-        context_.vehicles.SetDisplayedVehicle(context_.vehicles.GetDisplayedVehicle(), true);
+        context_.vehicles.Displayed().SetDisplayedVehicle(context_.vehicles.Displayed().GetDisplayedVehicle(), true);
         ShowScreen(context_.shell, kTagScreen);
         prompts_.RunAfterReadPrompts();
         return;

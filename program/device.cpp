@@ -186,7 +186,7 @@ namespace {
 
 // "Send Tag via Bluetooth" / "Send Tag via Network": the vehicle on the screen, without the question.
 void SendShownTag(Device& device, bool bluetooth) {
-    const core::RailVehicleRecord shown = device.Store().GetVehicles().GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = device.Store().GetVehicles().Displayed().GetDisplayedVehicle();
     if (shown.inUse != 1 || shown.tag.valid != 1) return;
     if (bluetooth) {
         device.TagForwarding().ForwardTagBluetooth(shown.tag, comm::ForwardPrompt::Forced);

@@ -141,9 +141,9 @@ core::DecodedTagRecord TransponderTags::NewTTCTagRead(const core::DecodedTagReco
     line += "\r\n";
     diagnostics_.WriteTagDataLog(line);
 
-    core::RailVehicleRecord shown = vehicles_.GetDisplayedVehicle();
+    core::RailVehicleRecord shown = vehicles_.Displayed().GetDisplayedVehicle();
     shown.tag = tag;
-    vehicles_.SetDisplayedVehicle(shown, true);
+    vehicles_.Displayed().SetDisplayedVehicle(shown, true);
     shell_.SetCurrentScreen(platform::kTagScreen);
     shell_.Repaint();
     return tag;

@@ -150,7 +150,7 @@ JsonObject BuildProgramState(const StateSources& s) {
     JsonObject state;
     state.Object("activeTracks", ActiveTracksJson(s.activeTracks));
     state.Object("pendingSpot", PendingSpotJson(s.pendingSpot));
-    const core::RailVehicleRecord shown = s.store.GetVehicles().GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = s.store.GetVehicles().Displayed().GetDisplayedVehicle();
     // A transponder read shows its tag through the displayed record without making it a stored vehicle, so a
     // record that holds a decoded tag is shown even when it is not in use.
     if (shown.inUse != 0 || shown.tag.valid != 0) {

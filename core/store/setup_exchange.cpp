@@ -129,9 +129,9 @@ int SetupExchange::Load(bool clearYardLists) {
     setup.LastVehicleIndex = -1;
     settings_.UpdateSetupRecord(setup);
 
-    RailVehicleRecord shown = vehicles_.GetDisplayedVehicle();
+    RailVehicleRecord shown = vehicles_.Displayed().GetDisplayedVehicle();
     shown.inUse = 0;
-    vehicles_.SetDisplayedVehicle(shown, true);
+    vehicles_.Displayed().SetDisplayedVehicle(shown, true);
 
     const FtpSetupStatus status = settings_.FtpStatus().GetFTPSetupStatus(0);
     settings_.FtpStatus().UpdateFTPSetupStatus(0, status.errorFlags, 0);

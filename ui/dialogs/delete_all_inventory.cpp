@@ -40,7 +40,7 @@ bool DeleteAllInventory::DeleteAllTrackInventory() {
 
         core::RailVehicleRecord empty;
         core::RailVehicles::InitRailCarRecord(empty);
-        vehicles.SetDisplayedVehicle(empty, true);
+        vehicles.Displayed().SetDisplayedVehicle(empty, true);
         store.GetStoreFiles().SaveRailCarFile();
         store.GetStoreFiles().SaveSerialFile();
         if (parts_.options.YardsEnabled == 1) store.GetStoreFiles().SaveYardFiles();

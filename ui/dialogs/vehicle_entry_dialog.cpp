@@ -213,7 +213,7 @@ void VehicleEntryDialog::ManualTagEntry() {
     core::RailVehicleRecord stored = vehicles.GetRailCarData(index);
     stored.ownIndex = index;
     vehicles.UpdateRailCarData(index, stored);
-    vehicles.SetDisplayedVehicle(stored, true);
+    vehicles.Displayed().SetDisplayedVehicle(stored, true);
     store.GetStoreFiles().SaveRailCarFile();
 }
 

@@ -15,7 +15,7 @@ constexpr int kTransponderEdition = 7;
 }  // namespace
 
 bool HasDisplayedVehicle(const ScreenSources& s) {
-    const core::RailVehicleRecord shown = s.vehicles.GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = s.vehicles.Displayed().GetDisplayedVehicle();
     if (shown.inUse != 0) return true;
     return s.options.CustomerCode == kTransponderEdition && shown.tag.valid != 0 &&
            shown.tag.equipmentGroup == tags::kGroupSite;
@@ -41,7 +41,7 @@ ScreenPicture ComposeStatusScreen(const ScreenSources& s) {
         return picture;
     }
 
-    const core::RailVehicleRecord shown = s.vehicles.GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = s.vehicles.Displayed().GetDisplayedVehicle();
     const bool vehicle = HasDisplayedVehicle(s);
     int screen = s.currentScreen;
     if (screen >= kTagScreen && screen <= kSerialScreen && !vehicle) screen = kAboutScreen;

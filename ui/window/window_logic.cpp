@@ -191,7 +191,7 @@ void WindowLogic::LastTagRead() {
     if (last >= 0 && last < core::kRailVehicleCount) {
         const core::RailVehicleRecord record = store.GetVehicles().GetRailCarData(last);
         if (record.inUse == 1) {
-            store.GetVehicles().SetDisplayedVehicle(record, true);
+            store.GetVehicles().Displayed().SetDisplayedVehicle(record, true);
             return;
         }
     }

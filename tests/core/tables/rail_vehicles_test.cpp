@@ -299,12 +299,12 @@ TEST(RailVehicles, DeletingTheDisplayedVehicleShowsTheOneReadBefore) {
     f->DefineTrack(0, "A");
     v.AddRailCarData(TrackStoreFixture::Vehicle("A"), true);
     v.AddRailCarData(TrackStoreFixture::Vehicle("A"), true);
-    v.SetDisplayedVehicle(v.GetRailCarData(1), false);
+    v.Displayed().SetDisplayedVehicle(v.GetRailCarData(1), false);
     f->shell.SetCurrentScreen(5);
     const int repaints = f->shell.RepaintCount();
 
     ASSERT_EQ(v.DeleteRailCarData(1, true), 0);
-    RailVehicleRecord shown = v.GetDisplayedVehicle();
+    RailVehicleRecord shown = v.Displayed().GetDisplayedVehicle();
     EXPECT_EQ(shown.inUse, 1);
     EXPECT_EQ(shown.ownIndex, 0);
     EXPECT_EQ(f->shell.CurrentScreen(), 1);
@@ -312,7 +312,7 @@ TEST(RailVehicles, DeletingTheDisplayedVehicleShowsTheOneReadBefore) {
     EXPECT_EQ(v.GetRailCarData(0).flags[kFlagDiscard], 0) << "a vehicle on a track is not marked to discard";
 
     ASSERT_EQ(v.DeleteRailCarData(0, true), 0);
-    shown = v.GetDisplayedVehicle();
+    shown = v.Displayed().GetDisplayedVehicle();
     EXPECT_EQ(shown.inUse, 0) << "nothing was read before: an empty record is shown";
     EXPECT_EQ(shown.ownIndex, 0);
     EXPECT_EQ(f->shell.RepaintCount(), repaints + 2);
@@ -325,13 +325,13 @@ TEST(RailVehicles, SetDisplayedVehicleKeepsOnlyTheVehicleScreens) {
     for (const auto& [before, after] : cases) {
         f->shell.SetCurrentScreen(before);
         const int repaints = f->shell.RepaintCount();
-        f->vehicles->SetDisplayedVehicle(r, false);
+        f->vehicles->Displayed().SetDisplayedVehicle(r, false);
         EXPECT_EQ(f->shell.CurrentScreen(), after) << before;
         EXPECT_EQ(f->shell.RepaintCount(), repaints);
     }
-    f->vehicles->SetDisplayedVehicle(r, true);
+    f->vehicles->Displayed().SetDisplayedVehicle(r, true);
     EXPECT_EQ(f->shell.RepaintCount(), 1);
-    EXPECT_EQ(TrackOf(f->vehicles->GetDisplayedVehicle()), "X");
+    EXPECT_EQ(TrackOf(f->vehicles->Displayed().GetDisplayedVehicle()), "X");
 }
 
 TEST(RailVehicles, DeletingAVehicleOfAnotherYardUpdatesThatYardsTrackStatus) {
