@@ -334,6 +334,44 @@ TEST(RailVehicles, SetDisplayedVehicleKeepsOnlyTheVehicleScreens) {
     EXPECT_EQ(TrackOf(f->vehicles->Displayed().GetDisplayedVehicle()), "X");
 }
 
+TEST(RailVehicles, RenamesReachTheDisplayedVehicleOnlyWhileItShowsThatVehicle) {
+    struct Case {
+        const char* label;
+        std::uint8_t shownInUse;
+        bool shownIsOnTrack;  // the shown record is vehicle 0, on the renamed track; else vehicle 1 (no track)
+        bool trackRenamed;
+        bool yardRenamed;
+    };
+    const Case cases[] = {
+        {"shows the vehicle", 1, true, true, true},
+        {"shows another vehicle of the yard", 1, false, false, true},
+        {"shows nothing", 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto f = std::make_unique<TrackStoreFixture>();
+        RailVehicles& v = *f->vehicles;
+        const int track = f->DefineTrack(0, "A");
+        for (const char* on : {"A", ""}) {
+            RailVehicleRecord r = TrackStoreFixture::Vehicle(on);
+            SetText(r.yard, "North");
+            v.AddRailCarData(r, on[0] != '\0');
+        }
+        RailVehicleRecord shown = v.GetRailCarData(c.shownIsOnTrack ? 0 : 1);
+        shown.inUse = c.shownInUse;
+        v.Displayed().SetDisplayedVehicle(shown, false);
+
+        v.RenameTrackOfVehicles(track, "B");
+        v.RenameYardOfVehicles("NORTH", "South");
+
+        EXPECT_EQ(TrackOf(v.GetRailCarData(0)), "B");
+        EXPECT_EQ(TextOf(v.GetRailCarData(1).yard), "South");
+        const RailVehicleRecord after = v.Displayed().GetDisplayedVehicle();
+        EXPECT_EQ(TrackOf(after), c.trackRenamed ? "B" : TrackOf(shown));
+        EXPECT_EQ(TextOf(after.yard), c.yardRenamed ? "South" : "North");
+    }
+}
+
 TEST(RailVehicles, DeletingAVehicleOfAnotherYardUpdatesThatYardsTrackStatus) {
     auto f = std::make_unique<TrackStoreFixture>(TrackStoreFixture::YardOptions());
     TrackTables& t = *f->tracks;
