@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/records/rail_vehicle_record.h"
+#include "core/tables/rail_vehicles.h"
 #include "core/text/text_helpers.h"
 
 namespace devices {

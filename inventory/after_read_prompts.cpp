@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "tags/vehicle_record_identity.h"
 
 namespace inventory {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/tables/rail_vehicles.h"
 #include "inventory/vehicle_tags.h"
 #include "tags/find_earlier_rail_car.h"
 #include "tags/tag_bits.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/vehicle_placement.h"
 #include "inventory/vehicle_tags.h"
 

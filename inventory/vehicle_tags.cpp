@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/vehicle_placement.h"
 #include "tags/find_earlier_rail_car.h"
 #include "tags/tag_bits.h"

@@ -26,6 +26,7 @@
 #include "core/saves/store_files.h"
 #include "core/settings/maker_accounts.h"
 #include "core/store/data_folder_probe.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/inventory_context.h"
 #include "platform/screens.h"
 #include "program/menu_command_table.h"

@@ -5,6 +5,7 @@
 #include "core/logs/diagnostics.h"
 #include "core/saves/store_files.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/tag_text.h"
 #include "platform/clock.h"
 #include "platform/shell.h"

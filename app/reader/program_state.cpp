@@ -7,6 +7,7 @@
 #include "core/records/output_message.h"
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
+#include "core/tables/rail_vehicles.h"
 #include "core/tables/serial_numbers.h"
 #include "tags/vehicle_record_identity.h"
 

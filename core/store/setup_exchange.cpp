@@ -12,6 +12,7 @@
 #include "core/records/record_layout.h"
 #include "core/store/data_file_images.h"
 #include "core/store/data_files.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/files.h"
 
 namespace core {

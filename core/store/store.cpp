@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 
 namespace core {
 

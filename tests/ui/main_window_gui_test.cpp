@@ -12,6 +12,7 @@
 
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "devices/device_set.h"
 #include "devices/rf_reader.h"
 #include "inventory/inventory.h"

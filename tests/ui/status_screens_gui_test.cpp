@@ -7,6 +7,7 @@
 
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "reports/serial_numbers.h"
 #include "tests/ui/qt_application.h"
 #include "tests/ui/screen_fixture.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "tests/ui/screen_fixture.h"
 #include "ui/screens/length_text.h"
 

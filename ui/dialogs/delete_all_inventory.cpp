@@ -4,6 +4,7 @@
 #include "core/records/options_record.h"
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/shell.h"
 #include "ui/dialogs/dialog_support.h"
 

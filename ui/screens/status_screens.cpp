@@ -1,6 +1,7 @@
 #include "ui/screens/status_screens.h"
 
 #include "core/logs/diagnostics.h"
+#include "core/tables/rail_vehicles.h"
 #include "sites/site_edition_codes.h"
 #include "ui/screens/screen_fit.h"
 #include "ui/screens/screen_parts.h"

@@ -1,6 +1,7 @@
 #include "ui/window/popup_menus.h"
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/active_tracks.h"
 #include "program/menu_commands.h"
 #include "tags/tag_bits.h"

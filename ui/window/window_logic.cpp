@@ -5,6 +5,7 @@
 #include "core/records/output_message.h"
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_context.h"
 #include "reports/transmission_requests.h"
