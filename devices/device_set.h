@@ -9,7 +9,6 @@
 #include "core/queues/line_queues.h"
 #include "core/records/options_record.h"
 #include "core/settings/settings.h"
-#include "core/tables/rail_vehicles.h"
 #include "devices/rf_reader.h"
 #include "devices/scanner.h"
 #include "devices/vehicle_reader_link.h"
@@ -23,6 +22,10 @@
 #include "tags/raw_read_queue.h"
 #include "tags/tag_decoder.h"
 #include "tags/tag_format.h"
+
+namespace core {
+class RailVehicles;
+}  // namespace core
 
 namespace devices {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/records/rail_vehicle_record.h"
+#include "core/tables/rail_vehicles.h"
 #include "core/text/text_helpers.h"
 
 namespace devices {
@@ -207,7 +208,7 @@ void Scanner::NewBarcodeRead(std::string_view text) {
         }
     }
 
-    const core::RailVehicleRecord shown = parts_.vehicles.GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = parts_.vehicles.Displayed().GetDisplayedVehicle();
     lastBarcode_.used = 1;
     std::memset(lastBarcode_.text, 0, sizeof lastBarcode_.text);
     std::memcpy(lastBarcode_.text, text.data(), text.size());
@@ -221,7 +222,7 @@ void Scanner::NewBarcodeRead(std::string_view text) {
 }
 
 void Scanner::FieldBarcode(std::string_view text, const core::BarcodeTranslation& translation) {
-    core::RailVehicleRecord copy = parts_.vehicles.GetDisplayedVehicle();
+    core::RailVehicleRecord copy = parts_.vehicles.Displayed().GetDisplayedVehicle();
     const int number = translation.fieldNumber;
     if (number >= 1 && number <= kLastUserFieldNumber) {
         char(&field)[core::kUserFieldSize] = copy.fields[number - 1];
@@ -237,7 +238,7 @@ void Scanner::FieldBarcode(std::string_view text, const core::BarcodeTranslation
     }
     parts_.vehicles.UpdateRailCarData(lastBarcode_.vehicleIndex, copy);
     SetBarcodeField(copy, text);
-    parts_.vehicles.SetDisplayedVehicle(copy, true);
+    parts_.vehicles.Displayed().SetDisplayedVehicle(copy, true);
     if (translation.value.empty()) return;
     if (number >= kFirstUserListField && number <= kLastUserFieldNumber) {
         parts_.memorized.AddMemorizedUser(number - kFirstUserListField, translation.value);
@@ -256,9 +257,9 @@ void Scanner::OtherLabel(std::string_view text) {
         core::RailVehicleRecord stored = parts_.vehicles.GetRailCarData(index);
         SetBarcodeField(stored, text);
         parts_.vehicles.UpdateRailCarData(index, stored);
-        core::RailVehicleRecord shown = parts_.vehicles.GetDisplayedVehicle();
+        core::RailVehicleRecord shown = parts_.vehicles.Displayed().GetDisplayedVehicle();
         SetBarcodeField(shown, text);
-        parts_.vehicles.SetDisplayedVehicle(shown, true);
+        parts_.vehicles.Displayed().SetDisplayedVehicle(shown, true);
         parts_.shell.SetCurrentScreen(kSerialNumbersScreen);
         parts_.shell.Repaint();
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_helpers.h"
 

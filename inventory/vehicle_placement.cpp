@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/tables/rail_vehicles.h"
 #include "inventory/vehicle_tags.h"
 #include "tags/find_earlier_rail_car.h"
 #include "tags/tag_bits.h"
@@ -94,7 +95,7 @@ int StoreAndShowVehicle(InventoryContext& context, const core::RailVehicleRecord
     stored.ownIndex = index;
     // Writes the vehicle file, so no separate save is needed.
     context.vehicles.UpdateRailCarData(index, stored);
-    context.vehicles.SetDisplayedVehicle(stored, true);
+    context.vehicles.Displayed().SetDisplayedVehicle(stored, true);
     return index;
 }
 

@@ -26,6 +26,7 @@
 #include "core/saves/store_files.h"
 #include "core/settings/maker_accounts.h"
 #include "core/store/data_folder_probe.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/inventory_context.h"
 #include "platform/screens.h"
 #include "program/menu_command_table.h"
@@ -186,7 +187,7 @@ namespace {
 
 // "Send Tag via Bluetooth" / "Send Tag via Network": the vehicle on the screen, without the question.
 void SendShownTag(Device& device, bool bluetooth) {
-    const core::RailVehicleRecord shown = device.Store().GetVehicles().GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = device.Store().GetVehicles().Displayed().GetDisplayedVehicle();
     if (shown.inUse != 1 || shown.tag.valid != 1) return;
     if (bluetooth) {
         device.TagForwarding().ForwardTagBluetooth(shown.tag, comm::ForwardPrompt::Forced);

@@ -3,6 +3,7 @@
 
 #include "core/records/output_message.h"
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "reports/edi_text_report.h"
 #include "reports/report_file_names.h"
 #include "reports/report_text.h"

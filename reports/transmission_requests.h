@@ -8,7 +8,6 @@
 #include "core/queues/output_queue.h"
 #include "core/records/serial_file_records.h"
 #include "core/settings/settings.h"
-#include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
 #include "inventory/transmission_port.h"
 #include "platform/clock.h"
@@ -17,6 +16,10 @@
 #include "platform/status.h"
 #include "reports/report_sources.h"
 #include "tags/tag_format.h"
+
+namespace core {
+class RailVehicles;
+}  // namespace core
 
 namespace reports {
 

@@ -87,7 +87,7 @@ void SerialCollection::EndCollecting() {
 int SerialCollection::CurrentVehicle() const {
     const int vehicle = editDialogVehicle_;
     if (vehicle >= 0 && vehicle < core::kRailVehicleCount) return vehicle;
-    const core::RailVehicleRecord shown = parts_.vehicles.GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = parts_.vehicles.Displayed().GetDisplayedVehicle();
     if (shown.inUse != 1 || shown.ownIndex < 0 || shown.ownIndex >= core::kRailVehicleCount) return -1;
     return shown.ownIndex;
 }

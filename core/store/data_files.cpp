@@ -14,6 +14,7 @@
 #include "core/queues/message_file.h"
 #include "core/store/queue_file_image.h"
 #include "core/store/setup_exchange.h"
+#include "core/tables/rail_vehicles.h"
 #include "core/tables/vehicle_link_repair.h"
 #include "platform/files.h"
 

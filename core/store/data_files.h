@@ -19,12 +19,13 @@
 #include "core/settings/settings.h"
 #include "core/store/data_file_images.h"
 #include "core/store/journaled_files.h"
-#include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
 #include "platform/data_folder.h"
 #include "platform/status.h"
 
 namespace core {
+
+class RailVehicles;
 
 class SetupExchange;
 

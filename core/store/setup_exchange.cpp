@@ -12,6 +12,7 @@
 #include "core/records/record_layout.h"
 #include "core/store/data_file_images.h"
 #include "core/store/data_files.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/files.h"
 
 namespace core {
@@ -129,9 +130,9 @@ int SetupExchange::Load(bool clearYardLists) {
     setup.LastVehicleIndex = -1;
     settings_.UpdateSetupRecord(setup);
 
-    RailVehicleRecord shown = vehicles_.GetDisplayedVehicle();
+    RailVehicleRecord shown = vehicles_.Displayed().GetDisplayedVehicle();
     shown.inUse = 0;
-    vehicles_.SetDisplayedVehicle(shown, true);
+    vehicles_.Displayed().SetDisplayedVehicle(shown, true);
 
     const FtpSetupStatus status = settings_.FtpStatus().GetFTPSetupStatus(0);
     settings_.FtpStatus().UpdateFTPSetupStatus(0, status.errorFlags, 0);

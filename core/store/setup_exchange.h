@@ -7,11 +7,12 @@
 #include "core/queues/output_queue.h"
 #include "core/settings/settings.h"
 #include "core/store/journaled_files.h"
-#include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
 #include "platform/data_folder.h"
 
 namespace core {
+
+class RailVehicles;
 
 // Results of LoadSetupImport.
 inline constexpr int kSetupImportLoaded = 0;

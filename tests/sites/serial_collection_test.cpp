@@ -24,7 +24,7 @@ struct CollectionFixture : inventorytest::Fixture {
     SerialCollection& Collection() { return Device().SerialCollection(); }
     SerialNumberTable& Serials() { return Store().GetSerialNumbers(); }
     void Scan(const std::string& label) { Device().Devices().BarcodeScanner().NewBarcodeRead(label); }
-    int Shown() { return Vehicles().GetDisplayedVehicle().ownIndex; }
+    int Shown() { return Vehicles().Displayed().GetDisplayedVehicle().ownIndex; }
     std::vector<std::string> SerialsOf(int vehicle) {
         std::vector<std::string> texts;
         const core::SerialNumberRecord record = Serials().GetSerialNumberData(vehicle);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "core/tables/rail_vehicles.h"
 #include "platform/sound.h"
 #include "sites/site_edition_codes.h"
 #include "tests/sites/site_device.h"

@@ -12,6 +12,7 @@
 
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "devices/device_set.h"
 #include "devices/rf_reader.h"
 #include "inventory/inventory.h"
@@ -161,9 +162,9 @@ TEST(MainWindowPopupTest, MenusFollowTheState) {
                                                        {{"Equipment Initial", "UP"}, {"Car Number", "1"}});
     ASSERT_TRUE(car.ok);
     readTag({car.tag.values.begin(), car.tag.values.end()});
-    core::RailVehicleRecord shown = f.device->Store().GetVehicles().GetDisplayedVehicle();
+    core::RailVehicleRecord shown = f.device->Store().GetVehicles().Displayed().GetDisplayedVehicle();
     shown.tag.formatCode = 37;  // a dynamic locomotive's data
-    f.device->Store().GetVehicles().SetDisplayedVehicle(shown, false);
+    f.device->Store().GetVehicles().Displayed().SetDisplayedVehicle(shown, false);
     core::BluetoothTagSetup bluetooth = f.device->Store().GetSettings().GetBluetoothTagSetup();
     bluetooth.enabled = 1;
     f.device->Store().GetSettings().UpdateBluetoothTagSetup(bluetooth);

@@ -37,7 +37,7 @@ struct EntryFixture : DialogFixture {
         shell.QueueAnswer(e::kOk);
     }
     bool Manual() { return commands->Run(menu::kManuallyEnterTagInfo); }
-    int Displayed() { return Vehicles().GetDisplayedVehicle().ownIndex; }
+    int Displayed() { return Vehicles().Displayed().GetDisplayedVehicle().ownIndex; }
     std::vector<std::string> TagLogLines() {
         std::vector<std::string> lines;
         std::istringstream in(dir.Read("tag data.txt"));

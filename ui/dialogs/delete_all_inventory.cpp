@@ -4,6 +4,7 @@
 #include "core/records/options_record.h"
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/shell.h"
 #include "ui/dialogs/dialog_support.h"
 
@@ -40,7 +41,7 @@ bool DeleteAllInventory::DeleteAllTrackInventory() {
 
         core::RailVehicleRecord empty;
         core::RailVehicles::InitRailCarRecord(empty);
-        vehicles.SetDisplayedVehicle(empty, true);
+        vehicles.Displayed().SetDisplayedVehicle(empty, true);
         store.GetStoreFiles().SaveRailCarFile();
         store.GetStoreFiles().SaveSerialFile();
         if (parts_.options.YardsEnabled == 1) store.GetStoreFiles().SaveYardFiles();

@@ -5,6 +5,7 @@
 #include "core/records/output_message.h"
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_context.h"
 #include "reports/transmission_requests.h"
@@ -191,7 +192,7 @@ void WindowLogic::LastTagRead() {
     if (last >= 0 && last < core::kRailVehicleCount) {
         const core::RailVehicleRecord record = store.GetVehicles().GetRailCarData(last);
         if (record.inUse == 1) {
-            store.GetVehicles().SetDisplayedVehicle(record, true);
+            store.GetVehicles().Displayed().SetDisplayedVehicle(record, true);
             return;
         }
     }

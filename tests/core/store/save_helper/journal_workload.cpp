@@ -19,6 +19,7 @@
 #include "core/records/record_layout.h"
 #include "core/saves/store_files.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/data_folder.h"
 #include "platform/manual_clock.h"
 #include "platform/unit_id.h"
