@@ -73,6 +73,7 @@ class DeviceSet final : public comm::DevicePort {
     void RFReaderTick() override { rfReader_.RFReaderTick(); }
     // No read cycle, no scan and no vehicle reader link running: nothing happens until a trigger or key.
     bool Idle() const override;
+    bool ScannerClosed() const override { return scanner_.GetScannerStatus().scannerInactive == 1; }
     // The RF reader's thread until it waits (for the trigger, an inventory or a pause), and a reply the
     // vehicle reader owes, for up to 50 ms of real time.
     void CatchUp() override;

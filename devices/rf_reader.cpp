@@ -14,6 +14,9 @@ constexpr int kMaxKeptBytes = tags::kRawReadDataSize - 1;  // room for the zero 
 constexpr int kLoggedBytes = 20;
 constexpr std::size_t kLogTextSize = 604;  // the status text keeps up to 603 characters
 constexpr std::uint32_t kIdlePollMs = 100;
+// At rest (the power found low) nothing is left to lower before a cycle raises it: the idle wait then lasts
+// until the trigger, looking again once a minute, so that an idle program's reader thread stays asleep.
+constexpr std::uint32_t kRestPollMs = 60000;
 constexpr std::uint32_t kPauseAfterTagMs = 30;
 constexpr std::uint32_t kAllTriggerEvents = 0xFFFF;
 constexpr int kPowerLow = 0;
@@ -205,10 +208,10 @@ void RfReader::RFReaderThread() {
         parked_ = true;
         while (!stop_.load() && readState_.load() != kReading) {
             int power = kPowerLow;
-            if (parts_.api.GetPowerState(handle_.load(), &power) == 0 && power == kPowerAfterInventory) {
-                (void)parts_.api.SetPowerState(handle_.load(), kPowerLow);  // tried again at the next poll
-            }
-            parts_.clock.WaitMs(kIdlePollMs, [this] { return stop_.load() || readState_.load() == kReading; });
+            const bool raised = parts_.api.GetPowerState(handle_.load(), &power) == 0 && power == kPowerAfterInventory;
+            if (raised) (void)parts_.api.SetPowerState(handle_.load(), kPowerLow);  // tried again at the next poll
+            parts_.clock.WaitMs(raised ? kIdlePollMs : kRestPollMs,
+                                [this] { return stop_.load() || readState_.load() == kReading; });
         }
         parked_ = false;
         if (stop_.load()) return;

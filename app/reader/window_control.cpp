@@ -58,6 +58,7 @@ std::string WindowControl::TakeEvents() {
 void WindowControl::Finish(const std::shared_ptr<Pending>& pending, const CommandResult& result) {
     if (pending->replied) return;
     pending->replied = true;
+    parts_.window.Wake();
     std::erase(running_, pending);
     for (const std::string& warning : result.warnings) transcript_.Warning(warning);
     JsonObject head;
@@ -83,6 +84,8 @@ void WindowControl::Opened(const std::string& kind, const std::string& caption, 
 }
 
 void WindowControl::Run(const std::string& line, ui::ControlServer::Reply reply) {
+    // A command may change what the coming ticks have to do: a sleeping window timer wakes.
+    parts_.window.Wake();
     auto pending = std::make_shared<Pending>(Pending{"", std::move(reply), false});
     // The command's name is known before it runs, for the reply of a box it opens on the way.
     std::vector<ScriptToken> words;
@@ -209,6 +212,7 @@ void WindowControl::State(CommandDone done) {
                                                       d.Store(), d.Formats(), d.Diagnostics(), d.Shell(), &d.Sites()});
     state.StringArray("screenText", parts_.window.Logic().Paint().Texts());
     state.String("open", parts_.shell.OpenKind());
+    state.Number("paints", parts_.window.Screen().Paints());
     CommandResult result;
     result.extra.Object("state", state);
     done(std::move(result));
