@@ -129,7 +129,7 @@ void ScriptRunner::State(CommandDone done) {
 }
 
 void ScriptRunner::Screenshot(const std::string&, CommandDone done) {
-    done(CommandResult::Failed("the command \"screenshot\" is not available yet in this program"));
+    done(CommandResult::Failed("the command \"screenshot\" needs the window: a headless run has no screen to save"));
 }
 
 void ScriptRunner::Quit(CommandDone done) {

@@ -124,7 +124,8 @@ void ScriptInterpreter::Key(const Words& words, CommandDone done) {
     for (const std::string_view name : kScriptKeyNames) {
         if (words[1].text == name) return frontEnd_.Key(words[1].text, words[2].text == "down", std::move(done));
     }
-    done(CommandResult::Failed("the key \"" + words[1].text + "\" is not available yet in this program"));
+    done(CommandResult::Failed("the key \"" + words[1].text +
+                               "\" is not a key of the handheld (Enter, F13, F15, Space)"));
 }
 
 void ScriptInterpreter::Heading(const Words& words, CommandDone done) {

@@ -118,7 +118,7 @@ void WindowControl::Trigger(bool down, CommandDone done) {
 void WindowControl::Key(const std::string& name, bool down, CommandDone done) {
     if (RefusedUnderBox("key", done)) return;
     if (!parts_.window.Key(QString::fromStdString(name), down)) {
-        return done(CommandResult::Failed("the key \"" + name + "\" is not available yet in this program"));
+        return done(CommandResult::Failed("the key \"" + name + "\" is not a key of the handheld"));
     }
     done({});
 }
