@@ -98,6 +98,9 @@ class Scheduler {
     // Counts that many ticks as run (the caller moves the clock on by as much).
     void SkipTicks(std::uint64_t count) { ticks_ += static_cast<std::uint32_t>(count); }
 
+    // Who is told of each file the host software acknowledged (null: nobody). Any thread.
+    void SetHostSentListener(HostSentListener* listener) { tcp_.SetHostSentListener(listener); }
+
     // Program end: no new transfer starts, running ones are ended (their sockets shut down, the worker
     // closes them).
     void Shutdown();

@@ -52,6 +52,11 @@ void TcpSender::SendEach(int messageType, Send send) {
         const SendResult result = send(*message);
         transfer_.watchdog.Stopped();
         transfer_.client.Close();
+        if (result == kSendOk && messageType == core::kMessageHostFile) {
+            if (HostSentListener* listener = hostSent_.load(std::memory_order_acquire)) {
+                listener->HostMessageSent(message->ticket);
+            }
+        }
         if (IsFinalSendResult(result)) {
             // NotFound only when the queue was cleared meanwhile: nothing is left to finish.
             (void)queue_.FinishOutMessage(message->ticket,

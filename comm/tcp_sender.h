@@ -13,6 +13,15 @@
 
 namespace comm {
 
+// Told when the host software has acknowledged a file (the valve edition's entry screen shows "Message Sent
+// Ok"). Called on the TCP sender's worker thread, before the message is removed; it must return at once
+// (post a repaint, never show a box).
+class HostSentListener {
+  public:
+    virtual ~HostSentListener() = default;
+    virtual void HostMessageSent(const core::MessageTicket& ticket) = 0;
+};
+
 // The TCP sender: one worker thread, shared by the host link (types 6 and 8) and the network tag transmit
 // (type 24), with one connection and one transfer start time that the watchdog watches.
 //
@@ -33,6 +42,8 @@ class TcpSender {
 
     // Null: type 24 messages stay queued. Set before the first start.
     void SetNetworkTagTransmit(NetworkTagTransmit* transmit) { network_ = transmit; }
+    // Null: nobody is told. Any thread.
+    void SetHostSentListener(HostSentListener* listener) { hostSent_.store(listener, std::memory_order_release); }
 
     void StartEverySecond();
     bool Busy() const { return worker_.Busy(); }
@@ -51,6 +62,7 @@ class TcpSender {
     ConnectionManager& connections_;
     HostLink& hostLink_;
     NetworkTagTransmit* network_ = nullptr;
+    std::atomic<HostSentListener*> hostSent_{nullptr};
     TcpTransfer transfer_;
     std::atomic<bool> stopping_{false};
     WorkerThread worker_;  // last: destroyed (joined) before what its thread uses

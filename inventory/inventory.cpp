@@ -6,8 +6,8 @@
 
 namespace inventory {
 
-// The intake's handler port. The site editions are not part of this program yet: their reads are logged
-// and handled as in the generic edition.
+// The intake's handler port. The program puts the site editions' port in front of this one; a site edition's
+// read that reaches it all the same is logged and handled as in the generic edition.
 class Inventory::HandlerPort final : public tags::TagHandlers {
   public:
     HandlerPort(Inventory& inventory, const core::Settings& settings) : inventory_(inventory), settings_(settings) {}

@@ -17,6 +17,7 @@
 #include "inventory/inventory.h"
 #include "reports/transmission_requests.h"
 #include "sites/serial_collection.h"
+#include "sites/site_editions.h"
 #include "tags/intake.h"
 #include "tags/raw_read_queue.h"
 #include "tags/tag_decoder.h"
@@ -55,12 +56,13 @@ class Device::StartUpHooks final : public core::StoreStartUpHooks {
 // What the site editions do with a scanned label.
 class Device::BarcodeSites final : public devices::BarcodeSitePort {
   public:
-    explicit BarcodeSites(sites::SerialCollection& serials) : serials_(serials) {}
-    void SelectLoadingBay(int) override {}  // the loading-bay edition comes with the site editions
+    BarcodeSites(sites::SerialCollection& serials, sites::SiteEntry& entry) : serials_(serials), entry_(entry) {}
+    void SelectLoadingBay(int bay) override { entry_.ScannedBayNumber(bay); }
     void AddSerialNumber(std::string_view label) override { serials_.AddScannedSerialNumber(label); }
 
   private:
     sites::SerialCollection& serials_;
+    sites::SiteEntry& entry_;
 };
 
 Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
@@ -91,8 +93,16 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     forwarders_ = std::make_unique<comm::TagForwarding>(
         comm::TagForwarding::Parts{diagnostics, folder_, environment_.clock, environment_.shell, store_->GetSettings(),
                                    store_->GetStoreFiles(), store_->GetOutputQueue(), formats});
+    // The site editions take the reads of their edition and hand every other read on to the inventory.
+    sites_ = std::make_unique<sites::SiteEditions>(
+        sites::SiteEditions::Parts{diagnostics, environment_.clock, environment_.shell, environment_.sound, *store_,
+                                   formats, *transmission_},
+        options_.CustomerCode, inventory_->Handlers());
+    store_->GetTracks().SetSiteTrackPreparer([this](core::TrackTables& tracks, int customerCode) {
+        sites_->Tables().PrepareSiteTracks(tracks, customerCode);
+    });
     intake_ = std::make_unique<tags::Intake>(*rawReads_, formats, *decoder_, diagnostics, environment_.clock,
-                                             store_->GetSettings().GetOptionsRecord(), *waker_, inventory_->Handlers(),
+                                             store_->GetSettings().GetOptionsRecord(), *waker_, sites_->Handlers(),
                                              *forwarders_);
     housekeeping_ =
         std::make_unique<core::Housekeeping>(diagnostics, folder_, environment_.clock, store_->GetSettings(),
@@ -105,7 +115,7 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
     serialCollection_ = std::make_unique<sites::SerialCollection>(sites::SerialCollection::Parts{
         diagnostics, store_->GetTracks(), store_->GetVehicles(), store_->GetSerialNumbers(), *inventory_,
         *transmission_, environment_.clock, environment_.shell});
-    barcodeSites_ = std::make_unique<BarcodeSites>(*serialCollection_);
+    barcodeSites_ = std::make_unique<BarcodeSites>(*serialCollection_, sites_->Entry());
     devices_->BarcodeScanner().SetSitePort(barcodeSites_.get());
     // The clock requests, the Bluetooth tag link, the network tag transmit and the senders run from the
     // scheduler.
@@ -134,10 +144,14 @@ Device::Device(const DeviceEnvironment& environment, const DeviceConfig& config)
                              .bluetooth = bluetoothTags_.get(),
                              .clockRequests = clockRequests_.get(),
                              .oem = oemFolder_.get()});
+    ftpSender_->SetListener(sites_.get());
+    scheduler_->SetHostSentListener(sites_.get());
 }
 
 Device::~Device() {
     // The worker and reader threads stop before the queue and the logs they write to go.
+    ftpSender_->SetListener(nullptr);
+    scheduler_->SetHostSentListener(nullptr);
     scheduler_->Shutdown();
     scheduler_.reset();
     devices_->Close();

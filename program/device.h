@@ -39,6 +39,7 @@ class TransmissionRequests;
 }  // namespace reports
 namespace sites {
 class SerialCollection;
+class SiteEditions;
 }  // namespace sites
 namespace tags {
 class Intake;
@@ -114,6 +115,8 @@ class Device {
     tags::Intake& Intake() { return *intake_; }
     reports::TransmissionRequests& Transmission() { return *transmission_; }
     comm::TagForwarding& TagForwarding() { return *forwarders_; }
+    // The site editions (customer codes 12 to 15): their tables and the entry of this program's edition.
+    sites::SiteEditions& Sites() { return *sites_; }
     // The Bluetooth side of tag forwarding (its port state and received lines) and the clock requests, which
     // the scheduler runs.
     comm::BluetoothTagLink& BluetoothTags() { return *bluetoothTags_; }
@@ -146,6 +149,7 @@ class Device {
     std::unique_ptr<reports::TransmissionRequests> transmission_;
     std::unique_ptr<inventory::Inventory> inventory_;
     std::unique_ptr<comm::TagForwarding> forwarders_;
+    std::unique_ptr<sites::SiteEditions> sites_;
     std::unique_ptr<tags::Intake> intake_;
     std::unique_ptr<core::Housekeeping> housekeeping_;
     std::unique_ptr<sites::SerialCollection> serialCollection_;

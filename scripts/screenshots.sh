@@ -56,3 +56,22 @@ send wait 3
 send quit
 wait "$pid" || true
 pid=
+
+# The loading-bay edition's entry screen: a car read, its bay and gallons entered by hand.
+QT_QPA_PLATFORM=xcb xvfb-run -a "$reader" --data-dir "$work/bay" --customer-code 13 --scale 1 \
+    --control "$work/control-bay" >"$work/transcript-bay.jsonl" 2>"$work/stderr-bay.txt" &
+pid=$!
+for _ in $(seq 1 200); do [ -S "$work/control-bay" ] && break; sleep 0.1; done
+sendbay() { "$reader" --send-control "$work/control-bay" "$@" >/dev/null; }
+sendbay read "$(railcar GATX 20021 540)"
+sendbay tap 120 140
+sendbay fill "Loading Bay" "BAY 05"
+sendbay answer OK
+sendbay tap 120 204
+sendbay fill Gallons 1500
+sendbay answer OK
+sendbay screenshot "$PWD/$out/site_entry_bay.png"
+echo "  $out/site_entry_bay.png"
+sendbay quit
+wait "$pid" || true
+pid=

@@ -328,7 +328,7 @@ JsonObject Program::State() {
     if (!started_) return JsonObject();
     program::Device& d = *device_;
     return BuildProgramState(StateSources{d.Inventory().GetActiveTracks(), d.Inventory().GetPendingSpot(), d.Store(),
-                                          d.Formats(), d.Diagnostics(), d.Shell()});
+                                          d.Formats(), d.Diagnostics(), d.Shell(), &d.Sites()});
 }
 
 }  // namespace app

@@ -163,6 +163,18 @@ JsonObject BuildProgramState(const StateSources& s) {
     state.Array("tracks", TracksJson(s));
     state.Number("vehicleCount", VehicleCount(s.store.GetVehicles()));
     state.Array("outputQueue", OutputQueueJson(s));
+    if (s.sites != nullptr && s.sites->Active()) {
+        sites::SiteEntry& entry = s.sites->Entry();
+        const sites::EntryStateRecord record = entry.State();
+        JsonObject site;
+        site.Number("status", record.status)
+            .String("vehicle", entry.VehicleText())
+            .String("site", entry.SiteText())
+            .String("gallons", core::TextOf(record.gallons))
+            .Number("sequenceNumber", record.sequenceNumber)
+            .String("lastTagText", entry.LastTagText());
+        state.Object("siteEntry", site);
+    }
     return state;
 }
 

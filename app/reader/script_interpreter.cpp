@@ -30,7 +30,7 @@ bool IsDownOrUp(const ScriptToken& word) { return word.text == "down" || word.te
 }  // namespace
 
 std::string MenuCommandNotAvailable(std::string_view id) {
-    return "menu command " + std::string(id) + " is not available yet in this program";
+    return "menu command " + std::string(id) + " is not available in this edition of the program";
 }
 
 void ScriptInterpreter::Run(std::string_view line, const LineDone& done) {

@@ -60,7 +60,7 @@ class ScriptFrontEnd {
 // (Space is the desktop's trigger key).
 inline constexpr std::string_view kScriptKeyNames[] = {"Enter", "F13", "F15", "Space"};
 
-// The refusal of a menu command that the program does not have.
+// The refusal of a menu command that the program does not have, or that is greyed in its edition.
 std::string MenuCommandNotAvailable(std::string_view id);
 
 // The script language (AUTOMATION.md): splits a line into words, checks the command's arguments and calls the

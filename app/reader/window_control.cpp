@@ -206,7 +206,7 @@ void WindowControl::PopupOpened(const std::vector<std::string>& items) {
 void WindowControl::State(CommandDone done) {
     program::Device& d = parts_.device;
     JsonObject state = BuildProgramState(StateSources{d.Inventory().GetActiveTracks(), d.Inventory().GetPendingSpot(),
-                                                      d.Store(), d.Formats(), d.Diagnostics(), d.Shell()});
+                                                      d.Store(), d.Formats(), d.Diagnostics(), d.Shell(), &d.Sites()});
     state.StringArray("screenText", parts_.window.Logic().Paint().Texts());
     state.String("open", parts_.shell.OpenKind());
     CommandResult result;

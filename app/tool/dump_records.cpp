@@ -113,6 +113,8 @@ void WriteSetupRecord(JsonWriter& json, const core::SetupRecord& r, const DumpOp
     Txt(json, "CurrentYard", r.CurrentYard);
     json.Int("AfterCurrentYard", r.AfterCurrentYard);
     Area(json, "reserved2", r.reserved2);
+    json.Int("SiteSequenceNumber", r.SiteSequenceNumber);
+    Area(json, "reserved3", r.reserved3);
     json.EndObject();
 }
 

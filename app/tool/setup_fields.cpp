@@ -47,6 +47,7 @@ constexpr Field kSetupFields[] = {
     AEI_NUMBER(core::SetupRecord, VehicleReaderEnabled, Kind::kU8),
     AEI_TEXT(core::SetupRecord, CurrentYard),
     AEI_NUMBER(core::SetupRecord, AfterCurrentYard, Kind::kU8),
+    AEI_NUMBER(core::SetupRecord, SiteSequenceNumber, Kind::kI32),
 };
 
 constexpr Field kFtpFields[] = {

@@ -256,6 +256,14 @@ bool OutputQueue::IsQueued(const MessageTicket& ticket) const {
     return MatchesLocked(ticket);
 }
 
+MessageTicket OutputQueue::TicketOf(int index) const {
+    if (index < 0 || index >= kOutputQueueSize) return {};
+    platform::MutexLock lock(mutex_);
+    const auto slot = static_cast<std::size_t>(index);
+    if (entries_[slot].inUse != 1) return {};
+    return MessageTicket{index, serials_[slot]};
+}
+
 bool OutputQueue::UpdateOutMessage(const MessageTicket& ticket, const OutputMessage& message) {
     platform::MutexLock lock(mutex_);
     if (!MatchesLocked(ticket)) return false;

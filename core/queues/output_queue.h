@@ -129,6 +129,9 @@ class OutputQueue {
     [[nodiscard]] std::optional<OutputMessage> GetMessageOutQue(const MessageTicket& ticket) const;
     // Whether the entry still holds the ticket's message.
     [[nodiscard]] bool IsQueued(const MessageTicket& ticket) const;
+    // The ticket of the message queued at the index (a producer keeps it to recognise its message when a
+    // sender reports it); an invalid ticket for a free entry or an index outside 0-199.
+    [[nodiscard]] MessageTicket TicketOf(int index) const;
     // Replaces the message's fields (it stays queued under the same ticket); false, and nothing changed,
     // when the ticket no longer matches.
     bool UpdateOutMessage(const MessageTicket& ticket, const OutputMessage& message);

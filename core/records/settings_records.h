@@ -47,7 +47,10 @@ struct SetupRecord {
     std::uint8_t VehicleReaderEnabled;
     char CurrentYard[11];
     std::uint8_t AfterCurrentYard;  // cleared when converting files older than version 43
-    std::uint8_t reserved2[346];    // carried unchanged
+    std::uint8_t reserved2[2];      // carried unchanged
+    // The site entry editions' transmission sequence number (0-9999); 0 in files written before it was kept.
+    std::int32_t SiteSequenceNumber;
+    std::uint8_t reserved3[340];  // carried unchanged
 };
 
 // Memorized values and the names of the user-defined fields (23789 bytes).
@@ -213,6 +216,8 @@ static_assert(offsetof(SetupRecord, VehicleReaderEnabled) == 193);
 static_assert(offsetof(SetupRecord, CurrentYard) == 194);
 static_assert(offsetof(SetupRecord, AfterCurrentYard) == 205);
 static_assert(offsetof(SetupRecord, reserved2) == 206);
+static_assert(offsetof(SetupRecord, SiteSequenceNumber) == 208);
+static_assert(offsetof(SetupRecord, reserved3) == 212);
 
 static_assert(kIsFileRecord<UsersRecord> && sizeof(UsersRecord) == 23789);
 static_assert(offsetof(UsersRecord, maintMemorized) == 0);

@@ -50,14 +50,16 @@ TEST(ActiveTracksTest, TrackTagWithSlot2NoneStartsInSlot1WithoutCompass) {
     EXPECT_FALSE(f.compassDevice.IsOpen());
 }
 
-TEST(InventoryTest, SiteEditionReadsFallBackToTheGenericHandlers) {
+// Under a site entry edition the intake hands the reads to the edition's entry, so a track tag opens no
+// track inventory and a vehicle read stands on no track.
+TEST(InventoryTest, SiteEditionReadsGoToTheSiteEntryNotToTheTrackInventories) {
     Fixture f(Fixture::EditionOptions(12));
     f.Read(TrackTagBytes('N', 1, "A1"));
-    EXPECT_EQ(f.SlotName(0), "A1");
+    EXPECT_EQ(f.SlotName(0), "");
     f.Read(f.Railcar("ABC ", 1));
-    EXPECT_EQ(f.NumbersOn("A1"), std::vector<std::string>{"1"});
-    EXPECT_EQ(f.LinesWith("maint log.txt", "Site edition 12: vehicle tag handled by the generic handlers").size(), 1u);
-    EXPECT_EQ(f.LinesWith("maint log.txt", "Site edition 12: other tag handled by the generic handlers").size(), 1u);
+    EXPECT_TRUE(f.NumbersOn("A1").empty());
+    EXPECT_EQ(f.InUseCount(), 1);
+    EXPECT_TRUE(f.LinesWith("maint log.txt", "handled by the generic handlers").empty());
 }
 
 TEST(InventoryTest, TransponderReadLeavesTheInventoryAlone) {

@@ -144,6 +144,14 @@ inline std::string LabelText(const QWidget* dialog, const std::string& label) {
 }
 
 // A tap on a line of a list box.
+// A button's text as the person reads it: a text fitted over two lines has its break as a blank. A text
+// that was cut to fit (an ellipsis) stays different from the whole one.
+inline QString ReadText(const QAbstractButton* button) {
+    QString text = button->text();
+    text.replace(u'\n', u' ');
+    return text;
+}
+
 inline void TapLine(QListWidget* list, const QString& text) {
     if (list == nullptr) return;
     const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);

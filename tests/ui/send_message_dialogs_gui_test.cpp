@@ -45,7 +45,7 @@ TEST(SendMessageDialogsGuiTest, SendWithoutAWayIsRefusedOverTheDialogWhichStaysO
                                     s::kSendMakerFtp, s::kSendHost, s::kDeleteAfterSending}) {
                 QCheckBox* check = ControlOf<QCheckBox>(send, box);
                 ASSERT_NE(check, nullptr);
-                EXPECT_EQ(check->text(), box);
+                EXPECT_EQ(ReadText(check), box);
                 EXPECT_EQ(check->isChecked(), std::string(box) == s::kSendT94) << box;
             }
             Click(send, s::kSendButton);
@@ -107,7 +107,7 @@ QRadioButton* Radio(QWidget* dialog, const char* text) {
     auto* group = ControlOf<QWidget>(dialog, ms::kShow);
     if (group == nullptr) return nullptr;
     for (QRadioButton* radio : group->findChildren<QRadioButton*>()) {
-        if (radio->text() == text) return radio;
+        if (ReadText(radio) == text) return radio;
     }
     ADD_FAILURE() << "no radio button " << text;
     return nullptr;

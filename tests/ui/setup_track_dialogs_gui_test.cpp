@@ -89,7 +89,7 @@ TEST(TrackDialogsGuiTest, SendSetupShowsTheLayoutsAsRadioButtonsAndRefusesNoWayO
         for (QRadioButton* radio : dialog->findChildren<QRadioButton*>()) {
             if (radio->isChecked()) {
                 ++checked;
-                EXPECT_EQ(radio->text(), "Send as a T94 File");
+                EXPECT_EQ(radio->text().replace(u'\n', u' '), "Send as a T94 File");
             }
         }
         EXPECT_EQ(dialog->findChildren<QRadioButton*>().size(), 3);

@@ -210,15 +210,15 @@ TEST(VehicleDialogsGuiTest, AfterReadPromptsShowTheValuesAsButtonsAndARequiredOn
             EXPECT_EQ(LabelText(prompt, "Field Name"), settings.GetUserName(1));
             EXPECT_EQ(ButtonOf(prompt, "Cancel"), nullptr) << "a required field cannot be passed by";
             ASSERT_NE(ButtonOf(prompt, "Data 1"), nullptr);
-            EXPECT_EQ(ButtonOf(prompt, "Data 1")->text(), "No");
-            EXPECT_EQ(ButtonOf(prompt, "Data 2")->text(), "Yes");
+            EXPECT_EQ(ReadText(ButtonOf(prompt, "Data 1")), "No");
+            EXPECT_EQ(ReadText(ButtonOf(prompt, "Data 2")), "Yes");
             EXPECT_EQ(ButtonOf(prompt, "Data 3"), nullptr) << "no button without a value";
             Click(prompt, "Data 1");
         })
         .Then([&] {
             ASSERT_EQ(OpenDialog(ui::kFieldPromptDialogName), prompt) << "the next field in the same window";
             EXPECT_EQ(LabelText(prompt, "Field Name"), settings.GetUserName(2));
-            EXPECT_EQ(ButtonOf(prompt, "Data 1")->text(), "LOADED");
+            EXPECT_EQ(ReadText(ButtonOf(prompt, "Data 1")), "LOADED");
             EXPECT_EQ(ButtonOf(prompt, "Data 2"), nullptr);
             Click(prompt, "Cancel");
         });

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/qt/dialog_font.h"
+#include "ui/qt/fitted_button.h"
 #include "ui/screens/screen_picture.h"
 
 namespace ui {
@@ -35,12 +37,33 @@ int DefaultIndex(const platform::DialogRequest& request) {
 QString Qs(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 std::string Text(const QString& text) { return text.toLatin1().toStdString(); }
 
+// The label above a field or list: a long one wraps instead of widening the dialog past the screen.
+QLabel* Caption(const std::string& text) {
+    auto* caption = new QLabel(Qs(text));
+    caption->setWordWrap(true);
+    return caption;
+}
+
+// A read-only text keeps its label above it, as a field does, unless the text already begins with the
+// label ("Version: 4.3J" under "Version").
+bool ShowsItsLabel(const platform::DialogControl& control) {
+    return !control.label.empty() && control.value.rfind(control.label, 0) != 0;
+}
+
+// The choice a radio button stands for: its whole text, before it was fitted to the button.
+std::string ChoiceOf(const QRadioButton& radio) {
+    const auto* fitted = dynamic_cast<const FittedRadioButton*>(&radio);
+    return Text(fitted ? fitted->FullText() : radio.text());
+}
+
 }  // namespace
 
 FormDialog::FormDialog(const platform::DialogRequest& request, int scale, QWidget* parent)
     : QDialog(parent), request_(request), scale_(std::max(1, scale)) {
     setModal(true);
     setObjectName(Qs(request.name));
+    // The dialogs grow with the window: their text is as large, relative to the screen, at every scale.
+    setFont(DialogFont(scale_));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2 * scale_, 2 * scale_, 2 * scale_, 2 * scale_);
     scroll_ = new QScrollArea(this);
@@ -65,10 +88,10 @@ void FormDialog::Build() {
                 widget = TextControl(control, *column);
                 break;
             case Kind::Check:
-                widget = new QCheckBox(Qs(control.label));
+                widget = new FittedCheckBox(Qs(control.label));
                 break;
             case Kind::List:
-                column->addWidget(new QLabel(Qs(control.label)));
+                column->addWidget(Caption(control.label));
                 if (!control.columns.empty()) {
                     widget = ReportControl(control);
                 } else if (control.multiSelect || control.listBox) {
@@ -81,6 +104,7 @@ void FormDialog::Build() {
                 widget = RadioControl(control);
                 break;
             case Kind::Label: {
+                if (ShowsItsLabel(control)) column->addWidget(Caption(control.label));
                 auto* label = new QLabel;
                 label->setWordWrap(true);
                 widget = label;
@@ -89,7 +113,7 @@ void FormDialog::Build() {
         }
         widget->setObjectName(Qs(control.label));
         if (control.kind != Kind::Label && control.kind != Kind::Radio) widget->setMinimumHeight(TapHeight());
-        widget->setEnabled(control.enabled);
+        ApplyEnabled(control, widget);
         SetValue(control, widget);
         column->addWidget(widget);
         widgets_.push_back(widget);
@@ -107,7 +131,7 @@ void FormDialog::Build() {
 int FormDialog::TapHeight() const { return kTapHeight * scale_; }
 
 QWidget* FormDialog::TextControl(const platform::DialogControl& control, QVBoxLayout& column) {
-    column.addWidget(new QLabel(Qs(control.label)));
+    column.addWidget(Caption(control.label));
     auto* edit = new QLineEdit;
     if (control.maxLength > 0) edit->setMaxLength(control.maxLength);
     if (control.password) edit->setEchoMode(QLineEdit::Password);
@@ -123,6 +147,8 @@ QWidget* FormDialog::ReportControl(const platform::DialogControl& control) {
     QStringList titles;
     for (const std::string& title : control.columns) titles << Qs(title);
     table->setHeaderLabels(titles);
+    // The columns keep the widths given, at every font size: the last one is not stretched to the view.
+    table->header()->setStretchLastSection(false);
     for (std::size_t c = 0; c < control.columnWidths.size() && c < control.columns.size(); ++c) {
         table->setColumnWidth(static_cast<int>(c), control.columnWidths[c] * scale_);
     }
@@ -170,10 +196,10 @@ QWidget* FormDialog::RadioControl(const platform::DialogControl& control) {
     auto* group = new QWidget;
     auto* buttons = new QVBoxLayout(group);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addWidget(new QLabel(Qs(control.label)));
+    buttons->addWidget(Caption(control.label));
     auto* exclusive = new QButtonGroup(group);
     for (const std::string& choice : control.choices) {
-        auto* radio = new QRadioButton(Qs(choice));
+        auto* radio = new FittedRadioButton(Qs(choice));
         radio->setMinimumHeight(TapHeight());
         exclusive->addButton(radio);
         buttons->addWidget(radio);
@@ -189,22 +215,29 @@ void FormDialog::BuildButtonRow() {
     delete buttonRow_;
     buttons_.clear();
     buttonRow_ = new QWidget(this);
+    // As tall as its buttons' texts need (a text fitted over lines makes its button taller): the list above
+    // gives up the height, never the buttons.
+    buttonRow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* grid = new QGridLayout(buttonRow_);
     grid->setContentsMargins(0, 0, 0, 0);
     int i = 0;
     for (const std::string& text : request_.buttons) {
         const std::size_t at = static_cast<std::size_t>(i);
         const bool ownText = at < request_.buttonTexts.size() && !request_.buttonTexts[at].empty();
-        auto* button = new QPushButton(Qs(ownText ? request_.buttonTexts[at] : text), buttonRow_);
+        auto* button = new FittedPushButton(Qs(ownText ? request_.buttonTexts[at] : text), buttonRow_);
         button->setObjectName(Qs("button:" + text));
         buttons_[text] = button;
         button->setMinimumHeight(TapHeight());
+        // The buttons of a row are as tall as its tallest.
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         button->setAutoDefault(false);
         button->setDefault(i == DefaultIndex(request_));
         connect(button, &QPushButton::clicked, this, [this, text] { Finish(text); });
         grid->addWidget(button, i / kButtonsPerRow, i % kButtonsPerRow);
         ++i;
     }
+    // The buttons share the width equally, whatever their texts.
+    for (int column = 0; column < kButtonsPerRow; ++column) grid->setColumnStretch(column, 1);
     layout()->addWidget(buttonRow_);
 }
 
@@ -266,10 +299,25 @@ void FormDialog::Update(const platform::DialogRequest& request) {
     request_ = request;
     setWindowTitle(Qs(request_.title.empty() ? request_.name : request_.title));
     for (std::size_t i = 0; i < request_.controls.size(); ++i) {
-        widgets_[i]->setEnabled(request_.controls[i].enabled);
+        ApplyEnabled(request_.controls[i], widgets_[i]);
         SetValue(request_.controls[i], widgets_[i]);
     }
     ApplyButtonStates();
+}
+
+void FormDialog::ApplyEnabled(const platform::DialogControl& control, QWidget* widget) {
+    if (control.kind != Kind::Text) {
+        widget->setEnabled(control.enabled);
+        return;
+    }
+    // A field shown for reading only stays readable: black text on the dialog's own background, not greyed.
+    auto* edit = static_cast<QLineEdit*>(widget);
+    edit->setEnabled(true);
+    edit->setReadOnly(!control.enabled);
+    QPalette colours = edit->palette();
+    colours.setBrush(QPalette::Base,
+                     control.enabled ? palette().brush(QPalette::Base) : palette().brush(QPalette::Window));
+    edit->setPalette(colours);
 }
 
 void FormDialog::SetValue(const platform::DialogControl& control, QWidget* widget) {
@@ -308,7 +356,7 @@ void FormDialog::SetValue(const platform::DialogControl& control, QWidget* widge
             break;
         case Kind::Radio:
             for (QRadioButton* radio : widget->findChildren<QRadioButton*>()) {
-                radio->setChecked(Text(radio->text()) == control.value);
+                radio->setChecked(ChoiceOf(*radio) == control.value);
             }
             break;
         case Kind::Label:
@@ -337,7 +385,7 @@ std::string FormDialog::ValueOf(const platform::DialogControl& control, const QW
             return Text(static_cast<const QComboBox*>(widget)->currentText());
         case Kind::Radio:
             for (const QRadioButton* radio : widget->findChildren<QRadioButton*>()) {
-                if (radio->isChecked()) return Text(radio->text());
+                if (radio->isChecked()) return ChoiceOf(*radio);
             }
             return {};
         case Kind::Label:

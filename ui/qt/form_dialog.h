@@ -16,8 +16,10 @@ class QWidget;
 namespace ui {
 
 // A dialog drawn from its Qt-free description, laid out for the handheld's 240-pixel-wide screen: one
-// control under the other (labels above their fields), scrolling when taller than the screen, controls at
-// least 28 pixels high so that they can be tapped, the buttons below. A button press ends Run with the
+// control under the other (labels above their fields and read-only texts), scrolling when taller than the
+// screen, controls at least 28 pixels high so that they can be tapped, the buttons below, three to a row.
+// Everything, text included, is drawn at the window's scale; a button's text that does not fit its width
+// is broken over two lines or drawn smaller (FittedButton), a long label wraps. A button press ends Run with the
 // controls' values; the window stays open until Close, so that the logic can show the same dialog again
 // with new values (Update) without the window closing and reopening. User-interface thread only.
 class FormDialog final : public QDialog {
@@ -59,6 +61,8 @@ class FormDialog final : public QDialog {
     QWidget* RadioControl(const platform::DialogControl& control);
     void BuildButtonRow();
     bool SameLayout(const platform::DialogRequest& request) const;
+    // Greys a control that cannot be used now; a text field shown for reading only is read-only instead.
+    void ApplyEnabled(const platform::DialogControl& control, QWidget* widget);
     void SetValue(const platform::DialogControl& control, QWidget* widget);
     std::string ValueOf(const platform::DialogControl& control, const QWidget* widget) const;
     // Shows the request's refreshed contents, when it has new ones.

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <future>
 
+#include "ui/qt/dialog_font.h"
 #include "ui/qt/form_dialog.h"
 
 namespace ui {
@@ -115,6 +117,11 @@ platform::BoxResult QtShell::ShowBox(const std::string& text, const std::string&
     const std::vector<ButtonSpec> specs = ButtonsOf(buttons);
     QMessageBox box(IconOf(icon), Qs(caption), Qs(text), QMessageBox::NoButton, TopWindow());
     box.setObjectName(QStringLiteral("box"));
+    box.setFont(DialogFont(scale_));
+    if (scale_ > 1 && !box.iconPixmap().isNull()) {
+        const QPixmap icon = box.iconPixmap();
+        box.setIconPixmap(icon.scaled(icon.size() * scale_, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
     for (const ButtonSpec& spec : specs) box.addButton(spec.button);
     box.setDefaultButton(specs.front().button);
     box.setEscapeButton(box.button(specs.back().button));

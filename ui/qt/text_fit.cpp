@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 
 namespace ui {
 
@@ -22,8 +23,7 @@ qreal WidestLine(const QFontMetricsF& metrics, const QStringList& lines) {
     return widest;
 }
 
-// The break at a blank that makes the wider of the two lines narrowest; the text on one line when it has
-// no blank.
+// The break at a blank that makes the wider of the two lines narrowest.
 QStringList BrokenInTwo(const QFontMetricsF& metrics, const QString& text) {
     QStringList best{text};
     qreal bestWidth = LineInkWidth(metrics, text);
@@ -39,15 +39,33 @@ QStringList BrokenInTwo(const QFontMetricsF& metrics, const QString& text) {
     return best;
 }
 
-// The ways the text may be laid out at one size, the preferred first.
-QList<QStringList> Layouts(const QFontMetricsF& metrics, const QString& text, int maxLines) {
-    if (text.contains(u'\n')) return {text.split(u'\n')};
-    QList<QStringList> layouts{{text}};
-    if (maxLines >= 2) {
-        const QStringList two = BrokenInTwo(metrics, text);
-        if (two.size() == 2) layouts.push_back(two);
+// The text's words filled into lines of that width, as many words to a line as fit (a word wider than the
+// width has a line of its own).
+QStringList Filled(const QFontMetricsF& metrics, const QString& text, qreal width) {
+    QStringList lines;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!lines.isEmpty()) {
+            const QString longer = lines.back() + u' ' + word;
+            if (LineInkWidth(metrics, longer) <= width) {
+                lines.back() = longer;
+                continue;
+            }
+        }
+        lines.push_back(word);
     }
-    return layouts;
+    return lines;
+}
+
+// The text laid out at one size in at most maxLines lines of that width (two lines as even as they can be),
+// or nothing when it does not fit so. A text that holds '\n' keeps its own lines.
+std::optional<QStringList> LaidOut(const QFontMetricsF& metrics, const QString& text, qreal width, int maxLines) {
+    QStringList lines = text.contains(u'\n') ? text.split(u'\n') : QStringList{text};
+    if (WidestLine(metrics, lines) <= width) return lines;
+    if (maxLines < 2 || text.contains(u'\n')) return std::nullopt;
+    lines = Filled(metrics, text, width);
+    if (lines.size() > maxLines || WidestLine(metrics, lines) > width) return std::nullopt;
+    if (lines.size() == 2) lines = BrokenInTwo(metrics, text);
+    return lines;
 }
 
 int PixelSizeOf(const QFont& font) {
@@ -65,17 +83,23 @@ FittedText FitText(const QFont& font, const QString& text, qreal width, int maxL
     QFont sized = font;
     for (int pixels = own; pixels >= smallest; --pixels) {
         sized.setPixelSize(pixels);
-        const QFontMetricsF metrics(sized);
-        for (const QStringList& lines : Layouts(metrics, text, maxLines)) {
-            if (WidestLine(metrics, lines) <= width) return FittedText{sized, lines.join(u'\n')};
+        if (const auto lines = LaidOut(QFontMetricsF(sized), text, width, maxLines)) {
+            return FittedText{sized, lines->join(u'\n')};
         }
     }
-    // Too long even at the smallest size: each line is cut to the width.
+    // Too long even at the smallest size: filled into its lines, the last one cut to the width.
     sized.setPixelSize(smallest);
     const QFontMetricsF metrics(sized);
-    QStringList lines = Layouts(metrics, text, maxLines).back();
+    QStringList lines = text.contains(u'\n') ? text.split(u'\n') : QStringList{text};
+    if (maxLines >= 2 && !text.contains(u'\n')) {
+        lines = Filled(metrics, text, width);
+        while (lines.size() > maxLines) {
+            const QString last = lines.takeLast();
+            lines.back() += u' ' + last;
+        }
+    }
     for (QString& line : lines) {
-        // The ellipsis' own overhang is kept inside the box as well.
+        // The ellipsis' own overhang is kept inside the width as well.
         qreal room = width;
         QString cut = metrics.elidedText(line, Qt::ElideRight, room);
         while (!cut.isEmpty() && LineInkWidth(metrics, cut) > width && room > 1) {

@@ -16,9 +16,10 @@ struct FittedText {
 // reaches beyond it (italic overhangs).
 qreal InkWidth(const QFont& font, const QString& text);
 
-// Fits a text into that width: in its own font when it fits; else broken at a blank over two lines when maxLines allows
-// it and that fits; else in the largest smaller pixel size, down to minPixelSize, that fits on one line or two. At the
-// smallest size a text that still does not fit is cut with an ellipsis. A text that holds '\n' keeps its own lines.
+// Fits a text into that width: in its own font when it fits on one line; else filled over up to maxLines
+// lines, broken at blanks (two lines as even as they can be); else the same in the largest smaller pixel
+// size, down to minPixelSize, that fits. At the smallest size a text that still does not fit is cut with an
+// ellipsis. A text that holds '\n' keeps its own lines.
 FittedText FitText(const QFont& font, const QString& text, qreal width, int maxLines, int minPixelSize);
 
 }  // namespace ui

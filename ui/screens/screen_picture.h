@@ -64,7 +64,9 @@ struct ScreenLine {
     Align align = Align::Centre;
 };
 
-enum class SoftButton : std::uint8_t { Left, Menu, Right };
+// Left, Menu and Right are the three soft buttons; Framed any other framed button a screen draws (the site
+// editions' manual entry buttons).
+enum class SoftButton : std::uint8_t { Left, Menu, Right, Framed };
 
 // A soft button as drawn: an outline 3 pixels wide, 2 pixels outside the button's rectangle, filled with a
 // grey and the label centred ("\r\n" splits it over two lines).

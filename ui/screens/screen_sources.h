@@ -50,6 +50,15 @@ struct BarcodeView {
     std::string text;
 };
 
+// The entry of a site edition (customer codes 12 to 15) as its entry screen shows it.
+struct SiteEntryView {
+    int status = 0;  // 0 waiting, 1 building, 2 sending, 3 sent
+    std::string vehicle = "None";
+    std::string site;  // empty: none chosen
+    std::string gallons;
+    std::string lastTagText;
+};
+
 // Everything a status screen is painted from. The references must outlive the paint; the values are
 // copies taken for this paint. User-interface thread only.
 struct ScreenSources {
@@ -79,6 +88,7 @@ struct ScreenSources {
     std::uint32_t now = 0;  // local seconds since 1970, for the age of the GPS data
     VehicleReaderView vehicleReader;
     BarcodeView barcode;
+    SiteEntryView siteEntry;
     ReadDisplay readDisplay = ReadDisplay::None;
     int currentScreen = kAboutScreen;
 };

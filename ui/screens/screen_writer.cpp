@@ -51,4 +51,8 @@ void ScreenWriter::SkipSpotButton() {
     picture_.shown.skipSpotShown = true;
 }
 
+void ScreenWriter::Button(SoftButton button, ScreenRect rect, std::string_view label, int fontPixels) {
+    picture_.buttons.push_back(ButtonDrawing{button, rect, std::string(label), fontPixels, 180});
+}
+
 }  // namespace ui

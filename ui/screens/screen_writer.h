@@ -26,6 +26,8 @@ class ScreenWriter {
     void MenuButton(int fontPixels = 18, std::uint8_t fillGrey = 180);
     void SwitchTrackButton();
     void SkipSpotButton();
+    // Any other framed button, drawn as the soft buttons are; it sets no flag.
+    void Button(SoftButton button, ScreenRect rect, std::string_view label, int fontPixels = 18);
 
   private:
     ScreenPicture& picture_;

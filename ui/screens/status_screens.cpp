@@ -1,8 +1,10 @@
 #include "ui/screens/status_screens.h"
 
 #include "core/logs/diagnostics.h"
+#include "sites/site_edition_codes.h"
 #include "ui/screens/screen_fit.h"
 #include "ui/screens/screen_parts.h"
+#include "ui/screens/site_entry_screen.h"
 
 namespace ui {
 
@@ -29,6 +31,13 @@ ScreenPicture ComposeStatusScreen(const ScreenSources& s) {
         } else {
             screens::NoTagRead(out);
         }
+        return picture;
+    }
+
+    if (sites::IsSiteEntryEdition(s.options.CustomerCode)) {
+        ScreenWriter out(picture, "DisplaySiteEntry");
+        core::FunctionTrace trace(s.diagnostics, "DisplaySiteEntry");
+        screens::SiteEntry(s, out);
         return picture;
     }
 

@@ -26,7 +26,7 @@ constexpr const char* kMakerQuestionCaption = "Request Data Transmission";
 }  // namespace
 
 WindowLogic::WindowLogic(program::Device& device, HandheldInputs& inputs, WindowPorts& ports)
-    : device_(device), inputs_(inputs), ports_(ports), dialogs_(device) {}
+    : device_(device), inputs_(inputs), ports_(ports), dialogs_(device), sites_(device, ports) {}
 
 ScreenSources WindowLogic::Sources() {
     ScreenSources s = DeviceScreenSources(device_);
@@ -57,7 +57,12 @@ void WindowLogic::Tap(int x, int y) {
     state.gpsSwitch = s.options.BluetoothGps == 1;
     state.hasDisplayedVehicle = HasDisplayedVehicle(s);
     const TapOutcome outcome = DecideTap(x, y, state);
-    if (outcome.action == TapAction::SiteEdition || outcome.action == TapAction::None) return;
+    if (outcome.action == TapAction::None) return;
+    if (outcome.action == TapAction::SiteEdition) {
+        inputs_.EndReadDisplay();
+        sites_.Tap(x, y);
+        return;
+    }
     // A tap ends a "Reading Tag" or "No Tag Read" display whatever it does next.
     inputs_.EndReadDisplay();
     platform::Shell& shell = device_.Shell();
@@ -151,6 +156,7 @@ bool WindowLogic::CommandAvailable(int id) const {
     if (const Row* command = program::FindMenuCommand(Commands(), id)) {
         return command->available == nullptr || command->available(*this);
     }
+    if (SiteCommands::Handles(id)) return sites_.Available(id);
     return program::Device::HasMenuCommand(id) || setup::IsSetupCommand(id) || DialogCommands::Handles(id);
 }
 
@@ -164,6 +170,7 @@ bool WindowLogic::Command(int id) {
         return ran;
     }
     if (DialogCommands::Handles(id)) return dialogs_.Run(id);
+    if (SiteCommands::Handles(id)) return sites_.Run(id);
     const Row* command = program::FindMenuCommand(Commands(), id);
     if (command == nullptr) return false;
     command->run(*this);

@@ -11,6 +11,7 @@
 #include "ui/screens/screen_sources.h"
 #include "ui/window/dialog_commands.h"
 #include "ui/window/menu_bar.h"
+#include "ui/window/site_commands.h"
 #include "ui/window/window_ports.h"
 
 namespace ui {
@@ -60,6 +61,7 @@ class WindowLogic {
     HandheldInputs& inputs_;
     WindowPorts& ports_;
     DialogCommands dialogs_;  // the inventory, vehicle, send and message dialogs
+    SiteCommands sites_;      // the site editions' entry screen and manual entries
     SoftButtonFlags shown_;
 };
 
