@@ -253,8 +253,8 @@ ReceiveOutcome ReportStore::ReceiveLocked(const IncomingReport& report, const Pa
                     "user4, user5, user6, user7) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, "
                     "$15, $16, $17, $18, $19, $20, $21, $22)",
                     values);
-            // Two vehicles at one position (a damaged report that still parsed) stop the report here: Receive
-            // stores it again as one that did not parse.
+            // Two vehicles at one position (a damaged report that still parsed) stop the report here:
+            // CommitLocked stores it again as one that did not parse.
             if (!added.ok()) return fail(added);
         }
         const std::string yard = TextForDatabase(parsed.yard.empty() ? parsed.location : parsed.yard);
