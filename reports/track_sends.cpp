@@ -27,11 +27,10 @@ int WaysOfSending(const core::TrackRecord& t) {
 
 }  // namespace
 
-void TransmissionRequests::SendTrackInventory(int trackIndex, bool hasOwnerWindow, bool allowDelete) {
+void TransmissionRequests::SendTrackInventory(int trackIndex, Owner owner, AfterSending afterSending) {
     // A failed report writer has written its maintenance log line; nothing was queued and the track keeps its
     // vehicles (delete-after-sending follows only a queued send), so no inventory is lost.
-    (void)SendTrackInventory(hasOwnerWindow ? Owner::Window : Owner::None, trackIndex,
-                             allowDelete ? AfterSending::MayDeleteVehicles : AfterSending::KeepVehicles);
+    (void)SendTrackInventory(owner, trackIndex, afterSending);
 }
 
 platform::Status TransmissionRequests::SendTrackInventory(Owner owner, int track, AfterSending afterSending) {

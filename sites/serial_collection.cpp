@@ -73,7 +73,8 @@ void SerialCollection::EndCollecting() {
         const core::TrackStatusRecord status = parts_.tracks.GetTrackStatus(index);
         if (status.firstVehicle != -1 || track.sendEmptyTrack == 1) {
             if (track.autoSend == 1) {
-                parts_.transmission.SendTrackInventory(index, true, true);
+                parts_.transmission.SendTrackInventory(index, inventory::SendOwner::Window,
+                                                       inventory::AfterSending::MayDeleteVehicles);
             } else if (parts_.shell.MessageBox(kEndCollectionQuestion, kEndCollectionCaption,
                                                platform::BoxButtons::YesNo,
                                                platform::BoxIcon::Question) == platform::BoxResult::Yes) {
