@@ -157,7 +157,7 @@ void VehicleReaderLink::VehicleReaderThread() {
             activity_ = ReceiveActivity::Retrying;
             port_.Close();
             framer_.Clear();
-            (void)parts_.clock.WaitMs(kReopenPauseMs, [this] { return stop_.load() || enabled_.load(); });
+            parts_.clock.WaitMs(kReopenPauseMs, [this] { return stop_.load() || enabled_.load(); });
             continue;
         }
         if (GetReaderStatus(0).portFailed == 1) {
@@ -167,7 +167,7 @@ void VehicleReaderLink::VehicleReaderThread() {
                 parts_.shell.BringToForeground();
             } else {
                 activity_ = ReceiveActivity::Retrying;
-                (void)parts_.clock.WaitMs(kReopenPauseMs, [this] { return stop_.load() || !enabled_.load(); });
+                parts_.clock.WaitMs(kReopenPauseMs, [this] { return stop_.load() || !enabled_.load(); });
                 continue;
             }
         }
@@ -206,7 +206,7 @@ bool VehicleReaderLink::ReceiveOnce() {
         QueueLine(*line, readTime);
         // At most five lines a second reach the machine.
         activity_ = ReceiveActivity::Pausing;
-        (void)parts_.clock.WaitMs(kPauseAfterLineMs, [this] { return stop_.load(); });
+        parts_.clock.WaitMs(kPauseAfterLineMs, [this] { return stop_.load(); });
         activity_ = ReceiveActivity::Cutting;
     }
     return true;

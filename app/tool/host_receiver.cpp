@@ -145,6 +145,7 @@ std::optional<std::filesystem::path> StoreNew(const std::filesystem::path& folde
     if (stored) {
         const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
+            // The file itself is synced already; a folder that cannot be synced is left to the file system.
             (void)::fsync(dir);
             ::close(dir);
         }
