@@ -199,8 +199,8 @@ EmailResult EmailSession::Connect(const core::EmailSetupRecord& email) {
     switch (status.failedStep) {
         case platform::TcpStep::kNone:
             break;
-        // Each Write is false only while the same line is quiet for the hour (TcpErrorLog): nothing failed.
         case platform::TcpStep::kResolve:
+            // Each Write is false only while the same line is quiet for the hour (TcpErrorLog): nothing failed.
             (void)errors_.Write(server, TcpErrorKind::kConnect, "Could not get email host information");
             return EmailResult::kNoHost;
         case platform::TcpStep::kCreate:

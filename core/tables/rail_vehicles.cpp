@@ -458,6 +458,7 @@ void RailVehicles::RenameTrackOfVehicles(int track, std::string_view name) {
     const std::string text(name);
     const StatusRef ref{-1, track};
     bool changed = false;
+    // Only the visits matter here; the last vehicle walked to is not needed.
     (void)WalkTrackList(CheckedStatusEnd(ref, true, "RenameTrackOfVehicles"), Direction::Next, "RenameTrackOfVehicles",
                         track, [&](int index) {
                             RailVehicleRecord& r = records_.Mutable(index);
