@@ -159,10 +159,10 @@ Device::~Device() {
 
 void Device::Start() {
     if (started_) return;
-    folderWriteProblem_ = core::DataFolderWriteProblem(folder_);
+    folderWrites_ = core::ProbeDataFolderWrites(folder_);
     // Once in a run; a folder found unwritable at the start has been reported already.
     store_->SetSaveFailedHandler([this] {
-        if (!folderWriteProblem_) environment_.shell.ReportError(core::kNothingSavedText, core::kDataFilesCaption);
+        if (folderWrites_.ok()) environment_.shell.ReportError(core::kNothingSavedText, core::kDataFilesCaption);
     });
     store_->LoadAtStart();  // builds the tag format table through the start-up hooks
     inventory_->ApplyStartValues();
@@ -173,7 +173,7 @@ void Device::Start() {
 std::vector<std::string> Device::StartUpProblems() const {
     if (!started_) return {};
     std::vector<std::string> problems = store_->LoadProblems();
-    if (folderWriteProblem_) problems.push_back(*folderWriteProblem_);
+    if (!folderWrites_.ok()) problems.emplace_back(folderWrites_.message());
     return problems;
 }
 
