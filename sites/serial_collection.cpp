@@ -78,6 +78,7 @@ void SerialCollection::EndCollecting() {
             } else if (parts_.shell.MessageBox(kEndCollectionQuestion, kEndCollectionCaption,
                                                platform::BoxButtons::YesNo,
                                                platform::BoxIcon::Question) == platform::BoxResult::Yes) {
+                // Whether the dialog sent is for the menu's caller; the collection has ended either way.
                 (void)parts_.inventory.SendTrackInventoryDialog(index);
             }
         }
