@@ -177,7 +177,7 @@ void TrackTags::NewTrackTagRead(const core::DecodedTagRecord& currentTag, Compas
         active.useSpots[start] = tag.useSpots;
         active.startNumber[start] = tag.number;
         if (lettered) track.orientation = tag.orientation;
-        context_.tracks.UpdateTrackData(trackIndex, track, true);
+        context_.tracks.UpdateTrackData(trackIndex, track, core::Saving::Now);
         context_.state.SetActiveTracks(active);
         if (TwoTrackMode(active) && compass == CompassUse::Switch) context_.compass.CompassOn();
     } else {
@@ -185,7 +185,7 @@ void TrackTags::NewTrackTagRead(const core::DecodedTagRecord& currentTag, Compas
         if (active.startNumber[slot] != kStartedFromMenu && lettered) {
             track.orientation = EndOrientation(active.startNumber[slot], tag);
         }
-        context_.tracks.UpdateTrackData(trackIndex, track, true);
+        context_.tracks.UpdateTrackData(trackIndex, track, core::Saving::Now);
         std::memset(active.trackName[slot], 0, sizeof active.trackName[slot]);
         const int other = 1 - slot;
         active.lastTrackUsed = SlotActive(active, other) ? other : kNoSlot;

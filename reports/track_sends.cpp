@@ -65,13 +65,13 @@ platform::Status TransmissionRequests::SendTrackInventory(Owner owner, int track
     auto written = [&](const platform::Status& result, auto& counter, const std::string& fileName) {
         status.fileSequence = next;
         if (!result.ok()) {
-            tracks_.UpdateTrackStatus(track, status, false);
+            tracks_.UpdateTrackStatus(track, status, core::Saving::Later);
             ReportFileNotWritten(fileName, name);
             return false;
         }
         counter = NextCounter(counter);
-        tracks_.UpdateTrackData(track, t, true);
-        tracks_.UpdateTrackStatus(track, status, true);
+        tracks_.UpdateTrackData(track, t, core::Saving::Now);
+        tracks_.UpdateTrackStatus(track, status, core::Saving::Now);
         return true;
     };
 
@@ -95,7 +95,7 @@ platform::Status TransmissionRequests::SendTrackInventory(Owner owner, int track
     }
 
     status.pendingCount += WaysOfSending(t);
-    tracks_.UpdateTrackStatus(track, status, true);
+    tracks_.UpdateTrackStatus(track, status, core::Saving::Now);
 
     bool anyRefused = false;
     auto note = [&](RequestResult result) {
@@ -186,7 +186,7 @@ platform::Status TransmissionRequests::SendSiteTrackFiles() {
             platform::Status result = WriteT94File(sources, fileName, track);
             status.fileSequence = NextCounter(status.fileSequence);
             if (result.ok()) status.t94Counter = NextCounter(status.t94Counter);
-            tracks_.UpdateTrackStatus(track, status, true);
+            tracks_.UpdateTrackStatus(track, status, core::Saving::Now);
             if (!result.ok()) {
                 ReportFileNotWritten(fileName, core::TextOf(t.name));
                 return result;

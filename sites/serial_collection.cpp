@@ -44,7 +44,7 @@ void SerialCollection::StartCollecting() {
         }
     }
     const core::TrackRecord track = tracks.GetTrackData(index);
-    tracks.UpdateTrackData(index, track, true);
+    tracks.UpdateTrackData(index, track, core::Saving::Now);
 
     inventory::ActiveTracks active = parts_.inventory.GetActiveTracks();
     core::SetText(active.trackName[kCollectionSlot], name.c_str());

@@ -112,9 +112,9 @@ TrackStatusRecord RailVehicles::GetStatus(const StatusRef& ref) const {
 
 void RailVehicles::PutStatus(const StatusRef& ref, const TrackStatusRecord& status) {
     if (ref.yard == -1) {
-        tracks_.UpdateTrackStatus(ref.track, status, false);
+        tracks_.UpdateTrackStatus(ref.track, status, Saving::Later);
     } else {
-        tracks_.UpdateYardTrackStatus(ref.yard, ref.track, status, false);
+        tracks_.UpdateYardTrackStatus(ref.yard, ref.track, status, Saving::Later);
     }
 }
 
@@ -437,7 +437,7 @@ void RailVehicles::DeleteAllCarsOnTrack(int track) {
             TrackStatusRecord status = GetStatus(ref);
             if (status.lastVehicle != -1) {  // an empty list has no last vehicle either
                 status.lastVehicle = -1;
-                tracks_.UpdateTrackStatus(track, status, true);
+                tracks_.UpdateTrackStatus(track, status, Saving::Now);
             }
             return;
         }
@@ -446,7 +446,7 @@ void RailVehicles::DeleteAllCarsOnTrack(int track) {
     TrackStatusRecord status = GetStatus(ref);
     status.firstVehicle = -1;
     status.lastVehicle = -1;
-    tracks_.UpdateTrackStatus(track, status, true);
+    tracks_.UpdateTrackStatus(track, status, Saving::Now);
     diagnostics_.DataTrap("Database error - DeleteRailCarFromTrack", track, 0);
 }
 
