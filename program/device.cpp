@@ -185,10 +185,12 @@ void Device::Tick() {
 namespace {
 
 // "Send Tag via Bluetooth" / "Send Tag via Network": the vehicle on the screen, without the question.
-void SendShownTag(Device& device, bool bluetooth) {
+enum class TagLink { Bluetooth, Network };
+
+void SendShownTag(Device& device, TagLink link) {
     const core::RailVehicleRecord shown = device.Store().GetVehicles().GetDisplayedVehicle();
     if (shown.inUse != 1 || shown.tag.valid != 1) return;
-    if (bluetooth) {
+    if (link == TagLink::Bluetooth) {
         device.TagForwarding().ForwardTagBluetooth(shown.tag, comm::ForwardPrompt::Forced);
     } else {
         device.TagForwarding().ForwardTagNetwork(shown.tag, comm::ForwardPrompt::Forced);
@@ -211,8 +213,8 @@ constexpr MenuCommandRow<Device> kDeviceCommands[] = {
     {menu::kDisplayGpsCoordinates, [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kGpsScreen); }},
     {menu::kStartCollectingSerials, [](Device& d) { d.SerialCollection().StartCollecting(); }},
     {menu::kEndSerialCollecting, [](Device& d) { d.SerialCollection().EndCollecting(); }},
-    {menu::kSendTagViaBluetooth, [](Device& d) { SendShownTag(d, true); }},
-    {menu::kSendTagViaNetwork, [](Device& d) { SendShownTag(d, false); }},
+    {menu::kSendTagViaBluetooth, [](Device& d) { SendShownTag(d, TagLink::Bluetooth); }},
+    {menu::kSendTagViaNetwork, [](Device& d) { SendShownTag(d, TagLink::Network); }},
 };
 
 }  // namespace
