@@ -86,7 +86,7 @@ void RfReader::OpenRFReader() {
     if (failed) {
         // Closing after a failed open: the reader is reported inactive whatever the device answers.
         (void)api.CloseReader(handle);
-        (void)api.Close(&handle);
+        (void)api.Close(&handle);  // as above
         if (readerInactive_.load() == 0) LogRFStatus("RF reader is not active");
         readerInactive_ = 1;
         parts_.shell.Repaint();
@@ -105,9 +105,9 @@ void RfReader::CloseRFReader() {
     // Shutting the reader down: it is marked inactive whatever the device answers, and the next open starts
     // from a new handle.
     if (registration_ != 0) (void)api.EnableTriggerCallback(&registration_, handle, 0, this, kAllTriggerEvents);
-    (void)api.SetPowerState(handle, kPowerLow);
-    (void)api.CloseReader(handle);
-    (void)api.Close(&handle);
+    (void)api.SetPowerState(handle, kPowerLow);  // as above
+    (void)api.CloseReader(handle);               // as above
+    (void)api.Close(&handle);                    // as above
     handle_ = 0;
     readerInactive_ = 1;
 }
@@ -117,9 +117,9 @@ void RfReader::EnableRFTrigger(Trigger trigger) {
     // A refused call leaves registration_ as it was, so the next call of the same kind tries again.
     if (trigger == Trigger::On) {
         if (registration_ == 0)
-            (void)parts_.api.EnableTriggerCallback(&registration_, handle, 1, this, kAllTriggerEvents);
+            (void)parts_.api.EnableTriggerCallback(&registration_, handle, 1, this, kAllTriggerEvents);  // as above
     } else if (registration_ != 0) {
-        (void)parts_.api.EnableTriggerCallback(&registration_, handle, 0, this, kAllTriggerEvents);
+        (void)parts_.api.EnableTriggerCallback(&registration_, handle, 0, this, kAllTriggerEvents);  // as above
     }
 }
 

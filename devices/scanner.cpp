@@ -77,7 +77,7 @@ void Scanner::OpenScanner() {
     if (!ok) {
         // Undoing a failed open: the scanner is reported inactive and opened afresh by the next tick.
         if (buffer_) (void)api.DeallocateBuffer(std::move(buffer_));
-        (void)api.Close(handle_);
+        (void)api.Close(handle_);  // as above
         if (status_.scannerInactive == 0) parts_.diagnostics.WriteMaintLog("Scanner is not active");
         status_.scannerInactive = 1;
         parts_.shell.Repaint();
@@ -140,7 +140,7 @@ void Scanner::ScannerTriggerUp() {
     int release = 0;
     // Releasing: a scanner that does not answer reports its fault at the next read, which closes it.
     (void)parts_.api.SetSoftTrigger(handle_, &release);
-    (void)parts_.api.Disable(handle_);
+    (void)parts_.api.Disable(handle_);  // as above
     parts_.rfReader.EnableRFTrigger(RfReader::Trigger::On);
     parts_.shell.Repaint();
     ToForeground();
@@ -153,7 +153,7 @@ void Scanner::ScannerMessage() {
         buffer_->header.dataLength = 0;
         // A failed arm has logged "Scanner error" and closed the scanner; the next tick reopens it.
         (void)parts_.api.Flush(handle_);
-        (void)ArmLabelRead();
+        (void)ArmLabelRead();  // as above
         return;
     }
     platform::ScanBufferHeader& header = buffer_->header;

@@ -123,7 +123,7 @@ int TrackStart::StoreTrack(const TrackStartEntry& entry) {
     core::TrackRecord track = context_.tracks.GetTrackData(index);
     if (entry.orientation != 0) track.orientation = entry.orientation;
     if (!YardsInUse()) track.useSpots = entry.useSpots;
-    context_.tracks.UpdateTrackData(index, track, true);
+    context_.tracks.UpdateTrackData(index, track, core::Saving::Now);
     return index;
 }
 

@@ -22,6 +22,7 @@ ReadVehicle VehicleOfRead(InventoryContext& context, const core::DecodedTagRecor
     if (read.earlier != -1) {
         work = context.vehicles.GetRailCarData(read.earlier);
         read.serials = context.serials.GetSerialNumberData(read.earlier);
+        // A fault (a damaged list) is reported by the delete itself; what it left is looked at below.
         (void)context.vehicles.DeleteRailCarData(read.earlier, false);
         // A refused delete keeps the earlier record, and its serial numbers with it.
         if (context.vehicles.GetRailCarData(read.earlier).inUse != 1 &&

@@ -44,7 +44,7 @@ void SerialCollection::StartCollecting() {
         }
     }
     const core::TrackRecord track = tracks.GetTrackData(index);
-    tracks.UpdateTrackData(index, track, true);
+    tracks.UpdateTrackData(index, track, core::Saving::Now);
 
     inventory::ActiveTracks active = parts_.inventory.GetActiveTracks();
     core::SetText(active.trackName[kCollectionSlot], name.c_str());
@@ -73,10 +73,12 @@ void SerialCollection::EndCollecting() {
         const core::TrackStatusRecord status = parts_.tracks.GetTrackStatus(index);
         if (status.firstVehicle != -1 || track.sendEmptyTrack == 1) {
             if (track.autoSend == 1) {
-                parts_.transmission.SendTrackInventory(index, true, true);
+                parts_.transmission.SendTrackInventory(index, inventory::SendOwner::Window,
+                                                       inventory::AfterSending::MayDeleteVehicles);
             } else if (parts_.shell.MessageBox(kEndCollectionQuestion, kEndCollectionCaption,
                                                platform::BoxButtons::YesNo,
                                                platform::BoxIcon::Question) == platform::BoxResult::Yes) {
+                // Whether the dialog sent is for the menu's caller; the collection has ended either way.
                 (void)parts_.inventory.SendTrackInventoryDialog(index);
             }
         }

@@ -19,7 +19,7 @@ void ScriptRunner::Run(std::istream& script) {
         }
         // The program has ended: count the commands left (comments and blank lines are none).
         std::vector<ScriptToken> words;
-        const bool malformed = TokenizeScriptLine(line, words).has_value();
+        const bool malformed = !TokenizeScriptLine(line, words).ok();
         if (malformed || !words.empty()) ++notRun;
     }
     if (notRun > 0) transcript_.Warning(std::to_string(notRun) + " command line(s) after quit were not run");

@@ -89,7 +89,7 @@ void WindowControl::Run(const std::string& line, ui::ControlServer::Reply reply)
     auto pending = std::make_shared<Pending>(Pending{"", std::move(reply), false});
     // The command's name is known before it runs, for the reply of a box it opens on the way.
     std::vector<ScriptToken> words;
-    if (!TokenizeScriptLine(line, words) && !words.empty()) pending->command = words[0].text;
+    if (TokenizeScriptLine(line, words).ok() && !words.empty()) pending->command = words[0].text;
     if (parts_.device.Ended() && !words.empty() && pending->command != "state") {
         return Finish(pending, CommandResult::Failed("the program has ended"));
     }

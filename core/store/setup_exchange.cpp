@@ -75,11 +75,11 @@ void SetupExchange::WriteSetupExportWhenChanged() {
     WriteExport(std::move(bytes));
 }
 
-int SetupExchange::LoadSetupImport() { return Load(true); }
+SetupImportResult SetupExchange::LoadSetupImport() { return Load(YardLists::Clear); }
 
-int SetupExchange::LoadSetupImportAtStart() { return Load(false); }
+SetupImportResult SetupExchange::LoadSetupImportAtStart() { return Load(YardLists::Keep); }
 
-int SetupExchange::Load(bool clearYardLists) {
+SetupImportResult SetupExchange::Load(YardLists yardLists) {
     FunctionTrace trace(diagnostics_, "LoadSetupImport");
     const std::string path = folder_.PathOf(kSetupExportFileName);
     const platform::FileReadResult file = platform::ReadRegularFile(path, kSetupExchangeFileLargest);
@@ -124,7 +124,7 @@ int SetupExchange::Load(bool clearYardLists) {
     vehicles_.ClearRailCarTable();
     // The yard track lists name vehicles of the table just emptied; left as they are they would chain the
     // next vehicles stored in those slots into another yard's track.
-    if (clearYardLists) tracks_.ClearYardTrackLinks();
+    if (yardLists == YardLists::Clear) tracks_.ClearYardTrackLinks();
 
     SetupRecord setup = settings_.GetSetupRecord();
     setup.LastVehicleIndex = -1;

@@ -100,8 +100,8 @@ Store::~Store() {
     relay_.SetTarget(nullptr);
 }
 
-int Store::LoadSetupFromPc() {
-    const int result = exchange_->LoadSetupImport();
+SetupImportResult Store::LoadSetupFromPc() {
+    const SetupImportResult result = exchange_->LoadSetupImport();
     if (result == kSetupImportBadFile) dataFiles_->LoadOptionFile();
     return result;
 }

@@ -138,7 +138,7 @@ class Store {
     SetupExchange& GetSetupExchange() { return *exchange_; }
     // The PC's setup file loaded into the running program (SetupExchange::LoadSetupImport: the vehicles in
     // memory are emptied); after a bad file the settings file is read again. 0 loaded, 1 no file, 4 bad file.
-    [[nodiscard]] int LoadSetupFromPc();
+    [[nodiscard]] SetupImportResult LoadSetupFromPc();
 
   private:
     class Destinations;

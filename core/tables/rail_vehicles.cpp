@@ -328,7 +328,7 @@ void RailVehicles::DeleteAllCarsOnTrack(int track) {
             TrackStatusRecord status = lists_.GetStatus(ref);
             if (status.lastVehicle != -1) {  // an empty list has no last vehicle either
                 status.lastVehicle = -1;
-                tracks_.UpdateTrackStatus(track, status, true);
+                tracks_.UpdateTrackStatus(track, status, Saving::Now);
             }
             return;
         }
@@ -337,7 +337,7 @@ void RailVehicles::DeleteAllCarsOnTrack(int track) {
     TrackStatusRecord status = lists_.GetStatus(ref);
     status.firstVehicle = -1;
     status.lastVehicle = -1;
-    tracks_.UpdateTrackStatus(track, status, true);
+    tracks_.UpdateTrackStatus(track, status, Saving::Now);
     diagnostics_.DataTrap("Database error - DeleteRailCarFromTrack", track, 0);
 }
 
@@ -349,6 +349,7 @@ void RailVehicles::RenameTrackOfVehicles(int track, std::string_view name) {
     const std::string text(name);
     const StatusRef ref{-1, track};
     bool changed = false;
+    // Only the visits matter here; the last vehicle walked to is not needed.
     (void)lists_.WalkTrackList(lists_.CheckedStatusEnd(ref, true, "RenameTrackOfVehicles"), Direction::Next,
                                "RenameTrackOfVehicles", track, [&](int index) {
                                    RailVehicleRecord& r = records_.Mutable(index);

@@ -30,9 +30,9 @@ TrackStatusRecord VehicleTrackLists::GetStatus(const StatusRef& ref) const {
 
 void VehicleTrackLists::PutStatus(const StatusRef& ref, const TrackStatusRecord& status) {
     if (ref.yard == -1) {
-        tracks_.UpdateTrackStatus(ref.track, status, false);
+        tracks_.UpdateTrackStatus(ref.track, status, Saving::Later);
     } else {
-        tracks_.UpdateYardTrackStatus(ref.yard, ref.track, status, false);
+        tracks_.UpdateYardTrackStatus(ref.yard, ref.track, status, Saving::Later);
     }
 }
 

@@ -193,7 +193,7 @@ TEST(SerialCollectionTest, TheEndOffersTheTransmissionAsTheTrackIsSetUp) {
         core::TrackRecord setup = f.Tracks().GetTrackData(track);
         setup.sendEmptyTrack = c.sendEmpty ? 1 : 0;
         setup.autoSend = c.autoSend ? 1 : 0;
-        f.Tracks().UpdateTrackData(track, setup, true);
+        f.Tracks().UpdateTrackData(track, setup, core::Saving::Now);
         if (c.vehicle) f.Read(f.Railcar("UP", 5));
         f.shell.ClearBoxes();
         f.shell.QueueAnswer(c.answer);

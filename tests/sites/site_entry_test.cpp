@@ -33,7 +33,7 @@ TEST(SiteSend, TheChecksRunInOrderAndStopAtTheFirstFailure) {
     const auto unusedTrack = [](SiteDevice& d, int index) {
         core::TrackRecord track = d.Store().GetTracks().GetTrackData(index);
         track.inUse = 0;
-        d.Store().GetTracks().UpdateTrackData(index, track, true);
+        d.Store().GetTracks().UpdateTrackData(index, track, core::Saving::Now);
     };
     const Case cases[] = {
         {"station: nothing chosen", sites::kStationEdition, [](SiteDevice& d) { d.EnableFtp(); },

@@ -35,7 +35,7 @@ TEST(DeleteAllInventoryTest, YesEmptiesEveryTrackTheTableAndTheScreen) {
     core::TrackStatusRecord status = f.Tracks().GetTrackStatus(track);
     status.fileSequence = 41;
     status.counters[0] = 7;
-    f.Tracks().UpdateTrackStatus(track, status, true);
+    f.Tracks().UpdateTrackStatus(track, status, core::Saving::Now);
 
     f.Press("Yes");
     ASSERT_TRUE(f.commands->Run(menu::kDeleteAllTrackInventory));

@@ -305,7 +305,7 @@ TEST(TrackViewTest, SendThatKeepsTheVehiclesAsksWhetherToDeleteThem) {
     core::TrackRecord track = f.Tracks().GetTrackData(f.yard);
     track.deleteAfterSending = 1;
     track.sendEmail = 1;
-    f.Tracks().UpdateTrackData(f.yard, track, true);
+    f.Tracks().UpdateTrackData(f.yard, track, core::Saving::Now);
     f.AddCar("K9", "UP", "1");
     f.AddCar("K9", "UP", "2");
     f.OpenAndRun([&] {
@@ -348,7 +348,7 @@ struct YardFixture : DialogFixture {
         core::SetText(yard.name, "NORTH");
         north = Tracks().AddYardData(yard);
         core::SetText(yard.name, "LAST");
-        Tracks().UpdateYardData(core::kYardCount - 1, yard, true);
+        Tracks().UpdateYardData(core::kYardCount - 1, yard, core::Saving::Now);
         EXPECT_EQ(Tracks().SelectYard(north), 0);
         AddTrack("N1");
         EXPECT_EQ(Tracks().SelectYard(south), 0);

@@ -236,7 +236,7 @@ TEST(VehicleEntryDialogTest, ATrackWithSpotsGivesTheNextSpot) {
     const int track = f.AddTrack("K9");
     core::TrackRecord record = f.Tracks().GetTrackData(track);
     record.useSpots = 1;
-    f.Tracks().UpdateTrackData(track, record, true);
+    f.Tracks().UpdateTrackData(track, record, core::Saving::Now);
     f.Active("K9", "");
     inventory::ActiveTracks active = f.Device().Inventory().GetActiveTracks();
     active.useSpots[0] = 1;

@@ -28,7 +28,7 @@ bool DeleteAllInventory::DeleteAllTrackInventory() {
             // The report counters go on from where they are, so that a new report never takes the file name of
             // one still waiting to be sent.
             for (std::int32_t& counter : status.counters) counter = 0;
-            tracks.UpdateTrackStatus(i, status, true);
+            tracks.UpdateTrackStatus(i, status, core::Saving::Now);
         }
         vehicles.ClearRailCarTable();
         // Nothing stored is the last tag now: reading it again must store it, not only show it.

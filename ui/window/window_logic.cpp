@@ -141,10 +141,12 @@ std::span<const WindowLogic::Row> WindowLogic::Commands() {
          [](const WindowLogic& w) { return w.device_.Options().CustomerCode == 4; }},
         {menu::kSendTestHostMessage,
          [](WindowLogic& w) {
+             // A refusal is shown in its box by the request itself.
              (void)w.device_.Transmission().RequestHostTransmission(Owner::Window, core::kMessageHostTest, -1, "");
          }},
         {menu::kSendTestEmail,
          [](WindowLogic& w) {
+             // A refusal is shown in its box by the request itself.
              (void)w.device_.Transmission().RequestEmailTransmission(
                  Owner::Window, core::kMessageEmail, core::kEmailTestMessage, 0, "", reports::Confirmation::Box);
          }},
@@ -182,6 +184,7 @@ void WindowLogic::SendLogToMaker(const char* question, const char* file, int ema
     const platform::BoxResult answer = device_.Shell().MessageBox(
         question, kMakerQuestionCaption, platform::BoxButtons::YesNo, platform::BoxIcon::Question);
     if (answer != platform::BoxResult::Yes) return;
+    // A refusal is shown in its box by the request itself.
     (void)device_.Transmission().RequestEmailTransmission(reports::Owner::Window, core::kMessageEmail, emailKind, -1,
                                                           file, reports::Confirmation::Box);
 }
@@ -227,7 +230,7 @@ void WindowLogic::About() {
         {"Serial#", Kind::Label, "Serial#: " + std::string(core::TextOf(setup.UnitSerialNumber)), {}},
     };
     request.buttons = {"OK"};
-    (void)device_.Shell().RunDialog(request);
+    (void)device_.Shell().RunDialog(request);  // it only shows; OK is the one answer
 }
 
 std::vector<MenuBarMenu> WindowLogic::Menus() const {

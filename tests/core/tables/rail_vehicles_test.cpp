@@ -385,8 +385,8 @@ TEST(RailVehicles, DeletingAVehicleOfAnotherYardUpdatesThatYardsTrackStatus) {
     TrackRecord track{};
     track.inUse = 1;
     SetText(track.name, "T1");  // both yards have a track of this name
-    t.UpdateYardTrackData(0, 3, track, false);
-    t.UpdateYardTrackData(1, 3, track, false);
+    t.UpdateYardTrackData(0, 3, track, core::Saving::Later);
+    t.UpdateYardTrackData(1, 3, track, core::Saving::Later);
 
     ASSERT_EQ(t.SelectYard(1), 0);
     RailVehicleRecord r = TrackStoreFixture::Vehicle("T1");

@@ -27,7 +27,7 @@ class TrackListsTest : public ::testing::Test {
         TrackStatusRecord s = f->tracks->GetTrackStatus(track);
         s.firstVehicle = first;
         s.lastVehicle = last;
-        f->tracks->UpdateTrackStatus(track, s, false);
+        f->tracks->UpdateTrackStatus(track, s, core::Saving::Later);
     }
 
     static constexpr int kTrack = 4;

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         core::TrackRecord track = tracks.GetTrackData(0);
         track.inUse = 1;
         core::SetText(track.name, "201");
-        tracks.UpdateTrackData(0, track, true);
+        tracks.UpdateTrackData(0, track, core::Saving::Now);
     }
     int next = 0;
     while (next < core::kRailVehicleCount && vehicles.RailCarTable()[next].inUse == 1) ++next;
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         core::YardRecord yard = tracks.GetYardData(0);
         yard.inUse = 1;
         core::SetText(yard.name, ("Y" + std::to_string(step)).c_str());
-        tracks.UpdateYardData(0, yard, true);
+        tracks.UpdateYardData(0, yard, core::Saving::Now);
         if (next < kVehicles) ++next;
     }
 }
