@@ -22,6 +22,8 @@ from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions
+from selenium.webdriver.support.ui import WebDriverWait
 
 failures = []
 
@@ -218,6 +220,8 @@ def main():
         box = driver.find_element(By.NAME, "car")
         box.send_keys("abc 12345")
         box.submit()
+        # submit() returns before the answer is loaded: wait until the form's page is gone.
+        WebDriverWait(driver, 30).until(expected_conditions.staleness_of(box))
         rows = driver.find_elements(By.CSS_SELECTOR, "table.sightings tr")[1:]
         check(len(rows) == 2, "ABC 12345 is in two reports, not %d" % len(rows))
         if len(rows) == 2:
@@ -244,6 +248,7 @@ def main():
               "the damaged report is listed with its reason")
         link = driver.find_element(By.XPATH, "//table[@class='reports']//tr[contains(., 'KVT T94 T7 0017.txt')]//a")
         link.click()
+        WebDriverWait(driver, 30).until(expected_conditions.staleness_of(link))
         original = driver.find_element(By.CSS_SELECTOR, "pre.original").text
         check(original.splitlines()[0].startswith("AEM99999AB") and "EOC0000000256" in original,
               "the report page shows the original file")
