@@ -86,11 +86,10 @@ std::int32_t SpotOfSlot(InventoryContext& context, ActiveTracks& active, int slo
 int StoreAndShowVehicle(InventoryContext& context, const core::RailVehicleRecord& vehicle,
                         const core::SerialNumberRecord* serials) {
     const int index = context.vehicles.AddRailCarData(vehicle, true);
+    // The add has emptied the record's serial numbers; a vehicle read again brings its own.
     if (serials != nullptr && std::any_of(std::begin(serials->slotUsed), std::end(serials->slotUsed),
                                           [](std::uint8_t used) { return used != core::kSerialSlotFree; })) {
         context.serials.UpdateSerialNumberData(index, *serials);
-    } else if (context.serials.AreThereSerialNumbers(index) == 1) {
-        context.serials.ClearSerialNumberData(index);
     }
     core::RailVehicleRecord stored = context.vehicles.GetRailCarData(index);
     stored.ownIndex = index;

@@ -25,6 +25,14 @@ constexpr int kCollectionSlot = 0;
 
 void SerialCollection::StartCollecting() {
     core::FunctionTrace trace(parts_.diagnostics, "StartSerialCollecting");
+    // The pop-up menu offers the start only while no track inventory is open; any other caller must not
+    // take slot 1 from an open inventory (it would end without its end or its transmission).
+    const inventory::ActiveTracks open = parts_.inventory.GetActiveTracks();
+    const bool collecting = inventory::SlotName(open, kCollectionSlot) == kSerialTrackName;
+    if ((inventory::SlotActive(open, kCollectionSlot) && !collecting) ||
+        inventory::SlotActive(open, 1 - kCollectionSlot)) {
+        return;
+    }
     core::TrackTables& tracks = parts_.tracks;
     const std::string name(kSerialTrackName);
     int index = tracks.FindTrackIndex(name);

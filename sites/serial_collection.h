@@ -53,7 +53,8 @@ class SerialCollection {
     SerialCollection& operator=(const SerialCollection&) = delete;
 
     // "Start Collecting Serial #s": the collection track (created when there is none: no spots, no
-    // orientation) becomes the active track of slot 1. Nothing when all 100 tracks are in use (told).
+    // orientation) becomes the active track of slot 1. Nothing when all 100 tracks are in use (told), and
+    // nothing while a track inventory is open in either slot.
     void StartCollecting();
     // "End Serial Number Collecting": the collection track stops being active; when it holds vehicles or
     // sends empty tracks, it is sent at once (automatic sending) or the clerk is asked and the send dialog

@@ -82,6 +82,11 @@ Store::Store(const OptionsRecord& options, Diagnostics& diagnostics, const platf
     queue_ = std::make_unique<OutputQueue>(diagnostics, clock);
     serials_ = std::make_unique<SerialFileRecords>();
     serialNumbers_ = std::make_unique<SerialNumberTable>(diagnostics, *serials_, *vehicles_, relay_);
+    // A record's serial numbers go with the vehicle that had them: a vehicle stored in a record starts
+    // without any, whichever way it was added.
+    vehicles_->SetNewVehicleHook([serials = serialNumbers_.get()](int index) {
+        if (serials->AreThereSerialNumbers(index) == 1) serials->ClearSerialNumberData(index);
+    });
     exchange_ =
         std::make_unique<SetupExchange>(diagnostics, folder, *settings_, *tracks_, *vehicles_, *queue_, *journaled_);
     dataFiles_ = std::make_unique<DataFiles>(diagnostics, *journaled_, *settings_, *tracks_, *vehicles_, *serials_,

@@ -151,6 +151,7 @@ int RailVehicles::AddRailCarData(const RailVehicleRecord& record, bool assignToT
     added.ownIndex = slot;
 
     if (assignToTrack) UpdateLastTrackData(slot);
+    if (newVehicleHook_) newVehicleHook_(slot);
     return slot;
 }
 

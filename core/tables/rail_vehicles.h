@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/logs/diagnostics.h"
 #include "core/records/rail_vehicle_record.h"
@@ -50,6 +52,11 @@ class RailVehicles {
     // appends it to the read order and, with assignToTrack, to its track. Always gives an index 0-1999. The
     // caller saves the vehicle file (it is already written when assignToTrack is set).
     int AddRailCarData(const RailVehicleRecord& record, bool assignToTrack);
+    // Called with the index at the end of every AddRailCarData: what the store keeps elsewhere per record
+    // (the serial numbers) belonged to the record's former vehicle and must not pass to the new one. A caller
+    // that carries such data over stores it after the add. Empty: nothing is called.
+    using NewVehicleHook = std::function<void(int index)>;
+    void SetNewVehicleHook(NewVehicleHook hook) { newVehicleHook_ = std::move(hook); }
     // 0 = deleted, 1 = fault reported (the record may stay in use). Writes "railcar.ads" when it changed
     // anything.
     [[nodiscard]] int DeleteRailCarData(int index, bool deleteComments);
@@ -148,6 +155,8 @@ class RailVehicles {
     StoreFiles& storeFiles_;
     platform::Shell& shell_;
     const platform::Clock& clock_;
+
+    NewVehicleHook newVehicleHook_;
 
     VehicleTable records_;
     VehicleTrackLists lists_;

@@ -84,6 +84,35 @@ TEST(SerialCollectionTest, ACollectionRunsOnItsOwnTrackWhichASecondStartReuses) 
     EXPECT_EQ(f.NumbersOn("-Serial #-"), (std::vector<std::string>{"101", "102", "103"}));
 }
 
+TEST(SerialCollectionTest, AStartTakesNoSlotFromAnOpenTrackInventory) {
+    struct Case {
+        const char* what;
+        const char* slot1;
+        const char* slot2;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"an inventory open in slot 1", "K9", "", false},
+        {"an inventory open in slot 2", "", "A1", false},
+        {"both open", "K9", "A1", false},
+        {"slot 2 marked free", "", "none", true},
+        {"a collection running: it goes on", "-Serial #-", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CollectionFixture f;
+        inventory::ActiveTracks active = f.Active();
+        core::SetText(active.trackName[0], c.slot1);
+        core::SetText(active.trackName[1], c.slot2);
+        f.Inventory().SetActiveTracks(active);
+
+        ASSERT_TRUE(f.Device().RunMenuCommand(menu::kStartCollectingSerials));
+        EXPECT_EQ(f.SlotName(0), c.starts ? "-Serial #-" : c.slot1);
+        EXPECT_EQ(f.SlotName(1), c.slot2);
+        EXPECT_EQ(f.TrackIndex("-Serial #-") != -1, c.starts);
+    }
+}
+
 TEST(SerialCollectionTest, AScannedNumberTheVehicleHasIsIgnoredAndTheFortyFirstIsRefused) {
     CollectionFixture f;
     f.Read(f.Railcar("UP", 7));

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "core/tables/rail_vehicles.h"
+#include "core/tables/serial_numbers.h"
+#include "devices/device_set.h"
+#include "devices/scanner.h"
 #include "platform/sound.h"
 #include "sites/site_edition_codes.h"
 #include "tests/sites/site_device.h"
@@ -274,6 +277,50 @@ TEST(SiteTags, AVehicleReadAgainReplacesItsRecordAndAnUnplacedOneGivesWay) {
     }
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(d.Entry().VehicleText(), "UP  1002");
+}
+
+// A label scanned for an entry's vehicle is one of its serial numbers; after Clear has deleted that vehicle,
+// the next vehicle takes its record without them, and the valve edition's EDI text carries none.
+TEST(SiteTags, TheNextVehicleAfterAClearHasNoneOfTheDeletedOnesSerialNumbers) {
+    struct Case {
+        const char* what;
+        int edition;
+        bool byHand;
+    };
+    const Case cases[] = {
+        {"station, the next vehicle read", sites::kStationEdition, false},
+        {"loading bay, the next vehicle typed", sites::kLoadingBayEdition, true},
+        {"valve, the next vehicle read and sent", sites::kValveEdition, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SiteDevice d(c.edition);
+        d.ReadRailcar("UP", 1001);
+        const int deleted = d.Entry().State().vehicleIndex;
+        ASSERT_GE(deleted, 0);
+        d.Device().Devices().BarcodeScanner().NewBarcodeRead("SERIAL-OF-1001");
+        ASSERT_EQ(d.Store().GetSerialNumbers().FindDuplicateSerialNumberData(deleted, "SERIAL-OF-1001"), 0);
+        d.Entry().Clear(true);
+
+        if (c.byHand) {
+            d.Entry().ChooseManualVehicle("UP  ", "1002", 19);
+        } else {
+            d.ReadRailcar("UP", 1002);
+        }
+        const int next = d.Entry().State().vehicleIndex;
+        ASSERT_EQ(next, deleted) << "the next vehicle takes the freed record";
+        EXPECT_EQ(d.Store().GetSerialNumbers().AreThereSerialNumbers(next), 0);
+        if (c.edition != sites::kValveEdition) continue;
+
+        d.SetHost("127.0.0.1", 4100);
+        d.AddTrack(3, "V012");
+        d.ReadText("VLVV012");
+        ASSERT_EQ(d.Entry().Send(), sites::kSendingMessage);
+        const std::string reader(core::TextOf(d.Store().GetSettings().GetSetupRecord().ReaderIdentifier));
+        const std::string edi = d.F().dir.Read("KVT TEXT EDI " + reader + " 0000.txt");
+        EXPECT_NE(edi.find("RAIL1,"), std::string::npos) << edi;
+        EXPECT_EQ(edi.find("RAIL4,"), std::string::npos) << edi;
+    }
 }
 
 // A station tag that names no station changes nothing and shows its text; the same holds for a valve tag

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/store/store.h"
+#include "core/tables/serial_numbers.h"
 #include "program/menu_commands.h"
 #include "tests/ui/dialog_fixture.h"
 #include "ui/dialogs/rail_vehicle_data_dialog.h"
@@ -188,6 +189,25 @@ TEST(TrackViewTest, DeleteAndDeleteAllAskFirst) {
     EXPECT_TRUE(g.OnTrack(g.yard).empty());
     EXPECT_EQ(g.InUseCount(), 1) << "the other track keeps its vehicle";
     EXPECT_EQ(g.BoxTexts()[0], "Are you sure you want to delete all the railcars from the track?");
+}
+
+TEST(TrackViewTest, ARailcarAddedAfterADeleteHasNoneOfTheDeletedOnesSerialNumbers) {
+    TrackViewFixture f;
+    const int deleted = f.AddCar("K9", "UP", "1");
+    core::SerialNumberRecord serials = core::SerialNumberTable::EmptyRecord();
+    core::SerialNumberTable::SetSlot(serials, 0, "SN OF UP 1", core::kSerialSlotScanned, 55);
+    f.Device().Store().GetSerialNumbers().UpdateSerialNumberData(deleted, serials);
+    f.OpenAndRun([&] {
+        f.Choose(t::kVehicles, "UP  1", t::kDelete);
+        f.Press("Yes");
+        f.Press(t::kAdd);
+        f.Entry("AB", "77");
+    });
+    const int added = f.State().selectedVehicle;
+    ASSERT_EQ(added, deleted) << "the new vehicle takes the freed record";
+    EXPECT_EQ(f.IdsOn(f.yard), std::vector<std::string>{"AB  77"});
+    EXPECT_EQ(f.Device().Store().GetSerialNumbers().AreThereSerialNumbers(added), 0);
+    EXPECT_FALSE(f.Device().Store().GetSerialNumbers().AnySerialNumbers()) << "no report gets a serial column";
 }
 
 TEST(TrackViewTest, AdvanceSwapsWithThePreviousAndKeepsTheSelection) {
