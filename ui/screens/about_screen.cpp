@@ -14,17 +14,17 @@ constexpr const char* kContactLines[] = {"Vantrel Systems Inc.", "Phone: 1-800-5
 
 void About(const ScreenSources& s, ScreenWriter& out) {
     out.Band("Vantrel", 0, 44, TextStyle{60, true, true, Ink::Blue});
-    out.Band("Portable AEI Reader", 44, 64, Black(22, true));
+    out.Band("Portable AEI Reader", 44, 64, Black(22, Weight::Bold));
 
     const VehicleReaderView& reader = s.vehicleReader;
     if (!reader.enabled) {
-        out.Band("Vehicle Reader Disabled", 66, 84, Black(20, true));
+        out.Band("Vehicle Reader Disabled", 66, 84, Black(20, Weight::Bold));
     } else if (reader.linkState == kVehicleReaderLinkUp) {
-        out.Band("Vehicle Reader: OK", 66, 84, Black(20, true));
+        out.Band("Vehicle Reader: OK", 66, 84, Black(20, Weight::Bold));
     } else if (reader.portFailed) {
-        out.Band("VEH Reader: No Bluetooth", 66, 84, Red(20, true));
+        out.Band("VEH Reader: No Bluetooth", 66, 84, Red(20, Weight::Bold));
     } else {
-        out.Band("VEH Reader: No Comm", 66, 84, Red(20, true));
+        out.Band("VEH Reader: No Comm", 66, 84, Red(20, Weight::Bold));
     }
 
     const core::SetupRecord setup = s.settings.GetSetupRecord();

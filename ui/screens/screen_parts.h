@@ -26,8 +26,12 @@ void Gps(const ScreenSources& s, ScreenWriter& out);
 void VehicleButtons(const ScreenSources& s, const core::RailVehicleRecord& shown, ScreenWriter& out);
 
 // Title and tag data blue, ordinary lines black, failures red.
-inline TextStyle Blue(int pixels, bool bold = false) { return TextStyle{pixels, bold, false, Ink::Blue}; }
-inline TextStyle Black(int pixels, bool bold = false) { return TextStyle{pixels, bold, false, Ink::Black}; }
-inline TextStyle Red(int pixels, bool bold = false) { return TextStyle{pixels, bold, false, Ink::Red}; }
+enum class Weight { Normal, Bold };
+inline TextStyle Inked(Ink ink, int pixels, Weight weight) {
+    return TextStyle{pixels, weight == Weight::Bold, false, ink};
+}
+inline TextStyle Blue(int pixels, Weight weight = Weight::Normal) { return Inked(Ink::Blue, pixels, weight); }
+inline TextStyle Black(int pixels, Weight weight = Weight::Normal) { return Inked(Ink::Black, pixels, weight); }
+inline TextStyle Red(int pixels, Weight weight = Weight::Normal) { return Inked(Ink::Red, pixels, weight); }
 
 }  // namespace ui::screens

@@ -14,8 +14,8 @@ constexpr int kListedSerials = 10;
 }  // namespace
 
 void SerialNumbers(const ScreenSources& s, const core::RailVehicleRecord& shown, ScreenWriter& out) {
-    out.Band(VehicleId(s, shown), 0, 30, Blue(28, true));
-    out.Next("Serial Numbers", 20, Black(18, true));
+    out.Band(VehicleId(s, shown), 0, 30, Blue(28, Weight::Bold));
+    out.Next("Serial Numbers", 20, Black(18, Weight::Bold));
     const reports::SerialSlots slots = reports::SerialSlotsOf(s.serials.GetSerialFileRecord(shown.ownIndex));
     int used = 0;
     int listed = 0;

@@ -16,12 +16,12 @@ constexpr int kLowestButtonBottom = 218;  // above the soft buttons' outlines
 TextStyle StatusStyle(int status) {
     switch (status) {
         case 0:
-            return screens::Blue(22, true);
+            return screens::Blue(22, screens::Weight::Bold);
         case 1:
         case 2:
-            return screens::Red(22, true);
+            return screens::Red(22, screens::Weight::Bold);
         default:
-            return screens::Black(22, true);
+            return screens::Black(22, screens::Weight::Bold);
     }
 }
 
@@ -89,24 +89,26 @@ void SiteEntry(const ScreenSources& s, ScreenWriter& out) {
     const SiteEntryView& entry = s.siteEntry;
     const std::string vehicle = entry.vehicle.empty() ? "None" : entry.vehicle;
     const bool crane = code == sites::kFuelCraneEdition;
-    out.Band((crane ? "Locomotive:  " : "Rail Car:  ") + vehicle + " ", 4, 28, Black(20, true));
+    out.Band((crane ? "Locomotive:  " : "Rail Car:  ") + vehicle + " ", 4, 28, Black(20, Weight::Bold));
     const std::string& site = entry.site;
     switch (code) {
         case sites::kStationEdition:
-            out.Next("Station: " + (site.empty() ? std::string("None") : site) + " ", 24, Black(20, true));
+            out.Next("Station: " + (site.empty() ? std::string("None") : site) + " ", 24, Black(20, Weight::Bold));
             break;
         case sites::kLoadingBayEdition:
-            out.Next(site.empty() ? std::string("Loading Bay: None") : "Loading Bay: " + site, 24, Black(20, true));
+            out.Next(site.empty() ? std::string("Loading Bay: None") : "Loading Bay: " + site, 24,
+                     Black(20, Weight::Bold));
             break;
         case sites::kFuelCraneEdition:
-            out.Next(site.empty() ? std::string("Fuel Crane: None") : "Crane: " + site, 24, Black(20, true));
+            out.Next(site.empty() ? std::string("Fuel Crane: None") : "Crane: " + site, 24, Black(20, Weight::Bold));
             break;
         default:
-            out.Next("Valve:  " + (site.empty() ? std::string("None") : site) + " ", 24, Black(20, true));
+            out.Next("Valve:  " + (site.empty() ? std::string("None") : site) + " ", 24, Black(20, Weight::Bold));
             break;
     }
     if (sites::HasGallons(code)) {
-        out.Next("Gallons:  " + (entry.gallons.empty() ? std::string("None") : entry.gallons), 24, Black(20, true));
+        out.Next("Gallons:  " + (entry.gallons.empty() ? std::string("None") : entry.gallons), 24,
+                 Black(20, Weight::Bold));
     }
     out.Next(StatusText(entry.status), 26, StatusStyle(entry.status));
     if (!entry.lastTagText.empty()) out.Next(entry.lastTagText, 20, Black(16));

@@ -95,9 +95,9 @@ ScreenPicture ComposeStatusScreen(const ScreenSources& s) {
 
 namespace screens {
 
-void ReadingTag(ScreenWriter& out) { out.Band("Reading Tag", 64, 128, Blue(32, true)); }
+void ReadingTag(ScreenWriter& out) { out.Band("Reading Tag", 64, 128, Blue(32, Weight::Bold)); }
 
-void NoTagRead(ScreenWriter& out) { out.Band("No Tag Read", 64, 128, Red(32, true)); }
+void NoTagRead(ScreenWriter& out) { out.Band("No Tag Read", 64, 128, Red(32, Weight::Bold)); }
 
 }  // namespace screens
 

@@ -10,7 +10,7 @@ void ActiveTracks(const ScreenSources& s, ScreenWriter& out) {
     static constexpr const char* kTitles[] = {"Active Track 1", "Active Track 2"};
     for (int slot = 0; slot < inventory::kSlotCount; ++slot) {
         const int top = slot == 0 ? 5 : out.Y() + 10;
-        out.Band(kTitles[slot], top, top + 30, Blue(32, true));
+        out.Band(kTitles[slot], top, top + 30, Blue(32, Weight::Bold));
         const std::string_view name = core::TextOf(active.trackName[slot]);
         if (name.empty()) {
             out.Next("Name: Not assigned", 20, Black(24));
@@ -24,7 +24,7 @@ void ActiveTracks(const ScreenSources& s, ScreenWriter& out) {
 }
 
 void Spot(const ScreenSources& s, ScreenWriter& out) {
-    out.Band("Current Spot Tag", 5, 35, Blue(32, true));
+    out.Band("Current Spot Tag", 5, 35, Blue(32, Weight::Bold));
     const inventory::PendingSpot& spot = s.pendingSpot;
     out.Space(8);
     if (spot.pending != 1) {

@@ -92,19 +92,19 @@ void TagFields(const ScreenSources& s, const core::RailVehicleRecord& shown, con
         const bool repeated = i > 0 && name == tags::FieldNameOf(format, i - 1);
         if (!repeated) {
             if (StartsVehicleId(name, code)) {
-                out.Next(JoinedId(name, FieldText(shown, i), FieldText(shown, i + 1)), 32, Black(42, true));
+                out.Next(JoinedId(name, FieldText(shown, i), FieldText(shown, i + 1)), 32, Black(42, Weight::Bold));
                 out.Space(5);
                 ++i;
             } else if (code == kTextFormatCode && i == 0) {
-                out.Next(FieldText(shown, 0), 32, Black(36, true));
-                out.Next(std::string(FieldText(shown, 1)) + " ", 32, Black(36, true));
+                out.Next(FieldText(shown, 0), 32, Black(36, Weight::Bold));
+                out.Next(std::string(FieldText(shown, 1)) + " ", 32, Black(36, Weight::Bold));
                 ++i;
             } else if (shown.manual == 0) {
                 const std::string text = name == "Length" && code != kAllFieldsFormatCode
                                              ? LengthLine(name, FieldText(shown, i))
                                              : NameValue(name, FieldText(shown, i));
                 if (i == 2) {
-                    out.Next(text, 40, Blue(42, true));
+                    out.Next(text, 40, Blue(42, Weight::Bold));
                 } else {
                     out.Next(text, 17, Blue(18));
                 }
@@ -201,7 +201,7 @@ void TransponderTag(const ScreenSources& s, const core::RailVehicleRecord& shown
 }
 
 void AllTagFields(const ScreenSources& s, const core::RailVehicleRecord& shown, ScreenWriter& out) {
-    out.Band(VehicleId(s, shown), 0, 30, Blue(28, true));
+    out.Band(VehicleId(s, shown), 0, 30, Blue(28, Weight::Bold));
     out.Next(TrackLine(s, shown), 17, Black(18));
     const std::string spot = SpotLine(s, shown);
     if (!spot.empty()) out.Next(spot, 17, Black(18));
