@@ -92,7 +92,7 @@ platform::Status Office::Start() {
         hostLink_ = std::make_unique<HostLinkServer>(
             clock_, [this](const IncomingReport& r) { return Receive(r); },
             [this](const std::string& line) { Say(line); }, options);
-        if (auto error = hostLink_->Listen(config_.hostLink)) return platform::Status::IoError(*error);
+        if (platform::Status listening = hostLink_->Listen(config_.hostLink); !listening.ok()) return listening;
         Say("host link: listening on port " + std::to_string(hostLink_->Port()));
     }
     const auto log = [this](const std::string& line) { Say(line); };
@@ -123,7 +123,7 @@ platform::Status Office::Start() {
     }
     if (!config_.web.empty()) {
         web_ = std::make_unique<WebServer>(*store_, clock_);
-        if (auto error = web_->Start(config_.web)) return platform::Status::IoError(*error);
+        if (platform::Status started = web_->Start(config_.web); !started.ok()) return started;
         const std::string host = config_.web.substr(0, config_.web.rfind(':'));
         Say("web page: http://" + (host.empty() ? std::string("127.0.0.1") : host) + ":" +
             std::to_string(web_->Port()) + "/");

@@ -133,6 +133,7 @@ void SiteEntry::ChooseNewVehicle(const core::RailVehicleRecord& record) {
     const int previous = state_.vehicleIndex;
     if (previous >= 0) {
         const core::RailVehicleRecord old = vehicles.GetRailCarData(previous);
+        // A failed delete is reported by the table itself.
         if (old.inUse == 1 && core::TextOf(old.track).empty()) (void)vehicles.DeleteRailCarData(previous, true);
     }
     const std::string id = tags::GetCarID(parts_.formats, parts_.diagnostics, record);
@@ -141,6 +142,7 @@ void SiteEntry::ChooseNewVehicle(const core::RailVehicleRecord& record) {
         const auto table = vehicles.RailCarTable();
         for (int i = 0; i < core::kRailVehicleCount; ++i) {
             const core::RailVehicleRecord& stored = table[static_cast<std::size_t>(i)];
+            // A failed delete is reported by the table itself.
             if (stored.inUse == 1 && matcher.IdIs(stored.tag, id)) (void)vehicles.DeleteRailCarData(i, true);
         }
     }
@@ -191,7 +193,7 @@ void SiteEntry::OtherTagRead(const tags::TagRead& read) {
     }
     if (!MayStartNewEntry()) return;
     parts_.sound.PlaySync(platform::kOtherTagSound);
-    (void)ChooseSite(site);
+    (void)ChooseSite(site);  // a site outside the edition's list is refused; the entry stays as it was
     const char* format = customerCode_ == kStationEdition      ? "Station,\"%s\"\r\n"
                          : customerCode_ == kLoadingBayEdition ? "Rack,\"%s\"\r\n"
                                                                : "Valve,\"%s\"\r\n";
@@ -201,7 +203,7 @@ void SiteEntry::OtherTagRead(const tags::TagRead& read) {
 void SiteEntry::ScannedBayNumber(int bay) {
     if (customerCode_ != kLoadingBayEdition || bay < 1 || bay > kBayCount) return;
     if (!MayStartNewEntry()) return;
-    (void)ChooseSite(bay - 1);
+    (void)ChooseSite(bay - 1);  // in range: checked above
 }
 
 void SiteEntry::ChooseManualVehicle(std::string_view initial, std::string_view number, int equipmentGroup) {

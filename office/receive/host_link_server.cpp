@@ -113,15 +113,16 @@ void HostLinkServer::Say(const std::string& line) {
     if (log_) log_(line);
 }
 
-std::optional<std::string> HostLinkServer::Listen(const std::string& addressAndPort) {
+platform::Status HostLinkServer::Listen(const std::string& addressAndPort) {
     const std::size_t colon = addressAndPort.rfind(':');
-    if (colon == std::string::npos || colon + 1 == addressAndPort.size()) return "the host link needs ADDRESS:PORT";
+    if (colon == std::string::npos || colon + 1 == addressAndPort.size())
+        return platform::Status::InvalidArgument("the host link needs ADDRESS:PORT");
     std::string host = addressAndPort.substr(0, colon);
     const std::string port = addressAndPort.substr(colon + 1);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
         std::stoi(port) > 65535) {
-        return "the port must be a number from 0 to 65535: \"" + port + "\"";
+        return platform::Status::InvalidArgument("the port must be a number from 0 to 65535: \"" + port + "\"");
     }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -129,7 +130,7 @@ std::optional<std::string> HostLinkServer::Listen(const std::string& addressAndP
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV | AI_NUMERICHOST;
     addrinfo* list = nullptr;
     if (const int rc = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &list); rc != 0) {
-        return "cannot use the address \"" + host + "\": " + ::gai_strerror(rc);
+        return platform::Status::InvalidArgument("cannot use the address \"" + host + "\": " + ::gai_strerror(rc));
     }
     std::string error = "nothing to listen on";
     for (const addrinfo* a = list; a != nullptr; a = a->ai_next) {
@@ -151,8 +152,8 @@ std::optional<std::string> HostLinkServer::Listen(const std::string& addressAndP
         break;
     }
     ::freeaddrinfo(list);
-    if (listenFd_ < 0) return error;
-    return std::nullopt;
+    if (listenFd_ < 0) return platform::Status::IoError(error);
+    return platform::Status::Ok();
 }
 
 void HostLinkServer::Reap(bool all) {

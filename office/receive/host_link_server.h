@@ -12,6 +12,7 @@
 #include "office/store/report_store.h"
 #include "platform/clock.h"
 #include "platform/mutex.h"
+#include "platform/status.h"
 
 namespace office {
 
@@ -42,7 +43,7 @@ class HostLinkServer {
     HostLinkServer& operator=(const HostLinkServer&) = delete;
 
     // Listens on "ADDRESS:PORT" (IPv4, or "[v6]:PORT"; port 0 takes a free one). The error text when it cannot.
-    std::optional<std::string> Listen(const std::string& addressAndPort);
+    platform::Status Listen(const std::string& addressAndPort);
     int Port() const { return port_; }
     int Fd() const { return listenFd_; }
     // Accepts one waiting handheld (call when Fd() is readable) and finishes the connections that are done.

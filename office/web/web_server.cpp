@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <charconv>
+#include <optional>
 
 #include "office/web/html.h"
 #include "office/web/pages.h"
@@ -25,16 +26,16 @@ WebServer::WebServer(ReportStore& store, const platform::Clock& clock)
 
 WebServer::~WebServer() { Stop(); }
 
-std::optional<std::string> WebServer::Start(const std::string& addressAndPort) {
+platform::Status WebServer::Start(const std::string& addressAndPort) {
     const std::size_t colon = addressAndPort.rfind(':');
-    if (colon == std::string::npos) return "the web page needs ADDRESS:PORT";
+    if (colon == std::string::npos) return platform::Status::InvalidArgument("the web page needs ADDRESS:PORT");
     std::string host = addressAndPort.substr(0, colon);
     const std::string portText = addressAndPort.substr(colon + 1);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     int port = -1;
     const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
     if (error != std::errc() || end != portText.data() + portText.size() || port < 0 || port > 65535) {
-        return "the port must be a number from 0 to 65535: \"" + portText + "\"";
+        return platform::Status::InvalidArgument("the port must be a number from 0 to 65535: \"" + portText + "\"");
     }
 
     httplib::Server& s = *server_;
@@ -73,10 +74,10 @@ std::optional<std::string> WebServer::Start(const std::string& addressAndPort) {
     port_ = port == 0 ? s.bind_to_any_port(host) : (s.bind_to_port(host, port) ? port : -1);
     if (port_ < 0) {
         port_ = 0;
-        return "cannot serve the web page on " + addressAndPort;
+        return platform::Status::IoError("cannot serve the web page on " + addressAndPort);
     }
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    return std::nullopt;
+    return platform::Status::Ok();
 }
 
 void WebServer::Stop() {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
 #include "office/store/report_store.h"
 #include "platform/clock.h"
+#include "platform/status.h"
 
 namespace httplib {
 class Server;
@@ -25,7 +25,7 @@ class WebServer {
     WebServer& operator=(const WebServer&) = delete;
 
     // Binds "ADDRESS:PORT" (port 0 takes a free one) and starts serving. The error text when it cannot.
-    std::optional<std::string> Start(const std::string& addressAndPort);
+    platform::Status Start(const std::string& addressAndPort);
     int Port() const { return port_; }
     void Stop();
 

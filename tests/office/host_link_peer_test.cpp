@@ -167,7 +167,7 @@ TEST(OfficeHostLink, TheFinalAckComesOnlyAfterTheReportIsStored) {
             return outcome;
         },
         nullptr, office::HostLinkServer::Options{});
-    ASSERT_FALSE(server.Listen("127.0.0.1:0").has_value());
+    ASSERT_TRUE(server.Listen("127.0.0.1:0").ok());
     std::atomic<bool> stop{false};
     std::thread loop([&] {
         while (!stop) {

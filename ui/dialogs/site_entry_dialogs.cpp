@@ -181,6 +181,7 @@ void SiteEntryDialogs::TypeValve() {
                                 track = value.empty() ? -1 : tracks.FindTrackIndex(value);
                                 return track < 0 ? "Illegal valve number." : nullptr;
                             });
+    // The keypad took only the name of a track in use, which is what the entry accepts.
     if (!valve.empty() && track >= 0) (void)parts_.entry.ChooseSite(track);
 }
 
@@ -191,6 +192,7 @@ void SiteEntryDialogs::ManualGallons() {
     const std::string gallons = RunSiteKeypadDialog(
         parts_.shell, parts_.diagnostics, SiteKeypadRequest(sd::kGallonsEntry, field), sd::kGallons, kGallonDigits,
         [](const std::string& value) -> const char* { return IsLegalNumber(value) ? nullptr : "Illegal gallons."; });
+    // The keypad took only a legal number of at most kGallonDigits digits, which is what the entry accepts.
     if (!gallons.empty()) (void)parts_.entry.SetGallons(gallons);
 }
 

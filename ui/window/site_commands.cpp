@@ -65,18 +65,19 @@ void SiteCommands::Tap(int x, int y) {
     sites::SiteEntry& entry = device_.Sites().Entry();
     switch (button->action) {
         case SiteButtonAction::ManualVehicle:
-            (void)Run(menu::kManuallyEnterVehicleId);
+            (void)Run(menu::kManuallyEnterVehicleId);  // false only when greyed: then a tap does nothing
             break;
         case SiteButtonAction::ManualSite:
+            // False only when greyed: then a tap does nothing.
             (void)Run(code == sites::kStationEdition ? menu::kManuallyEnterStation
                       : code == sites::kValveEdition ? menu::kManuallyEnterValveId
                                                      : menu::kManuallyEnterLoadingBay);
             break;
         case SiteButtonAction::ManualGallons:
-            (void)Run(menu::kManuallyEnterGallons);
+            (void)Run(menu::kManuallyEnterGallons);  // false only when greyed: then a tap does nothing
             break;
         case SiteButtonAction::Send:
-            (void)entry.Send();
+            (void)entry.Send();  // a refusal was told in a box, the outcome is on the screen
             break;
         case SiteButtonAction::Clear:
             entry.Clear(true);
@@ -94,7 +95,7 @@ void SiteCommands::Tap(int x, int y) {
             std::vector<bool> available;
             for (const PopupItem& item : items) available.push_back(Available(item.id));
             const int chosen = ports_.ShowPopupMenu(items, available);
-            if (chosen != 0) (void)Run(chosen);
+            if (chosen != 0) (void)Run(chosen);  // the menu showed greyed items as not available
             break;
         }
     }
