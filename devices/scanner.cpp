@@ -238,7 +238,7 @@ void Scanner::FieldBarcode(std::string_view text, const core::BarcodeTranslation
     }
     parts_.vehicles.UpdateRailCarData(lastBarcode_.vehicleIndex, copy);
     SetBarcodeField(copy, text);
-    parts_.vehicles.Displayed().SetDisplayedVehicle(copy, true);
+    parts_.vehicles.Displayed().SetDisplayedVehicle(copy, core::ScreenRepaint::Now);
     if (translation.value.empty()) return;
     if (number >= kFirstUserListField && number <= kLastUserFieldNumber) {
         parts_.memorized.AddMemorizedUser(number - kFirstUserListField, translation.value);
@@ -259,7 +259,7 @@ void Scanner::OtherLabel(std::string_view text) {
         parts_.vehicles.UpdateRailCarData(index, stored);
         core::RailVehicleRecord shown = parts_.vehicles.Displayed().GetDisplayedVehicle();
         SetBarcodeField(shown, text);
-        parts_.vehicles.Displayed().SetDisplayedVehicle(shown, true);
+        parts_.vehicles.Displayed().SetDisplayedVehicle(shown, core::ScreenRepaint::Now);
         parts_.shell.SetCurrentScreen(kSerialNumbersScreen);
         parts_.shell.Repaint();
     }

@@ -112,7 +112,9 @@ void AfterReadPrompts::RunAfterReadPrompts() {
     }
 
     // The main screen shows the vehicle as now stored.
-    if (stored) context_.vehicles.Displayed().SetDisplayedVehicle(context_.vehicles.GetRailCarData(vehicle), false);
+    if (stored)
+        context_.vehicles.Displayed().SetDisplayedVehicle(context_.vehicles.GetRailCarData(vehicle),
+                                                          core::ScreenRepaint::Later);
     context_.shell.Repaint();
 }
 

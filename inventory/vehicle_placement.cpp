@@ -95,7 +95,7 @@ int StoreAndShowVehicle(InventoryContext& context, const core::RailVehicleRecord
     stored.ownIndex = index;
     // Writes the vehicle file, so no separate save is needed.
     context.vehicles.UpdateRailCarData(index, stored);
-    context.vehicles.Displayed().SetDisplayedVehicle(stored, true);
+    context.vehicles.Displayed().SetDisplayedVehicle(stored, core::ScreenRepaint::Now);
     return index;
 }
 

@@ -98,7 +98,8 @@ void VehicleReaderTags::TessaroNewCarTagRead(const core::DecodedTagRecord& tag, 
     }
 
     if (repeat && !twoTracks) {
-        context_.vehicles.Displayed().SetDisplayedVehicle(context_.vehicles.Displayed().GetDisplayedVehicle(), true);
+        context_.vehicles.Displayed().SetDisplayedVehicle(context_.vehicles.Displayed().GetDisplayedVehicle(),
+                                                          core::ScreenRepaint::Now);
         ShowScreen(context_.shell, kTagScreen);
         prompts_.RunAfterReadPrompts();
         return;

@@ -114,7 +114,8 @@ void VehicleTags::NewCarTagRead(const tags::TagRead& read) {
     }
 
     if (repeat && !twoTracks) {
-        context_.vehicles.Displayed().SetDisplayedVehicle(context_.vehicles.Displayed().GetDisplayedVehicle(), true);
+        context_.vehicles.Displayed().SetDisplayedVehicle(context_.vehicles.Displayed().GetDisplayedVehicle(),
+                                                          core::ScreenRepaint::Now);
         ShowScreen(context_.shell, kTagScreen);
         prompts_.RunAfterReadPrompts();
         return;
@@ -210,7 +211,7 @@ void VehicleTags::AssignNextSpot() {
     if (record.inUse != 1) return;
     record.spot = context_.vehicles.NextSpotIndex(core::TextOf(record.track), record.orientation);
     context_.vehicles.UpdateRailCarData(index, record);
-    context_.vehicles.Displayed().SetDisplayedVehicle(record, true);
+    context_.vehicles.Displayed().SetDisplayedVehicle(record, core::ScreenRepaint::Now);
     context_.shell.Repaint();
 }
 

@@ -117,7 +117,7 @@ void SiteEntry::Clear(bool deleteVehicle) {
     core::RailVehicles& vehicles = parts_.store.GetVehicles();
     core::RailVehicleRecord shown = vehicles.Displayed().GetDisplayedVehicle();
     shown.inUse = 0;
-    vehicles.Displayed().SetDisplayedVehicle(shown, false);
+    vehicles.Displayed().SetDisplayedVehicle(shown, core::ScreenRepaint::Later);
     if (deleteVehicle && vehicle >= 0 && vehicles.GetRailCarData(vehicle).inUse == 1) {
         const core::SaveBatch batch(parts_.store.GetStoreFiles());
         (void)vehicles.DeleteRailCarData(vehicle, true);  // a fault is reported by the table itself
@@ -154,7 +154,7 @@ void SiteEntry::ChooseNewVehicle(const core::RailVehicleRecord& record) {
     vehicles.UpdateRailCarData(index, stored);
     parts_.store.GetStoreFiles().SaveRailCarFile();
     state_.vehicleIndex = index;
-    vehicles.Displayed().SetDisplayedVehicle(stored, false);
+    vehicles.Displayed().SetDisplayedVehicle(stored, core::ScreenRepaint::Later);
     parts_.shell.Repaint();
 }
 

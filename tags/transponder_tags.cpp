@@ -144,7 +144,7 @@ core::DecodedTagRecord TransponderTags::NewTTCTagRead(const core::DecodedTagReco
 
     core::RailVehicleRecord shown = vehicles_.Displayed().GetDisplayedVehicle();
     shown.tag = tag;
-    vehicles_.Displayed().SetDisplayedVehicle(shown, true);
+    vehicles_.Displayed().SetDisplayedVehicle(shown, core::ScreenRepaint::Now);
     shell_.SetCurrentScreen(platform::kTagScreen);
     shell_.Repaint();
     return tag;

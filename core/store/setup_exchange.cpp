@@ -132,7 +132,7 @@ SetupImportResult SetupExchange::Load(YardLists yardLists) {
 
     RailVehicleRecord shown = vehicles_.Displayed().GetDisplayedVehicle();
     shown.inUse = 0;
-    vehicles_.Displayed().SetDisplayedVehicle(shown, true);
+    vehicles_.Displayed().SetDisplayedVehicle(shown, core::ScreenRepaint::Now);
 
     const FtpSetupStatus status = settings_.FtpStatus().GetFTPSetupStatus(0);
     settings_.FtpStatus().UpdateFTPSetupStatus(0, status.errorFlags, 0);

@@ -127,7 +127,7 @@ void Store::LoadAtStart() {
     if (vehicles_->Displayed().GetDisplayedVehicle().inUse != 0) {
         RailVehicleRecord shown = vehicles_->Displayed().GetDisplayedVehicle();
         shown.inUse = 0;
-        vehicles_->Displayed().SetDisplayedVehicle(shown, false);
+        vehicles_->Displayed().SetDisplayedVehicle(shown, core::ScreenRepaint::Later);
     }
     dataFiles_->LoadRailCarFile();
     dataFiles_->LoadSerialFile();

@@ -11,14 +11,14 @@ namespace core {
 DisplayedVehicle::DisplayedVehicle(platform::Shell& shell, const RailVehicleRecord& initial)
     : shell_(shell), record_(initial) {}
 
-void DisplayedVehicle::SetDisplayedVehicle(const RailVehicleRecord& record, bool repaint) {
+void DisplayedVehicle::SetDisplayedVehicle(const RailVehicleRecord& record, ScreenRepaint repaint) {
     record_ = record;
     const int screen = shell_.CurrentScreen();
     if (screen != platform::kTagScreen && screen != platform::kTagFieldsScreen &&
         screen != platform::kLocoDynamicScreen) {
         shell_.SetCurrentScreen(platform::kTagScreen);
     }
-    if (repaint) shell_.Repaint();
+    if (repaint == ScreenRepaint::Now) shell_.Repaint();
 }
 
 void DisplayedVehicle::RenameTrack(int index, std::string_view name) {

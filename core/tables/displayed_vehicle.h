@@ -7,6 +7,8 @@
 
 namespace core {
 
+enum class ScreenRepaint { Later, Now };
+
 // The vehicle shown on the main screen, a copy of its record (not in use when none is shown). Showing one
 // switches to the tag screen unless a vehicle screen is up. User-interface thread only; the shell must
 // outlive it.
@@ -17,8 +19,9 @@ class DisplayedVehicle {
     DisplayedVehicle& operator=(const DisplayedVehicle&) = delete;
 
     RailVehicleRecord GetDisplayedVehicle() const { return record_; }
-    // Shows the record on the main screen (the vehicle screens are kept; any other becomes screen 1).
-    void SetDisplayedVehicle(const RailVehicleRecord& record, bool repaint);
+    // Shows the record on the main screen (the vehicle screens are kept; any other becomes screen 1), and
+    // repaints it now or leaves that to the caller's next repaint.
+    void SetDisplayedVehicle(const RailVehicleRecord& record, ScreenRepaint repaint);
 
     // Whether the shown vehicle is the one of the table index (and in use).
     bool Shows(int index) const { return record_.inUse == 1 && record_.ownIndex == index; }

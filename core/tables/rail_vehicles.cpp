@@ -176,8 +176,9 @@ void RailVehicles::UpdateLastTrackData(int index) {
     const int t = tracks_.FindTrackIndex(track);
     if (t == -1) return;
     const StatusRef ref{-1, t};
-    (void)lists_.CheckedStatusEnd(ref, true, "UpdateLastTrackData");  // checked and mended; the first is not needed
-    const int last = lists_.CheckedStatusEnd(ref, false, "UpdateLastTrackData");
+    (void)lists_.CheckedStatusEnd(ref, StatusEnd::First,
+                                  "UpdateLastTrackData");  // checked and mended; the first is not needed
+    const int last = lists_.CheckedStatusEnd(ref, StatusEnd::Last, "UpdateLastTrackData");
     if (last != index) {  // a vehicle already last stays where it is rather than linking to itself
         r.prevOnTrack = last;
         if (last != -1) records_.Mutable(last).nextOnTrack = index;
@@ -214,10 +215,10 @@ int RailVehicles::DeleteRailCarData(int index, bool deleteComments) {
 
     if (RailVehicleRecord shown = displayed_.GetDisplayedVehicle(); shown.ownIndex == index) {
         if (prevAdded != -1) {
-            displayed_.SetDisplayedVehicle(records_[prevAdded], true);
+            displayed_.SetDisplayedVehicle(records_[prevAdded], core::ScreenRepaint::Now);
         } else {
             shown.inUse = 0;
-            displayed_.SetDisplayedVehicle(shown, true);
+            displayed_.SetDisplayedVehicle(shown, core::ScreenRepaint::Now);
         }
     }
 
@@ -295,8 +296,9 @@ void RailVehicles::MoveToPhantomTrack(int index) {
     }
     const TrackRecord phantom = tracks_.GetTrackData(kPhantomTrack);
     const StatusRef ref{-1, kPhantomTrack};
-    (void)lists_.CheckedStatusEnd(ref, true, "MoveToPhantomTrack");  // checked and mended; the first is not needed
-    const int last = lists_.CheckedStatusEnd(ref, false, "MoveToPhantomTrack");
+    (void)lists_.CheckedStatusEnd(ref, StatusEnd::First,
+                                  "MoveToPhantomTrack");  // checked and mended; the first is not needed
+    const int last = lists_.CheckedStatusEnd(ref, StatusEnd::Last, "MoveToPhantomTrack");
 
     RailVehicleRecord r = records_[index];
     if (last != index) r.prevOnTrack = last;  // never a link to itself
@@ -324,7 +326,7 @@ void RailVehicles::DeleteAllCarsOnTrack(int track) {
     // Every delete that succeeds frees one record, so a list that does not shrink ends in a refused delete
     // within the table size; the bound is a second guard.
     for (int round = 0; round <= kRailVehicleCount; ++round) {
-        const int first = lists_.CheckedStatusEnd(ref, true, "DeleteAllCarsOnTrack");
+        const int first = lists_.CheckedStatusEnd(ref, StatusEnd::First, "DeleteAllCarsOnTrack");
         if (first == -1) {
             TrackStatusRecord status = lists_.GetStatus(ref);
             if (status.lastVehicle != -1) {  // an empty list has no last vehicle either
@@ -351,7 +353,7 @@ void RailVehicles::RenameTrackOfVehicles(int track, std::string_view name) {
     const StatusRef ref{-1, track};
     bool changed = false;
     // Only the visits matter here; the last vehicle walked to is not needed.
-    (void)lists_.WalkTrackList(lists_.CheckedStatusEnd(ref, true, "RenameTrackOfVehicles"), Direction::Next,
+    (void)lists_.WalkTrackList(lists_.CheckedStatusEnd(ref, StatusEnd::First, "RenameTrackOfVehicles"), Direction::Next,
                                "RenameTrackOfVehicles", track, [&](int index) {
                                    RailVehicleRecord& r = records_.Mutable(index);
                                    displayed_.RenameTrack(index, text);
@@ -385,7 +387,7 @@ int RailVehicles::GetTrackCarCount(int track) {
         diagnostics_.DataTrap("Trying to get rail car count on unused track - GetTrackCarCount", track, 0);
         return 0;
     }
-    const int first = lists_.CheckedStatusEnd(StatusRef{-1, track}, true, "GetTrackCarCount");
+    const int first = lists_.CheckedStatusEnd(StatusRef{-1, track}, StatusEnd::First, "GetTrackCarCount");
     int count = 0;
     int selfLinked = -1;
     lists_.WalkTrackList(first, Direction::Next, "GetTrackCarCount", track, [&](int i) {
@@ -436,7 +438,7 @@ int RailVehicles::NextSpotIndex(std::string_view trackName, int orientation) {
         ((orientation == kSouthNorth || orientation == kEastWest) && spots.numbering == kSpotsFromSouthEast);
     // 64-bit so that a damaged spot value cannot overflow.
     std::int64_t current = upward ? 0 : n - 1;
-    const int first = lists_.CheckedStatusEnd(StatusRef{-1, track}, true, "NextSpotIndex");
+    const int first = lists_.CheckedStatusEnd(StatusRef{-1, track}, StatusEnd::First, "NextSpotIndex");
     lists_.WalkTrackList(first, Direction::Next, "NextSpotIndex", track, [&](int i) {
         const std::int64_t spot = records_[i].spot;
         if (upward && spot >= current) current = spot + 1;

@@ -141,6 +141,7 @@ class RailVehicles {
 
   private:
     using Direction = VehicleTrackLists::Direction;
+    using StatusEnd = VehicleTrackLists::StatusEnd;
     using StatusRef = VehicleTrackLists::StatusRef;
 
     static bool InTable(int index) { return VehicleTrackLists::InTable(index); }

@@ -36,9 +36,9 @@ void VehicleTrackLists::PutStatus(const StatusRef& ref, const TrackStatusRecord&
     }
 }
 
-int VehicleTrackLists::CheckedStatusEnd(const StatusRef& ref, bool first, std::string_view operation) {
+int VehicleTrackLists::CheckedStatusEnd(const StatusRef& ref, StatusEnd which, std::string_view operation) {
     TrackStatusRecord status = GetStatus(ref);
-    std::int32_t& end = first ? status.firstVehicle : status.lastVehicle;
+    std::int32_t& end = which == StatusEnd::First ? status.firstVehicle : status.lastVehicle;
     if (end == -1 || InTable(end)) return end;
     diagnostics_.DataTrap(Fault("Car link out of range", operation), ref.track, end);
     end = -1;

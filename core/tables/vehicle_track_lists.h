@@ -24,6 +24,7 @@ using VehicleTable = ChangeTrackedTable<RailVehicleRecord, kRailVehicleCount>;
 class VehicleTrackLists {
   public:
     enum class Direction { Next, Prev };
+    enum class StatusEnd { First, Last };
     // A track status: of the working track table (yard -1) or the stored one of a yard's track.
     struct StatusRef {
         int yard = -1;
@@ -44,7 +45,7 @@ class VehicleTrackLists {
     template <typename Visit>
     int WalkTrackList(int first, Direction direction, std::string_view operation, int index1, Visit&& visit);
     // A status's first or last vehicle: -1 and in range pass; any other is reported, mended and given as -1.
-    int CheckedStatusEnd(const StatusRef& ref, bool first, std::string_view operation);
+    int CheckedStatusEnd(const StatusRef& ref, StatusEnd which, std::string_view operation);
     TrackStatusRecord GetStatus(const StatusRef& ref) const;
     void PutStatus(const StatusRef& ref, const TrackStatusRecord& status);
     // Unlinks a vehicle (its record r) from its track list and, given one, from the status's ends. When the

@@ -63,7 +63,7 @@ class ScannerTest : public ::testing::Test {
         r = store->Vehicles().GetRailCarData(index);
         r.ownIndex = index;
         store->Vehicles().UpdateRailCarData(index, r);
-        store->Vehicles().Displayed().SetDisplayedVehicle(r, false);
+        store->Vehicles().Displayed().SetDisplayedVehicle(r, core::ScreenRepaint::Later);
         return index;
     }
     void TranslationsOn() {

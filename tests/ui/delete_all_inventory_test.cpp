@@ -30,7 +30,7 @@ TEST(DeleteAllInventoryTest, YesEmptiesEveryTrackTheTableAndTheScreen) {
     core::SerialFileRecord serial{};
     serial.bytes[10] = 1;
     f.Store().GetSerialRecords().UpdateSerialFileRecord(car, serial);
-    f.Vehicles().Displayed().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), false);
+    f.Vehicles().Displayed().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), core::ScreenRepaint::Later);
     f.Vehicles().LastVehicleId().Set(std::vector<std::uint8_t>{1, 2, 3});
     core::TrackStatusRecord status = f.Tracks().GetTrackStatus(track);
     status.fileSequence = 41;

@@ -17,7 +17,9 @@ struct WalkFixture : DialogFixture {
         last = AddCar("K9", "UP", "3");
         Show(middle);
     }
-    void Show(int vehicle) { Vehicles().Displayed().SetDisplayedVehicle(Vehicles().GetRailCarData(vehicle), false); }
+    void Show(int vehicle) {
+        Vehicles().Displayed().SetDisplayedVehicle(Vehicles().GetRailCarData(vehicle), core::ScreenRepaint::Later);
+    }
     int Shown() {
         return Vehicles().Displayed().GetDisplayedVehicle().inUse == 1
                    ? Vehicles().Displayed().GetDisplayedVehicle().ownIndex

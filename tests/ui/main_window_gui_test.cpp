@@ -165,7 +165,7 @@ TEST(MainWindowPopupTest, MenusFollowTheState) {
     readTag({car.tag.values.begin(), car.tag.values.end()});
     core::RailVehicleRecord shown = f.device->Store().GetVehicles().Displayed().GetDisplayedVehicle();
     shown.tag.formatCode = 37;  // a dynamic locomotive's data
-    f.device->Store().GetVehicles().Displayed().SetDisplayedVehicle(shown, false);
+    f.device->Store().GetVehicles().Displayed().SetDisplayedVehicle(shown, core::ScreenRepaint::Later);
     core::BluetoothTagSetup bluetooth = f.device->Store().GetSettings().GetBluetoothTagSetup();
     bluetooth.enabled = 1;
     f.device->Store().GetSettings().UpdateBluetoothTagSetup(bluetooth);

@@ -216,7 +216,7 @@ void WideVehicleFields(ScreenFixture& f, bool barcode) {
     core::RailVehicleRecord shown = f.Vehicles().Displayed().GetDisplayedVehicle();
     for (int field = 0; field < core::kUserFieldCount; ++field) core::SetText(shown.fields[field], kWide20.c_str());
     if (barcode) core::SetText(shown.barcode, kFieldBarcode);
-    f.Vehicles().Displayed().SetDisplayedVehicle(shown, false);
+    f.Vehicles().Displayed().SetDisplayedVehicle(shown, core::ScreenRepaint::Later);
 }
 
 // Two track inventories under way, both on spotted tracks, and a car read onto the second with a heading.

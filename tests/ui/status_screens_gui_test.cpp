@@ -77,7 +77,7 @@ const ScreenCase kCases[] = {
          core::RailVehicleRecord shown = f.Vehicles().Displayed().GetDisplayedVehicle();
          core::SetText(shown.fields[core::kFieldStatus], "Loaded");
          core::SetText(shown.fields[core::kFieldMaint1], "Brake check");
-         f.Vehicles().Displayed().SetDisplayedVehicle(shown, false);
+         f.Vehicles().Displayed().SetDisplayedVehicle(shown, core::ScreenRepaint::Later);
      }},
     {"serial_numbers", ui::kSerialScreen, 1,
      [](ScreenFixture& f, ui::ScreenSources&) {

@@ -116,7 +116,8 @@ TEST(VehicleScreenButtonsTest, ShownForTheLastVehicleOfItsTrack) {
         if (c.showPrevious) {
             // With two tracks the second vehicle went to the other track: show one that has a successor.
             f.Read(f.Railcar("UP", 200));
-            f.Vehicles().Displayed().SetDisplayedVehicle(f.Vehicles().GetRailCarData(first), false);
+            f.Vehicles().Displayed().SetDisplayedVehicle(f.Vehicles().GetRailCarData(first),
+                                                         core::ScreenRepaint::Later);
         }
         for (const int screen : {ui::kTagScreen, ui::kTagFieldsScreen, ui::kLocoDynamicScreen}) {
             EXPECT_EQ(f.Compose(screen).shown, c.expected) << c.name << ", screen " << screen;

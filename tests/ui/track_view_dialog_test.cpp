@@ -272,7 +272,7 @@ TEST(TrackViewTest, TheVehicleDataMenuOpensTheViewedVehiclesSerialNumbers) {
     TrackViewFixture f;
     f.AddCar("K9", "UP", "1");
     const int shown = f.AddCar("K9", "UP", "2");
-    f.Vehicles().Displayed().SetDisplayedVehicle(f.Vehicles().GetRailCarData(shown), false);
+    f.Vehicles().Displayed().SetDisplayedVehicle(f.Vehicles().GetRailCarData(shown), core::ScreenRepaint::Later);
     f.OpenAndRun([&] {
         f.Choose(t::kVehicles, "UP  1", t::kView);
         f.Press(ui::vehicle_data::kMenu);

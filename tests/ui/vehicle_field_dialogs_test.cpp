@@ -15,7 +15,7 @@ struct FieldFixture : DialogFixture {
     FieldFixture() {
         track = AddTrack("K9");
         vehicle = AddCar("K9", "UP", "1");
-        Vehicles().Displayed().SetDisplayedVehicle(Vehicles().GetRailCarData(vehicle), false);
+        Vehicles().Displayed().SetDisplayedVehicle(Vehicles().GetRailCarData(vehicle), core::ScreenRepaint::Later);
     }
     core::RailVehicleRecord Stored() { return Vehicles().GetRailCarData(vehicle); }
     void SetField(int field, const char* text) {
@@ -159,7 +159,7 @@ TEST(VehicleFieldDialogsTest, AssignSpotOffersTheTracksSpotsAndStoresTheChoice) 
     core::RailVehicleRecord record = t.Stored();
     record.spot = 1;
     t.Vehicles().UpdateRailCarData(t.vehicle, record);
-    t.Vehicles().Displayed().SetDisplayedVehicle(record, false);
+    t.Vehicles().Displayed().SetDisplayedVehicle(record, core::ScreenRepaint::Later);
     t.Choose(f::kSpot, "004", f::kOk);
     ASSERT_TRUE(t.commands->Run(menu::kAssignToSpot));
     const auto shown = t.Shown(ui::kAssignSpotDialogName);
@@ -171,7 +171,7 @@ TEST(VehicleFieldDialogsTest, AssignSpotOffersTheTracksSpotsAndStoresTheChoice) 
 
     core::RailVehicleRecord away = t.Stored();
     core::SetText(away.track, "GONE");
-    t.Vehicles().Displayed().SetDisplayedVehicle(away, false);
+    t.Vehicles().Displayed().SetDisplayedVehicle(away, core::ScreenRepaint::Later);
     ASSERT_TRUE(t.commands->Run(menu::kAssignToSpot));
     EXPECT_EQ(t.BoxTexts(), std::vector<std::string>{"The rail vehicle is not on a track."});
     EXPECT_EQ(t.Shown(ui::kAssignSpotDialogName).size(), 1u);

@@ -149,7 +149,7 @@ TEST(PopupMenuTest, DisplayedVehicleItems) {
 
     core::RailVehicleRecord shown = f.Vehicles().Displayed().GetDisplayedVehicle();
     shown.tag.formatCode = 37;  // a dynamic locomotive
-    f.Vehicles().Displayed().SetDisplayedVehicle(shown, false);
+    f.Vehicles().Displayed().SetDisplayedVehicle(shown, core::ScreenRepaint::Later);
     EXPECT_EQ(PopupIds(f, ui::kTagScreen).front(), 1016);
     EXPECT_EQ(PopupIds(f, ui::kLocoDynamicScreen).front(), 1011);
 

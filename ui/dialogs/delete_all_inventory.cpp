@@ -41,7 +41,7 @@ bool DeleteAllInventory::DeleteAllTrackInventory() {
 
         core::RailVehicleRecord empty;
         core::RailVehicles::InitRailCarRecord(empty);
-        vehicles.Displayed().SetDisplayedVehicle(empty, true);
+        vehicles.Displayed().SetDisplayedVehicle(empty, core::ScreenRepaint::Now);
         store.GetStoreFiles().SaveRailCarFile();
         store.GetStoreFiles().SaveSerialFile();
         if (parts_.options.YardsEnabled == 1) store.GetStoreFiles().SaveYardFiles();

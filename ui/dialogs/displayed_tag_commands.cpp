@@ -33,7 +33,7 @@ void DisplayedTagCommands::Step(bool previous) {
                                 platform::BoxIcon::Warning);
         return;
     }
-    vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(next), true);
+    vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(next), core::ScreenRepaint::Now);
 }
 
 void DisplayedTagCommands::ShowPreviousTag() { Step(true); }
@@ -60,17 +60,17 @@ void DisplayedTagCommands::DeleteDisplayedTag() {
                      platform::BoxIcon::Warning);
     auto usable = [&](int index) { return InTable(index) && vehicles.GetRailCarData(index).inUse == 1; };
     if (usable(deleted.nextAdded)) {
-        vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(deleted.nextAdded), true);
+        vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(deleted.nextAdded), core::ScreenRepaint::Now);
         return;
     }
     vehicles.LastVehicleId().Clear();
     if (usable(deleted.prevAdded)) {
-        vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(deleted.prevAdded), true);
+        vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(deleted.prevAdded), core::ScreenRepaint::Now);
         return;
     }
     core::RailVehicleRecord empty;
     core::RailVehicles::InitRailCarRecord(empty);
-    vehicles.Displayed().SetDisplayedVehicle(empty, true);
+    vehicles.Displayed().SetDisplayedVehicle(empty, core::ScreenRepaint::Now);
 }
 
 }  // namespace ui

@@ -57,7 +57,7 @@ class InventoryDialogs {
     // Sending and messages.
     void SendTrackInventoryDialog();  // for state.sendTrack
     void OfferSendAll() { sendAll_.OfferSendAll(); }
-    void SendAllTrackInventoryDialog(bool yardsForm) { sendAll_.SendAllTrackInventoryDialog(yardsForm); }
+    void SendAllTrackInventoryDialog(SendAllForm form) { sendAll_.SendAllTrackInventoryDialog(form); }
     void ShowMessageStatus() { messages_.ShowMessageStatus(); }
     void DeletePendingMessages() { messages_.DeletePendingMessages(); }
 

@@ -57,13 +57,13 @@ bool SendAllDialog::SomethingToSend() const {
 
 void SendAllDialog::OfferSendAll() {
     if (SomethingToSend()) {
-        SendAllTrackInventoryDialog(false);
+        SendAllTrackInventoryDialog(SendAllForm::Tracks);
         return;
     }
     Report(parts_.shell, "There are no rail vehicles on any of the tracks.  A message was not sent.", kCaption);
 }
 
-void SendAllDialog::SendAllTrackInventoryDialog(bool yardsForm) {
+void SendAllDialog::SendAllTrackInventoryDialog(SendAllForm form) {
     core::FunctionTrace trace(parts_.diagnostics, "SendAllTrackInventoryDialog");
     core::TrackTables& tracks = parts_.tracks;
     const core::TrackRecord all = tracks.GetAllTracksData();
@@ -88,7 +88,7 @@ void SendAllDialog::SendAllTrackInventoryDialog(bool yardsForm) {
         if (!guard.MayReopen(result)) return;
         request.controls = result.controls;
     }
-    if (!yardsForm) {
+    if (form == SendAllForm::Tracks) {
         // A report that could not be written is in the maintenance log.
         (void)parts_.transmission.SendAllTrackInventory(reports::Owner::Window, reports::Confirmation::Silent);
         return;

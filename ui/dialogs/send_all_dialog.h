@@ -29,6 +29,9 @@ inline constexpr char kSend[] = "Send";
 inline constexpr char kCancel[] = "Cancel";
 }  // namespace send_all_dialog
 
+// The two forms of the dialog: the working tracks alone, or (the menu command with yards in use) the yards.
+enum class SendAllForm { Tracks, Yards };
+
 // "Send All Track Inventory": the All Tracks record's ways of sending, and the spreadsheet of all tracks
 // sent by them. The plain form sends the working tracks once; the yards form sends every yard that has
 // something to send, one after the other, and comes back to the current yard. User-interface thread only.
@@ -52,8 +55,7 @@ class SendAllDialog {
     // The all-tracks check of the menu command (without yards) and of the send dialog's "All": the plain
     // dialog when some track in use is to be sent even when empty or has a vehicle, otherwise a message.
     void OfferSendAll();
-    // The dialog; yardsForm: the menu command with yards in use.
-    void SendAllTrackInventoryDialog(bool yardsForm);
+    void SendAllTrackInventoryDialog(SendAllForm form);
 
     // What the transmission runs after an all-tracks send that deletes the inventory: the delete command
     // (it asks first). While the yards form goes through the yards it is held back and run once at the end,

@@ -214,7 +214,7 @@ void VehicleEntryDialog::ManualTagEntry() {
     core::RailVehicleRecord stored = vehicles.GetRailCarData(index);
     stored.ownIndex = index;
     vehicles.UpdateRailCarData(index, stored);
-    vehicles.Displayed().SetDisplayedVehicle(stored, true);
+    vehicles.Displayed().SetDisplayedVehicle(stored, core::ScreenRepaint::Now);
     store.GetStoreFiles().SaveRailCarFile();
 }
 

@@ -66,7 +66,7 @@ void VehicleFieldDialogs::Store(int vehicle, const core::RailVehicleRecord& reco
     vehicles.UpdateRailCarData(vehicle, record);
     const core::RailVehicleRecord shown = vehicles.Displayed().GetDisplayedVehicle();
     if (shown.inUse == 1 && shown.ownIndex == vehicle)
-        vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(vehicle), true);
+        vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(vehicle), core::ScreenRepaint::Now);
 }
 
 void VehicleFieldDialogs::EditUserFields() {
@@ -181,7 +181,7 @@ void VehicleFieldDialogs::EditComments() {
     parts_.storeFiles.SaveRailCarFile();
     const core::RailVehicleRecord shown = vehicles.Displayed().GetDisplayedVehicle();
     if (shown.inUse == 1 && shown.ownIndex == vehicle)
-        vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(vehicle), true);
+        vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(vehicle), core::ScreenRepaint::Now);
 }
 
 void VehicleFieldDialogs::AssignSpot() {
@@ -218,7 +218,7 @@ void VehicleFieldDialogs::AssignSpot() {
     const int spot = static_cast<int>(chosen.front());
     core::RailVehicleRecord displayed = vehicles.Displayed().GetDisplayedVehicle();
     displayed.spot = spot;
-    vehicles.Displayed().SetDisplayedVehicle(displayed, true);
+    vehicles.Displayed().SetDisplayedVehicle(displayed, core::ScreenRepaint::Now);
     core::RailVehicleRecord stored = vehicles.GetRailCarData(vehicle);
     if (stored.inUse != 1) return;
     stored.spot = spot;

@@ -55,7 +55,7 @@ std::span<const DialogCommands::Row> DialogCommands::Commands() {
              if (c.device_.Options().YardsEnabled == 0) {
                  c.dialogs_.OfferSendAll();
              } else {
-                 c.dialogs_.SendAllTrackInventoryDialog(true);
+                 c.dialogs_.SendAllTrackInventoryDialog(SendAllForm::Yards);
              }
          }},
         {menu::kFindRailVehicle, [](DialogCommands& c) { c.dialogs_.FindRailVehicle(); }},

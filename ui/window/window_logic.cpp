@@ -195,7 +195,7 @@ void WindowLogic::LastTagRead() {
     if (last >= 0 && last < core::kRailVehicleCount) {
         const core::RailVehicleRecord record = store.GetVehicles().GetRailCarData(last);
         if (record.inUse == 1) {
-            store.GetVehicles().Displayed().SetDisplayedVehicle(record, true);
+            store.GetVehicles().Displayed().SetDisplayedVehicle(record, core::ScreenRepaint::Now);
             return;
         }
     }

@@ -93,7 +93,7 @@ std::unique_ptr<StoreFixture> DeviceWithInventory() {
     SetText(host.serverIpAddress, "10.0.0.1");
     f->Settings().UpdateHostSetupData(host);  // saves
     for (int i = 0; i < 3; ++i) f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S"), true);
-    f->Vehicles().Displayed().SetDisplayedVehicle(f->Vehicles().GetRailCarData(2), false);
+    f->Vehicles().Displayed().SetDisplayedVehicle(f->Vehicles().GetRailCarData(2), core::ScreenRepaint::Later);
     core::OutputMessage m{};
     m.messageType = core::kMessageHostFile;
     SetText(m.fileToSend, "report.txt");

@@ -299,7 +299,7 @@ TEST(RailVehicles, DeletingTheDisplayedVehicleShowsTheOneReadBefore) {
     f->DefineTrack(0, "A");
     v.AddRailCarData(TrackStoreFixture::Vehicle("A"), true);
     v.AddRailCarData(TrackStoreFixture::Vehicle("A"), true);
-    v.Displayed().SetDisplayedVehicle(v.GetRailCarData(1), false);
+    v.Displayed().SetDisplayedVehicle(v.GetRailCarData(1), core::ScreenRepaint::Later);
     f->shell.SetCurrentScreen(5);
     const int repaints = f->shell.RepaintCount();
 
@@ -325,11 +325,11 @@ TEST(RailVehicles, SetDisplayedVehicleKeepsOnlyTheVehicleScreens) {
     for (const auto& [before, after] : cases) {
         f->shell.SetCurrentScreen(before);
         const int repaints = f->shell.RepaintCount();
-        f->vehicles->Displayed().SetDisplayedVehicle(r, false);
+        f->vehicles->Displayed().SetDisplayedVehicle(r, core::ScreenRepaint::Later);
         EXPECT_EQ(f->shell.CurrentScreen(), after) << before;
         EXPECT_EQ(f->shell.RepaintCount(), repaints);
     }
-    f->vehicles->Displayed().SetDisplayedVehicle(r, true);
+    f->vehicles->Displayed().SetDisplayedVehicle(r, core::ScreenRepaint::Now);
     EXPECT_EQ(f->shell.RepaintCount(), 1);
     EXPECT_EQ(TrackOf(f->vehicles->Displayed().GetDisplayedVehicle()), "X");
 }
@@ -359,7 +359,7 @@ TEST(RailVehicles, RenamesReachTheDisplayedVehicleOnlyWhileItShowsThatVehicle) {
         }
         RailVehicleRecord shown = v.GetRailCarData(c.shownIsOnTrack ? 0 : 1);
         shown.inUse = c.shownInUse;
-        v.Displayed().SetDisplayedVehicle(shown, false);
+        v.Displayed().SetDisplayedVehicle(shown, core::ScreenRepaint::Later);
 
         v.RenameTrackOfVehicles(track, "B");
         v.RenameYardOfVehicles("NORTH", "South");

@@ -152,7 +152,7 @@ TEST_F(TrackListsTest, DeleteRailCarFromTrackReportsAWrongFirstAndGoesOn) {
 
 TEST_F(TrackListsTest, MoveToPhantomTrack) {
     const std::vector<int> added = f->AddOnTrack("A", 2);
-    f->vehicles->Displayed().SetDisplayedVehicle(f->vehicles->GetRailCarData(added[0]), false);
+    f->vehicles->Displayed().SetDisplayedVehicle(f->vehicles->GetRailCarData(added[0]), core::ScreenRepaint::Later);
 
     f->vehicles->DeleteRailCarFromTrack(added[0]);
     f->vehicles->MoveToPhantomTrack(added[0]);
