@@ -28,9 +28,9 @@ std::string Printf(const char* format, ...) {
     return text;
 }
 
-std::string FixedText(std::string_view text, int width, bool upperCase) {
+std::string FixedText(std::string_view text, int width, LetterCase letters) {
     std::string field(text.substr(0, static_cast<std::size_t>(width)));
-    if (upperCase) {
+    if (letters == LetterCase::Upper) {
         for (char& c : field) {
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         }

@@ -24,7 +24,8 @@ std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2))
 
 // A text field of a fixed-width record: padded on the right with blanks and cut to `width`; upper case
 // first when asked (ASCII letters only).
-std::string FixedText(std::string_view text, int width, bool upperCase = false);
+enum class LetterCase { AsGiven, Upper };
+std::string FixedText(std::string_view text, int width, LetterCase letters = LetterCase::AsGiven);
 // The first `width` characters of a printed number (a value with more digits keeps its leading digits).
 std::string FirstChars(const std::string& printed, int width);
 

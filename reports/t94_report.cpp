@@ -30,7 +30,7 @@ std::string HeaderRecord(const core::TrackRecord& t, const core::TrackStatusReco
                          int daylightBias, int locomotives, int railcars) {
     std::string r = "AEM";
     r += "99999";
-    r += FixedText(core::TextOf(t.aemSite), 7, true);
+    r += FixedText(core::TextOf(t.aemSite), 7, LetterCase::Upper);
     r += Number("%02lld", first.year % 100, 2);
     r += Number("%02lld", first.month, 2);
     r += Number("%02lld", first.day, 2);
@@ -56,11 +56,11 @@ std::string HeaderRecord(const core::TrackRecord& t, const core::TrackStatusReco
 
 std::string TrackRecordLine(const core::TrackRecord& t) {
     std::string r = "TRK";
-    r += FixedText(core::TextOf(t.location), 10, true);
-    r += FixedText(core::TextOf(t.yard), 2, true);
-    r += FixedText(core::TextOf(t.trackCode), 4, true);
-    r += FixedText(core::TextOf(t.zone), 2, true);
-    r += FixedText(core::TextOf(t.spotCode), 2, true);
+    r += FixedText(core::TextOf(t.location), 10, LetterCase::Upper);
+    r += FixedText(core::TextOf(t.yard), 2, LetterCase::Upper);
+    r += FixedText(core::TextOf(t.trackCode), 4, LetterCase::Upper);
+    r += FixedText(core::TextOf(t.zone), 2, LetterCase::Upper);
+    r += FixedText(core::TextOf(t.spotCode), 2, LetterCase::Upper);
     r += "G";
     r += FixedText(core::TextOf(t.t94Comment), 40);
     return r;
