@@ -156,7 +156,8 @@ platform::Status HostLinkServer::Listen(const std::string& addressAndPort) {
     return platform::Status::Ok();
 }
 
-void HostLinkServer::Reap(bool all) {
+void HostLinkServer::Reap(Reaping which) {
+    const bool all = which == Reaping::All;
     for (auto it = connections_.begin(); it != connections_.end();) {
         Connection& c = **it;
         if (all && !c.done.load()) ::shutdown(c.fd, SHUT_RDWR);
@@ -170,10 +171,10 @@ void HostLinkServer::Reap(bool all) {
     }
 }
 
-void HostLinkServer::Stop() { Reap(true); }
+void HostLinkServer::Stop() { Reap(Reaping::All); }
 
 void HostLinkServer::AcceptOne() {
-    Reap(false);
+    Reap(Reaping::Finished);
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);

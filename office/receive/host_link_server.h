@@ -59,7 +59,9 @@ class HostLinkServer {
     };
 
     void Serve(int fd, const std::string& peer);
-    void Reap(bool all);
+    // Joins and closes the connections that are done, or (All) shuts down and joins every one.
+    enum class Reaping { Finished, All };
+    void Reap(Reaping which);
     void Say(const std::string& line) EXCLUDES(logMutex_);
 
     const platform::Clock& clock_;

@@ -25,7 +25,11 @@ std::string ManualText(const std::optional<bool>& manual) {
     return *manual ? "by hand" : "tag";
 }
 
-std::string VehicleTable(const std::vector<VehicleRow>& vehicles, bool withTrack) {
+// A yard's consist is shown under its track's heading; a report's cars may stand on several tracks.
+enum class TrackColumn { Without, With };
+
+std::string VehicleTable(const std::vector<VehicleRow>& vehicles, TrackColumn track) {
+    const bool withTrack = track == TrackColumn::With;
     std::string html = "<table class=\"consist\"><tr><th>Position</th>";
     if (withTrack) html += "<th>Track</th>";
     html +=
@@ -68,7 +72,7 @@ std::string YardsPage(ReportStore& store) {
                 Handheld(t.readerId, "") + ", received " + TimeText(t.receivedAt) + " (" + Html(t.kind) + ", " +
                 ReportLink(t.reportId) + ")</p>\n";
         html += TrackDrawing(t.track, t.orientation, consist) + "\n";
-        html += VehicleTable(consist, false) + "</section>\n";
+        html += VehicleTable(consist, TrackColumn::Without) + "</section>\n";
     }
     return PageFrame("Yards and tracks", html);
 }
@@ -158,7 +162,7 @@ std::optional<std::string> ReportPage(ReportStore& store, std::int64_t id) {
                 (c.repeat ? "repeat" : "first") + "</td></tr>";
     }
     html += "</table>\n";
-    if (!r->vehicles.empty()) html += "<h2>Cars</h2>" + VehicleTable(r->vehicles, true);
+    if (!r->vehicles.empty()) html += "<h2>Cars</h2>" + VehicleTable(r->vehicles, TrackColumn::With);
     html += "<h2>Original file</h2><p><a href=\"/reports/" + std::to_string(id) +
             "/original\">download the file as received</a></p><pre class=\"original\">" +
             Html(DisplayText(r->original)) + "</pre>\n";

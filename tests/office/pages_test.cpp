@@ -79,6 +79,30 @@ TEST(OfficeCommand, TheCommandLine) {
     }
 }
 
+// The yards page shows each consist under its track's heading, so its table has no track column; a
+// report's cars may stand on several tracks, so its table names each car's track.
+TEST(OfficePages, OnlyTheReportsCarTableHasATrackColumn) {
+    testsupport::TempFolder state;
+    platform::Status status;
+    auto database = office::SqliteDatabase::Open(state.Path() / "office.db", status);
+    ASSERT_NE(database, nullptr);
+    ASSERT_TRUE(office::Migrate(*database, 0).ok());
+    office::ReportStore store(*database);
+    const office::ReceiveOutcome received =
+        store.Receive({"host link", "RDR7", "41", "x", 1, officetest::FixtureReport("edi_vehicles.txt")});
+    ASSERT_TRUE(received.status.ok());
+
+    const std::string yards = office::YardsPage(store);
+    ASSERT_NE(yards.find("<table class=\"consist\">"), std::string::npos);
+    EXPECT_EQ(yards.find("<th>Track</th>"), std::string::npos);
+    EXPECT_EQ(yards.find("<td>301</td>"), std::string::npos);
+
+    const std::optional<std::string> report = office::ReportPage(store, received.reportId);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_NE(report->find("<th>Position</th><th>Track</th><th>Car</th>"), std::string::npos);
+    EXPECT_NE(report->find("<td>1</td><td>301</td><td class=\"car-id\">ABC 012345</td>"), std::string::npos);
+}
+
 TEST(OfficeCommand, TracksPrintsTheLatestConsists) {
     testsupport::TempFolder state;
     {
