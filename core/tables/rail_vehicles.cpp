@@ -176,8 +176,8 @@ void RailVehicles::UpdateLastTrackData(int index) {
     const int t = tracks_.FindTrackIndex(track);
     if (t == -1) return;
     const StatusRef ref{-1, t};
-    (void)lists_.CheckedStatusEnd(ref, StatusEnd::First,
-                                  "UpdateLastTrackData");  // checked and mended; the first is not needed
+    // Checked and mended; the first is not needed.
+    (void)lists_.CheckedStatusEnd(ref, StatusEnd::First, "UpdateLastTrackData");
     const int last = lists_.CheckedStatusEnd(ref, StatusEnd::Last, "UpdateLastTrackData");
     if (last != index) {  // a vehicle already last stays where it is rather than linking to itself
         r.prevOnTrack = last;
@@ -296,8 +296,8 @@ void RailVehicles::MoveToPhantomTrack(int index) {
     }
     const TrackRecord phantom = tracks_.GetTrackData(kPhantomTrack);
     const StatusRef ref{-1, kPhantomTrack};
-    (void)lists_.CheckedStatusEnd(ref, StatusEnd::First,
-                                  "MoveToPhantomTrack");  // checked and mended; the first is not needed
+    // Checked and mended; the first is not needed.
+    (void)lists_.CheckedStatusEnd(ref, StatusEnd::First, "MoveToPhantomTrack");
     const int last = lists_.CheckedStatusEnd(ref, StatusEnd::Last, "MoveToPhantomTrack");
 
     RailVehicleRecord r = records_[index];
