@@ -22,6 +22,8 @@ class HostReceiverProcess {
         if (::pipe(out) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            // A group of its own, as for the servers of PortServerProcess: a test may stop it (SIGSTOP).
+            ::setpgid(0, 0);
             ::dup2(out[1], 1);
             ::close(out[0]);
             ::close(out[1]);
