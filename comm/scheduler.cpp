@@ -170,6 +170,7 @@ std::uint64_t Scheduler::IdleTicksAhead(std::uint64_t most) const {
     std::uint64_t due = NextMultiple(now, kCleanUpEveryTicks);
     if (oem_) due = std::min(due, NextMultiple(now, kOemFolderEveryTicks));
     if (clockRequests_ && !clockRequests_->Idle()) due = std::min(due, NextMultiple(now, kClockEveryTicks));
+    if (devices_ && devices_->ScannerClosed()) due = std::min(due, NextMultiple(now, kSendersEveryTicks));
     // The ticks before the due one are left out; the due one runs.
     return std::min(most, due - now - 1);
 }

@@ -93,7 +93,8 @@ class Scheduler {
     // How many of the coming ticks (at most `most`) can be left out without changing what the program does:
     // ticks in which nothing can happen (no read waiting, no sender at work or with work, no device busy),
     // up to the next tick at which a job that depends on time alone is due (the clock requests when a clock
-    // source is chosen, the OEM folder scan, the housekeeping). 0 during start-up.
+    // source is chosen, the OEM folder scan, the housekeeping, the scanner's open of every second while it is
+    // closed). 0 during start-up.
     std::uint64_t IdleTicksAhead(std::uint64_t most) const;
     // Counts that many ticks as run (the caller moves the clock on by as much).
     void SkipTicks(std::uint64_t count) { ticks_ += static_cast<std::uint32_t>(count); }

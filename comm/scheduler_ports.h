@@ -21,6 +21,9 @@ class DevicePort {
     // True while no device can have anything to do before something from outside happens (a trigger, a
     // line from the vehicle reader): a long wait may then skip the ticks in between.
     virtual bool Idle() const = 0;
+    // True while the barcode scanner is closed (not yet opened, or its open failed): the ScannerTick of every
+    // second tries to open it, so a long wait must not skip those ticks.
+    virtual bool ScannerClosed() const { return false; }
     // Before each tick of a program whose clock moves only when told (the headless program): lets the
     // devices' own threads, and the peers they wait for, catch up with the clock. Waits real time, a little.
     virtual void CatchUp() {}

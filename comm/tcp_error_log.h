@@ -59,7 +59,7 @@ struct SessionErrors {
 
     void Write(core::Diagnostics& diagnostics, TcpErrorKind kind, std::string_view line) const {
         if (log) {
-            (void)log->Write(server, kind, line);
+            (void)log->Write(server, kind, line);  // false only while the line is quiet for the hour
         } else {
             diagnostics.WriteMaintLog(line);
         }

@@ -9,7 +9,6 @@
 #include "core/queues/line_queues.h"
 #include "core/records/options_record.h"
 #include "core/settings/settings.h"
-#include "core/tables/rail_vehicles.h"
 #include "devices/rf_reader.h"
 #include "devices/scanner.h"
 #include "devices/vehicle_reader_link.h"
@@ -23,6 +22,10 @@
 #include "tags/raw_read_queue.h"
 #include "tags/tag_decoder.h"
 #include "tags/tag_format.h"
+
+namespace core {
+class RailVehicles;
+}  // namespace core
 
 namespace devices {
 
@@ -70,6 +73,7 @@ class DeviceSet final : public comm::DevicePort {
     void RFReaderTick() override { rfReader_.RFReaderTick(); }
     // No read cycle, no scan and no vehicle reader link running: nothing happens until a trigger or key.
     bool Idle() const override;
+    bool ScannerClosed() const override { return scanner_.GetScannerStatus().scannerInactive == 1; }
     // The RF reader's thread until it waits (for the trigger, an inventory or a pause), and a reply the
     // vehicle reader owes, for up to 50 ms of real time.
     void CatchUp() override;

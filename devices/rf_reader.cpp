@@ -14,6 +14,9 @@ constexpr int kMaxKeptBytes = tags::kRawReadDataSize - 1;  // room for the zero 
 constexpr int kLoggedBytes = 20;
 constexpr std::size_t kLogTextSize = 604;  // the status text keeps up to 603 characters
 constexpr std::uint32_t kIdlePollMs = 100;
+// At rest (the power found low) nothing is left to lower before a cycle raises it: the idle wait then lasts
+// until the trigger, looking again once a minute, so that an idle program's reader thread stays asleep.
+constexpr std::uint32_t kRestPollMs = 60000;
 constexpr std::uint32_t kPauseAfterTagMs = 30;
 constexpr std::uint32_t kAllTriggerEvents = 0xFFFF;
 constexpr int kPowerLow = 0;
@@ -83,7 +86,7 @@ void RfReader::OpenRFReader() {
     if (failed) {
         // Closing after a failed open: the reader is reported inactive whatever the device answers.
         (void)api.CloseReader(handle);
-        (void)api.Close(&handle);
+        (void)api.Close(&handle);  // as above
         if (readerInactive_.load() == 0) LogRFStatus("RF reader is not active");
         readerInactive_ = 1;
         parts_.shell.Repaint();
@@ -102,9 +105,9 @@ void RfReader::CloseRFReader() {
     // Shutting the reader down: it is marked inactive whatever the device answers, and the next open starts
     // from a new handle.
     if (registration_ != 0) (void)api.EnableTriggerCallback(&registration_, handle, 0, this, kAllTriggerEvents);
-    (void)api.SetPowerState(handle, kPowerLow);
-    (void)api.CloseReader(handle);
-    (void)api.Close(&handle);
+    (void)api.SetPowerState(handle, kPowerLow);  // as above
+    (void)api.CloseReader(handle);               // as above
+    (void)api.Close(&handle);                    // as above
     handle_ = 0;
     readerInactive_ = 1;
 }
@@ -114,9 +117,9 @@ void RfReader::EnableRFTrigger(Trigger trigger) {
     // A refused call leaves registration_ as it was, so the next call of the same kind tries again.
     if (trigger == Trigger::On) {
         if (registration_ == 0)
-            (void)parts_.api.EnableTriggerCallback(&registration_, handle, 1, this, kAllTriggerEvents);
+            (void)parts_.api.EnableTriggerCallback(&registration_, handle, 1, this, kAllTriggerEvents);  // as above
     } else if (registration_ != 0) {
-        (void)parts_.api.EnableTriggerCallback(&registration_, handle, 0, this, kAllTriggerEvents);
+        (void)parts_.api.EnableTriggerCallback(&registration_, handle, 0, this, kAllTriggerEvents);  // as above
     }
 }
 
@@ -205,10 +208,10 @@ void RfReader::RFReaderThread() {
         parked_ = true;
         while (!stop_.load() && readState_.load() != kReading) {
             int power = kPowerLow;
-            if (parts_.api.GetPowerState(handle_.load(), &power) == 0 && power == kPowerAfterInventory) {
-                (void)parts_.api.SetPowerState(handle_.load(), kPowerLow);  // tried again at the next poll
-            }
-            parts_.clock.WaitMs(kIdlePollMs, [this] { return stop_.load() || readState_.load() == kReading; });
+            const bool raised = parts_.api.GetPowerState(handle_.load(), &power) == 0 && power == kPowerAfterInventory;
+            if (raised) (void)parts_.api.SetPowerState(handle_.load(), kPowerLow);  // tried again at the next poll
+            parts_.clock.WaitMs(raised ? kIdlePollMs : kRestPollMs,
+                                [this] { return stop_.load() || readState_.load() == kReading; });
         }
         parked_ = false;
         if (stop_.load()) return;

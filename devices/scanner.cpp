@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/records/rail_vehicle_record.h"
+#include "core/tables/rail_vehicles.h"
 #include "core/text/text_helpers.h"
 
 namespace devices {
@@ -76,7 +77,7 @@ void Scanner::OpenScanner() {
     if (!ok) {
         // Undoing a failed open: the scanner is reported inactive and opened afresh by the next tick.
         if (buffer_) (void)api.DeallocateBuffer(std::move(buffer_));
-        (void)api.Close(handle_);
+        (void)api.Close(handle_);  // as above
         if (status_.scannerInactive == 0) parts_.diagnostics.WriteMaintLog("Scanner is not active");
         status_.scannerInactive = 1;
         parts_.shell.Repaint();
@@ -139,7 +140,7 @@ void Scanner::ScannerTriggerUp() {
     int release = 0;
     // Releasing: a scanner that does not answer reports its fault at the next read, which closes it.
     (void)parts_.api.SetSoftTrigger(handle_, &release);
-    (void)parts_.api.Disable(handle_);
+    (void)parts_.api.Disable(handle_);  // as above
     parts_.rfReader.EnableRFTrigger(RfReader::Trigger::On);
     parts_.shell.Repaint();
     ToForeground();
@@ -152,7 +153,7 @@ void Scanner::ScannerMessage() {
         buffer_->header.dataLength = 0;
         // A failed arm has logged "Scanner error" and closed the scanner; the next tick reopens it.
         (void)parts_.api.Flush(handle_);
-        (void)ArmLabelRead();
+        (void)ArmLabelRead();  // as above
         return;
     }
     platform::ScanBufferHeader& header = buffer_->header;
@@ -207,7 +208,7 @@ void Scanner::NewBarcodeRead(std::string_view text) {
         }
     }
 
-    const core::RailVehicleRecord shown = parts_.vehicles.GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = parts_.vehicles.Displayed().GetDisplayedVehicle();
     lastBarcode_.used = 1;
     std::memset(lastBarcode_.text, 0, sizeof lastBarcode_.text);
     std::memcpy(lastBarcode_.text, text.data(), text.size());
@@ -221,7 +222,7 @@ void Scanner::NewBarcodeRead(std::string_view text) {
 }
 
 void Scanner::FieldBarcode(std::string_view text, const core::BarcodeTranslation& translation) {
-    core::RailVehicleRecord copy = parts_.vehicles.GetDisplayedVehicle();
+    core::RailVehicleRecord copy = parts_.vehicles.Displayed().GetDisplayedVehicle();
     const int number = translation.fieldNumber;
     if (number >= 1 && number <= kLastUserFieldNumber) {
         char(&field)[core::kUserFieldSize] = copy.fields[number - 1];
@@ -237,7 +238,7 @@ void Scanner::FieldBarcode(std::string_view text, const core::BarcodeTranslation
     }
     parts_.vehicles.UpdateRailCarData(lastBarcode_.vehicleIndex, copy);
     SetBarcodeField(copy, text);
-    parts_.vehicles.SetDisplayedVehicle(copy, true);
+    parts_.vehicles.Displayed().SetDisplayedVehicle(copy, true);
     if (translation.value.empty()) return;
     if (number >= kFirstUserListField && number <= kLastUserFieldNumber) {
         parts_.memorized.AddMemorizedUser(number - kFirstUserListField, translation.value);
@@ -256,9 +257,9 @@ void Scanner::OtherLabel(std::string_view text) {
         core::RailVehicleRecord stored = parts_.vehicles.GetRailCarData(index);
         SetBarcodeField(stored, text);
         parts_.vehicles.UpdateRailCarData(index, stored);
-        core::RailVehicleRecord shown = parts_.vehicles.GetDisplayedVehicle();
+        core::RailVehicleRecord shown = parts_.vehicles.Displayed().GetDisplayedVehicle();
         SetBarcodeField(shown, text);
-        parts_.vehicles.SetDisplayedVehicle(shown, true);
+        parts_.vehicles.Displayed().SetDisplayedVehicle(shown, true);
         parts_.shell.SetCurrentScreen(kSerialNumbersScreen);
         parts_.shell.Repaint();
     }

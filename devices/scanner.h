@@ -10,12 +10,15 @@
 #include "core/records/options_record.h"
 #include "core/settings/barcode_translation.h"
 #include "core/settings/memorized_lists.h"
-#include "core/tables/rail_vehicles.h"
 #include "devices/rf_reader.h"
 #include "platform/scanner_api.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
 #include "platform/ui_events.h"
+
+namespace core {
+class RailVehicles;
+}  // namespace core
 
 namespace devices {
 

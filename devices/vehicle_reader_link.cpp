@@ -117,9 +117,9 @@ void VehicleReaderLink::CloseVehicleReaderPort() {
     parts_.clock.WakeWaiters();
 }
 
-void VehicleReaderLink::PortFailed(std::string_view text, bool closeHandle) {
+void VehicleReaderLink::PortFailed(std::string_view text, PortHandle handle) {
     parts_.diagnostics.WriteMaintLog(text);
-    if (closeHandle) port_.Close();
+    if (handle == PortHandle::Close) port_.Close();
     {
         platform::MutexLock lock(statusMutex_);
         status_[0].linkState = kLinkFailed;
@@ -131,16 +131,16 @@ void VehicleReaderLink::PortFailed(std::string_view text, bool closeHandle) {
 void VehicleReaderLink::OpenVehicleReaderPort() {
     if (!port_.Open(parts_.devicePath).ok()) {
         if (GetReaderStatus(0).portFailed == 1) return;  // reported when the series began
-        PortFailed("Could not activate BT Tessaro read line", false);
+        PortFailed("Could not activate BT Tessaro read line", PortHandle::Keep);
         return;
     }
     port_.SetReadTimeouts(kReadTimeouts);
     if (!port_.GetLineState().ok()) {
-        PortFailed("Could not get Bluetooth Tessaro read comm state", true);
+        PortFailed("Could not get Bluetooth Tessaro read comm state", PortHandle::Close);
         return;
     }
     if (!port_.SetLineState(platform::SerialLineSettings{9600, false, false}).ok()) {
-        PortFailed("Could not set Bluetooth Tessaro read comm state", true);
+        PortFailed("Could not set Bluetooth Tessaro read comm state", PortHandle::Close);
         return;
     }
     // Logged before the port shows as working, so that its line is there for whoever sees it working.
@@ -157,7 +157,7 @@ void VehicleReaderLink::VehicleReaderThread() {
             activity_ = ReceiveActivity::Retrying;
             port_.Close();
             framer_.Clear();
-            (void)parts_.clock.WaitMs(kReopenPauseMs, [this] { return stop_.load() || enabled_.load(); });
+            parts_.clock.WaitMs(kReopenPauseMs, [this] { return stop_.load() || enabled_.load(); });
             continue;
         }
         if (GetReaderStatus(0).portFailed == 1) {
@@ -167,7 +167,7 @@ void VehicleReaderLink::VehicleReaderThread() {
                 parts_.shell.BringToForeground();
             } else {
                 activity_ = ReceiveActivity::Retrying;
-                (void)parts_.clock.WaitMs(kReopenPauseMs, [this] { return stop_.load() || !enabled_.load(); });
+                parts_.clock.WaitMs(kReopenPauseMs, [this] { return stop_.load() || !enabled_.load(); });
                 continue;
             }
         }
@@ -206,7 +206,7 @@ bool VehicleReaderLink::ReceiveOnce() {
         QueueLine(*line, readTime);
         // At most five lines a second reach the machine.
         activity_ = ReceiveActivity::Pausing;
-        (void)parts_.clock.WaitMs(kPauseAfterLineMs, [this] { return stop_.load(); });
+        parts_.clock.WaitMs(kPauseAfterLineMs, [this] { return stop_.load(); });
         activity_ = ReceiveActivity::Cutting;
     }
     return true;
@@ -332,8 +332,8 @@ void VehicleReaderLink::Send(VehicleReaderStatus& status, std::string_view text,
     status.deadlineTick = tickCount_ + deadlineTicks;
 }
 
-void VehicleReaderLink::Fail(VehicleReaderStatus& status, bool sendClose) {
-    if (sendClose) SendVehicleReaderCommand("#00\r\n");
+void VehicleReaderLink::Fail(VehicleReaderStatus& status, CloseCommand close) {
+    if (close == CloseCommand::Send) SendVehicleReaderCommand("#00\r\n");
     status.lastContactTime = now_ - 15;
     status.commandState = kReaderIdle;
     status.linkState = kLinkFailed;
@@ -415,7 +415,7 @@ void VehicleReaderLink::HandleState(int index, VehicleReaderStatus& status) {
             const std::string made = step->make ? step->make(localNow_, parts_.settings, index) : std::string();
             Send(status, step->make ? std::string_view(made) : step->command, step->next, kReplyTicks);
         } else if (TimedOut(status)) {
-            Fail(status, true);
+            Fail(status, CloseCommand::Send);
         }
         return;
     }
@@ -455,7 +455,7 @@ void VehicleReaderLink::HandleState(int index, VehicleReaderStatus& status) {
                 status.lastContactTime = now_;
                 Send(status, "#505\r\n", kConfigureAwaitModel);
             } else if (TimedOut(status)) {
-                Fail(status, false);
+                Fail(status, CloseCommand::None);
             }
             return;
         default:
@@ -501,7 +501,7 @@ void VehicleReaderLink::AwaitClose(int index, VehicleReaderStatus& status) {
         if (status.commandState == kClockAwaitClose) status.lastClockSetTime = now_;
         Done(status);
     } else if (TimedOut(status)) {
-        Fail(status, true);
+        Fail(status, CloseCommand::Send);
     }
 }
 
@@ -541,7 +541,7 @@ void VehicleReaderLink::Poll(int index, VehicleReaderStatus& status) {
                 status.lastContactTime = now_;
                 Send(status, "#440\r\n", kPollAwait440, kSlowReplyTicks);
             } else if (TimedOut(status)) {
-                Fail(status, false);
+                Fail(status, CloseCommand::None);
             }
             return;
         case kPollAwait440:
@@ -556,7 +556,7 @@ void VehicleReaderLink::Poll(int index, VehicleReaderStatus& status) {
                 lines.ClearVehicleReaderLines();
                 Send(status, "#00\r\n", kClockAwaitClose);
             } else if (TimedOut(status)) {
-                Fail(status, true);
+                Fail(status, CloseCommand::Send);
             }
             return;
         default:
@@ -578,7 +578,7 @@ void VehicleReaderLink::SetClock(VehicleReaderStatus& status) {
         status.lastClockSetTime = now_;
         Send(status, "#00\r\n", kClockAwaitClose);
     } else if (TimedOut(status)) {
-        Fail(status, true);
+        Fail(status, CloseCommand::Send);
     }
 }
 
@@ -604,7 +604,7 @@ void VehicleReaderLink::Configure(int index, VehicleReaderStatus& status) {
     };
     const auto reply = TakeReply(awaited);
     if (!reply) {
-        if (TimedOut(status)) Fail(status, true);
+        if (TimedOut(status)) Fail(status, CloseCommand::Send);
         return;
     }
     lines.RemoveVehicleReaderLine(reply->slot);

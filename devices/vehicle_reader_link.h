@@ -122,7 +122,8 @@ class VehicleReaderLink {
     bool ReceiveOnce();
     void LogVehicleReaderLine(std::string_view text);
     void QueueLine(const std::string& line, std::uint32_t readTime);
-    void PortFailed(std::string_view text, bool closeHandle);
+    enum class PortHandle { Keep, Close };
+    void PortFailed(std::string_view text, PortHandle handle);
     void SetPortFailed(std::uint8_t failed);
 
     // The oldest waiting line that `awaited` accepts; the lines before it are removed. Nothing when none
@@ -139,7 +140,9 @@ class VehicleReaderLink {
     void SetClock(VehicleReaderStatus& status);
     void Configure(int index, VehicleReaderStatus& status);
     void Send(VehicleReaderStatus& status, std::string_view text, int nextState, std::uint32_t deadlineTicks = 50);
-    void Fail(VehicleReaderStatus& status, bool sendClose);
+    // Whether a failed command sequence first tells the reader to close ("#00").
+    enum class CloseCommand { None, Send };
+    void Fail(VehicleReaderStatus& status, CloseCommand close);
     void Done(VehicleReaderStatus& status);
     void FrequencyRetry(int index, VehicleReaderStatus& status);
     std::string FrequencyCommand(int index);

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view line = input.substr(start, end - start);
         args.emplace_back(line);
         std::vector<app::ScriptToken> words;
-        if (!app::TokenizeScriptLine(line, words)) {
+        if (app::TokenizeScriptLine(line, words).ok()) {
             std::string joined;
             for (const app::ScriptToken& word : words) {
                 (void)app::ParseScriptSeconds(word.text);

@@ -20,6 +20,7 @@
 #include "core/settings/editions.h"
 #include "core/store/data_files.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/data_folder.h"
 #include "platform/manual_clock.h"
 #include "platform/queued_answer_shell.h"

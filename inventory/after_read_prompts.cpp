@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "tags/vehicle_record_identity.h"
 
 namespace inventory {
@@ -84,7 +85,7 @@ bool AfterReadPrompts::Prompt(int vehicle, int field) {
 
 void AfterReadPrompts::RunAfterReadPrompts() {
     core::FunctionTrace trace(context_.diagnostics, "RunAfterReadPrompts");
-    const int vehicle = context_.vehicles.GetDisplayedVehicle().ownIndex;
+    const int vehicle = context_.vehicles.Displayed().GetDisplayedVehicle().ownIndex;
     if (!InTable(vehicle) || context_.vehicles.GetRailCarData(vehicle).inUse != 1) return;
     const int customerCode = context_.settings.GetOptionsRecord().CustomerCode;
     bool stored = false;
@@ -111,7 +112,7 @@ void AfterReadPrompts::RunAfterReadPrompts() {
     }
 
     // The main screen shows the vehicle as now stored.
-    if (stored) context_.vehicles.SetDisplayedVehicle(context_.vehicles.GetRailCarData(vehicle), false);
+    if (stored) context_.vehicles.Displayed().SetDisplayedVehicle(context_.vehicles.GetRailCarData(vehicle), false);
     context_.shell.Repaint();
 }
 

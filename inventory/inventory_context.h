@@ -4,7 +4,6 @@
 #include "core/records/decoded_tag_record.h"
 #include "core/saves/store_files.h"
 #include "core/settings/settings.h"
-#include "core/tables/rail_vehicles.h"
 #include "core/tables/serial_numbers.h"
 #include "core/tables/track_tables.h"
 #include "inventory/active_tracks.h"
@@ -17,6 +16,10 @@
 #include "platform/sound.h"
 #include "tags/raw_read_queue.h"
 #include "tags/tag_format.h"
+
+namespace core {
+class RailVehicles;
+}  // namespace core
 
 namespace inventory {
 

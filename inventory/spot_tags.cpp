@@ -76,7 +76,7 @@ void SpotTags::NewSpotTagRead(const core::DecodedTagRecord& currentTag) {
 
     core::TrackRecord track = context_.tracks.GetTrackData(trackIndex);
     track.useSpots = 1;
-    context_.tracks.UpdateTrackData(trackIndex, track, true);
+    context_.tracks.UpdateTrackData(trackIndex, track, core::Saving::Now);
 
     for (int slot = 0; slot < kSlotCount; ++slot) {
         if (!SlotActive(active, slot) || SlotName(active, slot) != tag.trackName) continue;

@@ -86,8 +86,8 @@ platform::Status TrackSending::Send(int track, const TrackSendChoices& choices) 
     core::TrackRecord record = context_.tracks.GetTrackData(track);
     if (choices.orientation != 0) record.orientation = choices.orientation;
     for (const FlagField& field : kFlagFields) record.*field.flag = choices.*field.choice ? 1 : 0;
-    context_.tracks.UpdateTrackData(track, record, true);
-    context_.transmission.SendTrackInventory(track, true, true);
+    context_.tracks.UpdateTrackData(track, record, core::Saving::Now);
+    context_.transmission.SendTrackInventory(track, SendOwner::Window, AfterSending::MayDeleteVehicles);
     return platform::Status::Ok();
 }
 

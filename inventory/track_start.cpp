@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "core/text/ascii_text.h"
 #include "core/text/text_helpers.h"
 
@@ -122,7 +123,7 @@ int TrackStart::StoreTrack(const TrackStartEntry& entry) {
     core::TrackRecord track = context_.tracks.GetTrackData(index);
     if (entry.orientation != 0) track.orientation = entry.orientation;
     if (!YardsInUse()) track.useSpots = entry.useSpots;
-    context_.tracks.UpdateTrackData(index, track, true);
+    context_.tracks.UpdateTrackData(index, track, core::Saving::Now);
     return index;
 }
 

@@ -177,7 +177,7 @@ void TrackTags::NewTrackTagRead(const core::DecodedTagRecord& currentTag, Compas
         active.useSpots[start] = tag.useSpots;
         active.startNumber[start] = tag.number;
         if (lettered) track.orientation = tag.orientation;
-        context_.tracks.UpdateTrackData(trackIndex, track, true);
+        context_.tracks.UpdateTrackData(trackIndex, track, core::Saving::Now);
         context_.state.SetActiveTracks(active);
         if (TwoTrackMode(active) && compass == CompassUse::Switch) context_.compass.CompassOn();
     } else {
@@ -185,14 +185,14 @@ void TrackTags::NewTrackTagRead(const core::DecodedTagRecord& currentTag, Compas
         if (active.startNumber[slot] != kStartedFromMenu && lettered) {
             track.orientation = EndOrientation(active.startNumber[slot], tag);
         }
-        context_.tracks.UpdateTrackData(trackIndex, track, true);
+        context_.tracks.UpdateTrackData(trackIndex, track, core::Saving::Now);
         std::memset(active.trackName[slot], 0, sizeof active.trackName[slot]);
         const int other = 1 - slot;
         active.lastTrackUsed = SlotActive(active, other) ? other : kNoSlot;
         context_.state.SetActiveTracks(active);
         if (!TwoTrackMode(active) && compass == CompassUse::Switch) context_.compass.CompassOff();
 
-        OfferTransmission(trackIndex, false);
+        OfferTransmission(trackIndex, SendOwner::None);
 
         PendingSpot pending = context_.state.GetPendingSpot();
         pending.pending = 0;
@@ -201,10 +201,10 @@ void TrackTags::NewTrackTagRead(const core::DecodedTagRecord& currentTag, Compas
     ShowScreen(context_.shell, kActiveTracksScreen);
 }
 
-void TrackTags::OfferTransmission(int trackIndex, bool hasOwnerWindow) {
+void TrackTags::OfferTransmission(int trackIndex, SendOwner owner) {
     const core::TrackRecord track = context_.tracks.GetTrackData(trackIndex);
     if (track.autoSend == 1) {
-        context_.transmission.SendTrackInventory(trackIndex, hasOwnerWindow, true);
+        context_.transmission.SendTrackInventory(trackIndex, owner, AfterSending::MayDeleteVehicles);
         return;
     }
     char question[96];
@@ -236,7 +236,7 @@ void TrackTags::EndTrackInventory(int slot) {
     if (trackIndex != -1) {
         const core::TrackRecord track = context_.tracks.GetTrackData(trackIndex);
         const core::TrackStatusRecord status = context_.tracks.GetTrackStatus(trackIndex);
-        if (status.firstVehicle != -1 || track.sendEmptyTrack == 1) OfferTransmission(trackIndex, true);
+        if (status.firstVehicle != -1 || track.sendEmptyTrack == 1) OfferTransmission(trackIndex, SendOwner::Window);
     }
     context_.shell.Repaint();
 }

@@ -50,7 +50,7 @@ class TrackTags {
     // The track of a tag, created when it does not exist; -1 when the track table is full.
     int FindOrCreateTrack(const TrackTag& tag);
     // Sends at once when the track is set to, otherwise asks and opens the send dialog.
-    void OfferTransmission(int track, bool hasOwnerWindow);
+    void OfferTransmission(int track, SendOwner owner);
 
     InventoryContext& context_;
     TrackSending& sending_;

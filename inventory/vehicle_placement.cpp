@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/tables/rail_vehicles.h"
 #include "inventory/vehicle_tags.h"
 #include "tags/find_earlier_rail_car.h"
 #include "tags/tag_bits.h"
@@ -21,6 +22,7 @@ ReadVehicle VehicleOfRead(InventoryContext& context, const core::DecodedTagRecor
     if (read.earlier != -1) {
         work = context.vehicles.GetRailCarData(read.earlier);
         read.serials = context.serials.GetSerialNumberData(read.earlier);
+        // A fault (a damaged list) is reported by the delete itself; what it left is looked at below.
         (void)context.vehicles.DeleteRailCarData(read.earlier, false);
         // A refused delete keeps the earlier record, and its serial numbers with it.
         if (context.vehicles.GetRailCarData(read.earlier).inUse != 1 &&
@@ -93,7 +95,7 @@ int StoreAndShowVehicle(InventoryContext& context, const core::RailVehicleRecord
     stored.ownIndex = index;
     // Writes the vehicle file, so no separate save is needed.
     context.vehicles.UpdateRailCarData(index, stored);
-    context.vehicles.SetDisplayedVehicle(stored, true);
+    context.vehicles.Displayed().SetDisplayedVehicle(stored, true);
     return index;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/vehicle_placement.h"
 #include "inventory/vehicle_tags.h"
 
@@ -97,7 +98,7 @@ void VehicleReaderTags::TessaroNewCarTagRead(const core::DecodedTagRecord& tag, 
     }
 
     if (repeat && !twoTracks) {
-        context_.vehicles.SetDisplayedVehicle(context_.vehicles.GetDisplayedVehicle(), true);
+        context_.vehicles.Displayed().SetDisplayedVehicle(context_.vehicles.Displayed().GetDisplayedVehicle(), true);
         ShowScreen(context_.shell, kTagScreen);
         prompts_.RunAfterReadPrompts();
         return;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/vehicle_placement.h"
 #include "tags/find_earlier_rail_car.h"
 #include "tags/tag_bits.h"
@@ -113,7 +114,7 @@ void VehicleTags::NewCarTagRead(const tags::TagRead& read) {
     }
 
     if (repeat && !twoTracks) {
-        context_.vehicles.SetDisplayedVehicle(context_.vehicles.GetDisplayedVehicle(), true);
+        context_.vehicles.Displayed().SetDisplayedVehicle(context_.vehicles.Displayed().GetDisplayedVehicle(), true);
         ShowScreen(context_.shell, kTagScreen);
         prompts_.RunAfterReadPrompts();
         return;
@@ -170,7 +171,7 @@ void VehicleTags::NewNotCarTagRead(const tags::TagRead& read) {
 
 void VehicleTags::MoveToOtherActiveTrack() {
     core::FunctionTrace trace(context_.diagnostics, "MoveToOtherActiveTrack");
-    const int index = context_.vehicles.GetDisplayedVehicle().ownIndex;
+    const int index = context_.vehicles.Displayed().GetDisplayedVehicle().ownIndex;
     if (!InTable(index)) return;
     core::RailVehicleRecord record = context_.vehicles.GetRailCarData(index);
     if (record.inUse != 1) return;
@@ -203,13 +204,13 @@ void VehicleTags::MoveToOtherActiveTrack() {
 
 void VehicleTags::AssignNextSpot() {
     core::FunctionTrace trace(context_.diagnostics, "AssignNextSpot");
-    const int index = context_.vehicles.GetDisplayedVehicle().ownIndex;
+    const int index = context_.vehicles.Displayed().GetDisplayedVehicle().ownIndex;
     if (!InTable(index)) return;
     core::RailVehicleRecord record = context_.vehicles.GetRailCarData(index);
     if (record.inUse != 1) return;
     record.spot = context_.vehicles.NextSpotIndex(core::TextOf(record.track), record.orientation);
     context_.vehicles.UpdateRailCarData(index, record);
-    context_.vehicles.SetDisplayedVehicle(record, true);
+    context_.vehicles.Displayed().SetDisplayedVehicle(record, true);
     context_.shell.Repaint();
 }
 

@@ -115,7 +115,7 @@ std::string FileReadResult::Problem(std::string_view name) const {
     return {};
 }
 
-FileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+FileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes, std::size_t room) {
     FileReadResult result;
     const auto unreadable = [&result](int error) {
         result.status = FileReadStatus::Unreadable;
@@ -146,7 +146,7 @@ FileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes) {
         return result;
     }
     result.size = static_cast<std::uint64_t>(info.st_size);
-    result.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(result.size, maxBytes)));
+    result.bytes.reserve(std::max(room, static_cast<std::size_t>(std::min<std::uint64_t>(result.size, maxBytes))));
     char buffer[65536];
     // One byte more than the limit tells a file that is too long from one that is exactly that long.
     while (result.bytes.size() <= maxBytes) {

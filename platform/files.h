@@ -61,7 +61,8 @@ struct FileReadResult {
 // Reads a regular file (following symbolic links) without ever blocking on it: a FIFO or a device is
 // refused without reading from it, and never more than maxBytes + 1 bytes are read, so a link to
 // /dev/zero or an endless file costs no more memory than the largest file the caller accepts.
-FileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes);
+// room: the bytes are read into a buffer of at least that capacity (for an image that is to grow in place).
+FileReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes, std::size_t room = 0);
 
 // The whole content of a regular file, or nothing when it is missing, unreadable or not a regular file.
 std::optional<std::string> ReadWholeFile(const std::string& path);

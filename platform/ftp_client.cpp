@@ -379,7 +379,7 @@ FtpStatus FtpClient::Perform(const std::string& path, Transfer* transfer) {
     if (cancel_ != nullptr) cancel_->Watch(nullptr);
     // Tidying up after the transfer, whose result is already taken: neither call can change it.
     (void)curl_multi_remove_handle(multi, easy);
-    (void)curl_easy_setopt(easy, CURLOPT_POSTQUOTE, nullptr);
+    (void)curl_easy_setopt(easy, CURLOPT_POSTQUOTE, nullptr);  // as above
 
     FtpStatus status;
     status.code = result;

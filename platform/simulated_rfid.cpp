@@ -92,6 +92,11 @@ std::vector<int> SimulatedRfid::PowerStateHistory() const {
     return powerHistory_;
 }
 
+int SimulatedRfid::PowerStateQueries() const {
+    platform::MutexLock lock(mutex_);
+    return powerQueries_;
+}
+
 int SimulatedRfid::Inventories() const {
     platform::MutexLock lock(mutex_);
     return inventories_;
@@ -145,6 +150,7 @@ int SimulatedRfid::EnableTriggerCallback(RfidRegistration* registration, RfidHan
 
 int SimulatedRfid::GetPowerState(RfidHandle handle, int* state) {
     platform::MutexLock lock(mutex_);
+    ++powerQueries_;
     if (!readerOpen_ || !IsApiHandle(handle)) return kNotOpen;
     if (state != nullptr) *state = powerState_;
     return kOk;

@@ -43,6 +43,8 @@ class SimulatedRfid final : public RfidApi {
     int PowerState() const;
     // Every power state set, oldest first.
     std::vector<int> PowerStateHistory() const;
+    // How often the power state has been asked for.
+    int PowerStateQueries() const;
     int Inventories() const;
     std::size_t TagsWaiting() const;
 
@@ -74,6 +76,7 @@ class SimulatedRfid final : public RfidApi {
     bool readerOpen_ GUARDED_BY(mutex_) = false;
     int powerState_ GUARDED_BY(mutex_) = 0;
     std::vector<int> powerHistory_ GUARDED_BY(mutex_);
+    int powerQueries_ GUARDED_BY(mutex_) = 0;
     int inventories_ GUARDED_BY(mutex_) = 0;
     std::vector<std::vector<std::uint8_t>> field_ GUARDED_BY(mutex_);
     RfidTriggerCallback* callback_ GUARDED_BY(mutex_) = nullptr;

@@ -26,6 +26,7 @@
 #include "core/saves/store_files.h"
 #include "core/settings/maker_accounts.h"
 #include "core/store/data_folder_probe.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/inventory_context.h"
 #include "platform/screens.h"
 #include "program/menu_command_table.h"
@@ -159,10 +160,10 @@ Device::~Device() {
 
 void Device::Start() {
     if (started_) return;
-    folderWriteProblem_ = core::DataFolderWriteProblem(folder_);
+    folderWrites_ = core::ProbeDataFolderWrites(folder_);
     // Once in a run; a folder found unwritable at the start has been reported already.
     store_->SetSaveFailedHandler([this] {
-        if (!folderWriteProblem_) environment_.shell.ReportError(core::kNothingSavedText, core::kDataFilesCaption);
+        if (folderWrites_.ok()) environment_.shell.ReportError(core::kNothingSavedText, core::kDataFilesCaption);
     });
     store_->LoadAtStart();  // builds the tag format table through the start-up hooks
     inventory_->ApplyStartValues();
@@ -173,7 +174,7 @@ void Device::Start() {
 std::vector<std::string> Device::StartUpProblems() const {
     if (!started_) return {};
     std::vector<std::string> problems = store_->LoadProblems();
-    if (folderWriteProblem_) problems.push_back(*folderWriteProblem_);
+    if (!folderWrites_.ok()) problems.emplace_back(folderWrites_.message());
     return problems;
 }
 
@@ -185,10 +186,12 @@ void Device::Tick() {
 namespace {
 
 // "Send Tag via Bluetooth" / "Send Tag via Network": the vehicle on the screen, without the question.
-void SendShownTag(Device& device, bool bluetooth) {
-    const core::RailVehicleRecord shown = device.Store().GetVehicles().GetDisplayedVehicle();
+enum class TagLink { Bluetooth, Network };
+
+void SendShownTag(Device& device, TagLink link) {
+    const core::RailVehicleRecord shown = device.Store().GetVehicles().Displayed().GetDisplayedVehicle();
     if (shown.inUse != 1 || shown.tag.valid != 1) return;
-    if (bluetooth) {
+    if (link == TagLink::Bluetooth) {
         device.TagForwarding().ForwardTagBluetooth(shown.tag, comm::ForwardPrompt::Forced);
     } else {
         device.TagForwarding().ForwardTagNetwork(shown.tag, comm::ForwardPrompt::Forced);
@@ -211,8 +214,8 @@ constexpr MenuCommandRow<Device> kDeviceCommands[] = {
     {menu::kDisplayGpsCoordinates, [](Device& d) { inventory::ShowScreen(d.Shell(), platform::kGpsScreen); }},
     {menu::kStartCollectingSerials, [](Device& d) { d.SerialCollection().StartCollecting(); }},
     {menu::kEndSerialCollecting, [](Device& d) { d.SerialCollection().EndCollecting(); }},
-    {menu::kSendTagViaBluetooth, [](Device& d) { SendShownTag(d, true); }},
-    {menu::kSendTagViaNetwork, [](Device& d) { SendShownTag(d, false); }},
+    {menu::kSendTagViaBluetooth, [](Device& d) { SendShownTag(d, TagLink::Bluetooth); }},
+    {menu::kSendTagViaNetwork, [](Device& d) { SendShownTag(d, TagLink::Network); }},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/records/options_record.h"
 #include "platform/data_folder.h"
+#include "platform/status.h"
 #include "program/device_environment.h"
 
 // The parts the program owns; each user of an accessor includes the header of the part it uses.
@@ -166,7 +167,7 @@ class Device {
     bool ended_ = false;
     // Found by the start's probe. The first save that fails to be written after the start is reported
     // (Shell::ReportError): nothing is being saved.
-    std::optional<std::string> folderWriteProblem_;
+    platform::Status folderWrites_;
 };
 
 }  // namespace program

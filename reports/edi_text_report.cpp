@@ -1,5 +1,6 @@
 #include "reports/edi_text_report.h"
 
+#include "core/tables/rail_vehicles.h"
 #include "reports/report_text.h"
 #include "reports/serial_numbers.h"
 #include "reports/track_report_file.h"

@@ -3,11 +3,14 @@
 #include "core/logs/diagnostics.h"
 #include "core/records/serial_file_records.h"
 #include "core/settings/settings.h"
-#include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 #include "tags/tag_format.h"
+
+namespace core {
+class RailVehicles;
+}  // namespace core
 
 namespace reports {
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/queues/message_file.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/files.h"
 
 namespace reports {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/logs/diagnostics.h"
-#include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
@@ -14,6 +13,10 @@
 
 // Pieces shared by the report writers: printf-style text, fixed-width fields, dates, the walk along a track
 // list and the writing of a report file.
+namespace core {
+class RailVehicles;
+}  // namespace core
+
 namespace reports {
 
 // printf into a string (any length).

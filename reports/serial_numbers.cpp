@@ -1,4 +1,5 @@
 #include "reports/serial_numbers.h"
+#include "core/tables/rail_vehicles.h"
 
 namespace reports {
 

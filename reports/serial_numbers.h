@@ -5,8 +5,11 @@
 #include <string>
 
 #include "core/records/serial_file_records.h"
-#include "core/tables/rail_vehicles.h"
 #include "core/tables/serial_numbers.h"
+
+namespace core {
+class RailVehicles;
+}  // namespace core
 
 namespace reports {
 

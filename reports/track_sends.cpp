@@ -3,6 +3,7 @@
 
 #include "core/records/output_message.h"
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "reports/edi_text_report.h"
 #include "reports/report_file_names.h"
 #include "reports/report_text.h"
@@ -27,11 +28,10 @@ int WaysOfSending(const core::TrackRecord& t) {
 
 }  // namespace
 
-void TransmissionRequests::SendTrackInventory(int trackIndex, bool hasOwnerWindow, bool allowDelete) {
+void TransmissionRequests::SendTrackInventory(int trackIndex, Owner owner, AfterSending afterSending) {
     // A failed report writer has written its maintenance log line; nothing was queued and the track keeps its
     // vehicles (delete-after-sending follows only a queued send), so no inventory is lost.
-    (void)SendTrackInventory(hasOwnerWindow ? Owner::Window : Owner::None, trackIndex,
-                             allowDelete ? AfterSending::MayDeleteVehicles : AfterSending::KeepVehicles);
+    (void)SendTrackInventory(owner, trackIndex, afterSending);
 }
 
 platform::Status TransmissionRequests::SendTrackInventory(Owner owner, int track, AfterSending afterSending) {
@@ -66,13 +66,13 @@ platform::Status TransmissionRequests::SendTrackInventory(Owner owner, int track
     auto written = [&](const platform::Status& result, auto& counter, const std::string& fileName) {
         status.fileSequence = next;
         if (!result.ok()) {
-            tracks_.UpdateTrackStatus(track, status, false);
+            tracks_.UpdateTrackStatus(track, status, core::Saving::Later);
             ReportFileNotWritten(fileName, name);
             return false;
         }
         counter = NextCounter(counter);
-        tracks_.UpdateTrackData(track, t, true);
-        tracks_.UpdateTrackStatus(track, status, true);
+        tracks_.UpdateTrackData(track, t, core::Saving::Now);
+        tracks_.UpdateTrackStatus(track, status, core::Saving::Now);
         return true;
     };
 
@@ -96,7 +96,7 @@ platform::Status TransmissionRequests::SendTrackInventory(Owner owner, int track
     }
 
     status.pendingCount += WaysOfSending(t);
-    tracks_.UpdateTrackStatus(track, status, true);
+    tracks_.UpdateTrackStatus(track, status, core::Saving::Now);
 
     bool anyRefused = false;
     auto note = [&](RequestResult result) {
@@ -187,7 +187,7 @@ platform::Status TransmissionRequests::SendSiteTrackFiles() {
             platform::Status result = WriteT94File(sources, fileName, track);
             status.fileSequence = NextCounter(status.fileSequence);
             if (result.ok()) status.t94Counter = NextCounter(status.t94Counter);
-            tracks_.UpdateTrackStatus(track, status, true);
+            tracks_.UpdateTrackStatus(track, status, core::Saving::Now);
             if (!result.ok()) {
                 ReportFileNotWritten(fileName, core::TextOf(t.name));
                 return result;

@@ -8,7 +8,6 @@
 #include "core/queues/output_queue.h"
 #include "core/records/serial_file_records.h"
 #include "core/settings/settings.h"
-#include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
 #include "inventory/transmission_port.h"
 #include "platform/clock.h"
@@ -18,11 +17,15 @@
 #include "reports/report_sources.h"
 #include "tags/tag_format.h"
 
+namespace core {
+class RailVehicles;
+}  // namespace core
+
 namespace reports {
 
 // Who a request's message boxes belong to: a window (the main window or the dialog that asked) or none
 // (the automatic send at the end of a track inventory, which shows no boxes).
-enum class Owner { None, Window };
+using Owner = inventory::SendOwner;
 
 // The track value of a request for all tracks; it is queued as -1.
 inline constexpr int kAllTracks = 101;
@@ -36,9 +39,7 @@ enum RequestResult : int {
 // Whether a queued request shows its "Created ... message request." box (where the request shows one at all).
 enum class Confirmation { Silent, Box };
 
-// Whether a track send may delete the track's vehicles afterwards (when the track's delete-after-sending flag
-// is on and every request was queued).
-enum class AfterSending { KeepVehicles, MayDeleteVehicles };
+using AfterSending = inventory::AfterSending;
 
 // The e-mail setup of a first start, which also replaces a setup that was never filled in (no server name):
 // the maker's mail server and account, port 25; with SampleSetup the maker's address to send to and port 587.
@@ -79,7 +80,7 @@ class TransmissionRequests final : public inventory::TrackTransmission {
     // and concerns a track set to send automatically; the main window's automatic send and the dialog's
     // Send have a window. So without the main window as owner, a track set to send automatically is sent
     // without a window and any other track with the dialog as owner.
-    void SendTrackInventory(int trackIndex, bool hasOwnerWindow, bool allowDelete) override;
+    void SendTrackInventory(int trackIndex, Owner owner, AfterSending afterSending) override;
 
     // Writes the report files that the track's flags choose and queues them. Ok, or the failure of the
     // report writer that failed (files written before it stay; nothing is queued). A refused request

@@ -1,5 +1,6 @@
 #include "reports/vehicle_report_data.h"
 
+#include "core/tables/rail_vehicles.h"
 #include "reports/report_text.h"
 #include "tags/vehicle_record_identity.h"
 

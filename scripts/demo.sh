@@ -220,7 +220,12 @@ fi
 echo
 echo "# The yard office's view of the two tracks (aei-office tracks), and its page:"
 "$office" tracks --state-dir "$work/office"
-echo "The office's page: $(sed -n 's/^web page: //p' "$work/office.txt")"
+page=$(sed -n 's/^web page: //p' "$work/office.txt")
+if [ -x /usr/bin/chromium ] && [ -x /usr/bin/chromedriver ]; then
+    echo "# The page in a headless browser (Chromium driven by Selenium), after the demo's reports arrived:"
+    /usr/bin/python3 tests/office/web_page_browser_test.py --demo "$page" || true
+fi
+echo "The office's page: $page"
 if [ -t 0 ]; then
     read -r -p "The office keeps running until Enter is pressed. " _ || true
 fi

@@ -52,7 +52,7 @@ void SerialCollection::StartCollecting() {
         }
     }
     const core::TrackRecord track = tracks.GetTrackData(index);
-    tracks.UpdateTrackData(index, track, true);
+    tracks.UpdateTrackData(index, track, core::Saving::Now);
 
     inventory::ActiveTracks active = parts_.inventory.GetActiveTracks();
     core::SetText(active.trackName[kCollectionSlot], name.c_str());
@@ -81,10 +81,12 @@ void SerialCollection::EndCollecting() {
         const core::TrackStatusRecord status = parts_.tracks.GetTrackStatus(index);
         if (status.firstVehicle != -1 || track.sendEmptyTrack == 1) {
             if (track.autoSend == 1) {
-                parts_.transmission.SendTrackInventory(index, true, true);
+                parts_.transmission.SendTrackInventory(index, inventory::SendOwner::Window,
+                                                       inventory::AfterSending::MayDeleteVehicles);
             } else if (parts_.shell.MessageBox(kEndCollectionQuestion, kEndCollectionCaption,
                                                platform::BoxButtons::YesNo,
                                                platform::BoxIcon::Question) == platform::BoxResult::Yes) {
+                // Whether the dialog sent is for the menu's caller; the collection has ended either way.
                 (void)parts_.inventory.SendTrackInventoryDialog(index);
             }
         }
@@ -95,7 +97,7 @@ void SerialCollection::EndCollecting() {
 int SerialCollection::CurrentVehicle() const {
     const int vehicle = editDialogVehicle_;
     if (vehicle >= 0 && vehicle < core::kRailVehicleCount) return vehicle;
-    const core::RailVehicleRecord shown = parts_.vehicles.GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = parts_.vehicles.Displayed().GetDisplayedVehicle();
     if (shown.inUse != 1 || shown.ownIndex < 0 || shown.ownIndex >= core::kRailVehicleCount) return -1;
     return shown.ownIndex;
 }

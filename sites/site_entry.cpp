@@ -5,6 +5,7 @@
 #include "core/logs/diagnostics.h"
 #include "core/saves/store_files.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/tag_text.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
@@ -107,9 +108,9 @@ void SiteEntry::Clear(bool deleteVehicle) {
     awaitedSerial_.store(0);
     lastTagText_.clear();
     core::RailVehicles& vehicles = parts_.store.GetVehicles();
-    core::RailVehicleRecord shown = vehicles.GetDisplayedVehicle();
+    core::RailVehicleRecord shown = vehicles.Displayed().GetDisplayedVehicle();
     shown.inUse = 0;
-    vehicles.SetDisplayedVehicle(shown, false);
+    vehicles.Displayed().SetDisplayedVehicle(shown, false);
     if (deleteVehicle && vehicle >= 0 && vehicles.GetRailCarData(vehicle).inUse == 1) {
         const core::SaveBatch batch(parts_.store.GetStoreFiles());
         (void)vehicles.DeleteRailCarData(vehicle, true);  // a fault is reported by the table itself
@@ -144,7 +145,7 @@ void SiteEntry::ChooseNewVehicle(const core::RailVehicleRecord& record) {
     vehicles.UpdateRailCarData(index, stored);
     parts_.store.GetStoreFiles().SaveRailCarFile();
     state_.vehicleIndex = index;
-    vehicles.SetDisplayedVehicle(stored, false);
+    vehicles.Displayed().SetDisplayedVehicle(stored, false);
     parts_.shell.Repaint();
 }
 

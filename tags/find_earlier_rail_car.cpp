@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/tables/rail_vehicles.h"
 #include "tags/vehicle_identity.h"
 
 namespace tags {

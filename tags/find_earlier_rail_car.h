@@ -3,9 +3,12 @@
 #include <string_view>
 
 #include "core/logs/diagnostics.h"
-#include "core/tables/rail_vehicles.h"
 #include "platform/clock.h"
 #include "tags/tag_format.h"
+
+namespace core {
+class RailVehicles;
+}  // namespace core
 
 namespace tags {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/screens.h"
 #include "tags/tag_decoder.h"
 
@@ -141,9 +142,9 @@ core::DecodedTagRecord TransponderTags::NewTTCTagRead(const core::DecodedTagReco
     line += "\r\n";
     diagnostics_.WriteTagDataLog(line);
 
-    core::RailVehicleRecord shown = vehicles_.GetDisplayedVehicle();
+    core::RailVehicleRecord shown = vehicles_.Displayed().GetDisplayedVehicle();
     shown.tag = tag;
-    vehicles_.SetDisplayedVehicle(shown, true);
+    vehicles_.Displayed().SetDisplayedVehicle(shown, true);
     shell_.SetCurrentScreen(platform::kTagScreen);
     shell_.Repaint();
     return tag;

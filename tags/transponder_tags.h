@@ -7,10 +7,13 @@
 
 #include "core/logs/diagnostics.h"
 #include "core/records/decoded_tag_record.h"
-#include "core/tables/rail_vehicles.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
 #include "tags/raw_read_queue.h"
+
+namespace core {
+class RailVehicles;
+}  // namespace core
 
 namespace tags {
 

@@ -30,11 +30,12 @@ int ReaderSimulatorHost::OpenPty() {
     termios tio{};
     if (tcgetattr(slave, &tio) == 0) {
         cfmakeraw(&tio);
-        (void)tcsetattr(slave, TCSANOW, &tio);
+        (void)tcsetattr(slave, TCSANOW, &tio);  // a terminal left cooked only echoes; the program sets it raw
     }
     ::close(slave);
+    // Neither can fail on a descriptor just opened here.
     (void)fcntl(master_, F_SETFD, FD_CLOEXEC);
-    (void)fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    (void)fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);  // as above
     path_ = name;
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
@@ -86,7 +87,7 @@ void ReaderSimulatorHost::Run() {
             const ssize_t n = ::read(master_, buffer, sizeof buffer);
             // No program has the slave open (yet, or any more): wait for one.
             if (n < 0 && errno == EIO) {
-                (void)poll(nullptr, 0, kPollMs);
+                (void)poll(nullptr, 0, kPollMs);  // only a pause: an interrupted one just ends sooner
                 continue;
             }
             if (n <= 0) continue;

@@ -243,6 +243,7 @@ void Program::PressTrigger(bool down) {
     const bool told = down ? e.rfid.PressTrigger() : e.rfid.ReleaseTrigger();
     if (!told) {
         devices::DeviceSet& devices = device_->Devices();
+        // F13 is one of the trigger's keys: never false.
         (void)(down ? devices.KeyDown(devices::kKeyF13) : devices.KeyUp(devices::kKeyF13));
     }
     DispatchDeviceEvents();
@@ -267,11 +268,11 @@ ScanOutcome Program::Scan(const std::string& label) {
     StartDevices();
     Environment& e = *environment_;
     devices::DeviceSet& devices = device_->Devices();
-    (void)devices.KeyDown(devices::kKeyEnter);
+    (void)devices.KeyDown(devices::kKeyEnter);  // Enter is the scanner's key: always taken
     outcome.started = devices.BarcodeScanner().ScanInProgress();
     e.scanner.PresentLabel(label);
     DispatchDeviceEvents();
-    (void)devices.KeyUp(devices::kKeyEnter);
+    (void)devices.KeyUp(devices::kKeyEnter);  // as above
     // A label not read is taken away again: it must not be read by the next scan.
     outcome.read = !e.scanner.ClearLabel();
     DispatchDeviceEvents();

@@ -7,6 +7,7 @@
 #include "core/records/output_message.h"
 #include "core/records/record_layout.h"
 #include "core/records/track_records.h"
+#include "core/tables/rail_vehicles.h"
 #include "core/tables/serial_numbers.h"
 #include "tags/vehicle_record_identity.h"
 
@@ -150,7 +151,7 @@ JsonObject BuildProgramState(const StateSources& s) {
     JsonObject state;
     state.Object("activeTracks", ActiveTracksJson(s.activeTracks));
     state.Object("pendingSpot", PendingSpotJson(s.pendingSpot));
-    const core::RailVehicleRecord shown = s.store.GetVehicles().GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = s.store.GetVehicles().Displayed().GetDisplayedVehicle();
     // A transponder read shows its tag through the displayed record without making it a stored vehicle, so a
     // record that holds a decoded tag is shown even when it is not in use.
     if (shown.inUse != 0 || shown.tag.valid != 0) {

@@ -19,7 +19,7 @@ void ScriptRunner::Run(std::istream& script) {
         }
         // The program has ended: count the commands left (comments and blank lines are none).
         std::vector<ScriptToken> words;
-        const bool malformed = TokenizeScriptLine(line, words).has_value();
+        const bool malformed = !TokenizeScriptLine(line, words).ok();
         if (malformed || !words.empty()) ++notRun;
     }
     if (notRun > 0) transcript_.Warning(std::to_string(notRun) + " command line(s) after quit were not run");
@@ -129,7 +129,7 @@ void ScriptRunner::State(CommandDone done) {
 }
 
 void ScriptRunner::Screenshot(const std::string&, CommandDone done) {
-    done(CommandResult::Failed("the command \"screenshot\" is not available yet in this program"));
+    done(CommandResult::Failed("the command \"screenshot\" needs the window: a headless run has no screen to save"));
 }
 
 void ScriptRunner::Quit(CommandDone done) {

@@ -35,7 +35,9 @@ std::string MenuCommandNotAvailable(std::string_view id) {
 
 void ScriptInterpreter::Run(std::string_view line, const LineDone& done) {
     Words words;
-    if (auto fault = TokenizeScriptLine(line, words)) return done("", CommandResult::Failed(*fault));
+    if (const platform::Status fault = TokenizeScriptLine(line, words); !fault.ok()) {
+        return done("", CommandResult::Failed(std::string(fault.message())));
+    }
     if (words.empty()) return done("", CommandResult{});
     const std::string name = words[0].text;
     Command(words, [done, name](CommandResult result) { done(name, std::move(result)); });
@@ -99,7 +101,9 @@ void ScriptInterpreter::Read(const Words& words, CommandDone done) {
     ScriptFrontEnd::Tags tags;
     for (std::size_t i = 1; i < words.size(); ++i) {
         std::vector<std::uint8_t> bytes;
-        if (auto fault = ParseTagArgument(words[i], bytes)) return done(CommandResult::Failed("read: " + *fault));
+        if (const platform::Status fault = ParseTagArgument(words[i], bytes); !fault.ok()) {
+            return done(CommandResult::Failed("read: " + std::string(fault.message())));
+        }
         tags.push_back(std::move(bytes));
     }
     frontEnd_.Read(std::move(tags), std::move(done));
@@ -124,7 +128,8 @@ void ScriptInterpreter::Key(const Words& words, CommandDone done) {
     for (const std::string_view name : kScriptKeyNames) {
         if (words[1].text == name) return frontEnd_.Key(words[1].text, words[2].text == "down", std::move(done));
     }
-    done(CommandResult::Failed("the key \"" + words[1].text + "\" is not available yet in this program"));
+    done(CommandResult::Failed("the key \"" + words[1].text +
+                               "\" is not a key of the handheld (Enter, F13, F15, Space)"));
 }
 
 void ScriptInterpreter::Heading(const Words& words, CommandDone done) {

@@ -8,12 +8,12 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-std::optional<std::string> TokenizeScriptLine(std::string_view line, std::vector<ScriptToken>& tokens) {
+platform::Status TokenizeScriptLine(std::string_view line, std::vector<ScriptToken>& tokens) {
     tokens.clear();
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::size_t pos = 0;
     while (pos < line.size() && IsBlank(line[pos])) ++pos;
-    if (pos < line.size() && line[pos] == '#') return std::nullopt;
+    if (pos < line.size() && line[pos] == '#') return platform::Status::Ok();
 
     while (pos < line.size()) {
         if (IsBlank(line[pos])) {
@@ -41,24 +41,24 @@ std::optional<std::string> TokenizeScriptLine(std::string_view line, std::vector
             }
             if (!closed) {
                 tokens.clear();
-                return "a quoted text is not closed";
+                return platform::Status::InvalidArgument("a quoted text is not closed");
             }
             if (pos < line.size() && !IsBlank(line[pos])) {
                 tokens.clear();
-                return "a closing quote must be followed by a blank";
+                return platform::Status::InvalidArgument("a closing quote must be followed by a blank");
             }
         } else {
             while (pos < line.size() && !IsBlank(line[pos])) {
                 if (line[pos] == '"') {
                     tokens.clear();
-                    return "a quote inside a word (put the whole text in quotes)";
+                    return platform::Status::InvalidArgument("a quote inside a word (put the whole text in quotes)");
                 }
                 token.text += line[pos++];
             }
         }
         tokens.push_back(std::move(token));
     }
-    return std::nullopt;
+    return platform::Status::Ok();
 }
 
 std::string FillValue(const std::vector<ScriptToken>& words) {

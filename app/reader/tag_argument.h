@@ -19,7 +19,7 @@ inline constexpr std::size_t kSixBitTagCharacters = 20;
 //   a shorter text is filled with blanks to 20, and each character c gives the value c - 32;
 // - "hex:" and the bytes as hexadecimal digits, two per byte, 1 to 255 bytes of any value (a damaged tag
 //   is the reader's to deliver and the program's to survive).
-// Returns the fault for anything else.
-std::optional<std::string> ParseTagArgument(const ScriptToken& token, std::vector<std::uint8_t>& bytes);
+// InvalidArgument, with the fault to show, for anything else.
+platform::Status ParseTagArgument(const ScriptToken& token, std::vector<std::uint8_t>& bytes);
 
 }  // namespace app

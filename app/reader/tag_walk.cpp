@@ -28,16 +28,16 @@ std::optional<TagWalk> TagWalk::Parse(std::string_view text, std::string& error)
         while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::vector<ScriptToken> words;
         // The tokenizer skips blank and comment lines as a script's.
-        if (auto fault = TokenizeScriptLine(line, words)) {
-            error = "line " + std::to_string(number) + ": " + *fault;
+        if (const platform::Status fault = TokenizeScriptLine(line, words); !fault.ok()) {
+            error = "line " + std::to_string(number) + ": " + std::string(fault.message());
             return std::nullopt;
         }
         if (words.empty()) continue;
         Group group;
         for (const ScriptToken& word : words) {
             std::vector<std::uint8_t> bytes;
-            if (auto fault = ParseTagArgument(word, bytes)) {
-                error = "line " + std::to_string(number) + ": " + *fault;
+            if (const platform::Status fault = ParseTagArgument(word, bytes); !fault.ok()) {
+                error = "line " + std::to_string(number) + ": " + std::string(fault.message());
                 return std::nullopt;
             }
             group.push_back(std::move(bytes));

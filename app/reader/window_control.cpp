@@ -58,6 +58,7 @@ std::string WindowControl::TakeEvents() {
 void WindowControl::Finish(const std::shared_ptr<Pending>& pending, const CommandResult& result) {
     if (pending->replied) return;
     pending->replied = true;
+    parts_.window.Wake();
     std::erase(running_, pending);
     for (const std::string& warning : result.warnings) transcript_.Warning(warning);
     JsonObject head;
@@ -83,10 +84,12 @@ void WindowControl::Opened(const std::string& kind, const std::string& caption, 
 }
 
 void WindowControl::Run(const std::string& line, ui::ControlServer::Reply reply) {
+    // A command may change what the coming ticks have to do: a sleeping window timer wakes.
+    parts_.window.Wake();
     auto pending = std::make_shared<Pending>(Pending{"", std::move(reply), false});
     // The command's name is known before it runs, for the reply of a box it opens on the way.
     std::vector<ScriptToken> words;
-    if (!TokenizeScriptLine(line, words) && !words.empty()) pending->command = words[0].text;
+    if (TokenizeScriptLine(line, words).ok() && !words.empty()) pending->command = words[0].text;
     if (parts_.device.Ended() && !words.empty() && pending->command != "state") {
         return Finish(pending, CommandResult::Failed("the program has ended"));
     }
@@ -115,7 +118,7 @@ void WindowControl::Trigger(bool down, CommandDone done) {
 void WindowControl::Key(const std::string& name, bool down, CommandDone done) {
     if (RefusedUnderBox("key", done)) return;
     if (!parts_.window.Key(QString::fromStdString(name), down)) {
-        return done(CommandResult::Failed("the key \"" + name + "\" is not available yet in this program"));
+        return done(CommandResult::Failed("the key \"" + name + "\" is not a key of the handheld"));
     }
     done({});
 }
@@ -209,6 +212,7 @@ void WindowControl::State(CommandDone done) {
                                                       d.Store(), d.Formats(), d.Diagnostics(), d.Shell(), &d.Sites()});
     state.StringArray("screenText", parts_.window.Logic().Paint().Texts());
     state.String("open", parts_.shell.OpenKind());
+    state.Number("paints", parts_.window.Screen().Paints());
     CommandResult result;
     result.extra.Object("state", state);
     done(std::move(result));

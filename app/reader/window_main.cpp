@@ -146,7 +146,8 @@ int RunWindow(const CommandLine& commandLine, std::ostream& out, std::ostream& e
     shown = &window;
     events.SetHandler([&](const platform::UiEvent& event) {
         handheld.HandleUiEvent(event);
-        window.Screen().update();
+        window.Screen().Refresh();
+        window.Wake();
     });
 
     std::unique_ptr<WindowControl> control;

@@ -130,7 +130,9 @@ int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io) {
     core::DecodedTagRecord tag{};
 
     if (!batch) {
-        if (auto error = ParseTagInput(parsed.positionals[0], encoding, input)) return Fail(io, *error);
+        if (const platform::Status bad = ParseTagInput(parsed.positionals[0], encoding, input); !bad.ok()) {
+            return Fail(io, std::string(bad.message()));
+        }
         (void)decoder.DecodeTagData(input.data.data(), tag, encoding, input.length);  // the record holds the kind
         io.out << DecodedTagJson(env.formats, env.diagnostics, tag) << "\n";
         return kExitOk;
@@ -144,9 +146,10 @@ int RunDecodeCommand(const std::vector<std::string>& args, ToolIo& io) {
         while (std::getline(io.in, line)) {
             ++lineNumber;
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (auto error = ParseTagInput(line, encoding, input)) {
+            if (const platform::Status bad = ParseTagInput(line, encoding, input); !bad.ok()) {
                 ++badLines;
-                io.out << JsonObject().Number("line", lineNumber).String("error", *error).Text() << "\n";
+                io.out << JsonObject().Number("line", lineNumber).String("error", std::string(bad.message())).Text()
+                       << "\n";
                 continue;
             }
             tag = core::DecodedTagRecord{};

@@ -145,6 +145,7 @@ std::optional<std::filesystem::path> StoreNew(const std::filesystem::path& folde
     if (stored) {
         const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
+            // The file itself is synced already; a folder that cannot be synced is left to the file system.
             (void)::fsync(dir);
             ::close(dir);
         }
@@ -183,7 +184,7 @@ HostReceiver::HostReceiver(std::filesystem::path folder, std::function<void(cons
     : folder_(std::move(folder)), report_(std::move(report)) {}
 
 HostReceiver::~HostReceiver() {
-    Reap(true);
+    Reap(Reaping::All);
     if (listenFd_ >= 0) ::close(listenFd_);
 }
 
@@ -240,7 +241,8 @@ platform::Status HostReceiver::Listen(const std::string& addressAndPort) {
     return Status::Ok();
 }
 
-void HostReceiver::Reap(bool all) {
+void HostReceiver::Reap(Reaping which) {
+    const bool all = which == Reaping::All;
     for (auto it = connections_.begin(); it != connections_.end();) {
         Connection& c = **it;
         if (all && !c.done.load()) ::shutdown(c.fd, SHUT_RDWR);
@@ -258,7 +260,7 @@ void HostReceiver::Run(int stopFd) {
     for (;;) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopFd, POLLIN, 0}};
         const int ready = ::poll(fds, 2, 1000);
-        Reap(false);
+        Reap(Reaping::Finished);
         if (ready < 0 && errno != EINTR) break;
         if (fds[1].revents != 0) break;
         if (ready <= 0 || (fds[0].revents & POLLIN) == 0) continue;
@@ -283,7 +285,7 @@ void HostReceiver::Run(int stopFd) {
             c.done.store(true);
         });
     }
-    Reap(true);
+    Reap(Reaping::All);
 }
 
 void HostReceiver::Serve(Connection& connection, const std::string& peer) {

@@ -57,7 +57,9 @@ class HostReceiver {
 
     void Serve(Connection& connection, const std::string& peer);
     void Report(const app::JsonObject& event);
-    void Reap(bool all);
+    // Which connections Reap ends: those whose thread is done, or every one (shut down first).
+    enum class Reaping { Finished, All };
+    void Reap(Reaping which);
 
     std::filesystem::path folder_;
     std::function<void(const app::JsonObject&)> report_ GUARDED_BY(reportMutex_);

@@ -113,9 +113,9 @@ std::string Describe(const std::string& path, const core::FileReadReport& report
     return text;
 }
 
-// Reads a data file's bytes into scratch tables, only to learn whether they are sound. Nothing when they are,
-// the message otherwise.
-std::optional<std::string> CheckDataFile(std::string_view name, const std::string& bytes, const std::string& path) {
+// Reads a data file's bytes into scratch tables, only to learn whether they are sound: Corruption with the
+// message when they are not.
+platform::Status CheckDataFile(std::string_view name, const std::string& bytes, const std::string& path) {
     core::FileReadReport report;
     if (name == core::kRailCarFileName) {
         auto statuses = std::make_unique<std::array<core::TrackStatusRecord, core::kTrackCount>>();
@@ -133,8 +133,8 @@ std::optional<std::string> CheckDataFile(std::string_view name, const std::strin
         core::TrackRecord allTracks{};
         report = core::ReadOptionFileImage(bytes, core::OptionFileTables{*settings, *tracks, *spots, allTracks}, name);
     }
-    if (!report.read || report.truncated) return Describe(path, report);
-    return std::nullopt;
+    if (!report.read || report.truncated) return platform::Status::Corruption(Describe(path, report));
+    return platform::Status::Ok();
 }
 
 // What a report run is asked for, checked.
@@ -197,8 +197,9 @@ std::optional<int> BuildReport(ToolIo& io, const ReportRequest& request, const S
                 break;
         }
         if (file.check) {
-            if (const std::optional<std::string> damage = CheckDataFile(file.name, read.bytes, path))
-                return Failed(io, *damage);
+            if (const platform::Status damage = CheckDataFile(file.name, read.bytes, path); !damage.ok()) {
+                return Failed(io, std::string(damage.message()));
+            }
         }
         if (!scratch.Put(file.name, read.bytes)) {
             return Failed(io, "cannot copy data file \"" + path + "\"");

@@ -6,6 +6,8 @@
 
 namespace tool {
 
+using platform::Status;
+
 namespace {
 
 constexpr std::size_t kSixBitTextLength = 20;
@@ -23,64 +25,69 @@ std::string Describe(char c, std::size_t index) {
     return text;
 }
 
-std::optional<std::string> ParseSixBitText(std::string_view text, TagInput& input) {
-    if (text.empty()) return "no tag data";
+Status ParseSixBitText(std::string_view text, TagInput& input) {
+    if (text.empty()) return Status::InvalidArgument("no tag data");
     if (text.size() > kSixBitTextLength) {
-        return "six-bit text has " + std::to_string(text.size()) + " characters; at most 20";
+        return Status::InvalidArgument("six-bit text has " + std::to_string(text.size()) + " characters; at most 20");
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 32 || c > 95) {
-            return Describe(text[i], i) + " is not six-bit text (\" \" to \"_\", letters in upper case)";
+            return Status::InvalidArgument(Describe(text[i], i) +
+                                           " is not six-bit text (\" \" to \"_\", letters in upper case)");
         }
     }
     for (std::size_t i = 0; i < kSixBitTextLength; ++i) {
         input.data[i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ';
     }
     input.length = static_cast<int>(kSixBitTextLength);
-    return std::nullopt;
+    return Status::Ok();
 }
 
-std::optional<std::string> ParseHexText(std::string_view text, TagInput& input) {
+Status ParseHexText(std::string_view text, TagInput& input) {
     if (text.size() != kHexTextLength) {
-        return "hexadecimal text has " + std::to_string(text.size()) + " characters; it needs exactly 32";
+        return Status::InvalidArgument("hexadecimal text has " + std::to_string(text.size()) +
+                                       " characters; it needs exactly 32");
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
         if (i == 0 || i == kHexSeparatorIndex) {
-            if (byte < 32 || byte > 126) return Describe(c, i) + " is not a printable character";
+            if (byte < 32 || byte > 126)
+                return Status::InvalidArgument(Describe(c, i) + " is not a printable character");
         } else {
-            if (platform::HexValue(c) < 0) return Describe(c, i) + " is not a hex digit";
+            if (platform::HexValue(c) < 0) return Status::InvalidArgument(Describe(c, i) + " is not a hex digit");
             if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
         }
         input.data[i] = static_cast<std::uint8_t>(c);
     }
     input.length = static_cast<int>(kHexTextLength);
-    return std::nullopt;
+    return Status::Ok();
 }
 
-std::optional<std::string> ParseHexBytes(std::string_view text, TagInput& input) {
-    if (text.empty()) return "no tag data";
-    if (text.size() % 2 != 0) return "hex bytes need two digits per byte; " + std::to_string(text.size()) + " given";
+Status ParseHexBytes(std::string_view text, TagInput& input) {
+    if (text.empty()) return Status::InvalidArgument("no tag data");
+    if (text.size() % 2 != 0) {
+        return Status::InvalidArgument("hex bytes need two digits per byte; " + std::to_string(text.size()) + " given");
+    }
     if (text.size() / 2 > input.data.size()) {
-        return std::to_string(text.size() / 2) + " bytes given; a read holds at most " +
-               std::to_string(input.data.size());
+        return Status::InvalidArgument(std::to_string(text.size() / 2) + " bytes given; a read holds at most " +
+                                       std::to_string(input.data.size()));
     }
     for (std::size_t i = 0; i < text.size(); i += 2) {
         const int high = platform::HexValue(text[i]);
         const int low = platform::HexValue(text[i + 1]);
-        if (high < 0) return Describe(text[i], i) + " is not a hex digit";
-        if (low < 0) return Describe(text[i + 1], i + 1) + " is not a hex digit";
+        if (high < 0) return Status::InvalidArgument(Describe(text[i], i) + " is not a hex digit");
+        if (low < 0) return Status::InvalidArgument(Describe(text[i + 1], i + 1) + " is not a hex digit");
         input.data[i / 2] = static_cast<std::uint8_t>(high * 16 + low);
     }
     input.length = static_cast<int>(text.size() / 2);
-    return std::nullopt;
+    return Status::Ok();
 }
 
 }  // namespace
 
-std::optional<std::string> ParseTagInput(std::string_view text, int encoding, TagInput& input) {
+Status ParseTagInput(std::string_view text, int encoding, TagInput& input) {
     input = TagInput{};
     switch (encoding) {
         case tags::kEncodingSixBitText:
@@ -90,7 +97,7 @@ std::optional<std::string> ParseTagInput(std::string_view text, int encoding, Ta
         case tags::kEncodingSixBitBytes:
             return ParseHexBytes(text, input);
         default:
-            return "unknown encoding " + std::to_string(encoding) + " (0, 3 or 4)";
+            return Status::InvalidArgument("unknown encoding " + std::to_string(encoding) + " (0, 3 or 4)");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
 #include "tags/tag_decoder.h"
 
 namespace tool {
@@ -23,7 +24,7 @@ struct TagInput {
 //   15 digits (digits in either case);
 // - encoding 4: the data bytes as hex digits, two per byte, 1 to 152 bytes; the read's length is the
 //   number of bytes.
-// Returns the error text for anything else.
-std::optional<std::string> ParseTagInput(std::string_view text, int encoding, TagInput& input);
+// InvalidArgument, with the text to show, for anything else.
+platform::Status ParseTagInput(std::string_view text, int encoding, TagInput& input);
 
 }  // namespace tool

@@ -47,6 +47,7 @@ void EmailSender::SendQueuedMessages() {
             case EmailResult::kHandheldRefused: {
                 const std::string server(core::TextOf(parts_.settings.GetEmailSetupData().smtpServer));
                 const std::string reason = "Waiting: mail server refused the handheld: " + session.Refusal();
+                // False only while the same line is quiet for the hour (TcpErrorLog): nothing failed.
                 (void)errors_.Write(server, TcpErrorKind::kRefusal,
                                     "Email server \"" + server + "\" refused the handheld: " + session.Refusal());
                 parts_.queue.NoteFailedAttempt(current.ticket, reason);

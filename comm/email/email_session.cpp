@@ -200,13 +200,14 @@ EmailResult EmailSession::Connect(const core::EmailSetupRecord& email) {
         case platform::TcpStep::kNone:
             break;
         case platform::TcpStep::kResolve:
+            // Each Write is false only while the same line is quiet for the hour (TcpErrorLog): nothing failed.
             (void)errors_.Write(server, TcpErrorKind::kConnect, "Could not get email host information");
             return EmailResult::kNoHost;
         case platform::TcpStep::kCreate:
-            (void)errors_.Write(server, TcpErrorKind::kConnect, "Could not create email socket");
+            (void)errors_.Write(server, TcpErrorKind::kConnect, "Could not create email socket");  // as above
             return EmailResult::kNoSocket;
         case platform::TcpStep::kBind:
-            (void)errors_.Write(server, TcpErrorKind::kConnect, "Could not bind email socket");
+            (void)errors_.Write(server, TcpErrorKind::kConnect, "Could not bind email socket");  // as above
             transfer_.client.Close();
             return EmailResult::kNotBound;
         case platform::TcpStep::kConnect:
@@ -239,7 +240,7 @@ EmailResult EmailSession::Greet(SmtpDialogue& dialogue, const core::EmailSetupRe
         // Nothing more goes in the clear, the login least of all: the offer may have been stripped on the way.
         tlsProblem_ = "mail server offers no TLS";
         LogTlsProblem(Quoted("Email server \"%s\" offers no STARTTLS and TLS is required", server));
-        (void)dialogue.SendEmailCommand("QUIT\r\n", "221");
+        (void)dialogue.SendEmailCommand("QUIT\r\n", "221");  // a courtesy: the session ends either way
         return EmailResult::kNoConnection;
     }
 
@@ -315,7 +316,7 @@ EmailResult EmailSession::Recipients(SmtpDialogue& dialogue, EmailMessage& messa
         }
     }
     if (anyAccepted) return EmailResult::kSent;
-    (void)dialogue.SendEmailCommand("QUIT\r\n", "221");
+    (void)dialogue.SendEmailCommand("QUIT\r\n", "221");  // a courtesy: the refusal is the result
     return lastRefusal;
 }
 

@@ -24,12 +24,12 @@ void QuotedPrintableEncoder::EmitEscaped(unsigned char c, std::string& out) {
     Emit(std::string_view(token, 3), out);
 }
 
-void QuotedPrintableEncoder::FlushHeldBlank(bool atLineEnd, std::string& out) {
+void QuotedPrintableEncoder::FlushHeldBlank(BlankAt at, std::string& out) {
     if (heldBlank_ == 0) return;
     const char blank = heldBlank_;
     heldBlank_ = 0;
     // A blank right before a line end is dropped by decoders (RFC 2045 rule 3), so it travels escaped.
-    if (atLineEnd) {
+    if (at == BlankAt::LineEnd) {
         EmitEscaped(static_cast<unsigned char>(blank), out);
     } else {
         Emit(std::string_view(&blank, 1), out);
@@ -42,21 +42,21 @@ void QuotedPrintableEncoder::Encode(std::string_view block, std::string& out) {
         if (heldCr_) {
             heldCr_ = false;
             if (c == '\n') {
-                FlushHeldBlank(true, out);
+                FlushHeldBlank(BlankAt::LineEnd, out);
                 out += "\r\n";
                 lineLength_ = 0;
                 continue;
             }
-            FlushHeldBlank(false, out);
+            FlushHeldBlank(BlankAt::InLine, out);
             EmitEscaped('\r', out);
         }
         if (c == '\r') {
             heldCr_ = true;
         } else if (c == ' ' || c == '\t') {
-            FlushHeldBlank(false, out);
+            FlushHeldBlank(BlankAt::InLine, out);
             heldBlank_ = static_cast<char>(c);
         } else {
-            FlushHeldBlank(false, out);
+            FlushHeldBlank(BlankAt::InLine, out);
             if (c >= 33 && c <= 126 && c != '=') {
                 Emit(std::string_view(&ch, 1), out);
             } else {
@@ -69,11 +69,11 @@ void QuotedPrintableEncoder::Encode(std::string_view block, std::string& out) {
 void QuotedPrintableEncoder::Finish(std::string& out) {
     if (heldCr_) {
         heldCr_ = false;
-        FlushHeldBlank(false, out);
+        FlushHeldBlank(BlankAt::InLine, out);
         EmitEscaped('\r', out);
     }
     // The end of the data is followed by the boundary's line break: a blank there is trailing.
-    FlushHeldBlank(true, out);
+    FlushHeldBlank(BlankAt::LineEnd, out);
     lineLength_ = 0;
 }
 

@@ -23,7 +23,9 @@ class QuotedPrintableEncoder {
   private:
     void Emit(std::string_view token, std::string& out);
     void EmitEscaped(unsigned char c, std::string& out);
-    void FlushHeldBlank(bool atLineEnd, std::string& out);
+    // Where the held blank stands: inside a line it is written as it is, at a line's end encoded.
+    enum class BlankAt { InLine, LineEnd };
+    void FlushHeldBlank(BlankAt at, std::string& out);
 
     int lineLength_ = 0;
     bool heldCr_ = false;

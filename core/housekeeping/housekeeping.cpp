@@ -11,6 +11,7 @@
 #include "core/housekeeping/file_patterns.h"
 #include "core/logs/log_cutter.h"
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 
 namespace core {
 

@@ -5,11 +5,12 @@
 #include "core/logs/diagnostics.h"
 #include "core/queues/output_queue.h"
 #include "core/settings/settings.h"
-#include "core/tables/rail_vehicles.h"
 #include "platform/clock.h"
 #include "platform/data_folder.h"
 
 namespace core {
+
+class RailVehicles;
 
 // Keeps the data folder and the vehicle table from growing without bound on a unit that runs for weeks:
 // deletes the report, copy, forwarded-tag and e-mail body files no queued message needs any more, cuts the

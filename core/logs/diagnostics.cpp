@@ -36,7 +36,7 @@ std::string OneLogLine(std::string_view text) {
 void WriteToStandardError(std::string_view line) {
     std::string text(line);
     text += '\n';
-    (void)!::write(STDERR_FILENO, text.data(), text.size());
+    (void)!::write(STDERR_FILENO, text.data(), text.size());  // standard error is the last resort: nowhere to tell
 }
 
 std::string Format(const char* format, auto... values) {

@@ -14,6 +14,7 @@
 #include "core/queues/message_file.h"
 #include "core/store/queue_file_image.h"
 #include "core/store/setup_exchange.h"
+#include "core/tables/rail_vehicles.h"
 #include "core/tables/vehicle_link_repair.h"
 #include "platform/files.h"
 
@@ -140,9 +141,10 @@ bool DataFiles::SavesHeldBack(std::string_view name) const {
     return at != held_.end() && at->first == name;
 }
 
-std::optional<std::string> DataFiles::ReadFile(std::string_view name) {
+std::optional<JournaledFiles::FileView> DataFiles::ReadFile(std::string_view name) {
     const DataFileKind kind = KindOfDataFile(name);
-    platform::FileReadResult file = files_.Read(name, kind.largest);
+    JournaledFiles::FileView view = files_.View(name, kind.largest);
+    const platform::FileReadResult& file = view.result;
     // The journal's own problems are told with the data files'.
     const std::vector<std::string>& journalProblems = files_.LoadProblems();
     for (; journalProblemsTaken_ < journalProblems.size(); ++journalProblemsTaken_) {
@@ -160,11 +162,11 @@ std::optional<std::string> DataFiles::ReadFile(std::string_view name) {
     const std::string fileName(name);
     switch (file.status) {
         case platform::FileReadStatus::Read:
-            return std::move(file.bytes);
+            return view;
         case platform::FileReadStatus::TooLarge:
             diagnostics_.WriteMaintLog(fileName + ": larger than any valid file (" + std::to_string(file.size) +
                                        " bytes); only its first " + std::to_string(kind.largest) + " bytes read");
-            return std::move(file.bytes);
+            return view;
         case platform::FileReadStatus::NotRegular:
             diagnostics_.WriteMaintLog(file.Problem(fileName) + "; not read");
             return std::nullopt;
@@ -204,7 +206,7 @@ void DataFiles::SaveOptionFile() {
     FunctionTrace trace(diagnostics_, "SaveOptionFile");
     const std::string_view name = OptionFileName();
     const auto image = std::make_unique<SettingsImage>(settings_.GetSettingsImage());
-    std::string bytes = files_.TakeBuffer(name);
+    std::string bytes;
     BuildOptionFileImage(
         ConstOptionFileTables{*image, tracks_.TrackTable(), tracks_.SpotTable(), tracks_.AllTracksRecord()}, bytes);
     // The export mirrors the last saved settings: after a failed save it keeps the previous ones.
@@ -223,7 +225,7 @@ void DataFiles::SaveRailCarFile() {
         CommitUnlessBatched();
         return;
     }
-    std::string bytes = files_.TakeBuffer(kRailCarFileName);
+    std::string bytes;
     BuildRailCarImage(tracks_.TrackStatusTable(), vehicles_.RailCarTable(), vehicles_.CommentsPool(),
                       tracks_.AllTracksStatusRecord(), bytes);
     const bool taken = Stage(kRailCarFileName, std::move(bytes), "Could not open railcar.ads file").ok();
@@ -295,6 +297,30 @@ bool DataFiles::PatchRailCarFile(const std::vector<std::uint32_t>& changedRecord
     return files_.WritePatches(kRailCarFileName, size, newSize, patches, "Could not open railcar.ads file");
 }
 
+bool DataFiles::RailCarImageIsTables(std::string_view image, const RailCarLayout& layout) const {
+    static_assert(sizeof kRailCarFileVersion == kVersionSize);
+    const std::int32_t count = layout.vehicleCount;
+    if (image.size() != RailCarImageSize(count, layout.commentsLength)) return false;
+    const std::size_t tailAt = RailCarTailAt(count);
+    const std::size_t commentsAt = tailAt + sizeof(std::int32_t);
+    const auto statuses = tracks_.TrackStatusTable();
+    const auto table = vehicles_.RailCarTable();
+    const TrackStatusRecord& allTracks = tracks_.AllTracksStatusRecord();
+    const std::pair<std::size_t, std::string_view> parts[] = {
+        {0, BytesOf(&kRailCarFileVersion, kVersionSize)},
+        {kVersionSize, BytesOf(statuses.data(), kRailCarStatusesSize)},
+        {kRailCarVehiclesAt - sizeof count, BytesOf(&count, sizeof count)},
+        {kRailCarVehiclesAt, BytesOf(table.data(), sizeof(RailVehicleRecord) * static_cast<std::size_t>(count))},
+        {tailAt, BytesOf(&layout.commentsLength, sizeof(std::int32_t))},
+        {commentsAt, BytesOf(vehicles_.CommentsPool().data(), static_cast<std::size_t>(layout.commentsLength))},
+        {commentsAt + static_cast<std::size_t>(layout.commentsLength), BytesOf(&allTracks, sizeof allTracks)},
+    };
+    for (const auto& [at, bytes] : parts) {
+        if (image.substr(at, bytes.size()) != bytes) return false;
+    }
+    return true;
+}
+
 void DataFiles::CheckRailCarImage() {
 #ifdef AEI_CHECK_SAVES
     std::string whole;
@@ -315,7 +341,7 @@ void DataFiles::SaveYardFiles() {
     const int n = tracks_.YardFileCount();
     // The statuses go first: should the two ever be written apart (whole-file saves), a reset between them
     // leaves statuses at least as new as the yards, and the load takes only the yards both files hold.
-    std::string statuses = files_.TakeBuffer(kYardStatusFileName);
+    std::string statuses;
     BuildYardStatusImage(
         n,
         [this](int yard) {
@@ -325,7 +351,7 @@ void DataFiles::SaveYardFiles() {
     // A refused save is logged by Stage; the yard file is saved all the same, and a load takes only the yards
     // that both files hold.
     (void)Stage(kYardStatusFileName, std::move(statuses), "Could not open yardtrk file");
-    std::string yards = files_.TakeBuffer(kYardTrackFileName);
+    std::string yards;
     BuildYardTrackImage(
         n, tracks_.YardTable(),
         [this](int yard) { return std::span<const TrackRecord, kTrackCount>(tracks_.YardTrackTable(yard)); }, yards);
@@ -342,7 +368,7 @@ void DataFiles::SaveSerialFile() {
         CommitUnlessBatched();
         return;
     }
-    std::string bytes = files_.TakeBuffer(kSerialFileName);
+    std::string bytes;
     BuildSerialImage(n, std::as_const(serials_).Table(), bytes);
     const bool taken = Stage(kSerialFileName, std::move(bytes), "Could not open serialdata.ads file").ok();
     serialCount_ = taken ? std::optional<std::int32_t>(n) : std::nullopt;
@@ -393,7 +419,7 @@ void DataFiles::CheckSerialImage([[maybe_unused]] std::int32_t count) {
 void DataFiles::SaveQueueFileWhenChanged() {
     if (queue_.ChangeCount() == savedQueueChange_) return;
     queue_.CopyState(*queueState_);
-    std::string bytes = files_.TakeBuffer(kQueueFileName);
+    std::string bytes;
     BuildQueueFileImage(*queueState_, bytes);
     if (Stage(kQueueFileName, std::move(bytes), "Could not open outqueue.ads file").ok()) {
         savedQueueChange_ = queueState_->changeCount;
@@ -413,12 +439,13 @@ void DataFiles::LoadOptionFile() {
     tracks_.AllTracksStatusRecord() = allTracksStatus;
 
     const std::string_view name = OptionFileName();
-    const std::optional<std::string> bytes = ReadFile(name);
+    const std::optional<JournaledFiles::FileView> bytes = ReadFile(name);
     if (!bytes) return;
 
     const auto image = std::make_unique<SettingsImage>(settings_.GetSettingsImage());
     const FileReadReport report = ReadOptionFileImage(
-        *bytes, OptionFileTables{*image, tracks_.TrackTable(), tracks_.SpotTable(), tracks_.AllTracksRecord()}, name);
+        bytes->Bytes(), OptionFileTables{*image, tracks_.TrackTable(), tracks_.SpotTable(), tracks_.AllTracksRecord()},
+        name);
     LogLines(report.logLines);
     if (!report.read) return;
     settings_.SetSettingsImage(*image);
@@ -437,8 +464,8 @@ void DataFiles::LoadRailCarFile() {
     RailCarReadReport report;
     // Customer code 12 always starts with an empty table.
     if (settings_.GetOptionsRecord().CustomerCode != 12) {
-        if (const std::optional<std::string> bytes = ReadFile(kRailCarFileName)) {
-            report = ReadRailCarImage(*bytes, tracks_.TrackStatusTable(), vehicles_.MutableRailCarTable(),
+        if (const std::optional<JournaledFiles::FileView> bytes = ReadFile(kRailCarFileName)) {
+            report = ReadRailCarImage(bytes->Bytes(), tracks_.TrackStatusTable(), vehicles_.MutableRailCarTable(),
                                       vehicles_.CommentsPool(), tracks_.AllTracksStatusRecord());
             LogLines(report.logLines);
         }
@@ -463,6 +490,19 @@ void DataFiles::LoadRailCarFile() {
     }
     LogLines(RepairInventoryLinks(links));
     settings_.SetLastVehicleIndex(links.lastVehicleIndex);
+
+    // A file that is just what the tables hold is patched by the first save already (not built and compared
+    // whole, with a second copy of it in memory); one the load repaired or cut is written whole once.
+    railCarLayout_.reset();
+    if (!report.read) return;
+    const RailCarLayout layout{RailCarFileVehicleCount(vehicles_.RailCarTable()),
+                               CommentsPoolFileLength(vehicles_.CommentsPool())};
+    const JournaledFiles::FileView image = files_.View(kRailCarFileName, KindOfDataFile(kRailCarFileName).largest);
+    if (image.inMemory && image.result.status == platform::FileReadStatus::Read &&
+        RailCarImageIsTables(image.Bytes(), layout)) {
+        railCarLayout_ = layout;
+        (void)vehicles_.TakeChangedRecords();  // the file holds every record as it is: none is left to save
+    }
 }
 
 void DataFiles::LoadYardFiles() {
@@ -470,27 +510,27 @@ void DataFiles::LoadYardFiles() {
     FunctionTrace trace(diagnostics_, "LoadYardFiles");
     tracks_.ResetYardTracks();
 
-    const std::optional<std::string> yardBytes = ReadFile(kYardTrackFileName);
+    const std::optional<JournaledFiles::FileView> yardBytes = ReadFile(kYardTrackFileName);
     if (!yardBytes) return;
-    const YardReadReport yards =
-        ReadYardTrackImage(*yardBytes, tracks_.YardTable(), [this](int yard) { return tracks_.YardTrackTable(yard); });
+    const YardReadReport yards = ReadYardTrackImage(yardBytes->Bytes(), tracks_.YardTable(),
+                                                    [this](int yard) { return tracks_.YardTrackTable(yard); });
     LogLines(yards.logLines);
     if (!yards.read) return;
     tracks_.SetYardCount(yards.yardCount);
 
-    const std::optional<std::string> statusBytes = ReadFile(kYardStatusFileName);
+    const std::optional<JournaledFiles::FileView> statusBytes = ReadFile(kYardStatusFileName);
     if (!statusBytes) return;
     const YardReadReport statuses = ReadYardStatusImage(
-        *statusBytes, yards.yardCount, [this](int yard) { return tracks_.YardTrackStatusTable(yard); });
+        statusBytes->Bytes(), yards.yardCount, [this](int yard) { return tracks_.YardTrackStatusTable(yard); });
     LogLines(statuses.logLines);
 }
 
 void DataFiles::LoadSerialFile() {
     FunctionTrace trace(diagnostics_, "LoadSerialFile");
     serials_.Clear();
-    const std::optional<std::string> bytes = ReadFile(kSerialFileName);
+    const std::optional<JournaledFiles::FileView> bytes = ReadFile(kSerialFileName);
     if (!bytes) return;
-    const SerialReadReport report = ReadSerialImage(*bytes, serials_.Table());
+    const SerialReadReport report = ReadSerialImage(bytes->Bytes(), serials_.Table());
     LogLines(report.logLines);
     if (report.read) serials_.SetSerialFileCount(report.count);
 }
@@ -503,8 +543,8 @@ void DataFiles::LoadQueueFile() {
     state.nextTicket = 1;
     state.status.fill(EmptyMessageStatusRecord());
     state.statusAdded = 0;
-    if (const std::optional<std::string> bytes = ReadFile(kQueueFileName)) {
-        const QueueReadReport report = ReadQueueFileImage(*bytes, state);
+    if (const std::optional<JournaledFiles::FileView> bytes = ReadFile(kQueueFileName)) {
+        const QueueReadReport report = ReadQueueFileImage(bytes->Bytes(), state);
         LogLines(report.logLines);
     }
     queue_.RestoreState(state);

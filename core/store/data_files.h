@@ -19,12 +19,13 @@
 #include "core/settings/settings.h"
 #include "core/store/data_file_images.h"
 #include "core/store/journaled_files.h"
-#include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
 #include "platform/data_folder.h"
 #include "platform/status.h"
 
 namespace core {
+
+class RailVehicles;
 
 class SetupExchange;
 
@@ -149,9 +150,12 @@ class DataFiles final : public StoreFiles {
     // files take no patches for that image; the caller then writes it whole.
     bool PatchSerialFile(std::vector<std::uint32_t> changedRecords, std::int32_t before, std::int32_t after);
     void CheckSerialImage(std::int32_t count);
+    // True when the vehicle file's image is byte for byte the one the tables give (of that layout): a load
+    // that repaired or left out nothing. Compared in place, nothing built.
+    bool RailCarImageIsTables(std::string_view image, const RailCarLayout& layout) const;
     // The bytes to load (a longer file's first part), or nothing: missing, not a regular file (logged), or
-    // unreadable (logged, saves held back).
-    std::optional<std::string> ReadFile(std::string_view name);
+    // unreadable (logged, saves held back). Viewed where the file's image lies (FileView::Bytes), not copied.
+    std::optional<JournaledFiles::FileView> ReadFile(std::string_view name);
     void HoldSaves(std::string_view name, const std::string& cause);
     bool SavesHeldBack(std::string_view name) const;
     void LogLines(const std::vector<std::string>& lines);

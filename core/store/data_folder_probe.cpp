@@ -39,16 +39,16 @@ int WriteProbe(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> DataFolderWriteProblem(const platform::DataFolder& folder) {
+platform::Status ProbeDataFolderWrites(const platform::DataFolder& folder) {
     const std::string written = folder.PathOf(kProbeWritten);
     const std::string renamed = folder.PathOf(kProbeRenamed);
     int error = WriteProbe(written);
     if (error == 0 && ::rename(written.c_str(), renamed.c_str()) != 0) error = errno;
     ::unlink(written.c_str());
     ::unlink(renamed.c_str());
-    if (error == 0) return std::nullopt;
-    return "The data folder \"" + folder.Root().string() + "\" cannot be written (" + std::strerror(error) +
-           "). Nothing read or changed will be saved.";
+    if (error == 0) return platform::Status::Ok();
+    return platform::Status::IoError("The data folder \"" + folder.Root().string() + "\" cannot be written (" +
+                                     std::strerror(error) + "). Nothing read or changed will be saved.");
 }
 
 }  // namespace core

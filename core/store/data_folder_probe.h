@@ -1,16 +1,14 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "platform/data_folder.h"
+#include "platform/status.h"
 
 namespace core {
 
 // Whether the data folder takes writes as a save makes them: a probe file is written, flushed to disk and
-// renamed, then removed. The text to tell the clerk when it does not (a read-only folder or card, a full
-// card), else nothing.
-std::optional<std::string> DataFolderWriteProblem(const platform::DataFolder& folder);
+// renamed, then removed. IoError, with the text to tell the clerk, when it does not (a read-only folder or
+// card, a full card).
+platform::Status ProbeDataFolderWrites(const platform::DataFolder& folder);
 
 // What the clerk is told, once in a run, when a save fails: nothing is being saved.
 inline constexpr const char* kNothingSavedText =

@@ -165,9 +165,26 @@ FileIdentity IdentityIn(const JournalEntryHeader& h) { return FileIdentity{h.pre
 
 }  // namespace
 
+namespace {
+
+// Room for `size` bytes without the doubling of a string's own growth (reserve on a string that holds a
+// buffer at least doubles it): a file image grown by its journal is held at its size.
+void ReserveExactly(std::string& image, std::size_t size) {
+    if (image.capacity() >= size) return;
+    std::string room;
+    room.reserve(size);  // from an empty string: exactly that much
+    room.assign(image);
+    image.swap(room);
+}
+
+}  // namespace
+
 JournalReplay JournalContent::Replay(std::string_view file, std::optional<std::string_view> disk) const {
+    return ReplayOver(file, disk ? std::optional<std::string>(std::string(*disk)) : std::nullopt);
+}
+
+JournalReplay JournalContent::ReplayOver(std::string_view file, std::optional<std::string> disk) const {
     JournalReplay replay;
-    if (disk) replay.image = std::string(*disk);
     replay.diskSize = disk ? static_cast<std::uint32_t>(disk->size()) : 0;
     std::vector<const Entry*> mine;
     std::optional<std::size_t> lastMark;
@@ -176,9 +193,12 @@ JournalReplay JournalContent::Replay(std::string_view file, std::optional<std::s
         if (entry.header.type == kJournalCheckpointEntry) lastMark = mine.size();
         mine.push_back(&entry);
     }
-    if (mine.empty()) return replay;
+    if (mine.empty()) {
+        replay.image = std::move(disk);
+        return replay;
+    }
 
-    const FileIdentity onDisk = IdentityOf(disk);
+    const FileIdentity onDisk = IdentityOf(disk ? std::optional<std::string_view>(*disk) : std::nullopt);
     std::optional<std::size_t> anchor;
     for (std::size_t k = mine.size(); k-- > 0;) {
         const JournalEntryHeader& h = mine[k]->header;
@@ -203,6 +223,7 @@ JournalReplay JournalContent::Replay(std::string_view file, std::optional<std::s
     }
     const std::string name(file);
     if (!anchor) {
+        replay.image = std::move(disk);
         replay.outcome = ReplayOutcome::NotMatching;
         replay.problem = std::string(kJournalFileName) + ": " + name +
                          " is not the file its journaled changes were made to (it was replaced or removed); they "
@@ -211,8 +232,19 @@ JournalReplay JournalContent::Replay(std::string_view file, std::optional<std::s
     }
 
     replay.outcome = ReplayOutcome::Applied;
-    std::string image = replay.image ? std::move(*replay.image) : std::string();
+    // Only a mixed file that turns out to lead nowhere is given back as it was: only then is a copy kept.
+    std::optional<std::string> original;
+    if (mixed) original = disk;
     bool present = disk.has_value();
+    std::string image = disk ? std::move(*disk) : std::string();
+    std::size_t largest = image.size();
+    for (std::size_t k = *anchor + 1; k < mine.size(); ++k) {
+        const JournalEntryHeader& h = mine[k]->header;
+        if (h.type != kJournalIdentityEntry && h.type != kJournalCheckpointEntry) {
+            largest = std::max<std::size_t>(largest, h.size);
+        }
+    }
+    ReserveExactly(image, largest);
     RangeSet changed;
     for (std::size_t k = *anchor + 1; k < mine.size(); ++k) {
         const Entry& entry = *mine[k];
@@ -227,7 +259,7 @@ JournalReplay JournalContent::Replay(std::string_view file, std::optional<std::s
             if (!(IdentityOf(now) == IdentityIn(h))) {
                 if (mixed) {
                     replay.outcome = ReplayOutcome::NotMatching;
-                    replay.image = std::string(*disk);
+                    replay.image = std::move(original);
                     replay.changedRanges.clear();
                     replay.changesApplied = 0;
                     replay.problem = std::string(kJournalFileName) + ": " + name +
@@ -260,6 +292,16 @@ JournalReplay JournalContent::Replay(std::string_view file, std::optional<std::s
     replay.changedRanges = changed.Ranges();
     replay.image = present ? std::optional<std::string>(std::move(image)) : std::nullopt;
     return replay;
+}
+
+std::size_t JournalContent::LargestChangedSize(std::string_view file) const {
+    std::size_t largest = 0;
+    for (const Entry& entry : entries_) {
+        const std::uint32_t type = entry.header.type;
+        if (FileOf(entry) != file || type == kJournalIdentityEntry || type == kJournalCheckpointEntry) continue;
+        largest = std::max<std::size_t>(largest, entry.header.size);
+    }
+    return largest;
 }
 
 void JournalContent::CarryEntriesOf(std::string_view file, JournalGroupWriter& into) const {

@@ -76,6 +76,11 @@ class JournalContent {
     // The file after the journal's changes, given the data file as it is (nothing: missing). The changes of
     // a file apply after its last identity entry that matches the data file; none matching: NotMatching.
     JournalReplay Replay(std::string_view file, std::optional<std::string_view> disk) const;
+    // The same over the data file's bytes taken over: the changes are applied in that buffer (grown once to
+    // the largest size they give), so that a load holds no second copy of the file.
+    JournalReplay ReplayOver(std::string_view file, std::optional<std::string> disk) const;
+    // The largest size the file's changes give it (0 when the journal holds none): the room to read it into.
+    std::size_t LargestChangedSize(std::string_view file) const;
 
     // Adds every entry of the file, in order, to a group (to carry a file's changes into a fresh journal
     // unchanged, while the file itself cannot be read).

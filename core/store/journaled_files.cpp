@@ -26,6 +26,16 @@ std::optional<std::string_view> CommittedBytesOf(bool present, const std::string
     return present ? std::optional<std::string_view>(image) : std::nullopt;
 }
 
+// Gives the buffer's memory back: an image that is no longer wanted is not kept beside the committed one.
+void ReleaseImage(std::string& image) { std::string().swap(image); }
+
+// Bytes that came from the disk without becoming an image.
+JournaledFiles::FileView DiskView(platform::FileReadResult disk) {
+    JournaledFiles::FileView view;
+    view.result = std::move(disk);
+    return view;
+}
+
 }  // namespace
 
 JournaledFiles::JournaledFiles(Diagnostics& diagnostics, const platform::DataFolder& folder,
@@ -167,42 +177,48 @@ void JournaledFiles::SetAside(std::string_view why) {
 
 // ---- reads ----
 
-platform::FileReadResult JournaledFiles::ImageOf(const FileState& file, std::size_t largest) const {
-    platform::FileReadResult result;
-    if (!file.present) return result;  // Missing
+JournaledFiles::FileView JournaledFiles::ImageOf(const FileState& file, std::size_t largest) const {
+    FileView view;
+    if (!file.present) return view;  // Missing
     const std::string& image = file.staged ? file.stagedImage : file.committed;
-    result.size = image.size();
-    if (image.size() > largest) {
-        result.status = platform::FileReadStatus::TooLarge;
-        result.bytes = image.substr(0, largest);
-    } else {
-        result.status = platform::FileReadStatus::Read;
-        result.bytes = image;
-    }
-    return result;
+    view.result.size = image.size();
+    view.result.status = image.size() > largest ? platform::FileReadStatus::TooLarge : platform::FileReadStatus::Read;
+    view.image = std::string_view(image).substr(0, largest);
+    view.inMemory = true;
+    return view;
 }
 
 platform::FileReadResult JournaledFiles::Read(std::string_view name, std::size_t largest) {
+    FileView view = View(name, largest);
+    if (view.inMemory) view.result.bytes = std::string(view.image);
+    return std::move(view.result);
+}
+
+JournaledFiles::FileView JournaledFiles::View(std::string_view name, std::size_t largest) {
     FileState& file = StateOf(name);
     if (file.patched) Materialize(file);
     if (file.resolved) return ImageOf(file, largest);
     Open();
-    platform::FileReadResult disk = platform::ReadRegularFile(folder_.PathOf(name), largest);
+    platform::FileReadResult disk =
+        platform::ReadRegularFile(folder_.PathOf(name), largest, std::min(largest, found_.LargestChangedSize(name)));
     switch (disk.status) {
         case platform::FileReadStatus::Unreadable:
             file.refused = true;
-            return disk;
+            return DiskView(std::move(disk));
         case platform::FileReadStatus::NotRegular:
         case platform::FileReadStatus::TooLarge:
             // Only a whole regular file can be the one the journal's changes were made to.
             file.wholeNext = true;
-            return disk;
+            return DiskView(std::move(disk));
         case platform::FileReadStatus::Read:
         case platform::FileReadStatus::Missing:
             break;
     }
     const bool onDisk = disk.status == platform::FileReadStatus::Read;
-    JournalReplay replay = found_.Replay(name, onDisk ? std::optional<std::string_view>(disk.bytes) : std::nullopt);
+    const std::size_t diskSize = disk.bytes.size();
+    // The bytes read become the image: the load holds one copy of the file.
+    JournalReplay replay =
+        found_.ReplayOver(name, onDisk ? std::optional<std::string>(std::move(disk.bytes)) : std::nullopt);
     if (!replay.problem.empty()) diagnostics_.WriteMaintLog(replay.problem);
     file.resolved = true;
     file.refused = false;
@@ -212,7 +228,7 @@ platform::FileReadResult JournaledFiles::Read(std::string_view name, std::size_t
     file.dirty = replay.changesApplied > 0;
     file.anchored = replay.outcome == ReplayOutcome::Applied;
     file.diskPresent = onDisk;
-    file.diskSize = onDisk ? static_cast<std::uint32_t>(disk.bytes.size()) : 0;
+    file.diskSize = onDisk ? static_cast<std::uint32_t>(diskSize) : 0;
     file.diskChanges.Clear();
     if (file.dirty) {
         for (const ByteRange& range : replay.changedRanges) file.diskChanges.Add(range);
@@ -228,12 +244,6 @@ platform::FileReadResult JournaledFiles::Read(std::string_view name, std::size_t
 
 // ---- saves ----
 
-std::string JournaledFiles::TakeBuffer(std::string_view name) {
-    std::string buffer = std::move(StateOf(name).spare);
-    buffer.clear();
-    return buffer;
-}
-
 bool JournaledFiles::Write(std::string_view name, std::string image, std::string_view failureLine) {
     FileState& file = StateOf(name);
     file.failureLine = std::string(failureLine);
@@ -247,14 +257,11 @@ bool JournaledFiles::Write(std::string_view name, std::string image, std::string
             diagnostics_.WriteMaintLog(file.name + " not saved: it is kept as it is while " +
                                        (file.refused ? file.name : std::string(kJournalFileName)) + " cannot be read");
         }
-        file.spare = std::move(image);
         return false;
     }
     ClearPatches(file);
-    file.stagedImage.swap(image);
-    if (file.staged) {
-        file.spare = std::move(image);  // the image it replaces
-    } else {
+    file.stagedImage.swap(image);  // the image it replaces, if any, goes with `image`
+    if (!file.staged) {
         file.staged = true;
         stagedOrder_.push_back(file.index);
     }
@@ -293,7 +300,6 @@ bool JournaledFiles::WritePatches(std::string_view name, std::size_t size, std::
     // A second save before the commit (or patches out of order) is written over a whole image.
     if (file.patched && (!ordered || !patches.empty() || newSize != size)) Materialize(file);
     if (!file.staged && !ordered) {
-        file.stagedImage = std::move(file.spare);
         file.stagedImage.assign(file.committed);
         file.staged = true;
         stagedOrder_.push_back(file.index);
@@ -320,7 +326,6 @@ bool JournaledFiles::WritePatches(std::string_view name, std::size_t size, std::
 
 void JournaledFiles::Materialize(FileState& file) {
     if (!file.patched) return;
-    file.stagedImage = std::move(file.spare);
     file.stagedImage.assign(file.committed);
     ApplyPatches(file, file.stagedImage);
     ClearPatches(file);
@@ -328,7 +333,7 @@ void JournaledFiles::Materialize(FileState& file) {
 
 void JournaledFiles::CommittedWhole(FileState& file) {
     file.committed.swap(file.stagedImage);
-    file.spare = std::move(file.stagedImage);
+    ReleaseImage(file.stagedImage);
     file.staged = false;
     file.present = true;
     file.resolved = true;
@@ -423,7 +428,7 @@ bool JournaledFiles::CommitToJournal() {
         std::vector<ByteRange> ranges = ChangedRanges(before, file.stagedImage);
         if (file.present && ranges.empty() && file.committed.size() == file.stagedImage.size()) {
             file.staged = false;
-            file.spare = std::move(file.stagedImage);
+            ReleaseImage(file.stagedImage);
             continue;
         }
         if (!file.anchored) group.AddIdentity(file.name, IdentityOf(CommittedBytesOf(file.present, file.committed)));
@@ -446,7 +451,7 @@ bool JournaledFiles::CommitToJournal() {
                     ClearPatches(file);
                 } else {
                     file.committed.swap(file.stagedImage);
-                    file.spare = std::move(file.stagedImage);
+                    ReleaseImage(file.stagedImage);
                 }
                 file.staged = false;
                 file.present = true;
@@ -697,6 +702,14 @@ DataFolderWrites JournaledFiles::Writes() const {
     DataFolderWrites writes = wholeWrites_;
     writes += writer_.Writes();
     return writes;
+}
+
+std::uint64_t JournaledFiles::HeldImageBytes() const {
+    std::uint64_t held = 0;
+    for (const FileState& file : files_) {
+        held += file.committed.capacity() + file.stagedImage.capacity() + file.patchBytes.capacity();
+    }
+    return held;
 }
 
 std::uint64_t JournaledFiles::JournalSize() const {

@@ -92,9 +92,16 @@ class JournaledFiles {
     // Once a file has been read whole or written, its image in memory is what later reads give.
     platform::FileReadResult Read(std::string_view name, std::size_t largest);
 
-    // A buffer to build the file's next image in: it keeps the capacity of an earlier image, so that a save
-    // does not allocate (and fault in) a megabyte afresh.
-    std::string TakeBuffer(std::string_view name);
+    // What Read gives, without copying an image that is held in memory.
+    struct FileView {
+        platform::FileReadResult result;  // status, size and cause; its bytes only for a file that has no image
+        std::string_view image;           // the image in memory (inMemory)
+        bool inMemory = false;
+        // Valid until the file's next Write, WritePatches, Read or View.
+        std::string_view Bytes() const { return inMemory ? image : std::string_view(result.bytes); }
+    };
+    // Read, the bytes viewed where the image lies: for a load, which only copies them into its tables.
+    FileView View(std::string_view name, std::size_t largest);
 
     // The file's new image, written by the next Commit. failureLine is the maintenance log line should the
     // file itself fail to be written. False when the file's saves are refused (it, or the journal, cannot be
@@ -151,12 +158,16 @@ class JournaledFiles {
     std::uint64_t PatchedImages() const { return patchedImages_; }
     // The journal's length in use (its room in advance left out), 0 while there is none.
     std::uint64_t JournalSize() const;
+    // The memory the files' images take (the capacity of every image and patch buffer): between saves one
+    // copy of each file.
+    std::uint64_t HeldImageBytes() const;
 
   private:
     struct FileState {
         std::string name;
         std::size_t index = 0;  // in files_
-        // `committed` is the file as the data file and the journal hold it.
+        // `committed` is the file as the data file and the journal hold it; it is the one copy of the file kept
+        // between saves (stagedImage holds a whole new image only until its commit).
         bool resolved = false;
         bool present = false;
         std::string committed;
@@ -169,7 +180,6 @@ class JournaledFiles {
         std::uint32_t patchSize = 0;
         std::vector<ByteRange> patchRanges;
         std::string patchBytes;
-        std::string spare;  // a buffer for the next image
         std::string failureLine;
         // The journal in use has an identity entry in force for the file: its changes may follow.
         bool anchored = false;
@@ -209,7 +219,7 @@ class JournaledFiles {
     static void ApplyPatches(const FileState& file, std::string& image);
     FileState* FindState(std::string_view name);
     const FileState* FindState(std::string_view name) const;
-    platform::FileReadResult ImageOf(const FileState& file, std::size_t largest) const;
+    FileView ImageOf(const FileState& file, std::size_t largest) const;
     bool CommitToJournal();
     // Writes every file waiting (and every one the journal holds changes for) whole; with a journal in use,
     // then starts a new one. False when a file could not be written.

@@ -12,6 +12,7 @@
 #include "core/records/record_layout.h"
 #include "core/store/data_file_images.h"
 #include "core/store/data_files.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/files.h"
 
 namespace core {
@@ -74,11 +75,11 @@ void SetupExchange::WriteSetupExportWhenChanged() {
     WriteExport(std::move(bytes));
 }
 
-int SetupExchange::LoadSetupImport() { return Load(true); }
+SetupImportResult SetupExchange::LoadSetupImport() { return Load(YardLists::Clear); }
 
-int SetupExchange::LoadSetupImportAtStart() { return Load(false); }
+SetupImportResult SetupExchange::LoadSetupImportAtStart() { return Load(YardLists::Keep); }
 
-int SetupExchange::Load(bool clearYardLists) {
+SetupImportResult SetupExchange::Load(YardLists yardLists) {
     FunctionTrace trace(diagnostics_, "LoadSetupImport");
     const std::string path = folder_.PathOf(kSetupExportFileName);
     const platform::FileReadResult file = platform::ReadRegularFile(path, kSetupExchangeFileLargest);
@@ -123,15 +124,15 @@ int SetupExchange::Load(bool clearYardLists) {
     vehicles_.ClearRailCarTable();
     // The yard track lists name vehicles of the table just emptied; left as they are they would chain the
     // next vehicles stored in those slots into another yard's track.
-    if (clearYardLists) tracks_.ClearYardTrackLinks();
+    if (yardLists == YardLists::Clear) tracks_.ClearYardTrackLinks();
 
     SetupRecord setup = settings_.GetSetupRecord();
     setup.LastVehicleIndex = -1;
     settings_.UpdateSetupRecord(setup);
 
-    RailVehicleRecord shown = vehicles_.GetDisplayedVehicle();
+    RailVehicleRecord shown = vehicles_.Displayed().GetDisplayedVehicle();
     shown.inUse = 0;
-    vehicles_.SetDisplayedVehicle(shown, true);
+    vehicles_.Displayed().SetDisplayedVehicle(shown, true);
 
     const FtpSetupStatus status = settings_.FtpStatus().GetFTPSetupStatus(0);
     settings_.FtpStatus().UpdateFTPSetupStatus(0, status.errorFlags, 0);

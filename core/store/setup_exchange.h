@@ -7,16 +7,19 @@
 #include "core/queues/output_queue.h"
 #include "core/settings/settings.h"
 #include "core/store/journaled_files.h"
-#include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
 #include "platform/data_folder.h"
 
 namespace core {
 
+class RailVehicles;
+
 // Results of LoadSetupImport.
-inline constexpr int kSetupImportLoaded = 0;
-inline constexpr int kSetupImportNoFile = 1;
-inline constexpr int kSetupImportBadFile = 4;
+enum SetupImportResult : int {
+    kSetupImportLoaded = 0,
+    kSetupImportNoFile = 1,
+    kSetupImportBadFile = 4,
+};
 
 // The setup exchange with the PC: "importsetup.ads", written by the device after every save of the settings
 // file for the PC to collect, and "exportsetup.ads", placed by the PC and loaded (then deleted) by the
@@ -59,14 +62,15 @@ class SetupExchange {
     //
     // The load of a running program ("Load Setup File", the user field dialog's Cancel): the vehicles stay
     // emptied until the next start, so the yard lists that name them go too.
-    [[nodiscard]] int LoadSetupImport();
+    [[nodiscard]] SetupImportResult LoadSetupImport();
 
     // The load at start-up, before the vehicle file is read: as LoadSetupImport, except that the yard track
     // lists are kept, since the vehicles they name come back from the vehicle file read after it.
-    [[nodiscard]] int LoadSetupImportAtStart();
+    [[nodiscard]] SetupImportResult LoadSetupImportAtStart();
 
   private:
-    [[nodiscard]] int Load(bool clearYardLists);
+    enum class YardLists { Keep, Clear };
+    [[nodiscard]] SetupImportResult Load(YardLists yardLists);
     std::string ExportImage() const;
     void WriteExport(std::string bytes);
 

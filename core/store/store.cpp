@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 
 namespace core {
 
@@ -104,8 +105,8 @@ Store::~Store() {
     relay_.SetTarget(nullptr);
 }
 
-int Store::LoadSetupFromPc() {
-    const int result = exchange_->LoadSetupImport();
+SetupImportResult Store::LoadSetupFromPc() {
+    const SetupImportResult result = exchange_->LoadSetupImport();
     if (result == kSetupImportBadFile) dataFiles_->LoadOptionFile();
     return result;
 }
@@ -123,10 +124,10 @@ void Store::LoadAtStart() {
         hooks_->BuildTagFormatTable();
     }
     // Marked through the setter only when needed: the setter also switches the status screen.
-    if (vehicles_->GetDisplayedVehicle().inUse != 0) {
-        RailVehicleRecord shown = vehicles_->GetDisplayedVehicle();
+    if (vehicles_->Displayed().GetDisplayedVehicle().inUse != 0) {
+        RailVehicleRecord shown = vehicles_->Displayed().GetDisplayedVehicle();
         shown.inUse = 0;
-        vehicles_->SetDisplayedVehicle(shown, false);
+        vehicles_->Displayed().SetDisplayedVehicle(shown, false);
     }
     dataFiles_->LoadRailCarFile();
     dataFiles_->LoadSerialFile();

@@ -16,7 +16,6 @@
 #include "core/store/data_files.h"
 #include "core/store/journaled_files.h"
 #include "core/store/setup_exchange.h"
-#include "core/tables/rail_vehicles.h"
 #include "core/tables/serial_numbers.h"
 #include "core/tables/track_tables.h"
 #include "platform/clock.h"
@@ -26,6 +25,8 @@
 #include "platform/unit_id.h"
 
 namespace core {
+
+class RailVehicles;
 
 // The start-up steps that belong to the layers above the store; the program plugs them in. Called on the
 // user-interface thread from Store::LoadAtStart.
@@ -137,7 +138,7 @@ class Store {
     SetupExchange& GetSetupExchange() { return *exchange_; }
     // The PC's setup file loaded into the running program (SetupExchange::LoadSetupImport: the vehicles in
     // memory are emptied); after a bad file the settings file is read again. 0 loaded, 1 no file, 4 bad file.
-    [[nodiscard]] int LoadSetupFromPc();
+    [[nodiscard]] SetupImportResult LoadSetupFromPc();
 
   private:
     class Destinations;

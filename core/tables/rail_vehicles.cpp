@@ -1,7 +1,6 @@
 #include "core/tables/rail_vehicles.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstring>
 #include <string>
 
@@ -12,13 +11,6 @@
 namespace core {
 
 namespace {
-
-std::string Text(std::string_view fault, std::string_view operation) {
-    std::string text(fault);
-    text += " - ";
-    text += operation;
-    return text;
-}
 
 int ClampSpotCount(std::int32_t count) { return count < 0 ? 0 : (count > kSpotCount ? kSpotCount : count); }
 
@@ -31,9 +23,14 @@ RailVehicles::RailVehicles(Diagnostics& diagnostics, Settings& settings, TrackTa
       tracks_(tracks),
       storeFiles_(storeFiles),
       shell_(shell),
-      clock_(clock) {
-    pool_.fill(kFreeCommentByte);
-    InitRailCarRecord(displayed_);
+      clock_(clock),
+      lists_(diagnostics, tracks, records_),
+      displayed_(shell, FreshRecord()) {}
+
+RailVehicleRecord RailVehicles::FreshRecord() {
+    RailVehicleRecord record;
+    InitRailCarRecord(record);
+    return record;
 }
 
 void RailVehicles::InitRailCarRecord(RailVehicleRecord& record) {
@@ -61,71 +58,6 @@ void RailVehicles::InitRailCarRecord(RailVehicleRecord& record) {
     SetText(record.reserved4, "N");
     SetText(record.reserved5, "E");
     record.heading = -1;
-}
-
-// ---- links ----
-
-std::int32_t& RailVehicles::LinkOf(int index, Direction direction) {
-    return direction == Direction::Next ? records_.Mutable(index).nextOnTrack : records_.Mutable(index).prevOnTrack;
-}
-
-int RailVehicles::CheckedLink(int owner, Direction direction, std::string_view operation, int index1) {
-    std::int32_t& link = LinkOf(owner, direction);
-    if (link == -1 || InTable(link)) return link;
-    diagnostics_.DataTrap(Text("Car link out of range", operation), index1, link);
-    link = -1;
-    return -1;
-}
-
-template <typename Visit>
-int RailVehicles::WalkTrackList(int first, Direction direction, std::string_view operation, int index1, Visit&& visit) {
-    std::bitset<kRailVehicleCount> passed;
-    int current = first;
-    int last = -1;
-    // Each vehicle is visited at most once, so the walk ends within the table size.
-    while (InTable(current) && !passed.test(current)) {
-        passed.set(current);
-        last = current;
-        if (!visit(current)) break;
-        const int next = CheckedLink(current, direction, operation, index1);
-        if (next == current) {
-            diagnostics_.DataTrap(Text(direction == Direction::Next ? "The next car is the same as this car"
-                                                                    : "The previous car is the same as this car",
-                                       operation),
-                                  index1, current);
-            LinkOf(current, direction) = -1;
-            break;
-        }
-        if (next != -1 && passed.test(next)) {
-            diagnostics_.DataTrap(Text("Track list loops back to an earlier car", operation), index1, current);
-            LinkOf(current, direction) = -1;
-            break;
-        }
-        current = next;
-    }
-    return last;
-}
-
-TrackStatusRecord RailVehicles::GetStatus(const StatusRef& ref) const {
-    return ref.yard == -1 ? tracks_.GetTrackStatus(ref.track) : tracks_.GetYardTrackStatus(ref.yard, ref.track);
-}
-
-void RailVehicles::PutStatus(const StatusRef& ref, const TrackStatusRecord& status) {
-    if (ref.yard == -1) {
-        tracks_.UpdateTrackStatus(ref.track, status, false);
-    } else {
-        tracks_.UpdateYardTrackStatus(ref.yard, ref.track, status, false);
-    }
-}
-
-int RailVehicles::CheckedStatusEnd(const StatusRef& ref, bool first, std::string_view operation) {
-    TrackStatusRecord status = GetStatus(ref);
-    std::int32_t& end = first ? status.firstVehicle : status.lastVehicle;
-    if (end == -1 || InTable(end)) return end;
-    diagnostics_.DataTrap(Text("Car link out of range", operation), ref.track, end);
-    end = -1;
-    PutStatus(ref, status);
-    return -1;
 }
 
 int RailVehicles::LastVehicleIndex() const { return settings_.GetSetupRecord().LastVehicleIndex; }
@@ -193,7 +125,8 @@ int RailVehicles::AddRailCarData(const RailVehicleRecord& record, bool assignToT
             if (records_[i].recordTime < records_[oldest].recordTime) oldest = i;
         }
         diagnostics_.DataTrap("Rail car table full - AddRailCarData", oldest, 0);
-        DetachEverywhere(oldest);
+        const int before = lists_.DetachEverywhere(oldest);
+        if (LastVehicleIndex() == oldest) SetLastVehicleIndex(before);
         (void)DeleteCarComments(oldest);  // its result only tells whether there were any
         records_.Mutable(oldest).inUse = 0;
         slot = oldest;
@@ -243,58 +176,19 @@ void RailVehicles::UpdateLastTrackData(int index) {
     const int t = tracks_.FindTrackIndex(track);
     if (t == -1) return;
     const StatusRef ref{-1, t};
-    (void)CheckedStatusEnd(ref, true, "UpdateLastTrackData");  // checked and mended; the first is not needed
-    const int last = CheckedStatusEnd(ref, false, "UpdateLastTrackData");
+    (void)lists_.CheckedStatusEnd(ref, true, "UpdateLastTrackData");  // checked and mended; the first is not needed
+    const int last = lists_.CheckedStatusEnd(ref, false, "UpdateLastTrackData");
     if (last != index) {  // a vehicle already last stays where it is rather than linking to itself
         r.prevOnTrack = last;
         if (last != -1) records_.Mutable(last).nextOnTrack = index;
     }
     r.nextOnTrack = -1;
-    TrackStatusRecord status = GetStatus(ref);
+    TrackStatusRecord status = lists_.GetStatus(ref);
     status.lastVehicle = index;
     if (status.firstVehicle == -1) status.firstVehicle = index;
-    PutStatus(ref, status);
+    lists_.PutStatus(ref, status);
     PushHistory(r, track);
     storeFiles_.SaveRailCarFile();
-}
-
-bool RailVehicles::UnlinkFromTrack(int index, const RailVehicleRecord& r, const StatusRef* ref,
-                                   std::string_view operation, std::string_view firstFault, std::string_view lastFault,
-                                   bool stopOnFault) {
-    auto sane = [&](std::int32_t link) {
-        if (link == -1) return -1;
-        if (InTable(link) && link != index) return static_cast<int>(link);
-        diagnostics_.DataTrap(Text("Car link out of range", operation), index, link);
-        return -1;
-    };
-    const int prev = sane(r.prevOnTrack);
-    const int next = sane(r.nextOnTrack);
-    const bool onTrack = r.track[0] != '\0';
-    TrackStatusRecord status{};
-    if (ref) status = GetStatus(*ref);
-
-    if (prev == -1) {
-        if (ref && onTrack) {
-            if (status.firstVehicle != index) {
-                diagnostics_.DataTrap(firstFault, index, status.firstVehicle);
-                if (stopOnFault) return false;
-            }
-            status.firstVehicle = next;
-        }
-    } else {
-        records_.Mutable(prev).nextOnTrack = next;
-    }
-    if (next != -1) {
-        records_.Mutable(next).prevOnTrack = prev;
-    } else if (ref && onTrack) {
-        if (status.lastVehicle != index) {
-            diagnostics_.DataTrap(lastFault, index, status.lastVehicle);
-            if (stopOnFault) return false;
-        }
-        status.lastVehicle = prev;
-    }
-    if (ref) PutStatus(*ref, status);
-    return true;
 }
 
 int RailVehicles::DeleteRailCarData(int index, bool deleteComments) {
@@ -318,13 +212,12 @@ int RailVehicles::DeleteRailCarData(int index, bool deleteComments) {
 
     if (index == LastVehicleIndex()) SetLastVehicleIndex(prevAdded);
 
-    if (displayed_.ownIndex == index) {
+    if (RailVehicleRecord shown = displayed_.GetDisplayedVehicle(); shown.ownIndex == index) {
         if (prevAdded != -1) {
-            SetDisplayedVehicle(records_[prevAdded], true);
+            displayed_.SetDisplayedVehicle(records_[prevAdded], true);
         } else {
-            RailVehicleRecord shown = displayed_;
             shown.inUse = 0;
-            SetDisplayedVehicle(shown, true);
+            displayed_.SetDisplayedVehicle(shown, true);
         }
     }
 
@@ -358,9 +251,9 @@ int RailVehicles::DeleteRailCarData(int index, bool deleteComments) {
             found = ref.track != -1;
         }
     }
-    const bool unlinked = UnlinkFromTrack(index, r, found ? &ref : nullptr, "DeleteRailCarData",
-                                          "First car in track not correct - DeleteRailCarData",
-                                          "Last car in track not correct - DeleteRailCarData", true);
+    const bool unlinked = lists_.UnlinkFromTrack(index, r, found ? &ref : nullptr, "DeleteRailCarData",
+                                                 "First car in track not correct - DeleteRailCarData",
+                                                 "Last car in track not correct - DeleteRailCarData", true);
     if (!unlinked) {
         storeFiles_.SaveRailCarFile();  // the read-order changes made above are kept
         return 1;
@@ -386,9 +279,9 @@ void RailVehicles::DeleteRailCarFromTrack(int index) {
     StatusRef ref;
     ref.track = tracks_.FindTrackIndex(TextOf(r.track));
     // A damaged list is reported by the unlink; the vehicle leaves its track all the same.
-    (void)UnlinkFromTrack(index, r, ref.track != -1 ? &ref : nullptr, "DeleteRailCarFromTrack",
-                          "First car in track not correct - DeleteRailCarFromTrack",
-                          "Last car in track not correct - DeleteRailCarData", false);
+    (void)lists_.UnlinkFromTrack(index, r, ref.track != -1 ? &ref : nullptr, "DeleteRailCarFromTrack",
+                                 "First car in track not correct - DeleteRailCarFromTrack",
+                                 "Last car in track not correct - DeleteRailCarData", false);
     std::memset(r.track, 0, sizeof r.track);
     r.prevOnTrack = -1;
     r.nextOnTrack = -1;
@@ -402,8 +295,8 @@ void RailVehicles::MoveToPhantomTrack(int index) {
     }
     const TrackRecord phantom = tracks_.GetTrackData(kPhantomTrack);
     const StatusRef ref{-1, kPhantomTrack};
-    (void)CheckedStatusEnd(ref, true, "MoveToPhantomTrack");  // checked and mended; the first is not needed
-    const int last = CheckedStatusEnd(ref, false, "MoveToPhantomTrack");
+    (void)lists_.CheckedStatusEnd(ref, true, "MoveToPhantomTrack");  // checked and mended; the first is not needed
+    const int last = lists_.CheckedStatusEnd(ref, false, "MoveToPhantomTrack");
 
     RailVehicleRecord r = records_[index];
     if (last != index) r.prevOnTrack = last;  // never a link to itself
@@ -412,14 +305,12 @@ void RailVehicles::MoveToPhantomTrack(int index) {
     r.orientation = phantom.orientation;
     if (last != -1 && last != index) records_.Mutable(last).nextOnTrack = index;
 
-    TrackStatusRecord status = GetStatus(ref);
+    TrackStatusRecord status = lists_.GetStatus(ref);
     if (status.firstVehicle == -1) status.firstVehicle = index;
     status.lastVehicle = index;
-    PutStatus(ref, status);
+    lists_.PutStatus(ref, status);
 
-    if (displayed_.inUse == 1 && displayed_.ownIndex == index) {
-        SetText(displayed_.track, std::string(TextOf(phantom.name)).c_str());
-    }
+    displayed_.RenameTrack(index, TextOf(phantom.name));
     UpdateRailCarData(index, r);
 }
 
@@ -433,21 +324,21 @@ void RailVehicles::DeleteAllCarsOnTrack(int track) {
     // Every delete that succeeds frees one record, so a list that does not shrink ends in a refused delete
     // within the table size; the bound is a second guard.
     for (int round = 0; round <= kRailVehicleCount; ++round) {
-        const int first = CheckedStatusEnd(ref, true, "DeleteAllCarsOnTrack");
+        const int first = lists_.CheckedStatusEnd(ref, true, "DeleteAllCarsOnTrack");
         if (first == -1) {
-            TrackStatusRecord status = GetStatus(ref);
+            TrackStatusRecord status = lists_.GetStatus(ref);
             if (status.lastVehicle != -1) {  // an empty list has no last vehicle either
                 status.lastVehicle = -1;
-                tracks_.UpdateTrackStatus(track, status, true);
+                tracks_.UpdateTrackStatus(track, status, Saving::Now);
             }
             return;
         }
         if (DeleteRailCarData(first, true) != 0) break;
     }
-    TrackStatusRecord status = GetStatus(ref);
+    TrackStatusRecord status = lists_.GetStatus(ref);
     status.firstVehicle = -1;
     status.lastVehicle = -1;
-    tracks_.UpdateTrackStatus(track, status, true);
+    tracks_.UpdateTrackStatus(track, status, Saving::Now);
     diagnostics_.DataTrap("Database error - DeleteRailCarFromTrack", track, 0);
 }
 
@@ -459,16 +350,15 @@ void RailVehicles::RenameTrackOfVehicles(int track, std::string_view name) {
     const std::string text(name);
     const StatusRef ref{-1, track};
     bool changed = false;
-    (void)WalkTrackList(CheckedStatusEnd(ref, true, "RenameTrackOfVehicles"), Direction::Next, "RenameTrackOfVehicles",
-                        track, [&](int index) {
-                            RailVehicleRecord& r = records_.Mutable(index);
-                            if (displayed_.inUse == 1 && displayed_.ownIndex == index) {
-                                SetText(displayed_.track, text.c_str());
-                            }
-                            SetText(r.track, text.c_str());
-                            changed = true;
-                            return true;
-                        });
+    // Only the visits matter here; the last vehicle walked to is not needed.
+    (void)lists_.WalkTrackList(lists_.CheckedStatusEnd(ref, true, "RenameTrackOfVehicles"), Direction::Next,
+                               "RenameTrackOfVehicles", track, [&](int index) {
+                                   RailVehicleRecord& r = records_.Mutable(index);
+                                   displayed_.RenameTrack(index, text);
+                                   SetText(r.track, text.c_str());
+                                   changed = true;
+                                   return true;
+                               });
     if (changed) storeFiles_.SaveRailCarFile();
 }
 
@@ -480,46 +370,8 @@ void RailVehicles::RenameYardOfVehicles(std::string_view from, std::string_view 
         SetText(records_.Mutable(i).yard, text.c_str());
         changed = true;
     }
-    if (displayed_.inUse == 1 && EqualIgnoringCase(TextOf(displayed_.yard), from))
-        SetText(displayed_.yard, text.c_str());
+    displayed_.RenameYard(from, text);
     if (changed) storeFiles_.SaveRailCarFile();
-}
-
-void RailVehicles::DetachEverywhere(int index) {
-    const RailVehicleRecord r = records_[index];
-    auto sane = [index](std::int32_t link) { return (InTable(link) && link != index) ? link : -1; };
-    // The neighbours are taken from the records that link to the vehicle where there are such, since the
-    // vehicle's own links are the ones found wrong.
-    int prevOn = -1, nextOn = -1, prevAdded = -1, nextAdded = -1;
-    for (int j = 0; j < kRailVehicleCount; ++j) {
-        if (j == index || records_[j].inUse != 1) continue;
-        if (prevOn == -1 && records_[j].nextOnTrack == index) prevOn = j;
-        if (nextOn == -1 && records_[j].prevOnTrack == index) nextOn = j;
-        if (prevAdded == -1 && records_[j].nextAdded == index) prevAdded = j;
-        if (nextAdded == -1 && records_[j].prevAdded == index) nextAdded = j;
-    }
-    if (prevOn == -1) prevOn = sane(r.prevOnTrack);
-    if (nextOn == -1) nextOn = sane(r.nextOnTrack);
-    if (prevAdded == -1) prevAdded = sane(r.prevAdded);
-    if (nextAdded == -1) nextAdded = sane(r.nextAdded);
-    auto other = [](int link, int j) { return link == j ? -1 : link; };
-    for (int j = 0; j < kRailVehicleCount; ++j) {
-        if (j == index) continue;
-        RailVehicleRecord& v = records_.Mutable(j);
-        if (v.nextOnTrack == index) v.nextOnTrack = other(nextOn, j);
-        if (v.prevOnTrack == index) v.prevOnTrack = other(prevOn, j);
-        if (v.nextAdded == index) v.nextAdded = other(nextAdded, j);
-        if (v.prevAdded == index) v.prevAdded = other(prevAdded, j);
-    }
-    auto fixStatuses = [&](std::span<TrackStatusRecord, kTrackCount> statuses) {
-        for (TrackStatusRecord& s : statuses) {
-            if (s.firstVehicle == index) s.firstVehicle = nextOn;
-            if (s.lastVehicle == index) s.lastVehicle = prevOn;
-        }
-    };
-    fixStatuses(tracks_.TrackStatusTable());
-    for (int y = 0; y < kYardCount; ++y) fixStatuses(tracks_.YardTrackStatusTable(y));
-    if (LastVehicleIndex() == index) SetLastVehicleIndex(prevAdded);
 }
 
 // ---- walks ----
@@ -533,10 +385,10 @@ int RailVehicles::GetTrackCarCount(int track) {
         diagnostics_.DataTrap("Trying to get rail car count on unused track - GetTrackCarCount", track, 0);
         return 0;
     }
-    const int first = CheckedStatusEnd(StatusRef{-1, track}, true, "GetTrackCarCount");
+    const int first = lists_.CheckedStatusEnd(StatusRef{-1, track}, true, "GetTrackCarCount");
     int count = 0;
     int selfLinked = -1;
-    WalkTrackList(first, Direction::Next, "GetTrackCarCount", track, [&](int i) {
+    lists_.WalkTrackList(first, Direction::Next, "GetTrackCarCount", track, [&](int i) {
         ++count;
         if (records_[i].nextOnTrack == i) selfLinked = i;
         return true;
@@ -557,13 +409,13 @@ int RailVehicles::CalculatePositionOnTrack(int index) {
     }
     if (records_[index].track[0] == '\0') return 1;
     int before = -1;
-    const int head = WalkTrackList(index, Direction::Prev, "CalculatePositionOnTrack", index, [&](int) {
+    const int head = lists_.WalkTrackList(index, Direction::Prev, "CalculatePositionOnTrack", index, [&](int) {
         ++before;
         return true;
     });
     int position = 0;
     bool reached = false;
-    WalkTrackList(head, Direction::Next, "CalculatePositionOnTrack", index, [&](int i) {
+    lists_.WalkTrackList(head, Direction::Next, "CalculatePositionOnTrack", index, [&](int i) {
         ++position;
         reached = i == index;
         return !reached;
@@ -584,8 +436,8 @@ int RailVehicles::NextSpotIndex(std::string_view trackName, int orientation) {
         ((orientation == kSouthNorth || orientation == kEastWest) && spots.numbering == kSpotsFromSouthEast);
     // 64-bit so that a damaged spot value cannot overflow.
     std::int64_t current = upward ? 0 : n - 1;
-    const int first = CheckedStatusEnd(StatusRef{-1, track}, true, "NextSpotIndex");
-    WalkTrackList(first, Direction::Next, "NextSpotIndex", track, [&](int i) {
+    const int first = lists_.CheckedStatusEnd(StatusRef{-1, track}, true, "NextSpotIndex");
+    lists_.WalkTrackList(first, Direction::Next, "NextSpotIndex", track, [&](int i) {
         const std::int64_t spot = records_[i].spot;
         if (upward && spot >= current) current = spot + 1;
         if (!upward && spot <= current) current = spot - 1;
@@ -616,9 +468,7 @@ std::string RailVehicles::GetCarComments(int index) const {
         diagnostics_.DataTrap("Comments offset error - GetCarComments", index, offset);
         return {};
     }
-    std::string text;
-    for (int i = offset; i < kCommentsPoolSize && pool_[i] != 0; ++i) text += static_cast<char>(pool_[i]);
-    return text;
+    return pool_.TextAt(offset);
 }
 
 int RailVehicles::SetCarComments(int index, std::string_view text) {
@@ -626,28 +476,9 @@ int RailVehicles::SetCarComments(int index, std::string_view text) {
         diagnostics_.DataTrap("Rail car index error - DeleteCarComments", index, 0);
         return 0;
     }
-    if (const std::size_t end = text.find('\0'); end != std::string_view::npos) text = text.substr(0, end);
-    // The text, its terminator and one free byte behind them.
-    const std::size_t needed = text.size() + 2;
-    if (needed > static_cast<std::size_t>(kCommentsPoolSize)) return 0;
-    std::size_t run = 0;
-    int start = -1;
-    for (int i = 0; i < kCommentsPoolSize; ++i) {
-        run = pool_[i] == kFreeCommentByte ? run + 1 : 0;
-        if (run == needed) {
-            start = i + 1 - static_cast<int>(needed);
-            break;
-        }
-    }
+    const int start = pool_.Store(text);
     if (start == -1) return 0;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const auto c = static_cast<std::uint8_t>(text[k]);
-        // 0xFF marks a free byte: a stored 0xFF would let the next comment overwrite this one.
-        pool_[start + k] = c == kFreeCommentByte ? static_cast<std::uint8_t>('?') : c;
-    }
-    pool_[start + text.size()] = 0;
     records_.Mutable(index).comments = start;
-    poolUsed_ = std::max(poolUsed_, start + static_cast<int>(text.size()) + 1);
     return 1;
 }
 
@@ -659,11 +490,7 @@ int RailVehicles::DeleteCarComments(int index) {
     std::int32_t& offset = records_.Mutable(index).comments;
     if (offset == -1) return 0;
     if (offset >= 0 && offset < kCommentsPoolSize) {
-        for (int i = offset; i < kCommentsPoolSize; ++i) {
-            const bool terminator = pool_[i] == 0;
-            pool_[i] = kFreeCommentByte;
-            if (terminator) break;
-        }
+        pool_.Free(offset);
     } else {
         diagnostics_.DataTrap("Comments offset error - DeleteCarComments", index, offset);
     }
@@ -681,34 +508,16 @@ int RailVehicles::ReplaceCarComments(int index, std::string_view text) {
     (void)DeleteCarComments(index);  // its result only says whether there were any
     if (text.empty() || SetCarComments(index, text) == 1) return 1;
     // No room: the old bytes go back where they were (their room was freed above and nothing took it), so
-    // that a full pool never loses comments. A new allocation of them could fail: it needs one free byte more.
-    const std::size_t end = static_cast<std::size_t>(oldOffset) + old.size();
-    if (!old.empty() && oldOffset >= 0 && end <= pool_.size()) {
-        std::copy(old.begin(), old.end(), pool_.begin() + oldOffset);
-        if (end < pool_.size()) pool_[end] = 0;  // a damaged text that ran to the pool's end had none
-        records_.Mutable(index).comments = oldOffset;
-    }
+    // that a full pool never loses comments.
+    if (pool_.PutBack(oldOffset, old)) records_.Mutable(index).comments = oldOffset;
     return 0;
 }
 
 void RailVehicles::ClearRailCarTable() {
     for (RailVehicleRecord& r : records_.MutableAll()) r.inUse = 0;
-    pool_.fill(kFreeCommentByte);
-    poolUsed_ = 0;
+    pool_.Clear();
     slotsUsed_ = -1;
 }
-
-void RailVehicles::SetDisplayedVehicle(const RailVehicleRecord& record, bool repaint) {
-    displayed_ = record;
-    const int screen = shell_.CurrentScreen();
-    if (screen != platform::kTagScreen && screen != platform::kTagFieldsScreen &&
-        screen != platform::kLocoDynamicScreen) {
-        shell_.SetCurrentScreen(platform::kTagScreen);
-    }
-    if (repaint) shell_.Repaint();
-}
-
-void RailVehicles::SetCommentsPoolUsedLength(int length) { poolUsed_ = std::clamp(length, 0, kCommentsPoolSize); }
 
 void RailVehicles::SetRailCarSlotsUsed(int slots) { slotsUsed_ = std::clamp(slots, -1, kRailVehicleCount); }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,20 +13,23 @@
 #include "core/saves/store_files.h"
 #include "core/settings/settings.h"
 #include "core/tables/change_tracked_table.h"
+#include "core/tables/comments_pool.h"
+#include "core/tables/displayed_vehicle.h"
 #include "core/tables/track_tables.h"
+#include "core/tables/vehicle_track_lists.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 
 namespace core {
 
-// The rail vehicle table of 2000 records with its read-order list and the track lists, the comments pool,
-// the displayed vehicle and the last vehicle id.
+// The rail vehicle table of 2000 records with its read-order list and the track lists, the vehicles'
+// comments and the last vehicle id. Its parts: the walks and repairs of the track lists
+// (VehicleTrackLists), the comments pool (CarCommentsPool) and the displayed vehicle (DisplayedVehicle),
+// which a delete, a move or a rename here keeps in step.
 //
 // All operations are for the user-interface thread; the table has no lock. Records pass by value. A bad
 // index is reported through DataTrap and the operation goes on with a harmless substitute. Links are table
-// indexes (-1 = none) and may come from a damaged file: every walk along a list is bounded by the table
-// size, and a link that leaves the table, points back to its own vehicle or to a vehicle already passed is
-// reported through DataTrap and cut (set to -1), so no walk indexes outside the table or runs forever.
+// indexes (-1 = none) and may come from a damaged file: VehicleTrackLists says how a walk stays bounded.
 //
 // The object is large (about 2 MB): the program holds it on the heap. Everything referenced must outlive it.
 class RailVehicles {
@@ -99,10 +101,8 @@ class RailVehicles {
     void ClearRailCarTable();
     int GetRailCarSlotsUsed() const { return slotsUsed_; }
 
-    RailVehicleRecord GetDisplayedVehicle() const { return displayed_; }
-    // Shows the record on the main screen (the vehicle screens are kept; any other becomes screen 1).
-    void SetDisplayedVehicle(const RailVehicleRecord& record, bool repaint);
-    // Marks the displayed vehicle not in use without touching the screen (the start-up sequence).
+    DisplayedVehicle& Displayed() { return displayed_; }
+    const DisplayedVehicle& Displayed() const { return displayed_; }
 
     // The raw data of the last tag, the tag handlers' repeat reference. Emptied here only when the newest
     // vehicle of the read order is deleted.
@@ -131,43 +131,21 @@ class RailVehicles {
     SearchCache* GetSearchCache() const { return searchCache_.get(); }
     void SetSearchCache(std::unique_ptr<SearchCache> cache) const { searchCache_ = std::move(cache); }
 
-    std::span<std::uint8_t, kCommentsPoolSize> CommentsPool() { return pool_; }
-    std::span<const std::uint8_t, kCommentsPoolSize> CommentsPool() const { return pool_; }
+    std::span<std::uint8_t, kCommentsPoolSize> CommentsPool() { return pool_.Bytes(); }
+    std::span<const std::uint8_t, kCommentsPoolSize> CommentsPool() const { return pool_.Bytes(); }
     // One more than the highest pool byte ever used; clamped to 0-50000 when set.
-    int CommentsPoolUsedLength() const { return poolUsed_; }
-    void SetCommentsPoolUsedLength(int length);
+    int CommentsPoolUsedLength() const { return pool_.UsedLength(); }
+    void SetCommentsPoolUsedLength(int length) { pool_.SetUsedLength(length); }
     // Clamped to -1..2000 when set (the file's vehicle count).
     void SetRailCarSlotsUsed(int slots);
 
   private:
-    enum class Direction { Next, Prev };
-    struct StatusRef {
-        int yard = -1;  // -1 = the working track table
-        int track = -1;
-    };
+    using Direction = VehicleTrackLists::Direction;
+    using StatusRef = VehicleTrackLists::StatusRef;
 
-    static bool InTable(int index) { return index >= 0 && index < kRailVehicleCount; }
-    std::int32_t& LinkOf(int index, Direction direction);
-    // A link read from the table: -1 and in range pass; any other is reported, cut in the record and given
-    // as -1.
-    int CheckedLink(int owner, Direction direction, std::string_view operation, int index1);
-    // Walks a track list from `first` along the direction, calling visit(index) for each vehicle, bounded by
-    // the table size. Cuts and reports links that leave the table, point back to their own vehicle or to a
-    // vehicle already passed. Returns the last vehicle visited (-1 when none).
-    template <typename Visit>
-    int WalkTrackList(int first, Direction direction, std::string_view operation, int index1, Visit&& visit);
-    // A status's first or last vehicle: -1 and in range pass; any other is reported, repaired and given as -1.
-    int CheckedStatusEnd(const StatusRef& ref, bool first, std::string_view operation);
-    TrackStatusRecord GetStatus(const StatusRef& ref) const;
-    void PutStatus(const StatusRef& ref, const TrackStatusRecord& status);
-    // Unlinks a vehicle from the list of the status; false when the status's first or last is not the vehicle
-    // where the vehicle's links say it should be (reported with the texts given).
-    bool UnlinkFromTrack(int index, const RailVehicleRecord& r, const StatusRef* ref, std::string_view operation,
-                         std::string_view firstFault, std::string_view lastFault, bool stopOnFault);
+    static bool InTable(int index) { return VehicleTrackLists::InTable(index); }
+    static RailVehicleRecord FreshRecord();
     void PushHistory(RailVehicleRecord& record, std::string_view track);
-    // Frees a record whose delete failed, so that a full table can still take a new vehicle: every link and
-    // status end that names it is moved past it.
-    void DetachEverywhere(int index);
     int LastVehicleIndex() const;
     void SetLastVehicleIndex(int index);
 
@@ -180,11 +158,11 @@ class RailVehicles {
 
     NewVehicleHook newVehicleHook_;
 
-    ChangeTrackedTable<RailVehicleRecord, kRailVehicleCount> records_;
-    std::array<std::uint8_t, kCommentsPoolSize> pool_{};
-    int poolUsed_ = 0;
+    VehicleTable records_;
+    VehicleTrackLists lists_;
+    CarCommentsPool pool_;
     int slotsUsed_ = -1;
-    RailVehicleRecord displayed_{};
+    DisplayedVehicle displayed_;
     VehicleIdBytes lastVehicleId_{};
     mutable std::unique_ptr<SearchCache> searchCache_;
 };

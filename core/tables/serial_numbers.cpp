@@ -1,4 +1,5 @@
 #include "core/tables/serial_numbers.h"
+#include "core/tables/rail_vehicles.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,9 +8,10 @@
 #include "core/records/record_layout.h"
 #include "core/records/serial_file_records.h"
 #include "core/saves/store_files.h"
-#include "core/tables/rail_vehicles.h"
 
 namespace core {
+
+class RailVehicles;
 
 inline constexpr int kSerialSlots = 40;
 inline constexpr std::size_t kSerialNumberSize = 21;  // up to 20 characters and a zero

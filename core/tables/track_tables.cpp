@@ -144,13 +144,13 @@ TrackRecord TrackTables::GetTrackData(int index) const {
     return tracks_[index];
 }
 
-void TrackTables::UpdateTrackData(int index, const TrackRecord& record, bool save) {
+void TrackTables::UpdateTrackData(int index, const TrackRecord& record, Saving saving) {
     if (!InRange(index, kTrackCount)) {
         diagnostics_.DataTrap("Message index error - UpdateTrackData", index, 0);
         return;
     }
     tracks_[index] = record;
-    if (save) storeFiles_.SaveOptionFile();
+    if (saving == Saving::Now) storeFiles_.SaveOptionFile();
 }
 
 int TrackTables::AddTrackData(const TrackRecord& track, const TrackStatusRecord& status) {
@@ -182,13 +182,13 @@ TrackStatusRecord TrackTables::GetTrackStatus(int index) const {
     return statuses_[index];
 }
 
-void TrackTables::UpdateTrackStatus(int index, const TrackStatusRecord& record, bool save) {
+void TrackTables::UpdateTrackStatus(int index, const TrackStatusRecord& record, Saving saving) {
     if (!InRange(index, kTrackCount)) {
         diagnostics_.DataTrap("Message index error - UpdateTrackStatus", index, 0);
         return;
     }
     statuses_[index] = record;
-    if (save) storeFiles_.SaveRailCarFile();
+    if (saving == Saving::Now) storeFiles_.SaveRailCarFile();
 }
 
 TrackRecord TrackTables::GetAllTracksData() const { return allTracks_; }
@@ -254,13 +254,13 @@ YardRecord TrackTables::GetYardData(int index) const {
     return yards_[index];
 }
 
-void TrackTables::UpdateYardData(int index, const YardRecord& record, bool save) {
+void TrackTables::UpdateYardData(int index, const YardRecord& record, Saving saving) {
     if (!InRange(index, kYardCount)) {
         diagnostics_.DataTrap("Message index error - UpdateYardData", index, 0);
         return;
     }
     yards_[index] = record;
-    if (save) storeFiles_.SaveYardFiles();
+    if (saving == Saving::Now) storeFiles_.SaveYardFiles();
 }
 
 int TrackTables::AddYardData(const YardRecord& record) {
@@ -298,7 +298,7 @@ int TrackTables::FindYardTrackData(int yard, std::string_view name) const {
     return -1;
 }
 
-void TrackTables::UpdateYardTrackData(int yard, int track, const TrackRecord& record, bool save) {
+void TrackTables::UpdateYardTrackData(int yard, int track, const TrackRecord& record, Saving saving) {
     if (!InRange(yard, kYardCount)) {
         diagnostics_.DataTrap("Message yard index error - UpdateYardTrackData", yard, track);
         return;
@@ -308,7 +308,7 @@ void TrackTables::UpdateYardTrackData(int yard, int track, const TrackRecord& re
         return;
     }
     yardTracks_[yard][track] = record;
-    if (save) storeFiles_.SaveYardFiles();
+    if (saving == Saving::Now) storeFiles_.SaveYardFiles();
 }
 
 TrackRecord TrackTables::GetYardTrackData(int yard, int track) const {
@@ -335,7 +335,7 @@ TrackStatusRecord TrackTables::GetYardTrackStatus(int yard, int track) const {
     return yardStatuses_[yard][track];
 }
 
-void TrackTables::UpdateYardTrackStatus(int yard, int track, const TrackStatusRecord& record, bool save) {
+void TrackTables::UpdateYardTrackStatus(int yard, int track, const TrackStatusRecord& record, Saving saving) {
     if (!InRange(yard, kYardCount)) {
         diagnostics_.DataTrap("Message yard index error - UpdateYardTrackStatus", yard, track);
         return;
@@ -345,7 +345,7 @@ void TrackTables::UpdateYardTrackStatus(int yard, int track, const TrackStatusRe
         return;
     }
     yardStatuses_[yard][track] = record;
-    if (save) storeFiles_.SaveYardFiles();
+    if (saving == Saving::Now) storeFiles_.SaveYardFiles();
 }
 
 int TrackTables::SelectYard(int yard) {

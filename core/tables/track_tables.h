@@ -13,6 +13,10 @@
 
 namespace core {
 
+// Whether an update writes its data file at once, or leaves the save to the caller (who saves once after
+// several updates, or whose save batch writes it at the end of the tick).
+enum class Saving { Later, Now };
+
 // The track, track status, All Tracks, spot and yard tables, with the yard swapping that puts the current
 // yard's tracks into the working track and status tables.
 //
@@ -50,8 +54,8 @@ class TrackTables final : public SettingsTrackHooks {
     // ---- tracks ----
 
     TrackRecord GetTrackData(int index) const;
-    // save: also writes "option.ads".
-    void UpdateTrackData(int index, const TrackRecord& record, bool save);
+    // Saving::Now also writes "option.ads".
+    void UpdateTrackData(int index, const TrackRecord& record, Saving saving);
     // The in-use track of that name (the existing one is left unchanged), or the lowest free index where
     // both records are stored with the track marked in use; -1 when all 100 are in use (nothing stored).
     // The caller saves the option and vehicle files.
@@ -60,8 +64,8 @@ class TrackTables final : public SettingsTrackHooks {
     int FindTrackIndex(std::string_view name) const;
 
     TrackStatusRecord GetTrackStatus(int index) const;
-    // save: also writes "railcar.ads".
-    void UpdateTrackStatus(int index, const TrackStatusRecord& record, bool save);
+    // Saving::Now also writes "railcar.ads".
+    void UpdateTrackStatus(int index, const TrackStatusRecord& record, Saving saving);
 
     TrackRecord GetAllTracksData() const;
     void UpdateAllTracksData(const TrackRecord& record);  // writes "option.ads"
@@ -79,8 +83,8 @@ class TrackTables final : public SettingsTrackHooks {
     // ---- yards ----
 
     YardRecord GetYardData(int index) const;
-    // save: also writes "yardtrk.ads" and "yardstatus.ads".
-    void UpdateYardData(int index, const YardRecord& record, bool save);
+    // Saving::Now also writes "yardtrk.ads" and "yardstatus.ads".
+    void UpdateYardData(int index, const YardRecord& record, Saving saving);
     // As AddTrackData, on the yard table (names compared exactly here); -1 when all 40 are in use.
     int AddYardData(const YardRecord& record);
     // The in-use yard of that name, case ignored; -1 if none.
@@ -88,11 +92,11 @@ class TrackTables final : public SettingsTrackHooks {
     // The in-use track of yard `yard` with exactly that name, -1 if none.
     int FindYardTrackData(int yard, std::string_view name) const;
     // save: also writes the yard files.
-    void UpdateYardTrackData(int yard, int track, const TrackRecord& record, bool save);
+    void UpdateYardTrackData(int yard, int track, const TrackRecord& record, Saving saving);
     // A yard's stored track and track status (for the vehicles of yards other than the current one).
     TrackRecord GetYardTrackData(int yard, int track) const;
     TrackStatusRecord GetYardTrackStatus(int yard, int track) const;
-    void UpdateYardTrackStatus(int yard, int track, const TrackStatusRecord& record, bool save);
+    void UpdateYardTrackStatus(int yard, int track, const TrackStatusRecord& record, Saving saving);
 
     // Makes yard y current: -1 gives -1; the yard already current gives y and changes nothing. Otherwise the
     // current yard's tracks are stored, y's loaded, CurrentYard set and the option and vehicle files

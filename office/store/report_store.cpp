@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include "office/parse/report_file_name.h"
 #include "office/parse/report_parser.h"
 
 namespace office {
@@ -87,6 +88,16 @@ std::string Sha256Hex(std::string_view bytes) {
     return hex;
 }
 
+std::string ContentHash(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        text += bytes[i];
+    }
+    return Sha256Hex(text);
+}
+
 std::string ReportStore::TextForDatabase(std::string_view text) {
     std::string utf8;
     utf8.reserve(text.size());
@@ -112,7 +123,13 @@ std::vector<ReceiveOutcome> ReportStore::ReceiveAll(const std::vector<IncomingRe
     for (std::size_t i = 0; i < reports.size(); ++i) {
         mine[i].report = &reports[i];
         mine[i].parsed = ParseReport(reports[i].bytes);
-        mine[i].hash = Sha256Hex(reports[i].bytes);
+        ParsedReport& parsed = mine[i].parsed;
+        if (parsed.ok() && parsed.kind == kKindT94 && parsed.track.empty()) {
+            parsed.track = TrackOfT94FileName(reports[i].sourceName);
+            for (ParsedVehicle& v : parsed.vehicles) v.track = parsed.track;
+            parsed.tracks = {parsed.track};
+        }
+        mine[i].hash = ContentHash(reports[i].bytes);
     }
     {
         platform::MutexLock queued(queueMutex_);
@@ -236,8 +253,8 @@ ReceiveOutcome ReportStore::ReceiveLocked(const IncomingReport& report, const Pa
                     "user4, user5, user6, user7) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, "
                     "$15, $16, $17, $18, $19, $20, $21, $22)",
                     values);
-            // Two vehicles at one position (a damaged report that still parsed) stop the report here: Receive
-            // stores it again as one that did not parse.
+            // Two vehicles at one position (a damaged report that still parsed) stop the report here:
+            // CommitLocked stores it again as one that did not parse.
             if (!added.ok()) return fail(added);
         }
         const std::string yard = TextForDatabase(parsed.yard.empty() ? parsed.location : parsed.yard);

@@ -134,5 +134,8 @@ class ReportStore {
 
 // The SHA-256 of the bytes as 64 hex digits.
 std::string Sha256Hex(std::string_view bytes);
+// What "the same bytes" means for the repeat rule: the SHA-256 of the file with each CR LF read as LF, since a
+// text file sent by FTP in ASCII mode arrives with the server's own line ends.
+std::string ContentHash(std::string_view bytes);
 
 }  // namespace office

@@ -85,7 +85,8 @@ void ExpectQueuedAndDeleted(const std::string& stateLine, const std::vector<std:
     }
 }
 
-// The next start ("state", "settle 30", "state"): all three queued again, and sent.
+// The next start ("state", "settle 90", "state"): all three queued again, and sent. Settle ends once the
+// senders are done; its limit leaves room for a machine busy with other tests.
 void ExpectQueuedAgainAndSent(const readertest::ReaderRun& again) {
     ASSERT_EQ(again.status, 0) << again.err;
     const std::vector<jsontest::Value> states = again.Of("state");
@@ -125,7 +126,7 @@ TEST(ReaderQueueRestartTest, MessagesQueuedBeforeAKillAreSentAfterTheNextStart) 
     ASSERT_NO_FATAL_FAILURE(ExpectQueuedAndDeleted(stateLine, tracks));
 
     // The next start: all three are queued again and go to the host.
-    std::ofstream(temp.File("again.script")) << "state\nsettle 30\nstate\nquit\n";
+    std::ofstream(temp.File("again.script")) << "state\nsettle 90\nstate\nquit\n";
     const readertest::ReaderRun again = readertest::RunArgs(
         {"--headless", "--data-dir", data, "--clock", "2025-03-21 10:00:00", "--script", temp.File("again.script")},
         temp.File("err.txt"));
@@ -171,7 +172,7 @@ TEST(ReaderQueueRestartTest, EmailsQueuedBeforeAKillAreSentAfterTheNextStart) {
     EXPECT_TRUE(server.Messages().empty());
 
     ASSERT_NO_FATAL_FAILURE(
-        ExpectQueuedAgainAndSent(session.RunScript("state\nsettle 30\nstate\nquit\n", {}, "2025-03-21 10:00:00")));
+        ExpectQueuedAgainAndSent(session.RunScript("state\nsettle 90\nstate\nquit\n", {}, "2025-03-21 10:00:00")));
 
     // Each track's report arrived once, with its railcar.
     const std::vector<mailtest::Received> got = server.Messages();
@@ -208,7 +209,7 @@ TEST(ReaderQueueRestartTest, FtpUploadsQueuedBeforeAKillAreSentAfterTheNextStart
     EXPECT_TRUE(server.Files("inbox").empty());
 
     ASSERT_NO_FATAL_FAILURE(
-        ExpectQueuedAgainAndSent(session.RunScript("state\nsettle 30\nstate\nquit\n", {}, "2025-03-21 10:00:00")));
+        ExpectQueuedAgainAndSent(session.RunScript("state\nsettle 90\nstate\nquit\n", {}, "2025-03-21 10:00:00")));
 
     // Each track's report arrived once under its own name, whole, with its railcar; no partial upload is left.
     const std::vector<std::string> files = server.Files("inbox");

@@ -46,8 +46,9 @@ TEST(ReaderScriptTokenizerTest, SplitsQuotesAndEscapesAsTheScriptLanguageSays) {
     };
     for (const TokenCase& c : cases) {
         std::vector<app::ScriptToken> tokens = {{"stale", false}};
-        const std::optional<std::string> fault = app::TokenizeScriptLine(c.line, tokens);
-        EXPECT_EQ(fault.has_value(), c.fault) << c.line;
+        const platform::Status fault = app::TokenizeScriptLine(c.line, tokens);
+        EXPECT_EQ(fault.IsInvalidArgument(), c.fault) << c.line;
+        EXPECT_EQ(fault.ok(), !c.fault) << c.line;
         std::vector<std::string> words;
         std::vector<bool> quoted;
         for (const app::ScriptToken& t : tokens) {
@@ -121,10 +122,10 @@ TEST(ReaderTagArgumentTest, SixBitTextsAndHexBytesBecomeTheReadersBytes) {
         std::vector<std::uint8_t> bytes = {99};
         const auto fault = app::ParseTagArgument(c.word, bytes);
         if (c.bytes.empty()) {
-            EXPECT_TRUE(fault.has_value()) << c.word.text;
+            EXPECT_TRUE(fault.IsInvalidArgument()) << c.word.text;
             EXPECT_TRUE(bytes.empty()) << c.word.text;
         } else {
-            EXPECT_FALSE(fault.has_value()) << c.word.text << ": " << fault.value_or("");
+            EXPECT_TRUE(fault.ok()) << c.word.text << ": " << fault.message();
             EXPECT_EQ(bytes, c.bytes) << c.word.text;
         }
     }

@@ -40,7 +40,7 @@ std::unique_ptr<StoreFixture> DeviceFolder() {
     core::YardRecord yard{};
     yard.inUse = 1;
     SetText(yard.name, "North");
-    f->Tracks().UpdateYardData(0, yard, false);
+    f->Tracks().UpdateYardData(0, yard, core::Saving::Later);
     core::SerialNumberRecord serial = core::SerialNumberTable::EmptyRecord();
     core::SerialNumberTable::SetSlot(serial, 0, "SN-1", core::kSerialSlotScanned, 1700000000);
     core::SerialNumberTable::SetSlot(serial, 2, "MAN \"7\"", core::kSerialSlotTyped, 0);

@@ -81,7 +81,9 @@ class RecordingDevices final : public comm::DevicePort {
     void VehicleReaderTick() override { log_.Note("VehicleReaderTick"); }
     void RFReaderTick() override { log_.Note("RFReaderTick"); }
     bool Idle() const override { return idle; }
+    bool ScannerClosed() const override { return scannerClosed; }
     bool idle = true;
+    bool scannerClosed = false;
 
   private:
     CallLog& log_;

@@ -195,6 +195,9 @@ TEST(Scheduler, IdleTicksReachUpToTheNextJobThatDependsOnTimeAlone) {
     world.devices.idle = false;
     EXPECT_EQ(world.scheduler->IdleTicksAhead(1000000), 0u) << "a device at work";
     world.devices.idle = true;
+    world.devices.scannerClosed = true;
+    EXPECT_EQ(world.scheduler->IdleTicksAhead(1000000), 9u) << "a closed scanner is tried again at tick 30";
+    world.devices.scannerClosed = false;
 
     // A queued host message may be sent any second: nothing is skipped, even in the second it was made.
     ASSERT_GE(world.QueueMessage(core::kMessageHostTest, "", 0), 0);
@@ -214,6 +217,7 @@ TEST(Scheduler, SkippedTicksKeepEveryPeriodicJobAtItsProgramTimes) {
     std::vector<std::vector<std::uint32_t>> results;
     for (const bool skip : {false, true}) {
         PortedWorld world;
+        world.devices.scannerClosed = true;  // its open is tried every second
         while (world.scheduler->TickCount() < 6000) {
             const std::uint64_t idle = skip ? world.scheduler->IdleTicksAhead(6000 - world.scheduler->TickCount()) : 0;
             if (idle > 0) {
@@ -226,14 +230,16 @@ TEST(Scheduler, SkippedTicksKeepEveryPeriodicJobAtItsProgramTimes) {
         results.push_back(world.log.TicksOf("StartHostClockRequest"));
         results.push_back(world.log.TicksOf("ScanOemFolder"));
         results.push_back({world.store->Settings().GetSetupRecord().LastCleanUpTime});
+        results.push_back(world.log.TicksOf("ScannerTick"));
         if (skip) {
-            EXPECT_LT(world.log.TicksOf("RFReaderTick").size(), 200u) << "the idle ticks were left out";
+            EXPECT_LT(world.log.TicksOf("RFReaderTick").size(), 1000u) << "the idle ticks were left out";
         }
     }
-    EXPECT_EQ(results[0], results[3]);
-    EXPECT_EQ(results[1], results[4]);
-    EXPECT_EQ(results[2], results[5]) << "the last housekeeping at the same time";
-    EXPECT_EQ(results[3], Range(120, 120, 6000));
+    EXPECT_EQ(results[0], results[4]);
+    EXPECT_EQ(results[1], results[5]);
+    EXPECT_EQ(results[2], results[6]) << "the last housekeeping at the same time";
+    EXPECT_EQ(results[3], results[7]) << "the closed scanner's tries";
+    EXPECT_EQ(results[4], Range(120, 120, 6000));
 }
 
 }  // namespace

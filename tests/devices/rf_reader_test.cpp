@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/housekeeping/device_waker.h"
@@ -282,6 +284,38 @@ TEST_F(RfReaderTest, ReaderRestsInLowPowerBetweenCycles) {
     ASSERT_TRUE(devicetest::Settle(
         clock, [&] { return device.PowerState() == 0; }, [] { return true; }));
     EXPECT_EQ(device.PowerStateHistory(), (std::vector<int>{1, 0})) << "1 after the inventory loop, 0 at rest";
+}
+
+TEST_F(RfReaderTest, AtRestTheReaderThreadWaitsForTheTriggerWithoutPolling) {
+    reader.StartRFReader();
+    device.PresentTags({Tag(3)});
+    Press();
+    SettleCycle();
+    Release();
+    ASSERT_TRUE(devicetest::Settle(
+        clock, [&] { return device.PowerState() == 0; }, [] { return true; }));
+    // Ten seconds at rest, 100 ms at a time, each step until the reader thread waits again.
+    const auto settled = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (clock.WaitsDue() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    };
+    clock.AdvanceMs(100);  // the poll that finds the power low
+    settled();
+    const int queries = device.PowerStateQueries();
+    for (int step = 0; step < 100; ++step) {
+        clock.AdvanceMs(100);
+        settled();
+    }
+    EXPECT_LE(device.PowerStateQueries() - queries, 1) << "no poll every 100 ms at rest";
+
+    // The trigger still starts the next cycle at once, and its inventory raises the power for the poll to lower.
+    device.PresentTags({Tag(9)});
+    Press();
+    SettleCycle();
+    EXPECT_EQ(TakeReads().size(), 2u);
+    ASSERT_TRUE(devicetest::Settle(
+        clock, [&] { return device.PowerState() == 0; }, [] { return true; }));
+    EXPECT_EQ(device.PowerStateHistory(), (std::vector<int>{1, 0, 1, 0}));
 }
 
 TEST_F(RfReaderTest, FullQueueDropsTheReadAfterItsLogLine) {

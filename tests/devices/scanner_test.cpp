@@ -63,7 +63,7 @@ class ScannerTest : public ::testing::Test {
         r = store->Vehicles().GetRailCarData(index);
         r.ownIndex = index;
         store->Vehicles().UpdateRailCarData(index, r);
-        store->Vehicles().SetDisplayedVehicle(r, false);
+        store->Vehicles().Displayed().SetDisplayedVehicle(r, false);
         return index;
     }
     void TranslationsOn() {
@@ -125,7 +125,7 @@ TEST_F(ScannerTest, FieldBarcodesFillTheShownVehiclesFieldAndJoinItsMemorizedLis
             const std::string expected(f == c.field ? std::string_view(c.label) : core::TextOf(before.fields[f]));
             EXPECT_EQ(core::TextOf(stored.fields[f]), expected) << "field " << f;
         }
-        EXPECT_EQ(core::TextOf(store->Vehicles().GetDisplayedVehicle().barcode), c.label);
+        EXPECT_EQ(core::TextOf(store->Vehicles().Displayed().GetDisplayedVehicle().barcode), c.label);
         EXPECT_EQ(BarLines().back(), c.barLine);
         if (c.memorized != nullptr) {
             const std::string first = c.maintList ? store->Settings().Memorized().GetMaintMemorized(c.list, 0)
@@ -149,7 +149,7 @@ TEST_F(ScannerTest, OtherLabelsBecomeSerialNumbersOfTheShownVehicle) {
         ASSERT_FALSE(site.serials.empty());
         EXPECT_EQ(site.serials.back(), kept);
         EXPECT_EQ(core::TextOf(store->Vehicles().GetRailCarData(index).barcode), kept);
-        EXPECT_EQ(core::TextOf(store->Vehicles().GetDisplayedVehicle().barcode), kept);
+        EXPECT_EQ(core::TextOf(store->Vehicles().Displayed().GetDisplayedVehicle().barcode), kept);
         EXPECT_EQ(core::TextOf(store->Vehicles().GetRailCarData(index).fields[core::kFieldMaint1]), "");
         EXPECT_EQ(store->shell.CurrentScreen(), 3) << "the serial numbers screen";
         EXPECT_EQ(BarLines().back(), "\"" + kept + "\",\"\",\"\"");

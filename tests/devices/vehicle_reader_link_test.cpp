@@ -376,6 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
                           0},
         // An error to "#6401" ends the configuration with "#63": a failure, the link checked 15 s later.
         AnsweredOtherwise{"ErrorTo6401", {{"#6401", "#Error\r\n"}}, false, {"#6401", "#63"}, 100, 4},
+        // No "#Done" to a plain step of the configuration: at its deadline the sequence fails and closes
+        // with "#00".
+        AnsweredOtherwise{"SilenceToAPlainStep", {{"#302", ""}}, false, {"#302", "#00"}, 60, 4},
         // No answer to the frequency asked again after an error: the sequence fails without "#00".
         AnsweredOtherwise{"SilenceAfterFrequencyRetry",
                           {{"#00", "#Error\r\n"}, {"FREQUENCY", ""}},

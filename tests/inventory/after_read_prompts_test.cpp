@@ -53,7 +53,7 @@ TEST(AfterReadPromptsTest, DataButtonStoresTheValueCancelDoesNot) {
     const core::RailVehicleRecord stored = f.Vehicles().GetRailCarData(f.OnTrack("A1").front());
     EXPECT_STREQ(stored.fields[core::kFieldUser1], "LOADED");
     EXPECT_STREQ(stored.fields[core::kFieldUser1 + 1], "");
-    EXPECT_STREQ(f.Vehicles().GetDisplayedVehicle().fields[core::kFieldUser1], "LOADED");
+    EXPECT_STREQ(f.Vehicles().Displayed().GetDisplayedVehicle().fields[core::kFieldUser1], "LOADED");
 }
 
 TEST(AfterReadPromptsTest, UnansweredPromptStoresNothing) {

@@ -14,6 +14,7 @@
 #include "core/records/options_record.h"
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/inventory.h"
 #include "tags/tag_encoder.h"
 #include "tags/tag_format.h"

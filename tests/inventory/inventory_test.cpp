@@ -74,7 +74,7 @@ TEST(InventoryTest, TransponderReadLeavesTheInventoryAlone) {
     EXPECT_EQ(f.OnTrack("A1"), onTrack);
     EXPECT_EQ(f.InUseCount(), 1);
     EXPECT_EQ(f.Active().lastTrackUsed, before.lastTrackUsed);
-    EXPECT_STREQ(f.Vehicles().GetDisplayedVehicle().tag.fieldText[5], "Ok");
+    EXPECT_STREQ(f.Vehicles().Displayed().GetDisplayedVehicle().tag.fieldText[5], "Ok");
     EXPECT_EQ(f.LinesWith("tag data.txt", "TTC,").size(), 1u);
 }
 

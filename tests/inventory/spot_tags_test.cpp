@@ -80,7 +80,7 @@ TEST_P(RefusedSpotTagTest, LeavesEverythingAsItWas) {
     const inventory::ActiveTracks activeBefore = f.Active();
     core::TrackRecord track = f.Track("A1");
     track.useSpots = 0;
-    f.Tracks().UpdateTrackData(f.TrackIndex("A1"), track, true);
+    f.Tracks().UpdateTrackData(f.TrackIndex("A1"), track, core::Saving::Now);
 
     f.Read(SpotTagBytes(c.spotTrack, c.spotText));
     const auto box = f.shell.LastBox();

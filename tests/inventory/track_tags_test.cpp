@@ -131,7 +131,7 @@ TEST(TrackTagTest, AutoSendTransmitsAtOnceWithoutOwner) {
     core::TrackRecord track = f.Track("A1");
     track.autoSend = 1;
     track.sendEmail = 1;  // refused, as no e-mail is set up: with a window that would show a box
-    f.Tracks().UpdateTrackData(f.TrackIndex("A1"), track, true);
+    f.Tracks().UpdateTrackData(f.TrackIndex("A1"), track, core::Saving::Now);
 
     f.Read(TrackTagBytes('W', 2, "A1"));
     EXPECT_EQ(f.T94Written("A1"), 1) << "transmitted once";
@@ -212,7 +212,7 @@ TEST(EndTrackInventoryTest, MenuEndWithAutoSendUsesTheMainWindow) {
     track.autoSend = 1;
     track.sendEmptyTrack = 1;
     track.sendEmail = 1;  // refused, as no e-mail is set up: the window's box shows it
-    f.Tracks().UpdateTrackData(f.TrackIndex("B1"), track, true);
+    f.Tracks().UpdateTrackData(f.TrackIndex("B1"), track, core::Saving::Now);
 
     f.Inventory().EndTrackInventory(1);
     EXPECT_EQ(f.SlotName(1), "");

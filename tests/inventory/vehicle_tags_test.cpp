@@ -37,7 +37,7 @@ TEST(NewCarTagReadTest, VehiclesAreAppendedToTheActiveTrack) {
     f.Read(f.Railcar("XYZ ", 22));
     EXPECT_EQ(f.NumbersOn("A1"), (std::vector<std::string>{"11", "22"}));
 
-    const core::RailVehicleRecord shown = f.Vehicles().GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = f.Vehicles().Displayed().GetDisplayedVehicle();
     const int last = f.OnTrack("A1").back();
     EXPECT_EQ(shown.ownIndex, last);
     const core::RailVehicleRecord stored = f.Vehicles().GetRailCarData(last);
@@ -57,7 +57,7 @@ TEST(NewCarTagReadTest, NoActiveTrackStoresTheVehicleOffTheTracks) {
     Fixture f;
     f.Read(f.Railcar("ABC ", 11));
     EXPECT_EQ(f.InUseCount(), 1);
-    const core::RailVehicleRecord shown = f.Vehicles().GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = f.Vehicles().Displayed().GetDisplayedVehicle();
     EXPECT_EQ(shown.inUse, 1);
     EXPECT_STREQ(shown.track, "");
     EXPECT_EQ(f.Active().lastTrackUsed, -1);
@@ -79,7 +79,7 @@ TEST(NewCarTagReadTest, SameTagThreeTimes) {
     EXPECT_EQ(f.Vehicles().GetRailCarData(f.OnTrack("A1").back()).recordTime, second)
         << "the repeat only shows the vehicle again";
     EXPECT_EQ(f.InUseCount(), 2);
-    EXPECT_EQ(f.Vehicles().GetDisplayedVehicle().ownIndex, f.OnTrack("A1").back());
+    EXPECT_EQ(f.Vehicles().Displayed().GetDisplayedVehicle().ownIndex, f.OnTrack("A1").back());
     EXPECT_EQ(f.shell.CurrentScreen(), inventory::kTagScreen);
 }
 
@@ -158,7 +158,7 @@ TEST(NewNotCarTagReadTest, OtherTagsAreStoredOffTheTracks) {
     f.Read(eot);
     EXPECT_TRUE(f.OnTrack("A1").empty());
     EXPECT_EQ(f.InUseCount(), 1);
-    const core::RailVehicleRecord shown = f.Vehicles().GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = f.Vehicles().Displayed().GetDisplayedVehicle();
     EXPECT_EQ(shown.inUse, 1);
     EXPECT_STREQ(shown.track, "");
     EXPECT_EQ(shown.flags[core::kFlagFromTagRead], 0);
@@ -312,7 +312,7 @@ TEST(SpotPlacementTest, TrackUsingSpotsGivesTheNextFreeSpot) {
 
     f.Inventory().AssignNextSpot();  // "Skip Spot" on the displayed (last) vehicle
     EXPECT_EQ(f.Vehicles().GetRailCarData(on[1]).spot, 2);
-    EXPECT_EQ(f.Vehicles().GetDisplayedVehicle().spot, 2);
+    EXPECT_EQ(f.Vehicles().Displayed().GetDisplayedVehicle().spot, 2);
 }
 
 TEST(MoveToOtherActiveTrackTest, SwitchesTheDisplayedVehicle) {
@@ -327,7 +327,7 @@ TEST(MoveToOtherActiveTrackTest, SwitchesTheDisplayedVehicle) {
     EXPECT_EQ(f.NumbersOn("B"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(f.InUseCount(), 1);
     EXPECT_EQ(f.Active().lastTrackUsed, 1);
-    EXPECT_EQ(f.Vehicles().GetDisplayedVehicle().ownIndex, f.OnTrack("B").front());
+    EXPECT_EQ(f.Vehicles().Displayed().GetDisplayedVehicle().ownIndex, f.OnTrack("B").front());
 
     f.Inventory().MoveToOtherActiveTrack();
     EXPECT_EQ(f.NumbersOn("A"), (std::vector<std::string>{"1"}));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "office/parse/report_fields.h"
+#include "office/parse/report_file_name.h"
+#include "office/store/report_store.h"
 #include "tests/office/fixture_reports.h"
 
 namespace {
@@ -209,6 +211,30 @@ TEST(ReportFields, CarKeysOfReportsAndOfWhatAClerkTypes) {
                           {"AB  000123", "AB123"},   {"KMR 0", "KMR0"},          {"", ""}};
     for (const Case& c : cases) EXPECT_EQ(office::CarKeyOfQuery(c.typed), c.key) << c.typed;
     EXPECT_EQ(office::CarKey("ABC ", "0000012345"), "ABC12345");
+}
+
+TEST(ReportFields, TheTrackOfAT94FileName) {
+    struct Case {
+        const char* name;
+        const char* track;
+    };
+    const Case cases[] = {{"KVT T94 301 0000.txt", "301"},
+                          {"KVT T94 North 2 0017.txt", "North 2"},
+                          {"KVT T94 301 0017 032125 090503.txt", "301"},
+                          {"KVT TEXT EDI 301 0004.txt", ""},
+                          {"KVT T94 0017.txt", ""},
+                          {"KVT T94 301 17.txt", ""},
+                          {"aei01017.txt", ""},
+                          {"KVT T94 ../x 0001.txt", "../x"}};  // a label only, never a path
+    for (const Case& c : cases) EXPECT_EQ(office::TrackOfT94FileName(c.name), c.track) << c.name;
+}
+
+TEST(ReportFields, TheContentHashReadsCrLfAsLf) {
+    EXPECT_EQ(office::ContentHash("A\r\nB\r\n"), office::ContentHash("A\nB\n"));
+    EXPECT_EQ(office::ContentHash("A\r\nB"), office::Sha256Hex("A\nB"));
+    EXPECT_NE(office::ContentHash("A\rB"), office::ContentHash("AB"));  // a lone CR is kept
+    EXPECT_NE(office::ContentHash("A\nB"), office::ContentHash("A\n\nB"));
+    EXPECT_EQ(office::Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 TEST(ReportFields, DatesThatAreNoCalendarTimeAreRefused) {

@@ -4,6 +4,7 @@ host link (the handheld's exchange), its FTP folder and its Maildir, and headles
 Selenium, loads each page and checks what it shows. One browser session for all pages.
 
 Usage: web_page_browser_test.py AEI_OFFICE FIXTURES_DIR
+       web_page_browser_test.py --demo URL     (the pages of the office scripts/demo.sh runs)
 """
 
 import os
@@ -21,6 +22,8 @@ from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions
+from selenium.webdriver.support.ui import WebDriverWait
 
 failures = []
 
@@ -93,8 +96,56 @@ def message_with_attachment(name, data):
             b"\"\r\n\r\n" + encoded + b"--b--\r\n")
 
 
+def start_browser(work):
+    """Headless Chromium under Selenium, its profile in the work folder."""
+    options = Options()
+    for argument in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                     "--user-data-dir=" + os.path.join(work, "browser")):
+        options.add_argument(argument)
+    options.binary_location = "/usr/bin/chromium"
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.set_page_load_timeout(30)
+    return driver
+
+
+def check_demo(web):
+    """The pages of the office that scripts/demo.sh ran, after the demo's reports were received: its two tracks
+    drawn, a car of each found, the handhelds and the reports listed."""
+    work = tempfile.mkdtemp(prefix="aei-office-demo-web-")
+    driver = start_browser(work)
+    try:
+        driver.get(web)
+        tracks = {s.get_attribute("id"): s for s in driver.find_elements(By.CSS_SELECTOR, "section.track")}
+        check(sorted(tracks) == ["track-201", "track-301"], "the demo's two tracks: %r" % sorted(tracks))
+        if len(tracks) == 2:
+            cars201 = tracks["track-201"].find_elements(By.CSS_SELECTOR, "svg.track g.car")
+            check(len(cars201) == 5, "track 201 drawn with 5 cars, not %d" % len(cars201))
+            spots = [t.text for t in tracks["track-201"].find_elements(By.CSS_SELECTOR, "svg.track text.spot")]
+            check(spots == ["spot 001", "spot 002", "spot 005", "spot 006", "spot 007"], "201's spots: %r" % spots)
+            locos = tracks["track-301"].find_elements(By.CSS_SELECTOR, "svg.track g.car.locomotive")
+            check(len(locos) == 1 and "BNSF LOCO" in locos[0].text, "301's locomotive marked")
+        for car, track in (("UP 12345", "201"), ("csxt 300150", "301")):
+            driver.get(web + "cars?car=" + car.replace(" ", "%20"))
+            rows = driver.find_elements(By.CSS_SELECTOR, "table.sightings tr")[1:]
+            check(len(rows) == 1 and (" %s " % track) in rows[0].text, "%s found on track %s" % (car, track))
+        driver.get(web + "handhelds")
+        text = driver.find_element(By.CSS_SELECTOR, "table.handhelds").text
+        check("reader7@yard.example" in text, "the e-mail's sender among the handhelds")
+        driver.get(web + "reports")
+        rows = driver.find_elements(By.CSS_SELECTOR, "table.reports tr")[1:]
+        check(len(rows) == 2, "two reports (the T94 file by FTP and e-mail is one): %d" % len(rows))
+    finally:
+        driver.quit()
+        subprocess.run(["rm", "-rf", work])
+    print("the office's page in a browser: " + ("all checks passed" if not failures else
+                                                "%d checks failed" % len(failures)))
+    return 1 if failures else 0
+
+
 def main():
     global FIXTURES
+    if len(sys.argv) == 3 and sys.argv[1] == "--demo":
+        return check_demo(sys.argv[2])
     program, FIXTURES = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="aei-office-web-")
     state, ftp, maildir = (os.path.join(work, n) for n in ("state", "ftp", "mail"))
@@ -130,13 +181,7 @@ def main():
         office.wait_for(r"e-mail: \"KVT TEXT ALL 0001.txt\" .* stored")
         office.wait_for(r"ftp: \"KVT T94 T7 0017.txt\" .* stored")
 
-        options = Options()
-        for argument in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                         "--user-data-dir=" + os.path.join(work, "browser")):
-            options.add_argument(argument)
-        options.binary_location = "/usr/bin/chromium"
-        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        driver.set_page_load_timeout(30)
+        driver = start_browser(work)
         alerts = []
 
         def no_alert():
@@ -175,6 +220,8 @@ def main():
         box = driver.find_element(By.NAME, "car")
         box.send_keys("abc 12345")
         box.submit()
+        # submit() returns before the answer is loaded: wait until the form's page is gone.
+        WebDriverWait(driver, 30).until(expected_conditions.staleness_of(box))
         rows = driver.find_elements(By.CSS_SELECTOR, "table.sightings tr")[1:]
         check(len(rows) == 2, "ABC 12345 is in two reports, not %d" % len(rows))
         if len(rows) == 2:
@@ -201,6 +248,7 @@ def main():
               "the damaged report is listed with its reason")
         link = driver.find_element(By.XPATH, "//table[@class='reports']//tr[contains(., 'KVT T94 T7 0017.txt')]//a")
         link.click()
+        WebDriverWait(driver, 30).until(expected_conditions.staleness_of(link))
         original = driver.find_element(By.CSS_SELECTOR, "pre.original").text
         check(original.splitlines()[0].startswith("AEM99999AB") and "EOC0000000256" in original,
               "the report page shows the original file")

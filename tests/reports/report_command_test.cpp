@@ -52,8 +52,8 @@ class ReportCommand : public ::testing::Test {
         core::TrackRecord t = store->GetTracks().GetTrackData(0);
         core::TrackStatusRecord s = store->GetTracks().GetTrackStatus(0);
         testsupport::SetT94Location(t, s, "Three vehicles, case Kept");
-        store->GetTracks().UpdateTrackData(0, t, true);
-        store->GetTracks().UpdateTrackStatus(0, s, true);
+        store->GetTracks().UpdateTrackData(0, t, core::Saving::Now);
+        store->GetTracks().UpdateTrackStatus(0, s, core::Saving::Now);
         store->SaveAllFilesNow();
         store->GetStoreFiles().SaveSerialFile();
     }

@@ -68,7 +68,7 @@ inline int DefineTrack(const Tables& t, int index, const char* name, int orienta
     track.orientation = static_cast<std::uint8_t>(orientation);
     track.sendT94 = 0;
     track.sendEmail = 0;
-    t.tracks.UpdateTrackData(index, track, true);
+    t.tracks.UpdateTrackData(index, track, core::Saving::Now);
     return index;
 }
 
@@ -111,10 +111,10 @@ inline std::vector<int> TextReportTrack(const Tables& t, bool useSpots) {
     DefineTrack(t, 0, "301", core::kSouthNorth);
     core::TrackRecord track = t.tracks.GetTrackData(0);
     track.useSpots = useSpots ? 1 : 0;
-    t.tracks.UpdateTrackData(0, track, true);
+    t.tracks.UpdateTrackData(0, track, core::Saving::Now);
     core::TrackStatusRecord s = t.tracks.GetTrackStatus(0);
     s.textCounter = 4;
-    t.tracks.UpdateTrackStatus(0, s, true);
+    t.tracks.UpdateTrackStatus(0, s, core::Saving::Now);
     t.settings.UpdateUserName(3, "");
     SetSpotName(t, 0, 2, "AB");
 
@@ -178,9 +178,13 @@ class ReportFixture {
         return reporttest::DefineTrack(Parts(), index, name, orientation);
     }
     core::TrackRecord Track(int index) const { return store->tracks->GetTrackData(index); }
-    void PutTrack(int index, const core::TrackRecord& t) { store->tracks->UpdateTrackData(index, t, false); }
+    void PutTrack(int index, const core::TrackRecord& t) {
+        store->tracks->UpdateTrackData(index, t, core::Saving::Later);
+    }
     core::TrackStatusRecord Status(int index) const { return store->tracks->GetTrackStatus(index); }
-    void PutStatus(int index, const core::TrackStatusRecord& s) { store->tracks->UpdateTrackStatus(index, s, false); }
+    void PutStatus(int index, const core::TrackStatusRecord& s) {
+        store->tracks->UpdateTrackStatus(index, s, core::Saving::Later);
+    }
 
     int AddVehicle(const char* track, const VehicleSpec& spec) { return reporttest::AddVehicle(Parts(), track, spec); }
     void SetSerial(int vehicle, int slot, int type, const char* text) {

@@ -47,7 +47,7 @@ class TrackEndTransmission : public ::testing::Test {
         core::TrackRecord t = Store().GetTracks().GetTrackData(track);
         t.sendEmail = 1;
         t.autoSend = autoSend ? 1 : 0;
-        Store().GetTracks().UpdateTrackData(track, t, true);
+        Store().GetTracks().UpdateTrackData(track, t, core::Saving::Now);
         f->clock.Set(platform::LocalTime{2024, 3, 5, 9, 0, 0});
         ASSERT_TRUE(f->ReadAndTick(tag));
     }

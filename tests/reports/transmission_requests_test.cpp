@@ -839,35 +839,36 @@ TEST(MenuRequests, FtpTestFileThatCannotBeWrittenIsLogged) {
 TEST(TransmissionPort, OwnerOfTheBoxesOfAnInventorySend) {
     struct Case {
         const char* name;
-        bool hasOwnerWindow;
+        Owner owner;
         bool autoSend;
         bool box;
     };
     const Case cases[] = {
-        {"automatic send at the end of a track tag: no window", false, true, false},
-        {"the send dialog's Send", true, false, true},
-        {"the send dialog's Send of a track that sends automatically", true, true, true},
-        {"automatic send from the main window's end command", true, true, true},
+        {"automatic send at the end of a track tag: no window", Owner::None, true, false},
+        {"the send dialog's Send", Owner::Window, false, true},
+        {"the send dialog's Send of a track that sends automatically", Owner::Window, true, true},
+        {"automatic send from the main window's end command", Owner::Window, true, true},
     };
     for (const Case& c : cases) {
         ReportFixture f;  // FTP is not set up: the refusal box shows whether there is a window
         f.DefineTrack(0, "301");
         SetFlags(f, 0, Flags{.t94 = true, .ftp = true, .autoSend = c.autoSend});
-        f.requests->SendTrackInventory(0, c.hasOwnerWindow, true);
+        f.requests->SendTrackInventory(0, c.owner, AfterSending::MayDeleteVehicles);
         EXPECT_TRUE(f.Exists("KVT T94 301 0000.txt")) << c.name;
         EXPECT_EQ(BoxTexts(f).size(), c.box ? 1u : 0u) << c.name;
     }
 }
 
 TEST(TransmissionPort, AllowDeleteIsPassedOn) {
-    for (const bool allow : {true, false}) {
+    for (const AfterSending after : {AfterSending::MayDeleteVehicles, AfterSending::KeepVehicles}) {
+        const bool allow = after == AfterSending::MayDeleteVehicles;
         ReportFixture f;
         f.EnableEmail();
         f.DefineTrack(0, "301");
         f.AddVehicle("301", VehicleSpec{});
         SetFlags(f, 0, Flags{.t94 = true, .email = true, .deleteAfter = true, .autoSend = true});
         inventory::TrackTransmission& port = *f.requests;
-        port.SendTrackInventory(0, false, allow);
+        port.SendTrackInventory(0, inventory::SendOwner::None, after);
         EXPECT_EQ(f.store->vehicles->GetTrackCarCount(0), allow ? 0 : 1);
     }
 }

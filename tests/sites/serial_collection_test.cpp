@@ -24,7 +24,7 @@ struct CollectionFixture : inventorytest::Fixture {
     SerialCollection& Collection() { return Device().SerialCollection(); }
     SerialNumberTable& Serials() { return Store().GetSerialNumbers(); }
     void Scan(const std::string& label) { Device().Devices().BarcodeScanner().NewBarcodeRead(label); }
-    int Shown() { return Vehicles().GetDisplayedVehicle().ownIndex; }
+    int Shown() { return Vehicles().Displayed().GetDisplayedVehicle().ownIndex; }
     std::vector<std::string> SerialsOf(int vehicle) {
         std::vector<std::string> texts;
         const core::SerialNumberRecord record = Serials().GetSerialNumberData(vehicle);
@@ -222,7 +222,7 @@ TEST(SerialCollectionTest, TheEndOffersTheTransmissionAsTheTrackIsSetUp) {
         core::TrackRecord setup = f.Tracks().GetTrackData(track);
         setup.sendEmptyTrack = c.sendEmpty ? 1 : 0;
         setup.autoSend = c.autoSend ? 1 : 0;
-        f.Tracks().UpdateTrackData(track, setup, true);
+        f.Tracks().UpdateTrackData(track, setup, core::Saving::Now);
         if (c.vehicle) f.Read(f.Railcar("UP", 5));
         f.shell.ClearBoxes();
         f.shell.QueueAnswer(c.answer);

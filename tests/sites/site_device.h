@@ -60,7 +60,7 @@ class SiteDevice {
         core::TrackRecord track = Store().GetTracks().GetTrackData(index);
         track.inUse = 1;
         core::SetText(track.name, name);
-        Store().GetTracks().UpdateTrackData(index, track, true);
+        Store().GetTracks().UpdateTrackData(index, track, core::Saving::Now);
     }
     int QueuedCount() const { return fixture_->Device().Store().GetOutputQueue().GetOutMessageCount(); }
 

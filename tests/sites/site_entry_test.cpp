@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "core/tables/rail_vehicles.h"
 #include "core/tables/serial_numbers.h"
 #include "devices/device_set.h"
 #include "devices/scanner.h"
@@ -35,7 +36,7 @@ TEST(SiteSend, TheChecksRunInOrderAndStopAtTheFirstFailure) {
     const auto unusedTrack = [](SiteDevice& d, int index) {
         core::TrackRecord track = d.Store().GetTracks().GetTrackData(index);
         track.inUse = 0;
-        d.Store().GetTracks().UpdateTrackData(index, track, true);
+        d.Store().GetTracks().UpdateTrackData(index, track, core::Saving::Now);
     };
     const Case cases[] = {
         {"station: nothing chosen", sites::kStationEdition, [](SiteDevice& d) { d.EnableFtp(); },

@@ -132,7 +132,7 @@ class StoreFixture {
         core::TrackRecord t = Tracks().GetTrackData(index);
         t.inUse = 1;
         core::SetText(t.name, name);
-        Tracks().UpdateTrackData(index, t, false);
+        Tracks().UpdateTrackData(index, t, core::Saving::Later);
         return index;
     }
 

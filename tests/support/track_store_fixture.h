@@ -83,7 +83,7 @@ class TrackStoreFixture {
         core::TrackRecord t = tracks->GetTrackData(index);
         t.inUse = 1;
         core::SetText(t.name, name);
-        tracks->UpdateTrackData(index, t, false);
+        tracks->UpdateTrackData(index, t, core::Saving::Later);
         return index;
     }
 

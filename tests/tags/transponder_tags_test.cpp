@@ -169,7 +169,7 @@ TEST_F(TransponderReadTest, MatchingCrcIsOk) {
         << log;
     EXPECT_EQ(sound.Played(), std::vector<std::string>{std::string(platform::kReadSound)});
 
-    const core::RailVehicleRecord shown = store->vehicles->GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = store->vehicles->Displayed().GetDisplayedVehicle();
     EXPECT_STREQ(shown.tag.fieldText[5], "Ok");
     EXPECT_EQ(store->shell.CurrentScreen(), 1);
     for (const core::RailVehicleRecord& r : store->vehicles->RailCarTable()) ASSERT_EQ(r.inUse, 0) << "nothing stored";

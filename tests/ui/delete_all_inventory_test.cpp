@@ -30,12 +30,12 @@ TEST(DeleteAllInventoryTest, YesEmptiesEveryTrackTheTableAndTheScreen) {
     core::SerialFileRecord serial{};
     serial.bytes[10] = 1;
     f.Store().GetSerialRecords().UpdateSerialFileRecord(car, serial);
-    f.Vehicles().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), false);
+    f.Vehicles().Displayed().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), false);
     f.Vehicles().LastVehicleId().Set(std::vector<std::uint8_t>{1, 2, 3});
     core::TrackStatusRecord status = f.Tracks().GetTrackStatus(track);
     status.fileSequence = 41;
     status.counters[0] = 7;
-    f.Tracks().UpdateTrackStatus(track, status, true);
+    f.Tracks().UpdateTrackStatus(track, status, core::Saving::Now);
 
     f.Press("Yes");
     ASSERT_TRUE(f.commands->Run(menu::kDeleteAllTrackInventory));
@@ -49,7 +49,7 @@ TEST(DeleteAllInventoryTest, YesEmptiesEveryTrackTheTableAndTheScreen) {
     EXPECT_EQ(f.Tracks().GetTrackStatus(track).fileSequence, 41) << "report names never repeat a waiting one";
     EXPECT_EQ(f.Tracks().GetTrackData(track).inUse, 1) << "the tracks stay";
     EXPECT_EQ(f.Settings().GetSetupRecord().LastVehicleIndex, -1);
-    EXPECT_EQ(f.Vehicles().GetDisplayedVehicle().inUse, 0);
+    EXPECT_EQ(f.Vehicles().Displayed().GetDisplayedVehicle().inUse, 0);
     EXPECT_TRUE(f.Vehicles().LastVehicleId().Empty()) << "the next read of the same tag is stored again";
     EXPECT_EQ(f.Store().GetSerialRecords().GetSerialFileRecord(car).bytes[10], 0);
 

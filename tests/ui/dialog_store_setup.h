@@ -10,6 +10,7 @@
 
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/clock.h"
 #include "platform/manual_clock.h"
 #include "program/device.h"

@@ -17,8 +17,12 @@ struct WalkFixture : DialogFixture {
         last = AddCar("K9", "UP", "3");
         Show(middle);
     }
-    void Show(int vehicle) { Vehicles().SetDisplayedVehicle(Vehicles().GetRailCarData(vehicle), false); }
-    int Shown() { return Vehicles().GetDisplayedVehicle().inUse == 1 ? Vehicles().GetDisplayedVehicle().ownIndex : -1; }
+    void Show(int vehicle) { Vehicles().Displayed().SetDisplayedVehicle(Vehicles().GetRailCarData(vehicle), false); }
+    int Shown() {
+        return Vehicles().Displayed().GetDisplayedVehicle().inUse == 1
+                   ? Vehicles().Displayed().GetDisplayedVehicle().ownIndex
+                   : -1;
+    }
     int first, middle, last;
 };
 

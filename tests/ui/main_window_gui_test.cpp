@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "comm/scheduler.h"
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "devices/device_set.h"
 #include "devices/rf_reader.h"
 #include "inventory/inventory.h"
@@ -161,9 +163,9 @@ TEST(MainWindowPopupTest, MenusFollowTheState) {
                                                        {{"Equipment Initial", "UP"}, {"Car Number", "1"}});
     ASSERT_TRUE(car.ok);
     readTag({car.tag.values.begin(), car.tag.values.end()});
-    core::RailVehicleRecord shown = f.device->Store().GetVehicles().GetDisplayedVehicle();
+    core::RailVehicleRecord shown = f.device->Store().GetVehicles().Displayed().GetDisplayedVehicle();
     shown.tag.formatCode = 37;  // a dynamic locomotive's data
-    f.device->Store().GetVehicles().SetDisplayedVehicle(shown, false);
+    f.device->Store().GetVehicles().Displayed().SetDisplayedVehicle(shown, false);
     core::BluetoothTagSetup bluetooth = f.device->Store().GetSettings().GetBluetoothTagSetup();
     bluetooth.enabled = 1;
     f.device->Store().GetSettings().UpdateBluetoothTagSetup(bluetooth);
@@ -291,6 +293,69 @@ TEST(MainWindowActivationTest, LosingTheFocusWritesInactiveToTheMaintenanceLogOn
     const std::size_t at = log.find("  Inactive\r\n");
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find("Inactive", at + 3), std::string::npos) << "one line per deactivation: " << log;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindowPaintTest, AnUnchangedScreenIsNotDrawnAgain) {
+    WindowFixture f;
+    ui::ScreenWidget& screen = f.window->Screen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.Paints() > 0; }, 5000)) << "painted once when shown";
+    for (int i = 0; i < 5; ++i) f.device->Tick();  // past the start-up, which shows the devices started
+    screen.Refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.Paints() > 1; }, 5000));
+    QApplication::processEvents();
+    int painted = screen.Paints();
+    for (int i = 0; i < 5; ++i) {
+        f.device->Tick();
+        screen.Refresh();
+        f.device->Shell().Repaint();  // a repaint asked for, as the program asks for one, on an unchanged screen
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(screen.Paints(), painted) << "ticks and repaint requests on an unchanged screen";
+
+    f.TapAt(kBodyX, kBodyY);  // About -> Active Tracks
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.Paints() > painted; }, 5000)) << "the changed screen is drawn";
+    QApplication::processEvents();
+    painted = screen.Paints();
+    screen.Refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(screen.Paints(), painted) << "and not again";
+}
+
+// The window's own timer drives the ticks here (the clock is the test's and stands still).
+TEST(MainWindowTimerTest, TheTimerSleepsWhileNothingCanHappenAndAKeyOrADeviceEventWakesIt) {
+    std::unique_ptr<ui::RfReaderInputs> inputs;  // outlives the window
+    WindowFixture f(core::DefaultOptionsRecord(), 1, [&inputs](program::Device& device) {
+        inputs = std::make_unique<ui::RfReaderInputs>(device.Devices().RFReader());
+        return inputs.get();
+    });
+    devices::RfReader& reader = f.device->Devices().RFReader();
+    f.window->StartTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->SleepingTicks() > 0; }, 3000)) << "asleep after the start";
+    EXPECT_GE(f.device->Scheduler().StartUpState(), comm::kDevicesStarted) << "the devices were started first";
+
+    QTest::keyPress(f.window.get(), Qt::Key_F13);
+    EXPECT_EQ(f.window->SleepingTicks(), 0u) << "the trigger wakes the timer";
+    const tags::EncodeResult car = tags::EncodeTagData(f.device->Formats().GetTagFormatData(0),
+                                                       {{"Equipment Initial", "UP"}, {"Car Number", "4711"}});
+    ASSERT_TRUE(car.ok);
+    f.rfid.PresentTags({{car.tag.values.begin(), car.tag.values.end()}});
+    // The window's next ticks take the read from the queue: no tick is held back by the sleep.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return reader.RFReadState() == devices::kReadIdle && f.device->RawReads().Empty() && f.Screen() == 1; },
+        5000));
+    QTest::keyRelease(f.window.get(), Qt::Key_F13);
+    f.clock.AdvanceMs(100);  // the reader thread's pause after a tag, on the test's clock
+    const std::vector<std::string> texts = f.ScreenTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "UP  4711");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->SleepingTicks() > 0; }, 10000)) << "asleep again";
+    f.window->Wake();  // what the front end passes on: a device event, a control command
+    EXPECT_EQ(f.window->SleepingTicks(), 0u);
 }
 
 }  // namespace

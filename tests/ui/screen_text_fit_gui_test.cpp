@@ -213,10 +213,10 @@ void TranslatedBarcodes(ScreenFixture& f) {
 
 // The displayed vehicle with every field of the record at its widest.
 void WideVehicleFields(ScreenFixture& f, bool barcode) {
-    core::RailVehicleRecord shown = f.Vehicles().GetDisplayedVehicle();
+    core::RailVehicleRecord shown = f.Vehicles().Displayed().GetDisplayedVehicle();
     for (int field = 0; field < core::kUserFieldCount; ++field) core::SetText(shown.fields[field], kWide20.c_str());
     if (barcode) core::SetText(shown.barcode, kFieldBarcode);
-    f.Vehicles().SetDisplayedVehicle(shown, false);
+    f.Vehicles().Displayed().SetDisplayedVehicle(shown, false);
 }
 
 // Two track inventories under way, both on spotted tracks, and a car read onto the second with a heading.
@@ -302,7 +302,7 @@ const FitCase kCases[] = {
      1,
      [](ScreenFixture& f, ui::ScreenSources&) {
          f.Read(f.Railcar("WWWW", 999999));
-         const int vehicle = f.Vehicles().GetDisplayedVehicle().ownIndex;
+         const int vehicle = f.Vehicles().Displayed().GetDisplayedVehicle().ownIndex;
          for (int slot = 0; slot < reports::kSerialSlotCount; ++slot) {
              PutSerial(f, vehicle, slot, std::string(reports::kSerialTextSize - 1, 'W'));
          }

@@ -39,7 +39,7 @@ TEST(SendAllDialogTest, AnEmptyTrackSentEvenWhenEmptyOpensIt) {
     const int track = t.AddTrack("K9");
     core::TrackRecord record = t.Tracks().GetTrackData(track);
     record.sendEmptyTrack = 1;
-    t.Tracks().UpdateTrackData(track, record, true);
+    t.Tracks().UpdateTrackData(track, record, core::Saving::Now);
     t.Press(s::kCancel);
     ASSERT_TRUE(t.commands->Run(menu::kSendAllTrackInventory));
     EXPECT_EQ(t.DialogNames(), std::vector<std::string>{ui::kSendAllDialogName});
@@ -92,7 +92,7 @@ TEST(SendAllDialogTest, ChoosingATrackInTheSendDialogShowsItsSettings) {
     const int b = t.AddTrack("B2", core::kEastWest);
     core::TrackRecord record = t.Tracks().GetTrackData(b);
     record.sendHost = 1;
-    t.Tracks().UpdateTrackData(b, record, true);
+    t.Tracks().UpdateTrackData(b, record, core::Saving::Now);
     t.Tap("Track", "B2");
     t.Press("Cancel");
     ASSERT_TRUE(t.commands->Run(menu::kSendTrackInventory));

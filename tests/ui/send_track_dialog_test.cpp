@@ -100,7 +100,7 @@ TEST(SendTrackDialogTest, ChoosingAnotherTrackShowsItsSettings) {
     const int other = DefineTrack(f, "ZZ", false);
     core::TrackRecord t = f.Tracks().GetTrackData(other);
     t.sendFtp = 1;
-    f.Tracks().UpdateTrackData(other, t, true);
+    f.Tracks().UpdateTrackData(other, t, core::Saving::Now);
 
     f.shell.QueueFill(s::kTrack, "ZZ");
     f.shell.QueueFill(s::kSendMakerFtp, "1");

@@ -26,7 +26,7 @@ TEST(SerialNumberDialogsGuiTest, TheMenuAreaOpensTheListAScanJoinsItAndTheKeypad
     StoreTrack(*f.device, "K9");
     const int car = StoreCar(*f.device, f.clock, "K9", "UP", "1");
     core::RailVehicles& vehicles = f.device->Store().GetVehicles();
-    vehicles.SetDisplayedVehicle(vehicles.GetRailCarData(car), false);
+    vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(car), false);
     f.device->Devices().BarcodeScanner().NewBarcodeRead("SN-1");
     ASSERT_EQ(f.Screen(), platform::kSerialScreen);
 

@@ -26,7 +26,7 @@ struct SerialFixture : DialogFixture {
         AddTrack("K9");
         first = AddCar("K9", "UP", "1");
         shown = AddCar("K9", "UP", "2");
-        Vehicles().SetDisplayedVehicle(Vehicles().GetRailCarData(shown), false);
+        Vehicles().Displayed().SetDisplayedVehicle(Vehicles().GetRailCarData(shown), false);
         core::SerialNumberRecord record = SerialNumberTable::EmptyRecord();
         for (std::size_t i = 0; i < serials.size(); ++i) {
             SerialNumberTable::SetSlot(record, static_cast<int>(i), serials[i], core::kSerialSlotScanned, 5);

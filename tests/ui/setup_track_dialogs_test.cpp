@@ -142,7 +142,7 @@ TEST(TrackSetupTest, DeleteRefusesATrackWithVehiclesOrARunningInventoryAndClears
     s.Tracks().UpdateSpotCodeData(c3, spots);
     core::TrackStatusRecord status = s.Tracks().GetTrackStatus(c3);
     status.fileSequence = 77;
-    s.Tracks().UpdateTrackStatus(c3, status, true);
+    s.Tracks().UpdateTrackStatus(c3, status, core::Saving::Now);
 
     for (const char* track : {"A12", "B7", "C3"}) {
         s.Answer("Delete", {{"Tracks", track}});

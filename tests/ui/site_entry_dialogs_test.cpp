@@ -112,7 +112,7 @@ TEST(SiteEntryDialogs, EachEntryRefusesWithItsMessageAndTakesALegalOne) {
         core::TrackRecord valve = f.Store().GetTracks().GetTrackData(3);
         valve.inUse = 1;
         core::SetText(valve.name, "V012");
-        if (c.code == sites::kValveEdition) f.Store().GetTracks().UpdateTrackData(3, valve, true);
+        if (c.code == sites::kValveEdition) f.Store().GetTracks().UpdateTrackData(3, valve, core::Saving::Now);
         sites::SiteEntry& entry = f.Device().Sites().Entry();
         // Every OK but the last is refused, and its refusal box answered.
         for (std::size_t i = 0; i < c.tries.size(); ++i) {

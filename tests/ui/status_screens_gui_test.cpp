@@ -7,6 +7,7 @@
 
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "reports/serial_numbers.h"
 #include "tests/ui/qt_application.h"
 #include "tests/ui/screen_fixture.h"
@@ -73,15 +74,15 @@ const ScreenCase kCases[] = {
      [](ScreenFixture& f, ui::ScreenSources&) {
          f.StartTracks("A1");
          f.Read(f.Railcar("UP", 12345));
-         core::RailVehicleRecord shown = f.Vehicles().GetDisplayedVehicle();
+         core::RailVehicleRecord shown = f.Vehicles().Displayed().GetDisplayedVehicle();
          core::SetText(shown.fields[core::kFieldStatus], "Loaded");
          core::SetText(shown.fields[core::kFieldMaint1], "Brake check");
-         f.Vehicles().SetDisplayedVehicle(shown, false);
+         f.Vehicles().Displayed().SetDisplayedVehicle(shown, false);
      }},
     {"serial_numbers", ui::kSerialScreen, 1,
      [](ScreenFixture& f, ui::ScreenSources&) {
          f.Read(f.Railcar("UP", 12345));
-         const int vehicle = f.Vehicles().GetDisplayedVehicle().ownIndex;
+         const int vehicle = f.Vehicles().Displayed().GetDisplayedVehicle().ownIndex;
          PutSerial(f, vehicle, 0, "SN-0001");
          PutSerial(f, vehicle, 3, "SN-0004");
      }},

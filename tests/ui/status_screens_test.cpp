@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "tests/ui/screen_fixture.h"
 #include "ui/screens/length_text.h"
 
@@ -110,12 +111,12 @@ TEST(VehicleScreenButtonsTest, ShownForTheLastVehicleOfItsTrack) {
         int first = -1;
         for (int i = 0; i < c.vehicles; ++i) {
             f.Read(f.Railcar("UP", 100 + i));
-            if (first == -1) first = f.Vehicles().GetDisplayedVehicle().ownIndex;
+            if (first == -1) first = f.Vehicles().Displayed().GetDisplayedVehicle().ownIndex;
         }
         if (c.showPrevious) {
             // With two tracks the second vehicle went to the other track: show one that has a successor.
             f.Read(f.Railcar("UP", 200));
-            f.Vehicles().SetDisplayedVehicle(f.Vehicles().GetRailCarData(first), false);
+            f.Vehicles().Displayed().SetDisplayedVehicle(f.Vehicles().GetRailCarData(first), false);
         }
         for (const int screen : {ui::kTagScreen, ui::kTagFieldsScreen, ui::kLocoDynamicScreen}) {
             EXPECT_EQ(f.Compose(screen).shown, c.expected) << c.name << ", screen " << screen;

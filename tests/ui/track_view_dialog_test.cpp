@@ -272,7 +272,7 @@ TEST(TrackViewTest, TheVehicleDataMenuOpensTheViewedVehiclesSerialNumbers) {
     TrackViewFixture f;
     f.AddCar("K9", "UP", "1");
     const int shown = f.AddCar("K9", "UP", "2");
-    f.Vehicles().SetDisplayedVehicle(f.Vehicles().GetRailCarData(shown), false);
+    f.Vehicles().Displayed().SetDisplayedVehicle(f.Vehicles().GetRailCarData(shown), false);
     f.OpenAndRun([&] {
         f.Choose(t::kVehicles, "UP  1", t::kView);
         f.Press(ui::vehicle_data::kMenu);
@@ -325,7 +325,7 @@ TEST(TrackViewTest, SendThatKeepsTheVehiclesAsksWhetherToDeleteThem) {
     core::TrackRecord track = f.Tracks().GetTrackData(f.yard);
     track.deleteAfterSending = 1;
     track.sendEmail = 1;
-    f.Tracks().UpdateTrackData(f.yard, track, true);
+    f.Tracks().UpdateTrackData(f.yard, track, core::Saving::Now);
     f.AddCar("K9", "UP", "1");
     f.AddCar("K9", "UP", "2");
     f.OpenAndRun([&] {
@@ -368,7 +368,7 @@ struct YardFixture : DialogFixture {
         core::SetText(yard.name, "NORTH");
         north = Tracks().AddYardData(yard);
         core::SetText(yard.name, "LAST");
-        Tracks().UpdateYardData(core::kYardCount - 1, yard, true);
+        Tracks().UpdateYardData(core::kYardCount - 1, yard, core::Saving::Now);
         EXPECT_EQ(Tracks().SelectYard(north), 0);
         AddTrack("N1");
         EXPECT_EQ(Tracks().SelectYard(south), 0);

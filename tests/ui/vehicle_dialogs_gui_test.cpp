@@ -82,7 +82,7 @@ TEST(VehicleDialogsGuiTest, ManualEntryKeepsTheDigitsTypedAndRefusesOneLetterOve
     EXPECT_TRUE(steps.Done());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
-    const core::RailVehicleRecord shown = f.Vehicles().GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = f.Vehicles().Displayed().GetDisplayedVehicle();
     EXPECT_EQ(shown.inUse, 1);
     EXPECT_STREQ(shown.tag.fieldText[0], "AB  ");
     EXPECT_STREQ(shown.tag.fieldText[1], "071234");
@@ -93,7 +93,7 @@ TEST(VehicleDialogsGuiTest, CommentsTakeTwoHundredCharactersAndAreStoredOnOk) {
     VehicleWindow f;
     StoreTrack(*f.device, "K9");
     const int car = StoreCar(*f.device, f.clock, "K9", "UP", "1");
-    f.Vehicles().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), false);
+    f.Vehicles().Displayed().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), false);
     GuiSteps steps;
     steps.Then([&] {
         ui::FormDialog* comments = OpenDialog(ui::kVehicleCommentsDialogName);
@@ -118,7 +118,7 @@ TEST(VehicleDialogsGuiTest, UserFieldsAreSevenBoxesOfTwentyCharactersWithTheirMe
     settings.Memorized().AddMemorizedUser(0, "EMPTY");
     StoreTrack(*f.device, "K9");
     const int car = StoreCar(*f.device, f.clock, "K9", "UP", "1");
-    f.Vehicles().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), false);
+    f.Vehicles().Displayed().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), false);
     GuiSteps steps;
     steps.Then([&] {
         ui::FormDialog* fields = OpenDialog(ui::kUserFieldsDialogName);
@@ -198,7 +198,7 @@ TEST(VehicleDialogsGuiTest, AfterReadPromptsShowTheValuesAsButtonsAndARequiredOn
     settings.Memorized().AddMemorizedUser(2, "LOADED");
     StoreTrack(*f.device, "K9");
     const int car = StoreCar(*f.device, f.clock, "K9", "UP", "1");
-    f.Vehicles().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), false);
+    f.Vehicles().Displayed().SetDisplayedVehicle(f.Vehicles().GetRailCarData(car), false);
 
     ui::FormDialog* prompt = nullptr;
     GuiSteps steps;

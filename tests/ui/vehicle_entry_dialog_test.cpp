@@ -37,7 +37,7 @@ struct EntryFixture : DialogFixture {
         shell.QueueAnswer(e::kOk);
     }
     bool Manual() { return commands->Run(menu::kManuallyEnterTagInfo); }
-    int Displayed() { return Vehicles().GetDisplayedVehicle().ownIndex; }
+    int Displayed() { return Vehicles().Displayed().GetDisplayedVehicle().ownIndex; }
     std::vector<std::string> TagLogLines() {
         std::vector<std::string> lines;
         std::istringstream in(dir.Read("tag data.txt"));
@@ -236,7 +236,7 @@ TEST(VehicleEntryDialogTest, ATrackWithSpotsGivesTheNextSpot) {
     const int track = f.AddTrack("K9");
     core::TrackRecord record = f.Tracks().GetTrackData(track);
     record.useSpots = 1;
-    f.Tracks().UpdateTrackData(track, record, true);
+    f.Tracks().UpdateTrackData(track, record, core::Saving::Now);
     f.Active("K9", "");
     inventory::ActiveTracks active = f.Device().Inventory().GetActiveTracks();
     active.useSpots[0] = 1;

@@ -15,7 +15,7 @@ struct FieldFixture : DialogFixture {
     FieldFixture() {
         track = AddTrack("K9");
         vehicle = AddCar("K9", "UP", "1");
-        Vehicles().SetDisplayedVehicle(Vehicles().GetRailCarData(vehicle), false);
+        Vehicles().Displayed().SetDisplayedVehicle(Vehicles().GetRailCarData(vehicle), false);
     }
     core::RailVehicleRecord Stored() { return Vehicles().GetRailCarData(vehicle); }
     void SetField(int field, const char* text) {
@@ -59,7 +59,7 @@ TEST(VehicleFieldDialogsTest, UserFieldsAreLabelledByTheirNamesAndStoredOnOk) {
     EXPECT_STREQ(stored.fields[core::kFieldUser1 + 2], "ABCDEFGHIJKLMNOPQRST");
     EXPECT_STREQ(stored.fields[core::kFieldUser1 + 6], "seventh");
     EXPECT_EQ(t.Settings().Memorized().GetUserMemorized(1, 0), "S-45") << "offered to the memorized list";
-    EXPECT_STREQ(t.Vehicles().GetDisplayedVehicle().fields[core::kFieldUser1 + 1], "S-45")
+    EXPECT_STREQ(t.Vehicles().Displayed().GetDisplayedVehicle().fields[core::kFieldUser1 + 1], "S-45")
         << "the main screen shows the vehicle as stored";
 }
 
@@ -159,7 +159,7 @@ TEST(VehicleFieldDialogsTest, AssignSpotOffersTheTracksSpotsAndStoresTheChoice) 
     core::RailVehicleRecord record = t.Stored();
     record.spot = 1;
     t.Vehicles().UpdateRailCarData(t.vehicle, record);
-    t.Vehicles().SetDisplayedVehicle(record, false);
+    t.Vehicles().Displayed().SetDisplayedVehicle(record, false);
     t.Choose(f::kSpot, "004", f::kOk);
     ASSERT_TRUE(t.commands->Run(menu::kAssignToSpot));
     const auto shown = t.Shown(ui::kAssignSpotDialogName);
@@ -167,11 +167,11 @@ TEST(VehicleFieldDialogsTest, AssignSpotOffersTheTracksSpotsAndStoresTheChoice) 
     EXPECT_EQ(DialogFixture::Value(shown[0], f::kSpot), "002") << "the vehicle's spot chosen";
     EXPECT_EQ(DialogFixture::Choices(shown[0], f::kSpot).size(), 100u);
     EXPECT_EQ(t.Stored().spot, 3);
-    EXPECT_EQ(t.Vehicles().GetDisplayedVehicle().spot, 3);
+    EXPECT_EQ(t.Vehicles().Displayed().GetDisplayedVehicle().spot, 3);
 
     core::RailVehicleRecord away = t.Stored();
     core::SetText(away.track, "GONE");
-    t.Vehicles().SetDisplayedVehicle(away, false);
+    t.Vehicles().Displayed().SetDisplayedVehicle(away, false);
     ASSERT_TRUE(t.commands->Run(menu::kAssignToSpot));
     EXPECT_EQ(t.BoxTexts(), std::vector<std::string>{"The rail vehicle is not on a track."});
     EXPECT_EQ(t.Shown(ui::kAssignSpotDialogName).size(), 1u);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/inventory.h"
 #include "tests/ui/screen_fixture.h"
 #include "ui/window/menu_bar.h"
@@ -146,9 +147,9 @@ TEST(PopupMenuTest, DisplayedVehicleItems) {
               (std::vector<int>{1000, 0, 1001, 0, 1002, 0, 1003, 0, 1010, 0, 1008, 1023, 1006, 1005, 0, 1007}))
         << "last vehicle of a spotted track";
 
-    core::RailVehicleRecord shown = f.Vehicles().GetDisplayedVehicle();
+    core::RailVehicleRecord shown = f.Vehicles().Displayed().GetDisplayedVehicle();
     shown.tag.formatCode = 37;  // a dynamic locomotive
-    f.Vehicles().SetDisplayedVehicle(shown, false);
+    f.Vehicles().Displayed().SetDisplayedVehicle(shown, false);
     EXPECT_EQ(PopupIds(f, ui::kTagScreen).front(), 1016);
     EXPECT_EQ(PopupIds(f, ui::kLocoDynamicScreen).front(), 1011);
 

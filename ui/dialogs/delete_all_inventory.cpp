@@ -4,6 +4,7 @@
 #include "core/records/options_record.h"
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/shell.h"
 #include "ui/dialogs/dialog_support.h"
 
@@ -27,7 +28,7 @@ bool DeleteAllInventory::DeleteAllTrackInventory() {
             // The report counters go on from where they are, so that a new report never takes the file name of
             // one still waiting to be sent.
             for (std::int32_t& counter : status.counters) counter = 0;
-            tracks.UpdateTrackStatus(i, status, true);
+            tracks.UpdateTrackStatus(i, status, core::Saving::Now);
         }
         vehicles.ClearRailCarTable();
         // Nothing stored is the last tag now: reading it again must store it, not only show it.
@@ -40,7 +41,7 @@ bool DeleteAllInventory::DeleteAllTrackInventory() {
 
         core::RailVehicleRecord empty;
         core::RailVehicles::InitRailCarRecord(empty);
-        vehicles.SetDisplayedVehicle(empty, true);
+        vehicles.Displayed().SetDisplayedVehicle(empty, true);
         store.GetStoreFiles().SaveRailCarFile();
         store.GetStoreFiles().SaveSerialFile();
         if (parts_.options.YardsEnabled == 1) store.GetStoreFiles().SaveYardFiles();

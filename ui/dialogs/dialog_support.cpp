@@ -5,6 +5,7 @@
 
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "core/text/text_helpers.h"
 #include "platform/clock.h"
 #include "tags/tag_format.h"

@@ -16,7 +16,7 @@ bool InTable(int index) { return index >= 0 && index < core::kRailVehicleCount; 
 
 int DisplayedTagCommands::DisplayedIndex() const {
     const core::RailVehicles& vehicles = parts_.vehicles;
-    const core::RailVehicleRecord shown = vehicles.GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = vehicles.Displayed().GetDisplayedVehicle();
     if (shown.inUse != 1 || !InTable(shown.ownIndex)) return -1;
     return vehicles.GetRailCarData(shown.ownIndex).inUse == 1 ? shown.ownIndex : -1;
 }
@@ -33,7 +33,7 @@ void DisplayedTagCommands::Step(bool previous) {
                                 platform::BoxIcon::Warning);
         return;
     }
-    vehicles.SetDisplayedVehicle(vehicles.GetRailCarData(next), true);
+    vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(next), true);
 }
 
 void DisplayedTagCommands::ShowPreviousTag() { Step(true); }
@@ -60,17 +60,17 @@ void DisplayedTagCommands::DeleteDisplayedTag() {
                      platform::BoxIcon::Warning);
     auto usable = [&](int index) { return InTable(index) && vehicles.GetRailCarData(index).inUse == 1; };
     if (usable(deleted.nextAdded)) {
-        vehicles.SetDisplayedVehicle(vehicles.GetRailCarData(deleted.nextAdded), true);
+        vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(deleted.nextAdded), true);
         return;
     }
     vehicles.LastVehicleId().Clear();
     if (usable(deleted.prevAdded)) {
-        vehicles.SetDisplayedVehicle(vehicles.GetRailCarData(deleted.prevAdded), true);
+        vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(deleted.prevAdded), true);
         return;
     }
     core::RailVehicleRecord empty;
     core::RailVehicles::InitRailCarRecord(empty);
-    vehicles.SetDisplayedVehicle(empty, true);
+    vehicles.Displayed().SetDisplayedVehicle(empty, true);
 }
 
 }  // namespace ui

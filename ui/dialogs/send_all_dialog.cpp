@@ -43,7 +43,7 @@ void SendAllDialog::DeleteAfterSending() {
         deleteWhenDone_ = true;
         return;
     }
-    if (deleteAll_) (void)deleteAll_();
+    if (deleteAll_) (void)deleteAll_();  // false only when the clerk answered No: nothing to do then
 }
 
 bool SendAllDialog::SomethingToSend() const {
@@ -106,7 +106,8 @@ void SendAllDialog::SendYards() {
         if (tracks.GetYardData(yard).inUse != 1) continue;
         {
             const core::SaveBatch batch(parts_.storeFiles);
-            (void)tracks.SelectYard(yard);  // an in-use yard: 0, or its own index when already current
+            (void)tracks.SelectYard(yard);  // the yard was just found: it is selected (its index comes back)  // an
+                                            // in-use yard: 0, or its own index when already current
         }
         if (!SomethingToSend()) continue;
         // Only the first yard sent confirms its requests; a report that could not be written is in the
@@ -125,12 +126,12 @@ void SendAllDialog::SendYards() {
         const int yard = tracks.FindYardIndex(remembered);
         if (yard != -1) {
             const core::SaveBatch batch(parts_.storeFiles);
-            (void)tracks.SelectYard(yard);
+            (void)tracks.SelectYard(yard);  // the yard was just found: it is selected (its index comes back)
         }
     }
     if (deleteWhenDone_) {
         deleteWhenDone_ = false;
-        if (deleteAll_) (void)deleteAll_();
+        if (deleteAll_) (void)deleteAll_();  // false only when the clerk answered No
     }
 }
 

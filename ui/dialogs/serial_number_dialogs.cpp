@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "sites/serial_collection.h"
 #include "tags/tag_format.h"
+#include "tags/vehicle_record_identity.h"
 #include "ui/dialogs/dialog_reopen_guard.h"
 #include "ui/dialogs/dialog_support.h"
 
@@ -70,7 +71,7 @@ void SerialNumberDialogs::EditSerialNumbers() {
     core::FunctionTrace trace(parts_.diagnostics, "EditSerialNumbers");
     int vehicle = state_.editedVehicle;
     if (vehicle == -1) {
-        const core::RailVehicleRecord shown = parts_.vehicles.GetDisplayedVehicle();
+        const core::RailVehicleRecord shown = parts_.vehicles.Displayed().GetDisplayedVehicle();
         vehicle = shown.inUse == 1 ? shown.ownIndex : -1;
     }
     if (!SerialVehicleInTable(vehicle) || parts_.vehicles.GetRailCarData(vehicle).inUse != 1) return;

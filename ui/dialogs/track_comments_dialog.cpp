@@ -27,7 +27,7 @@ void TrackCommentsDialog::Edit(int track) {
     core::TrackRecord changed = tracks.GetTrackData(track);
     const std::string entered(Cut(result.Value(c::kText), c::kLength));
     core::SetText(changed.emailText, entered.c_str());
-    tracks.UpdateTrackData(track, changed, true);
+    tracks.UpdateTrackData(track, changed, core::Saving::Now);
 }
 
 }  // namespace ui

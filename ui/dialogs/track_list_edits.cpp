@@ -35,7 +35,7 @@ void TrackListEdits::InsertBefore(int track, int vehicle, int before) {
         vehicles.UpdateRailCarData(vehicle, added);
         status.firstVehicle = vehicle;
         status.lastVehicle = vehicle;
-        tracks.UpdateTrackStatus(track, status, true);
+        tracks.UpdateTrackStatus(track, status, core::Saving::Now);
         return;
     }
     core::RailVehicleRecord next = vehicles.GetRailCarData(before);
@@ -52,7 +52,7 @@ void TrackListEdits::InsertBefore(int track, int vehicle, int before) {
     } else {
         status.firstVehicle = vehicle;
     }
-    tracks.UpdateTrackStatus(track, status, true);
+    tracks.UpdateTrackStatus(track, status, core::Saving::Now);
 }
 
 bool TrackListEdits::Advance(int track, int vehicle) {
@@ -87,7 +87,7 @@ bool TrackListEdits::Advance(int track, int vehicle) {
     } else {
         status.lastVehicle = previous;
     }
-    tracks.UpdateTrackStatus(track, status, true);
+    tracks.UpdateTrackStatus(track, status, core::Saving::Now);
     return true;
 }
 
@@ -102,7 +102,7 @@ void TrackListEdits::Reverse(int track) {
     }
     core::TrackStatusRecord status = tracks.GetTrackStatus(track);
     std::swap(status.firstVehicle, status.lastVehicle);
-    tracks.UpdateTrackStatus(track, status, true);
+    tracks.UpdateTrackStatus(track, status, core::Saving::Now);
 }
 
 void TrackListEdits::DeleteVehicles(const std::vector<int>& vehicles) {
@@ -161,7 +161,7 @@ void TrackListEdits::MoveVehicles(int destination, const std::vector<int>& movin
     }
     if (top || first == -1) status.firstVehicle = list.front();
     if (!top || last == -1) status.lastVehicle = list.back();
-    tracks.UpdateTrackStatus(destination, status, true);
+    tracks.UpdateTrackStatus(destination, status, core::Saving::Now);
 }
 
 }  // namespace ui

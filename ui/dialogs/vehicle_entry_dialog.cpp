@@ -6,6 +6,7 @@
 #include "core/records/record_layout.h"
 #include "core/saves/store_files.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/active_tracks.h"
 #include "inventory/inventory.h"
 #include "platform/clock.h"
@@ -213,7 +214,7 @@ void VehicleEntryDialog::ManualTagEntry() {
     core::RailVehicleRecord stored = vehicles.GetRailCarData(index);
     stored.ownIndex = index;
     vehicles.UpdateRailCarData(index, stored);
-    vehicles.SetDisplayedVehicle(stored, true);
+    vehicles.Displayed().SetDisplayedVehicle(stored, true);
     store.GetStoreFiles().SaveRailCarFile();
 }
 

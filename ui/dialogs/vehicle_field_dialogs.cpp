@@ -49,9 +49,10 @@ std::vector<std::string> Memorized(Get get) {
 
 int VehicleFieldDialogs::EditedVehicle() const {
     const core::RailVehicles& vehicles = parts_.vehicles;
-    const int index = state_.editedVehicle != -1 ? state_.editedVehicle : vehicles.GetDisplayedVehicle().ownIndex;
+    const int index =
+        state_.editedVehicle != -1 ? state_.editedVehicle : vehicles.Displayed().GetDisplayedVehicle().ownIndex;
     if (index < 0 || index >= core::kRailVehicleCount) return -1;
-    if (state_.editedVehicle == -1 && vehicles.GetDisplayedVehicle().inUse != 1) return -1;
+    if (state_.editedVehicle == -1 && vehicles.Displayed().GetDisplayedVehicle().inUse != 1) return -1;
     return vehicles.GetRailCarData(index).inUse == 1 ? index : -1;
 }
 
@@ -63,9 +64,9 @@ std::string VehicleFieldDialogs::Shown(std::string_view value) const {
 void VehicleFieldDialogs::Store(int vehicle, const core::RailVehicleRecord& record) {
     core::RailVehicles& vehicles = parts_.vehicles;
     vehicles.UpdateRailCarData(vehicle, record);
-    const core::RailVehicleRecord shown = vehicles.GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = vehicles.Displayed().GetDisplayedVehicle();
     if (shown.inUse == 1 && shown.ownIndex == vehicle)
-        vehicles.SetDisplayedVehicle(vehicles.GetRailCarData(vehicle), true);
+        vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(vehicle), true);
 }
 
 void VehicleFieldDialogs::EditUserFields() {
@@ -178,15 +179,15 @@ void VehicleFieldDialogs::EditComments() {
         Refuse(parts_.shell, "There is no room left for more comments.", "Vehicle Comments");
     }
     parts_.storeFiles.SaveRailCarFile();
-    const core::RailVehicleRecord shown = vehicles.GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = vehicles.Displayed().GetDisplayedVehicle();
     if (shown.inUse == 1 && shown.ownIndex == vehicle)
-        vehicles.SetDisplayedVehicle(vehicles.GetRailCarData(vehicle), true);
+        vehicles.Displayed().SetDisplayedVehicle(vehicles.GetRailCarData(vehicle), true);
 }
 
 void VehicleFieldDialogs::AssignSpot() {
     core::FunctionTrace trace(parts_.diagnostics, "AssignSpot");
     core::RailVehicles& vehicles = parts_.vehicles;
-    const core::RailVehicleRecord shown = vehicles.GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = vehicles.Displayed().GetDisplayedVehicle();
     const int vehicle = shown.ownIndex;
     if (shown.inUse != 1 || vehicle < 0 || vehicle >= core::kRailVehicleCount) return;
     const int track = parts_.tracks.FindTrackIndex(core::TextOf(shown.track));
@@ -215,9 +216,9 @@ void VehicleFieldDialogs::AssignSpot() {
 
     const core::SaveBatch batch(parts_.storeFiles);
     const int spot = static_cast<int>(chosen.front());
-    core::RailVehicleRecord displayed = vehicles.GetDisplayedVehicle();
+    core::RailVehicleRecord displayed = vehicles.Displayed().GetDisplayedVehicle();
     displayed.spot = spot;
-    vehicles.SetDisplayedVehicle(displayed, true);
+    vehicles.Displayed().SetDisplayedVehicle(displayed, true);
     core::RailVehicleRecord stored = vehicles.GetRailCarData(vehicle);
     if (stored.inUse != 1) return;
     stored.spot = spot;

@@ -39,7 +39,8 @@ MainWindow::MainWindow(program::Device& device, HandheldInputs& inputs, QtShell&
       shell_(shell),
       scale_(std::max(1, scale)),
       tick_(std::move(tick)),
-      logic_(device, inputs, *this) {
+      logic_(device, inputs, *this),
+      pacer_(device.Scheduler(), device.Clock()) {
     setWindowTitle(QStringLiteral("Vantrel AEI"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,12 +58,18 @@ MainWindow::MainWindow(program::Device& device, HandheldInputs& inputs, QtShell&
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setFocusPolicy(Qt::StrongFocus);
 
-    shell_.SetRepaintCallback([this] { screen_->update(); });
+    // What asks for a repaint has changed something a tick may have to see (a read state, a queued message).
+    shell_.SetRepaintCallback([this] {
+        screen_->Refresh();
+        Wake();
+    });
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
     timer_.stop();
     shell_.SetRepaintCallback(nullptr);
 }
@@ -89,7 +96,7 @@ auto MainWindow::UserAction(Action&& action) {
         MainWindow& window;
         ~End() {
             if (--window.actionDepth_ == 0) window.shell_.EndCommand();
-            window.screen_->update();
+            window.screen_->Refresh();
         }
     };
     ++actionDepth_;
@@ -101,23 +108,52 @@ void MainWindow::StartTimer() { timer_.start(kFirstTickMs); }
 
 void MainWindow::OnTimer() {
     if (ended_) return;
+    pacer_.BeforeTick();
     UserAction([this] { tick_(); });
-    if (!ended_ && !device_.Ended()) timer_.start(kTickMs);
+    if (!ended_ && !device_.Ended()) timer_.start(static_cast<int>(pacer_.AfterTick()));
+}
+
+void MainWindow::Wake() {
+    // While a tick runs (a box it opened is up) the timer is not armed: the tick's end arms it.
+    if (ended_ || !timer_.isActive()) return;
+    if (const std::int64_t delay = pacer_.Wake(); delay >= 0) timer_.start(static_cast<int>(delay));
 }
 
 void MainWindow::Tap(int x, int y) {
     if (ended_) return;
+    Wake();
     UserAction([&] { logic_.Tap(x, y); });
+    Wake();
 }
 
 bool MainWindow::Key(const QString& name, bool down) {
     if (ended_) return false;
-    return UserAction([&] { return logic_.Key(name.toStdString(), down); });
+    Wake();
+    const bool handled = UserAction([&] { return logic_.Key(name.toStdString(), down); });
+    Wake();
+    return handled;
 }
 
 bool MainWindow::Command(int id) {
     if (ended_) return false;
-    return UserAction([&] { return logic_.Command(id); });
+    Wake();
+    const bool ran = UserAction([&] { return logic_.Command(id); });
+    Wake();
+    return ran;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            Wake();
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

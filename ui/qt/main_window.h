@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "comm/tick_pacer.h"
 #include "program/device.h"
 #include "ui/qt/qt_shell.h"
 #include "ui/qt/screen_widget.h"
@@ -20,18 +21,26 @@ namespace ui {
 // the bottom, drawn at a whole scale. It turns taps, keys and menu commands into the window logic's
 // operations, and its single-shot timer drives the program: the first tick comes 10 ms after StartTimer,
 // and every tick arms the next 100 ms after its own end, so ticks never overlap (a modal box or dialog
-// opened in a tick holds the next one back). Every user action ends by closing the dialog windows it left
-// up and repainting. User-interface thread only; the device, the inputs and the shell must outlive it.
+// opened in a tick holds the next one back). While the scheduler says that the coming ticks can change
+// nothing, the timer sleeps up to the next tick at which a job is due (comm::TickPacer); a key, a tap, a
+// click, a menu command, a repaint request and whatever the front end passes to Wake (device events,
+// control commands) wake it for the tick an awake timer would have run next. Every user action ends by
+// closing the dialog windows it left up and repainting the screen when it changed. User-interface thread
+// only; the device, the inputs and the shell must outlive it.
 class MainWindow final : public QWidget, public WindowPorts {
   public:
     static constexpr int kFirstTickMs = 10;
-    static constexpr int kTickMs = 100;
 
     // tick: one 100 ms tick of the program.
     MainWindow(program::Device& device, HandheldInputs& inputs, QtShell& shell, int scale, std::function<void()> tick);
     ~MainWindow() override;
 
     void StartTimer();
+    // Something from outside the window's own input came (a device event, a control command): a sleeping
+    // timer is armed for the next tick at once.
+    void Wake();
+    // Ticks the timer is armed to sleep over (0: it fires within 100 ms).
+    std::uint64_t SleepingTicks() const { return pacer_.SleepingTicks(); }
     WindowLogic& Logic() { return logic_; }
     ScreenWidget& Screen() { return *screen_; }
     QMenuBar& Bar() { return *menuBar_; }
@@ -63,6 +72,8 @@ class MainWindow final : public QWidget, public WindowPorts {
     void closeEvent(QCloseEvent* event) override;
     // The window losing the focus (to another program, or to a box or dialog of its own) is logged.
     void changeEvent(QEvent* event) override;
+    // The application's input events (in this window, its boxes and its dialogs) wake the timer.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildMenus();
@@ -80,6 +91,7 @@ class MainWindow final : public QWidget, public WindowPorts {
     QMenuBar* menuBar_ = nullptr;
     std::map<int, QAction*> actions_;
     QTimer timer_;
+    comm::TickPacer pacer_;
     QPointer<QMenu> popup_;
     std::function<void(const std::vector<std::string>&)> popupOpened_;
     bool ended_ = false;

@@ -168,6 +168,7 @@ void QtShell::Repaint() {
 }
 
 void QtShell::BringToForeground() {
+    // Dropped only while the window closes: there is nothing left to bring forward then.
     (void)mailbox_.Post([this] {
         if (!owner_) return;
         // Over a dialog that is still up, the dialog comes forward: the owner under it takes no input.
@@ -218,6 +219,7 @@ platform::DialogResult QtShell::RunDialog(const platform::DialogRequest& request
         fills = std::move(pendingFills_);
         pendingFills_.clear();
     }
+    // As in a headless run, a queued fill naming no control of this dialog is passed over.
     for (const auto& [label, value] : fills) (void)dialog->Fill(label, value);
     if (!button.empty()) {
         QPointer<FormDialog> target(dialog);
@@ -269,6 +271,7 @@ QtShell::Press QtShell::PressOpen(const std::string& button) {
         return Press::Pressed;
     }
     if (FormDialog* dialog = RunningDialog()) {
+        // As in a headless run, a queued fill naming no control of this dialog is passed over.
         for (const auto& [label, value] : pendingFills_) (void)dialog->Fill(label, value);
         pendingFills_.clear();
         return dialog->Press(button) ? Press::Pressed : Press::NoSuchButton;

@@ -14,9 +14,15 @@ ScreenWidget::ScreenWidget(int scale, std::function<ScreenPicture()> compose, st
 }
 
 void ScreenWidget::paintEvent(QPaintEvent*) {
-    last_ = compose_();
+    painted_ = compose_();
+    ++paints_;
     QPainter painter(this);
-    painter_.Paint(painter, last_, scale_);
+    painter_.Paint(painter, *painted_, scale_);
+}
+
+void ScreenWidget::Refresh() {
+    if (painted_ && compose_() == *painted_) return;
+    update();
 }
 
 void ScreenWidget::mousePressEvent(QMouseEvent* event) {
@@ -25,9 +31,6 @@ void ScreenWidget::mousePressEvent(QMouseEvent* event) {
     tapped_(at.x() / scale_, at.y() / scale_);
 }
 
-QImage ScreenWidget::RenderAtScaleOne() {
-    last_ = compose_();
-    return painter_.Render(last_, 1);
-}
+QImage ScreenWidget::RenderAtScaleOne() { return painter_.Render(compose_(), 1); }
 
 }  // namespace ui

@@ -62,6 +62,7 @@ struct ScreenLine {
     ScreenRect box;
     TextStyle style;
     Align align = Align::Centre;
+    friend bool operator==(const ScreenLine&, const ScreenLine&) = default;
 };
 
 // Left, Menu and Right are the three soft buttons; Framed any other framed button a screen draws (the site
@@ -76,6 +77,7 @@ struct ButtonDrawing {
     std::string label;
     int fontPixels = 18;
     std::uint8_t fillGrey = 180;
+    friend bool operator==(const ButtonDrawing&, const ButtonDrawing&) = default;
 };
 
 // Everything one paint of a status screen draws, on a white background, from the store's data at the
@@ -88,6 +90,8 @@ struct ScreenPicture {
 
     // The text of every line, top to bottom, for tests and the control socket's state.
     std::vector<std::string> Texts() const;
+    // Equal pictures draw the same pixels.
+    friend bool operator==(const ScreenPicture&, const ScreenPicture&) = default;
 };
 
 }  // namespace ui

@@ -7,13 +7,16 @@
 #include "core/records/options_record.h"
 #include "core/records/serial_file_records.h"
 #include "core/settings/settings.h"
-#include "core/tables/rail_vehicles.h"
 #include "core/tables/track_tables.h"
 #include "devices/gps_status.h"
 #include "inventory/active_tracks.h"
 #include "inventory/after_read_prompts.h"
 #include "platform/screens.h"
 #include "tags/tag_format.h"
+
+namespace core {
+class RailVehicles;
+}  // namespace core
 
 namespace ui {
 

@@ -1,6 +1,7 @@
 #include "ui/screens/status_screens.h"
 
 #include "core/logs/diagnostics.h"
+#include "core/tables/rail_vehicles.h"
 #include "sites/site_edition_codes.h"
 #include "ui/screens/screen_fit.h"
 #include "ui/screens/screen_parts.h"
@@ -15,7 +16,7 @@ constexpr int kTransponderEdition = 7;
 }  // namespace
 
 bool HasDisplayedVehicle(const ScreenSources& s) {
-    const core::RailVehicleRecord shown = s.vehicles.GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = s.vehicles.Displayed().GetDisplayedVehicle();
     if (shown.inUse != 0) return true;
     return s.options.CustomerCode == kTransponderEdition && shown.tag.valid != 0 &&
            shown.tag.equipmentGroup == tags::kGroupSite;
@@ -41,7 +42,7 @@ ScreenPicture ComposeStatusScreen(const ScreenSources& s) {
         return picture;
     }
 
-    const core::RailVehicleRecord shown = s.vehicles.GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = s.vehicles.Displayed().GetDisplayedVehicle();
     const bool vehicle = HasDisplayedVehicle(s);
     int screen = s.currentScreen;
     if (screen >= kTagScreen && screen <= kSerialScreen && !vehicle) screen = kAboutScreen;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/active_tracks.h"
 #include "platform/clock.h"
 #include "tags/raw_read_queue.h"

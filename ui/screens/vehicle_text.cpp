@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "tags/vehicle_record_identity.h"
 #include "ui/screens/screen_text.h"
 

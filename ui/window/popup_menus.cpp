@@ -1,6 +1,7 @@
 #include "ui/window/popup_menus.h"
 
 #include "core/records/record_layout.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/active_tracks.h"
 #include "program/menu_commands.h"
 #include "tags/tag_bits.h"
@@ -57,7 +58,7 @@ void TrackItems(const inventory::ActiveTracks& active, bool serialConditions, Me
 }
 
 void VehicleItems(const ScreenSources& s, MenuBuilder& menu) {
-    const core::RailVehicleRecord shown = s.vehicles.GetDisplayedVehicle();
+    const core::RailVehicleRecord shown = s.vehicles.Displayed().GetDisplayedVehicle();
     // A transponder read is shown without a table record of its own.
     core::RailVehicleRecord stored = shown;
     stored.prevAdded = -1;
@@ -128,7 +129,7 @@ std::vector<PopupItem> PopupMenuItems(const ScreenSources& s) {
             break;
         default: {  // About, the vehicle screens and the dynamic locomotive data
             const bool vehicle = HasDisplayedVehicle(s);
-            const core::RailVehicleRecord shown = s.vehicles.GetDisplayedVehicle();
+            const core::RailVehicleRecord shown = s.vehicles.Displayed().GetDisplayedVehicle();
             if (vehicle && tags::IsTwoFrameFormatCode(shown.tag.formatCode)) {
                 if (s.currentScreen == kTagScreen || s.currentScreen == kTagFieldsScreen) {
                     menu.Item(commands::kDisplayAllDynamicTagData, "Display All Dynamic Tag Data");

@@ -5,6 +5,7 @@
 #include "core/records/output_message.h"
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "inventory/inventory.h"
 #include "inventory/inventory_context.h"
 #include "reports/transmission_requests.h"
@@ -140,10 +141,12 @@ std::span<const WindowLogic::Row> WindowLogic::Commands() {
          [](const WindowLogic& w) { return w.device_.Options().CustomerCode == 4; }},
         {menu::kSendTestHostMessage,
          [](WindowLogic& w) {
+             // A refusal is shown in its box by the request itself.
              (void)w.device_.Transmission().RequestHostTransmission(Owner::Window, core::kMessageHostTest, -1, "");
          }},
         {menu::kSendTestEmail,
          [](WindowLogic& w) {
+             // A refusal is shown in its box by the request itself.
              (void)w.device_.Transmission().RequestEmailTransmission(
                  Owner::Window, core::kMessageEmail, core::kEmailTestMessage, 0, "", reports::Confirmation::Box);
          }},
@@ -181,6 +184,7 @@ void WindowLogic::SendLogToMaker(const char* question, const char* file, int ema
     const platform::BoxResult answer = device_.Shell().MessageBox(
         question, kMakerQuestionCaption, platform::BoxButtons::YesNo, platform::BoxIcon::Question);
     if (answer != platform::BoxResult::Yes) return;
+    // A refusal is shown in its box by the request itself.
     (void)device_.Transmission().RequestEmailTransmission(reports::Owner::Window, core::kMessageEmail, emailKind, -1,
                                                           file, reports::Confirmation::Box);
 }
@@ -191,7 +195,7 @@ void WindowLogic::LastTagRead() {
     if (last >= 0 && last < core::kRailVehicleCount) {
         const core::RailVehicleRecord record = store.GetVehicles().GetRailCarData(last);
         if (record.inUse == 1) {
-            store.GetVehicles().SetDisplayedVehicle(record, true);
+            store.GetVehicles().Displayed().SetDisplayedVehicle(record, true);
             return;
         }
     }
@@ -226,7 +230,7 @@ void WindowLogic::About() {
         {"Serial#", Kind::Label, "Serial#: " + std::string(core::TextOf(setup.UnitSerialNumber)), {}},
     };
     request.buttons = {"OK"};
-    (void)device_.Shell().RunDialog(request);
+    (void)device_.Shell().RunDialog(request);  // it only shows; OK is the one answer
 }
 
 std::vector<MenuBarMenu> WindowLogic::Menus() const {

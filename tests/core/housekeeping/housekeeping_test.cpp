@@ -447,7 +447,7 @@ TEST_F(HousekeepingTest, AVehicleWhoseDeleteFailsIsNotCounted) {
     // A damaged track list: the track's first vehicle is not the one that has no predecessor on it.
     TrackStatusRecord status = world.store->tracks->GetTrackStatus(0);
     status.firstVehicle = fresh;
-    world.store->tracks->UpdateTrackStatus(0, status, false);
+    world.store->tracks->UpdateTrackStatus(0, status, core::Saving::Later);
 
     world.housekeeping.CleanUp();
 

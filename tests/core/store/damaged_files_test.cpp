@@ -315,10 +315,10 @@ TEST(DamagedFilesTest, AYardPairSavedApartGivesStatusesOnlyToTheYardsBothHold) {
             core::YardRecord yard{};
             yard.inUse = 1;
             SetText(yard.name, ("Y" + std::to_string(y)).c_str());
-            f->Tracks().UpdateYardData(y, yard, false);
+            f->Tracks().UpdateYardData(y, yard, core::Saving::Later);
             core::TrackStatusRecord status = f->Tracks().GetYardTrackStatus(y, 4);
             status.t94Counter = 10 + y;
-            f->Tracks().UpdateYardTrackStatus(y, 4, status, false);
+            f->Tracks().UpdateYardTrackStatus(y, 4, status, core::Saving::Later);
         }
         f->Files().SaveYardFiles();
         std::string statuses = f->Read("yardstatus.ads").substr(0, 4 + 10400u * c.statusYards);

@@ -185,7 +185,7 @@ void AddScrambledInventory(StoreFixture& f, std::mt19937& rng) {
         Scramble(s, rng);
         s.firstVehicle = first;
         s.lastVehicle = last;
-        f.Tracks().UpdateTrackStatus(t, s, false);
+        f.Tracks().UpdateTrackStatus(t, s, core::Saving::Later);
     }
     Scramble(f.Tracks().AllTracksStatusRecord(), rng);
 }
@@ -303,16 +303,16 @@ TEST(YardFilesTest, YardsTheirTracksAndStatusesComeBackByteForByte) {
         Scramble(yard, rng);
         yard.inUse = 1;
         SetText(yard.name, ("Yard" + std::to_string(y)).c_str());
-        f->Tracks().UpdateYardData(y, yard, false);
+        f->Tracks().UpdateYardData(y, yard, core::Saving::Later);
         for (int t = 0; t < 100; ++t) {
             TrackRecord track{};
             Scramble(track, rng);
-            f->Tracks().UpdateYardTrackData(y, t, track, false);
+            f->Tracks().UpdateYardTrackData(y, t, track, core::Saving::Later);
             TrackStatusRecord status{};
             Scramble(status, rng);
             status.firstVehicle = -1;
             status.lastVehicle = -1;
-            f->Tracks().UpdateYardTrackStatus(y, t, status, false);
+            f->Tracks().UpdateYardTrackStatus(y, t, status, core::Saving::Later);
         }
     }
     f->Files().SaveYardFiles();
@@ -407,10 +407,10 @@ TEST(DataFilesTest, NewerVersionsAreNotRead) {
         core::YardRecord yard{};
         yard.inUse = 1;
         SetText(yard.name, "North");
-        f->Tracks().UpdateYardData(0, yard, false);
+        f->Tracks().UpdateYardData(0, yard, core::Saving::Later);
         TrackStatusRecord status = f->Tracks().GetYardTrackStatus(0, 2);
         status.t94Counter = 77;
-        f->Tracks().UpdateYardTrackStatus(0, 2, status, false);
+        f->Tracks().UpdateYardTrackStatus(0, 2, status, core::Saving::Later);
         f->Vehicles().AddRailCarData(StoreFixture::Vehicle("", "S"), false);
         core::SerialFileRecord serial{};
         serial.bytes[0] = 9;

@@ -17,30 +17,31 @@ TEST(DataFolderProbeTest, AFolderThatTakesNoWritesIsNamedWithTheCause) {
     const std::filesystem::path folder = temp.Path() / "data";
     std::filesystem::create_directories(folder);
 
-    EXPECT_EQ(DataFolderWriteProblem(platform::DataFolder(folder)), std::nullopt);
+    EXPECT_TRUE(ProbeDataFolderWrites(platform::DataFolder(folder)).ok());
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << "the probe is removed";
 
     {
         // A card that takes no more bytes.
         testsupport::FileSizeLimit full(8);
         ASSERT_TRUE(full.IsSet());
-        const std::optional<std::string> problem = DataFolderWriteProblem(platform::DataFolder(folder));
+        const platform::Status problem = ProbeDataFolderWrites(platform::DataFolder(folder));
         ASSERT_TRUE(full.Lift());
-        ASSERT_TRUE(problem.has_value());
-        EXPECT_EQ(*problem, "The data folder \"" + folder.string() +
-                                "\" cannot be written (File too large). Nothing read or changed will be saved.");
+        ASSERT_TRUE(problem.IsIoError());
+        EXPECT_EQ(problem.message(),
+                  "The data folder \"" + folder.string() +
+                      "\" cannot be written (File too large). Nothing read or changed will be saved.");
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 
     // A probe name already taken by a link is replaced, never written through.
     const std::string elsewhere = temp.File("elsewhere");
     std::filesystem::create_symlink(elsewhere, folder / "aei-reader write probe.tmp");
-    EXPECT_EQ(DataFolderWriteProblem(platform::DataFolder(folder)), std::nullopt);
+    EXPECT_TRUE(ProbeDataFolderWrites(platform::DataFolder(folder)).ok());
     EXPECT_FALSE(std::filesystem::exists(elsewhere));
 
-    const std::optional<std::string> missing = DataFolderWriteProblem(platform::DataFolder(temp.Path() / "gone"));
-    ASSERT_TRUE(missing.has_value());
-    EXPECT_NE(missing->find("(No such file or directory)"), std::string::npos) << *missing;
+    const platform::Status missing = ProbeDataFolderWrites(platform::DataFolder(temp.Path() / "gone"));
+    ASSERT_TRUE(missing.IsIoError());
+    EXPECT_NE(missing.message().find("(No such file or directory)"), std::string::npos) << missing.message();
 }
 
 }  // namespace

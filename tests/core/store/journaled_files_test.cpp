@@ -676,3 +676,45 @@ TEST_F(JournaledFilesTest, AJournalOfTheOlderVersionIsReadThenReplacedByTheFirst
 }
 
 }  // namespace
+
+namespace {
+
+// Short strings live inside the string object; a buffer of their own is at most this much more than its size.
+constexpr std::uint64_t kSmallSlack = 64;
+
+TEST_F(JournaledFilesTest, EachFileIsHeldOnceBetweenSavesAndLoads) {
+    const std::string first(100000, 'a');
+    const std::string second(110000, 'b');
+    const std::string third(120000, 'c');
+    Restart();
+    Save(kOption, first);
+    ASSERT_TRUE(Files().Commit());
+    EXPECT_LE(Files().HeldImageBytes(), first.size() + kSmallSlack) << "the first image";
+    Save(kOption, second);
+    Save(kOption, third);  // a second image before the commit replaces the first
+    ASSERT_TRUE(Files().Commit());
+    EXPECT_LE(Files().HeldImageBytes(), third.size() + kSmallSlack) << "the image it replaced is not kept";
+    const std::string patch = "patched";
+    const JournaledFiles::ImagePatch patches[] = {{100, patch}};
+    ASSERT_TRUE(Files().WritePatches(kOption, third.size(), patches, "Could not open option.ads"));
+    ASSERT_TRUE(Files().Commit());
+    EXPECT_LE(Files().HeldImageBytes(), third.size() + kSmallSlack) << "after patches";
+    ASSERT_TRUE(Files().Checkpoint());
+    EXPECT_LE(Files().HeldImageBytes(), third.size() + kSmallSlack) << "after the checkpoint";
+
+    // A start over a journal whose changes grow the file: the bytes read are the image, grown once.
+    std::string grown = third;
+    grown.replace(100, patch.size(), patch);
+    grown += std::string(30000, 'd');
+    Save(kOption, grown);
+    ASSERT_TRUE(Files().Commit());
+    Restart();
+    const JournaledFiles::FileView view = Files().View(kOption, kLargest);
+    ASSERT_TRUE(view.inMemory);
+    EXPECT_EQ(view.Bytes(), grown);
+    EXPECT_LE(Files().HeldImageBytes(), grown.size() + kSmallSlack) << "the load keeps one copy";
+    EXPECT_EQ(Files().Read(kOption, kLargest).bytes, grown) << "a read gives a copy of the same bytes";
+    EXPECT_LE(Files().HeldImageBytes(), grown.size() + kSmallSlack);
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -190,7 +192,45 @@ TEST(JournaledStoreTest, VehicleSavesPatchTheChangedRecordsAndAStartReadsTheTabl
         EXPECT_EQ(f->MaintLines(), std::vector<std::string>{}) << step.what;
         const std::uint64_t patchedAfterStart = f->store->GetJournaledFiles().PatchedImages();
         f->Files().SaveRailCarFile();
-        EXPECT_EQ(f->store->GetJournaledFiles().PatchedImages(), patchedAfterStart) << "the first save is whole";
+        EXPECT_EQ(f->store->GetJournaledFiles().PatchedImages(), patchedAfterStart + 1)
+            << step.what << ": the file is what the tables hold, so the first save after a start patches it";
+    }
+
+    // A file that is not byte for byte the tables' image (bytes behind it, which the load leaves out; a link
+    // the load repairs) is written whole by the first save, which gives the tables' image.
+    struct Damage {
+        const char* what;
+        std::function<void(std::fstream&)> write;
+    };
+    constexpr std::size_t kFirstOwnIndexAt = sizeof(std::int32_t) +
+                                             sizeof(core::TrackStatusRecord) * core::kTrackCount +
+                                             sizeof(std::int32_t) + offsetof(core::RailVehicleRecord, ownIndex);
+    const Damage damages[] = {
+        {"bytes behind the image",
+         [](std::fstream& file) {
+             file.seekp(0, std::ios::end);
+             file << "trailing";
+         }},
+        {"the first vehicle's own index",
+         [](std::fstream& file) {
+             const std::int32_t wrong = 77;
+             file.seekp(kFirstOwnIndexAt);
+             file.write(reinterpret_cast<const char*>(&wrong), sizeof wrong);
+         }},
+    };
+    for (const Damage& damage : damages) {
+        ASSERT_TRUE(f->store->CheckpointFiles().ok());
+        const std::string image = TableImage(*f);
+        {
+            std::fstream file(f->dir.File("railcar.ads"), std::ios::binary | std::ios::in | std::ios::out);
+            damage.write(file);
+        }
+        f->Restart();
+        ASSERT_TRUE(TableImage(*f) == image) << damage.what;
+        const std::uint64_t patchedAfterStart = f->store->GetJournaledFiles().PatchedImages();
+        f->Files().SaveRailCarFile();
+        EXPECT_EQ(f->store->GetJournaledFiles().PatchedImages(), patchedAfterStart) << damage.what << ": written whole";
+        EXPECT_TRUE(f->store->GetJournaledFiles().PendingImage("railcar.ads") == image) << damage.what;
     }
 }
 

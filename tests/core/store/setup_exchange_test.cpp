@@ -93,7 +93,7 @@ std::unique_ptr<StoreFixture> DeviceWithInventory() {
     SetText(host.serverIpAddress, "10.0.0.1");
     f->Settings().UpdateHostSetupData(host);  // saves
     for (int i = 0; i < 3; ++i) f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S"), true);
-    f->Vehicles().SetDisplayedVehicle(f->Vehicles().GetRailCarData(2), false);
+    f->Vehicles().Displayed().SetDisplayedVehicle(f->Vehicles().GetRailCarData(2), false);
     core::OutputMessage m{};
     m.messageType = core::kMessageHostFile;
     SetText(m.fileToSend, "report.txt");
@@ -283,7 +283,7 @@ TEST(SetupImportTest, ASoundFileReplacesTheSetupAndEmptiesTheInventoryInMemory) 
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f->Vehicles().RailCarTable()[i].inUse, 0);
     EXPECT_EQ(f->Tracks().GetTrackStatus(0).firstVehicle, -1);
     EXPECT_EQ(f->store->GetOutputQueue().GetOutMessageCount(), 0);
-    EXPECT_EQ(f->Vehicles().GetDisplayedVehicle().inUse, 0);
+    EXPECT_EQ(f->Vehicles().Displayed().GetDisplayedVehicle().inUse, 0);
     EXPECT_GT(f->shell.RepaintCount(), repaints);
     EXPECT_EQ(s.FtpStatus().GetFTPSetupStatus(0).lastErrorTime, 0u);
     EXPECT_EQ(s.FtpStatus().GetFTPSetupStatus(0).errorFlags[2], 1);

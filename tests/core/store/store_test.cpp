@@ -58,7 +58,7 @@ TEST(StoreTest, TheTablesSavesReachTheirFiles) {
     core::TrackRecord t = f->Tracks().GetTrackData(1);
     t.inUse = 1;
     SetText(t.name, "301");
-    f->Tracks().UpdateTrackData(1, t, true);
+    f->Tracks().UpdateTrackData(1, t, core::Saving::Now);
     EXPECT_TRUE(f->Exists("option.ads"));
     EXPECT_TRUE(f->Exists("importsetup.ads"));
 
@@ -71,7 +71,7 @@ TEST(StoreTest, TheTablesSavesReachTheirFiles) {
     core::YardRecord yard{};
     yard.inUse = 1;
     SetText(yard.name, "North");
-    f->Tracks().UpdateYardData(0, yard, true);
+    f->Tracks().UpdateYardData(0, yard, core::Saving::Now);
     EXPECT_TRUE(f->Exists("yardtrk.ads"));
     EXPECT_TRUE(f->Exists("yardstatus.ads"));
 
@@ -86,7 +86,7 @@ TEST(StoreTest, TheCurrentYardsTracksAreLoadedAtStart) {
     core::YardRecord yard{};
     yard.inUse = 1;
     SetText(yard.name, "North");
-    f->Tracks().UpdateYardData(0, yard, false);
+    f->Tracks().UpdateYardData(0, yard, core::Saving::Later);
     f->DefineTrack(4, "N4");
     ASSERT_EQ(f->Tracks().SelectYard(0), 0);
     f->DefineTrack(6, "N6");

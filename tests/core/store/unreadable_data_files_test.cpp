@@ -36,7 +36,7 @@ std::unique_ptr<StoreFixture> DeviceWithEveryFile() {
     core::YardRecord yard{};
     yard.inUse = 1;
     core::SetText(yard.name, "East");
-    f->Tracks().UpdateYardData(0, yard, false);
+    f->Tracks().UpdateYardData(0, yard, core::Saving::Later);
     for (int i = 0; i < 3; ++i) f->Vehicles().AddRailCarData(StoreFixture::Vehicle("201", "S", 1000 + i), true);
     f->store->SaveAllFilesNow();
     f->Files().SaveSerialFile();

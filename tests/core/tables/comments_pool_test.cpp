@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/tables/rail_vehicles.h"
 #include "tests/support/track_store_fixture.h"
@@ -92,6 +95,41 @@ TEST_F(CommentsPoolTest, DamagedOffsetsAreNeverFollowedOutOfThePool) {
     EXPECT_EQ(V().GetCarComments(2), "zzz");
     EXPECT_EQ(V().DeleteCarComments(2), 1);
     EXPECT_EQ(V().CommentsPool()[kCommentsPoolSize - 1], kFreeCommentByte);
+}
+
+TEST_F(CommentsPoolTest, AReplaceWithoutRoomKeepsTheOldCommentsWhereTheyWere) {
+    struct Case {
+        const char* label;
+        int offset;        // of the old text; the rest of the pool is taken
+        const char* old;   // no terminator when it runs to the pool's end
+        const char* text;  // the new comments
+        int result;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"no room", 0, "old", "a longer text", 0, "old"},
+        {"fits in the old room", 0, "old", "ab", 1, "ab"},
+        {"empty text", 0, "old", "", 1, ""},
+        {"old text runs to the pool's end", kCommentsPoolSize - 5, "zzzzz", "abcd", 0, "zzzzz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        const std::string old = c.old;
+        for (std::uint8_t& byte : V().CommentsPool()) byte = 'x';
+        std::copy(old.begin(), old.end(), V().CommentsPool().begin() + c.offset);
+        if (c.offset + static_cast<int>(old.size()) < kCommentsPoolSize) V().CommentsPool()[c.offset + old.size()] = 0;
+        V().MutableRailCarTable()[1].comments = c.offset;
+
+        EXPECT_EQ(V().ReplaceCarComments(1, c.text), c.result);
+        EXPECT_EQ(V().GetCarComments(1), c.after);
+        if (c.result == 0) {
+            EXPECT_EQ(V().GetRailCarData(1).comments, c.offset) << "the old comments stay in place";
+        }
+        if (std::string_view(c.text).empty()) {
+            EXPECT_EQ(V().AreCarComments(1), 0);
+        }
+    }
 }
 
 TEST_F(CommentsPoolTest, ATextByteThatWouldReadAsFreeIsReplaced) {

@@ -299,12 +299,12 @@ TEST(RailVehicles, DeletingTheDisplayedVehicleShowsTheOneReadBefore) {
     f->DefineTrack(0, "A");
     v.AddRailCarData(TrackStoreFixture::Vehicle("A"), true);
     v.AddRailCarData(TrackStoreFixture::Vehicle("A"), true);
-    v.SetDisplayedVehicle(v.GetRailCarData(1), false);
+    v.Displayed().SetDisplayedVehicle(v.GetRailCarData(1), false);
     f->shell.SetCurrentScreen(5);
     const int repaints = f->shell.RepaintCount();
 
     ASSERT_EQ(v.DeleteRailCarData(1, true), 0);
-    RailVehicleRecord shown = v.GetDisplayedVehicle();
+    RailVehicleRecord shown = v.Displayed().GetDisplayedVehicle();
     EXPECT_EQ(shown.inUse, 1);
     EXPECT_EQ(shown.ownIndex, 0);
     EXPECT_EQ(f->shell.CurrentScreen(), 1);
@@ -312,7 +312,7 @@ TEST(RailVehicles, DeletingTheDisplayedVehicleShowsTheOneReadBefore) {
     EXPECT_EQ(v.GetRailCarData(0).flags[kFlagDiscard], 0) << "a vehicle on a track is not marked to discard";
 
     ASSERT_EQ(v.DeleteRailCarData(0, true), 0);
-    shown = v.GetDisplayedVehicle();
+    shown = v.Displayed().GetDisplayedVehicle();
     EXPECT_EQ(shown.inUse, 0) << "nothing was read before: an empty record is shown";
     EXPECT_EQ(shown.ownIndex, 0);
     EXPECT_EQ(f->shell.RepaintCount(), repaints + 2);
@@ -325,13 +325,51 @@ TEST(RailVehicles, SetDisplayedVehicleKeepsOnlyTheVehicleScreens) {
     for (const auto& [before, after] : cases) {
         f->shell.SetCurrentScreen(before);
         const int repaints = f->shell.RepaintCount();
-        f->vehicles->SetDisplayedVehicle(r, false);
+        f->vehicles->Displayed().SetDisplayedVehicle(r, false);
         EXPECT_EQ(f->shell.CurrentScreen(), after) << before;
         EXPECT_EQ(f->shell.RepaintCount(), repaints);
     }
-    f->vehicles->SetDisplayedVehicle(r, true);
+    f->vehicles->Displayed().SetDisplayedVehicle(r, true);
     EXPECT_EQ(f->shell.RepaintCount(), 1);
-    EXPECT_EQ(TrackOf(f->vehicles->GetDisplayedVehicle()), "X");
+    EXPECT_EQ(TrackOf(f->vehicles->Displayed().GetDisplayedVehicle()), "X");
+}
+
+TEST(RailVehicles, RenamesReachTheDisplayedVehicleOnlyWhileItShowsThatVehicle) {
+    struct Case {
+        const char* label;
+        std::uint8_t shownInUse;
+        bool shownIsOnTrack;  // the shown record is vehicle 0, on the renamed track; else vehicle 1 (no track)
+        bool trackRenamed;
+        bool yardRenamed;
+    };
+    const Case cases[] = {
+        {"shows the vehicle", 1, true, true, true},
+        {"shows another vehicle of the yard", 1, false, false, true},
+        {"shows nothing", 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto f = std::make_unique<TrackStoreFixture>();
+        RailVehicles& v = *f->vehicles;
+        const int track = f->DefineTrack(0, "A");
+        for (const char* on : {"A", ""}) {
+            RailVehicleRecord r = TrackStoreFixture::Vehicle(on);
+            SetText(r.yard, "North");
+            v.AddRailCarData(r, on[0] != '\0');
+        }
+        RailVehicleRecord shown = v.GetRailCarData(c.shownIsOnTrack ? 0 : 1);
+        shown.inUse = c.shownInUse;
+        v.Displayed().SetDisplayedVehicle(shown, false);
+
+        v.RenameTrackOfVehicles(track, "B");
+        v.RenameYardOfVehicles("NORTH", "South");
+
+        EXPECT_EQ(TrackOf(v.GetRailCarData(0)), "B");
+        EXPECT_EQ(TextOf(v.GetRailCarData(1).yard), "South");
+        const RailVehicleRecord after = v.Displayed().GetDisplayedVehicle();
+        EXPECT_EQ(TrackOf(after), c.trackRenamed ? "B" : TrackOf(shown));
+        EXPECT_EQ(TextOf(after.yard), c.yardRenamed ? "South" : "North");
+    }
 }
 
 TEST(RailVehicles, DeletingAVehicleOfAnotherYardUpdatesThatYardsTrackStatus) {
@@ -347,8 +385,8 @@ TEST(RailVehicles, DeletingAVehicleOfAnotherYardUpdatesThatYardsTrackStatus) {
     TrackRecord track{};
     track.inUse = 1;
     SetText(track.name, "T1");  // both yards have a track of this name
-    t.UpdateYardTrackData(0, 3, track, false);
-    t.UpdateYardTrackData(1, 3, track, false);
+    t.UpdateYardTrackData(0, 3, track, core::Saving::Later);
+    t.UpdateYardTrackData(1, 3, track, core::Saving::Later);
 
     ASSERT_EQ(t.SelectYard(1), 0);
     RailVehicleRecord r = TrackStoreFixture::Vehicle("T1");

@@ -27,7 +27,7 @@ class TrackListsTest : public ::testing::Test {
         TrackStatusRecord s = f->tracks->GetTrackStatus(track);
         s.firstVehicle = first;
         s.lastVehicle = last;
-        f->tracks->UpdateTrackStatus(track, s, false);
+        f->tracks->UpdateTrackStatus(track, s, core::Saving::Later);
     }
 
     static constexpr int kTrack = 4;
@@ -152,7 +152,7 @@ TEST_F(TrackListsTest, DeleteRailCarFromTrackReportsAWrongFirstAndGoesOn) {
 
 TEST_F(TrackListsTest, MoveToPhantomTrack) {
     const std::vector<int> added = f->AddOnTrack("A", 2);
-    f->vehicles->SetDisplayedVehicle(f->vehicles->GetRailCarData(added[0]), false);
+    f->vehicles->Displayed().SetDisplayedVehicle(f->vehicles->GetRailCarData(added[0]), false);
 
     f->vehicles->DeleteRailCarFromTrack(added[0]);
     f->vehicles->MoveToPhantomTrack(added[0]);
@@ -165,7 +165,7 @@ TEST_F(TrackListsTest, MoveToPhantomTrack) {
     EXPECT_EQ(std::string(TextOf(r.history[0].track)), "Phantom");
     EXPECT_EQ(std::string(TextOf(r.history[1].track)), "A");
     EXPECT_EQ(r.history[2].used, 0) << "the move writes only the entry of the new track name";
-    EXPECT_EQ(std::string(TextOf(f->vehicles->GetDisplayedVehicle().track)), "Phantom");
+    EXPECT_EQ(std::string(TextOf(f->vehicles->Displayed().GetDisplayedVehicle().track)), "Phantom");
 
     f->vehicles->DeleteRailCarFromTrack(added[1]);
     f->vehicles->MoveToPhantomTrack(added[1]);

@@ -95,7 +95,7 @@ TEST(TrackTables, Code9TracksAndTheirSiteConversion) {
     g->DefineTrack(3, "07");
     TrackRecord unused = g->tracks->GetTrackData(4);
     SetText(unused.name, "5");
-    g->tracks->UpdateTrackData(4, unused, false);
+    g->tracks->UpdateTrackData(4, unused, core::Saving::Later);
     g->tracks->ConvertCode9TrackSites();
     EXPECT_EQ(std::string(TextOf(g->tracks->GetTrackData(0).aemSite)), "DUNRO03");
     EXPECT_EQ(std::string(TextOf(g->tracks->GetTrackData(1).aemSite)), "");
@@ -113,7 +113,7 @@ TEST(TrackTables, SiteEditionTracksArePreparedByThePluggedInPreparer) {
         TrackRecord t = tables.GetTrackData(0);
         t.inUse = 1;
         SetText(t.name, "BAY1");
-        tables.UpdateTrackData(0, t, false);
+        tables.UpdateTrackData(0, t, core::Saving::Later);
     });
     f->tracks->PrepareSiteEditionTracks(14);
     EXPECT_EQ(seenCode, 14);
@@ -141,7 +141,7 @@ TEST(TrackTables, IndexFaultsReportTheirTextAndUseEntryZero) {
     tables.UpdateSpotCodeData(0, spot0);
     TrackStatusRecord status0 = tables.GetTrackStatus(0);
     status0.t94Counter = 42;
-    tables.UpdateTrackStatus(0, status0, false);
+    tables.UpdateTrackStatus(0, status0, core::Saving::Later);
     f->ClearLog();
     f->files = testsupport::CountingStoreFiles{};
 
@@ -160,9 +160,10 @@ TEST(TrackTables, IndexFaultsReportTheirTextAndUseEntryZero) {
     const Case cases[] = {
         {"Message index error - GetTrackData", 100, [&] { EXPECT_EQ(NameOf(tables.GetTrackData(100)), "ZERO"); }},
         {"Message index error - GetTrackData", -1, [&] { EXPECT_EQ(NameOf(tables.GetTrackData(-1)), "ZERO"); }},
-        {"Message index error - UpdateTrackData", 100, [&] { tables.UpdateTrackData(100, other, true); }},
+        {"Message index error - UpdateTrackData", 100, [&] { tables.UpdateTrackData(100, other, core::Saving::Now); }},
         {"Message index error - GetTrackStatus", 100, [&] { EXPECT_EQ(tables.GetTrackStatus(100).t94Counter, 42); }},
-        {"Message index error - UpdateTrackStatus", -1, [&] { tables.UpdateTrackStatus(-1, otherStatus, true); }},
+        {"Message index error - UpdateTrackStatus", -1,
+         [&] { tables.UpdateTrackStatus(-1, otherStatus, core::Saving::Now); }},
         {"Track index error - GetSpotCodeData", 100, [&] { EXPECT_EQ(tables.GetSpotCodeData(100).count, 7); }},
         {"Track index error - UpdateSpotCodeData", 100, [&] { tables.UpdateSpotCodeData(100, otherSpots); }},
         {"Track index error - UpdateSpotCodeData", -1, [&] { EXPECT_EQ(tables.FindSpotCode(-1, "001"), -1); }},
@@ -188,17 +189,17 @@ TEST(TrackTables, UpdatesWriteTheirFileOnlyWhenAsked) {
     TrackRecord t = tables.GetTrackData(5);
     t.inUse = 1;
     SetText(t.name, "T5");
-    tables.UpdateTrackData(5, t, false);
+    tables.UpdateTrackData(5, t, core::Saving::Later);
     EXPECT_EQ(f->files.optionSaves, 0);
-    tables.UpdateTrackData(5, t, true);
+    tables.UpdateTrackData(5, t, core::Saving::Now);
     EXPECT_EQ(f->files.optionSaves, 1);
     EXPECT_EQ(tables.FindTrackIndex("T5"), 5);
 
     TrackStatusRecord s = tables.GetTrackStatus(5);
     s.fileSequence = 17;
-    tables.UpdateTrackStatus(5, s, false);
+    tables.UpdateTrackStatus(5, s, core::Saving::Later);
     EXPECT_EQ(f->files.railCarSaves, 0);
-    tables.UpdateTrackStatus(5, s, true);
+    tables.UpdateTrackStatus(5, s, core::Saving::Now);
     EXPECT_EQ(f->files.railCarSaves, 1);
     EXPECT_EQ(tables.GetTrackStatus(5).fileSequence, 17);
 
@@ -266,7 +267,7 @@ TEST(TrackTables, FindTrackIndexIsExactAndSeesOnlyTracksInUse) {
     f->DefineTrack(3, "yard1");
     TrackRecord unused = f->tracks->GetTrackData(4);
     SetText(unused.name, "Hidden");
-    f->tracks->UpdateTrackData(4, unused, false);
+    f->tracks->UpdateTrackData(4, unused, core::Saving::Later);
     EXPECT_EQ(f->tracks->FindTrackIndex("yard1"), 3);
     EXPECT_EQ(f->tracks->FindTrackIndex("YARD1"), -1);
     EXPECT_EQ(f->tracks->FindTrackIndex("yard"), -1);

@@ -37,8 +37,8 @@ class YardsTest : public ::testing::Test {
         ASSERT_EQ(t.AddYardData(Yard("Spare")), 0);
         ASSERT_EQ(t.AddYardData(Yard("North")), kNorth);
         ASSERT_EQ(t.AddYardData(Yard("South")), kSouth);
-        t.UpdateYardTrackData(kNorth, 0, Track("N1"), false);
-        t.UpdateYardTrackData(kSouth, 0, Track("S1"), false);
+        t.UpdateYardTrackData(kNorth, 0, Track("N1"), core::Saving::Later);
+        t.UpdateYardTrackData(kSouth, 0, Track("S1"), core::Saving::Later);
         f->DefineTrack(0, "HOME");
         f->files = testsupport::CountingStoreFiles{};
     }
@@ -73,7 +73,7 @@ TEST_F(YardsTest, SelectYardSwapsTheYardTracksThroughTheWorkingTables) {
     TrackStatusRecord s = t.GetTrackStatus(0);
     s.firstVehicle = 5;
     s.lastVehicle = 6;
-    t.UpdateTrackStatus(0, s, false);
+    t.UpdateTrackStatus(0, s, core::Saving::Later);
 
     // The current yard again: nothing happens and nothing is written.
     f->files = testsupport::CountingStoreFiles{};
@@ -115,12 +115,12 @@ TEST_F(YardsTest, LoadCurrentYardTracksKeepsTheLatestWorkingTables) {
     // As after a restart while South was current: the option and vehicle files hold South's latest tracks and
     // statuses in the working tables, and the yard files an older copy.
     SetCurrentYard("South");
-    t.UpdateTrackData(0, Track("S1"), false);
-    t.UpdateTrackData(1, Track("S2"), false);
+    t.UpdateTrackData(0, Track("S1"), core::Saving::Later);
+    t.UpdateTrackData(1, Track("S2"), core::Saving::Later);
     TrackStatusRecord s = t.GetTrackStatus(1);
     s.firstVehicle = 3;
     s.lastVehicle = 4;
-    t.UpdateTrackStatus(1, s, false);
+    t.UpdateTrackStatus(1, s, core::Saving::Later);
 
     EXPECT_EQ(t.LoadCurrentYardTracks(), kSouth);
     EXPECT_EQ(t.FindTrackIndex("S2"), 1);
@@ -147,11 +147,11 @@ TEST(Yards, LoadCurrentYardTracksDoesNothingWithoutYards) {
 TEST_F(YardsTest, YardIndexFaultsReportTheirText) {
     TrackTables& t = *f->tracks;
     f->ClearLog();
-    t.UpdateYardTrackData(kNorth, 100, Track("BAD"), true);
-    t.UpdateYardTrackData(40, 0, Track("BAD"), true);
+    t.UpdateYardTrackData(kNorth, 100, Track("BAD"), core::Saving::Now);
+    t.UpdateYardTrackData(40, 0, Track("BAD"), core::Saving::Now);
     EXPECT_EQ(t.FindYardTrackData(40, "N1"), -1);
     EXPECT_EQ(std::string(TextOf(t.GetYardData(40).name)), "Spare");
-    t.UpdateYardData(-1, Yard("BAD"), true);
+    t.UpdateYardData(-1, Yard("BAD"), core::Saving::Now);
     const auto traps = f->Traps();
     ASSERT_EQ(traps.size(), 5u);
     EXPECT_EQ(traps[0].text, "Message track index error - UpdateYardTrackData");
@@ -181,7 +181,7 @@ TEST_F(YardsTest, FindYardIndexIgnoresCaseButAddYardDataComparesExactly) {
 
     YardRecord unused = t.GetYardData(10);
     SetText(unused.name, "Ghost");
-    t.UpdateYardData(10, unused, true);
+    t.UpdateYardData(10, unused, core::Saving::Now);
     EXPECT_EQ(f->files.yardSaves, 1);
     EXPECT_EQ(t.FindYardIndex("Ghost"), -1) << "a yard not in use is not found";
 
@@ -194,11 +194,11 @@ TEST_F(YardsTest, FindYardIndexIgnoresCaseButAddYardDataComparesExactly) {
 TEST_F(YardsTest, FindYardTrackDataIsExact) {
     TrackStatusRecord s{};
     s.firstVehicle = 7;
-    f->tracks->UpdateYardTrackStatus(kNorth, 4, s, true);
+    f->tracks->UpdateYardTrackStatus(kNorth, 4, s, core::Saving::Now);
     EXPECT_EQ(f->files.yardSaves, 1);
     TrackRecord unused = Track("N9");
     unused.inUse = 0;
-    f->tracks->UpdateYardTrackData(kNorth, 9, unused, false);
+    f->tracks->UpdateYardTrackData(kNorth, 9, unused, core::Saving::Later);
     EXPECT_EQ(f->tracks->FindYardTrackData(kNorth, "N1"), 0);
     EXPECT_EQ(f->tracks->FindYardTrackData(kNorth, "n1"), -1);
     EXPECT_EQ(f->tracks->FindYardTrackData(kNorth, "N9"), -1);
@@ -213,7 +213,7 @@ TEST_F(YardsTest, ResetAndClearLinks) {
     s.firstVehicle = 1;
     s.lastVehicle = 2;
     s.t94Counter = 8;
-    t.UpdateYardTrackStatus(kSouth, 5, s, false);
+    t.UpdateYardTrackStatus(kSouth, 5, s, core::Saving::Later);
     t.ClearYardTrackLinks();
     EXPECT_EQ(t.GetYardTrackStatus(kSouth, 5).firstVehicle, -1);
     EXPECT_EQ(t.GetYardTrackStatus(kSouth, 5).lastVehicle, -1);
@@ -236,7 +236,7 @@ TEST(Yards, ClearYardTrackLinksNeedsYards) {
     auto f = std::make_unique<TrackStoreFixture>();
     TrackStatusRecord s{};
     s.firstVehicle = 1;
-    f->tracks->UpdateYardTrackStatus(0, 0, s, false);
+    f->tracks->UpdateYardTrackStatus(0, 0, s, core::Saving::Later);
     f->tracks->ClearYardTrackLinks();
     EXPECT_EQ(f->tracks->GetYardTrackStatus(0, 0).firstVehicle, 1);
 }
@@ -246,7 +246,7 @@ TEST(Yards, YardCountsForTheFiles) {
     EXPECT_EQ(f->tracks->YardFileCount(), 1) << "no yard in use still writes one block";
     YardRecord y = Yard("Five");
     y.inUse = 1;
-    f->tracks->UpdateYardData(5, y, false);
+    f->tracks->UpdateYardData(5, y, core::Saving::Later);
     EXPECT_EQ(f->tracks->YardFileCount(), 6);
     f->tracks->SetYardCount(500);
     EXPECT_EQ(f->tracks->YardCount(), kYardCount);

@@ -114,9 +114,9 @@ TEST_P(DatabaseCases, RepeatsAreStoredOnceAndCounted) {
     EXPECT_TRUE(again.repeat);
     EXPECT_EQ(again.reportId, first.reportId);
 
-    // The same report written again (other bytes: a line end lost on the way), same handheld: a repeat.
+    // The same report written again (other bytes: its comment edited), same handheld: a repeat.
     IncomingReport rewritten = Arrival("t94_vehicles.txt", "RDR7", "41", 5200);
-    rewritten.bytes.erase(rewritten.bytes.find('\r'), 1);
+    rewritten.bytes.replace(rewritten.bytes.find("Three vehicles"), 14, "Three Vehicles");
     const office::ReceiveOutcome identity = store->Receive(rewritten);
     ASSERT_TRUE(identity.status.ok());
     EXPECT_TRUE(identity.repeat);
@@ -143,6 +143,36 @@ TEST_P(DatabaseCases, RepeatsAreStoredOnceAndCounted) {
     EXPECT_EQ(handhelds[1].lastReceivedAt, 5200);
     EXPECT_EQ(handhelds[1].lastReportId, first.reportId);
     EXPECT_EQ(handhelds[2].repeats, 0);
+}
+
+// By FTP in ASCII mode a file arrives with LF line ends: the same bytes as the CR LF copy that came by e-mail.
+TEST_P(DatabaseCases, LineEndsOfAnFtpTransferMakeNoOtherReport) {
+    IncomingReport byMail = Arrival("t94_vehicles.txt", "reader7@yard.example", "", 5000);
+    byMail.channel = "e-mail";
+    IncomingReport byFtp = Arrival("t94_vehicles.txt", "", "", 5100);
+    byFtp.channel = "ftp";
+    std::string lf;
+    for (const char c : byFtp.bytes) {
+        if (c != '\r') lf += c;
+    }
+    byFtp.bytes = lf;
+    const office::ReceiveOutcome first = store->Receive(byFtp);
+    const office::ReceiveOutcome second = store->Receive(byMail);
+    ASSERT_TRUE(first.status.ok() && second.status.ok());
+    EXPECT_TRUE(second.repeat);
+    EXPECT_EQ(second.reportId, first.reportId);
+    EXPECT_EQ(store->Report(first.reportId)->original, lf);  // the bytes of the first arrival
+}
+
+// A T94 file without its track record names its track only in its file name.
+TEST_P(DatabaseCases, AT94FileWithoutItsTrackRecordTakesTheTrackOfItsName) {
+    IncomingReport arrival = Arrival("t94_empty_code9.txt", "", "", 5000);
+    arrival.sourceName = "KVT T94 201 0017.txt";
+    const office::ReceiveOutcome outcome = store->Receive(arrival);
+    ASSERT_TRUE(outcome.status.ok());
+    EXPECT_EQ(store->Report(outcome.reportId)->track, "201");
+    ASSERT_EQ(store->LatestTracks().size(), 1u);
+    EXPECT_EQ(store->LatestTracks()[0].track, "201");
 }
 
 TEST_P(DatabaseCases, AReportThatDoesNotParseIsKeptWithItsReason) {

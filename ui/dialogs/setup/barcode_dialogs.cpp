@@ -160,7 +160,7 @@ void BarcodeTextDialog(const SetupParts& parts) {
         selected = result.Value(kCodes);
         const int chosen = ChosenEntry(entries, selected);
         if (result.button == "Add") {
-            (void)EditBarcodeText(parts, -1);
+            (void)EditBarcodeText(parts, -1);  // the list is read afresh either way
         } else if (result.button == "Edit") {
             if (chosen == -1) {
                 ShowError(shell, "You must select a code to edit.", kTextCaption);

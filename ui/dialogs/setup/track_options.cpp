@@ -55,7 +55,7 @@ void TrackTypeDialog(const TrackParts& parts, int track) {
     if (result.button != kOk) return;
     core::TrackRecord record = tracks.GetTrackData(track);
     record.useSpots = Checked(result, "Use track spots") ? 1 : 0;
-    tracks.UpdateTrackData(track, record, true);
+    tracks.UpdateTrackData(track, record, core::Saving::Now);
 }
 
 void T94TrackDataDialog(const TrackParts& parts, int track) {
@@ -81,7 +81,7 @@ void T94TrackDataDialog(const TrackParts& parts, int track) {
     core::SetText(record.trackCode, FieldText(result, "Track").c_str());
     core::SetText(record.zone, FieldText(result, "Zone").c_str());
     core::SetText(record.spotCode, FieldText(result, "Spot").c_str());
-    tracks.UpdateTrackData(track, record, true);
+    tracks.UpdateTrackData(track, record, core::Saving::Now);
 }
 
 void SendTrackSetupDialog(const TrackParts& parts, int track) {
@@ -128,13 +128,13 @@ void SendTrackSetupDialog(const TrackParts& parts, int track) {
                          platform::BoxButtons::YesNo, platform::BoxIcon::Question) == platform::BoxResult::Yes;
     {
         const core::SaveBatch batch(parts.storeFiles);
-        tracks.UpdateTrackData(track, chosen, true);
+        tracks.UpdateTrackData(track, chosen, core::Saving::Now);
         if (all) {
             for (int i = 0; i < core::kTrackCount; ++i) {
                 if (i == track) continue;
                 core::TrackRecord other = tracks.GetTrackData(i);
                 CopySendParameters(chosen, other);
-                tracks.UpdateTrackData(i, other, true);
+                tracks.UpdateTrackData(i, other, core::Saving::Now);
             }
         }
     }
@@ -159,7 +159,7 @@ void EmailCommentsDialog(const TrackParts& parts, int track) {
     core::TrackRecord record = tracks.GetTrackData(track);
     core::SetText(record.t94Comment, FieldText(result, "T94 Comment").c_str());
     core::SetText(record.emailText, FieldText(result, "Email Text").c_str());
-    tracks.UpdateTrackData(track, record, true);
+    tracks.UpdateTrackData(track, record, core::Saving::Now);
 }
 
 }  // namespace ui::setup

@@ -89,8 +89,8 @@ void DeleteTrack(const TrackSetupParts& parts, int index) {
     if (!SetupUnlocked(parts.shell, parts.settings)) return;
     // Nothing of the old track stays for the next track added in its place.
     const core::SaveBatch batch(parts.storeFiles);
-    tracks.UpdateTrackData(index, core::TrackTables::DefaultTrack(), true);
-    tracks.UpdateTrackStatus(index, core::TrackTables::EmptyStatus(), true);
+    tracks.UpdateTrackData(index, core::TrackTables::DefaultTrack(), core::Saving::Now);
+    tracks.UpdateTrackStatus(index, core::TrackTables::EmptyStatus(), core::Saving::Now);
     tracks.UpdateSpotCodeData(index, core::TrackTables::DefaultSpots());
 }
 
@@ -109,7 +109,7 @@ std::string RenameTrack(const TrackSetupParts& parts, int index) {
 
     const core::SaveBatch batch(parts.storeFiles);
     core::SetText(track.name, name.c_str());
-    tracks.UpdateTrackData(index, track, true);
+    tracks.UpdateTrackData(index, track, core::Saving::Now);
     parts.vehicles.RenameTrackOfVehicles(index, name);
     inventory::Inventory& inventory = parts.inventory;
     inventory::ActiveTracks active = inventory.GetActiveTracks();

@@ -88,7 +88,7 @@ std::string AddYard(const TrackSetupParts& parts) {
         return {};
     }
     tracks.ResetYardTrackSlot(index);  // a new yard starts without tracks
-    tracks.UpdateYardData(index, tracks.GetYardData(index), true);
+    tracks.UpdateYardData(index, tracks.GetYardData(index), core::Saving::Now);
     return name;
 }
 
@@ -101,7 +101,7 @@ std::string RenameYard(const TrackSetupParts& parts, int index) {
     const core::SaveBatch batch(parts.storeFiles);
     const bool current = tracks.CurrentYardIndex() == index;
     core::SetText(yard.name, name.c_str());
-    tracks.UpdateYardData(index, yard, true);
+    tracks.UpdateYardData(index, yard, core::Saving::Now);
     if (current) {
         core::SetupRecord setup = parts.settings.GetSetupRecord();
         core::SetText(setup.CurrentYard, name.c_str());
@@ -140,7 +140,7 @@ void DeleteYard(const TrackSetupParts& parts, int index) {
     core::YardRecord yard = tracks.GetYardData(index);
     yard.inUse = 0;
     core::SetText(yard.name, "");
-    tracks.UpdateYardData(index, yard, true);
+    tracks.UpdateYardData(index, yard, core::Saving::Now);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/records/options_record.h"
 #include "core/records/record_layout.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/data_folder.h"
 #include "platform/manual_clock.h"
 #include "platform/unit_id.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
         core::TrackRecord track = tracks.GetTrackData(0);
         track.inUse = 1;
         core::SetText(track.name, "201");
-        tracks.UpdateTrackData(0, track, true);
+        tracks.UpdateTrackData(0, track, core::Saving::Now);
     }
     int next = 0;
     while (next < core::kRailVehicleCount && vehicles.RailCarTable()[next].inUse == 1) ++next;
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
         core::YardRecord yard = tracks.GetYardData(0);
         yard.inUse = 1;
         core::SetText(yard.name, ("Y" + std::to_string(step)).c_str());
-        tracks.UpdateYardData(0, yard, true);
+        tracks.UpdateYardData(0, yard, core::Saving::Now);
         if (next < kVehicles) ++next;
     }
 }

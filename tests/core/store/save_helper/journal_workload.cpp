@@ -19,6 +19,7 @@
 #include "core/records/record_layout.h"
 #include "core/saves/store_files.h"
 #include "core/store/store.h"
+#include "core/tables/rail_vehicles.h"
 #include "platform/data_folder.h"
 #include "platform/manual_clock.h"
 #include "platform/unit_id.h"
@@ -67,7 +68,7 @@ void RunTick(core::Store& store, int t) {
         core::YardRecord yard = store.GetTracks().GetYardData(0);
         yard.inUse = 1;
         SetText(yard.name, ("Y" + std::to_string(t)).c_str());
-        store.GetTracks().UpdateYardData(0, yard, true);
+        store.GetTracks().UpdateYardData(0, yard, core::Saving::Now);
     }
     if (t % 4 == 0) {
         core::OutputQueue& queue = store.GetOutputQueue();
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
         core::TrackRecord track = store->GetTracks().GetTrackData(0);
         track.inUse = 1;
         SetText(track.name, "201");
-        store->GetTracks().UpdateTrackData(0, track, true);
+        store->GetTracks().UpdateTrackData(0, track, core::Saving::Now);
     }
     int t = TickOf(*store);
 
