@@ -52,9 +52,16 @@ bool AllDigits(std::string_view text) {
 SiteEntry::SiteEntry(const Parts& parts, int customerCode)
     : parts_(parts), customerCode_(customerCode), sequence_(parts.store.GetSettings()) {}
 
+bool SiteEntry::Delivered(std::uint64_t serial) const {
+    for (const std::atomic<std::uint64_t>& sent : sentSerials_) {
+        if (sent.load() == serial) return true;
+    }
+    return false;
+}
+
 EntryStateRecord SiteEntry::State() {
     const std::uint64_t awaited = awaitedSerial_.load();
-    if (state_.status == kSendingMessage && awaited != 0 && sentSerial_.load() == awaited) {
+    if (state_.status == kSendingMessage && awaited != 0 && Delivered(awaited)) {
         state_.status = kMessageSent;
         awaitedSerial_.store(0);
     }
@@ -64,9 +71,9 @@ EntryStateRecord SiteEntry::State() {
 }
 
 void SiteEntry::MessageSent(const core::MessageTicket& ticket) {
-    if (ticket.serial == 0 || ticket.serial != awaitedSerial_.load()) return;
-    sentSerial_.store(ticket.serial);
-    parts_.shell.Repaint();
+    if (ticket.serial == 0) return;
+    sentSerials_[sentNext_.fetch_add(1) % kRememberedDeliveries].store(ticket.serial);
+    if (ticket.serial == awaitedSerial_.load()) parts_.shell.Repaint();
 }
 
 std::string SiteEntry::VehicleText() const {
@@ -327,7 +334,7 @@ std::string SiteEntry::WriteFile(int track) {
     return written.ok() ? name : std::string();
 }
 
-int SiteEntry::QueueFile(std::string_view fileName, int track) {
+std::optional<core::MessageTicket> SiteEntry::QueueFile(std::string_view fileName, int track) {
     core::OutputMessage entry = core::EmptyOutputMessage();
     entry.inUse = 1;
     entry.creationTime = platform::LocalStamp32(parts_.clock);
@@ -347,7 +354,7 @@ int SiteEntry::QueueFile(std::string_view fileName, int track) {
             }
         }
     }
-    return parts_.store.GetOutputQueue().AddOutMessage(entry).value_or(-1);
+    return parts_.store.GetOutputQueue().AddOutMessageWithTicket(entry);
 }
 
 EntryStatus SiteEntry::Send() {
@@ -367,8 +374,8 @@ EntryStatus SiteEntry::Send() {
         return kWaitingDataEntry;
     }
     sequence_.Advance();
-    const int queued = QueueFile(name, track);
-    if (queued < 0) {
+    const std::optional<core::MessageTicket> queued = QueueFile(name, track);
+    if (!queued) {
         parts_.diagnostics.WriteMaintLog("Message output queue is full");
         state_.status = kWaitingDataEntry;
         Refuse("Output message queue is full.");
@@ -376,8 +383,8 @@ EntryStatus SiteEntry::Send() {
         return kWaitingDataEntry;
     }
     state_.status = kSendingMessage;
-    state_.queueIndex = queued;
-    awaitedSerial_.store(parts_.store.GetOutputQueue().TicketOf(queued).serial);
+    state_.queueIndex = queued->index;
+    awaitedSerial_.store(queued->serial);
     parts_.shell.Repaint();
     return kSendingMessage;
 }

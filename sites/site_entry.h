@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -108,8 +111,10 @@ class SiteEntry {
     void MoveVehicleToTrack(int track);
     // Writes the edition's file; its name, or "" after a failure (logged).
     std::string WriteFile(int track);
-    // Queues the file; the queue index, or -1 when the queue is full.
-    int QueueFile(std::string_view fileName, int track);
+    // Queues the file; its ticket, or none when the queue is full.
+    std::optional<core::MessageTicket> QueueFile(std::string_view fileName, int track);
+    // Whether a sender has told of the message with this ticket serial.
+    bool Delivered(std::uint64_t serial) const;
     // The record takes the place of every stored record of the same vehicle and of the previously chosen
     // vehicle when that one stands on no track; it becomes the chosen vehicle.
     void ChooseNewVehicle(const core::RailVehicleRecord& record);
@@ -121,9 +126,14 @@ class SiteEntry {
     SiteSequence sequence_;
     EntryStateRecord state_ = EmptyEntryState();
     std::string lastTagText_;
-    // The ticket serial of the queued entry the screen waits for (0: none), and the last one delivered.
+    // The ticket serial of the queued entry the screen waits for (0: none).
     std::atomic<std::uint64_t> awaitedSerial_{0};
-    std::atomic<std::uint64_t> sentSerial_{0};
+    // The serials of the last messages the senders delivered, newest at sentNext_ - 1. A worker can deliver
+    // the entry before Send has stored what it waits for, so every delivery is remembered, not only the
+    // awaited one.
+    static constexpr std::size_t kRememberedDeliveries = 8;
+    std::array<std::atomic<std::uint64_t>, kRememberedDeliveries> sentSerials_{};
+    std::atomic<std::size_t> sentNext_{0};
 };
 
 }  // namespace sites

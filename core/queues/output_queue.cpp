@@ -53,6 +53,12 @@ void OutputQueue::NotifyChanged() const {
 }
 
 std::optional<int> OutputQueue::AddOutMessage(const OutputMessage& message) {
+    const std::optional<MessageTicket> ticket = AddOutMessageWithTicket(message);
+    if (!ticket) return std::nullopt;
+    return ticket->index;
+}
+
+std::optional<MessageTicket> OutputQueue::AddOutMessageWithTicket(const OutputMessage& message) {
     // The settings store has its own lock: read it before taking ours, so the two are never held together.
     const MessageDestinationSource* source = destinations_.load();
     const std::string destination =
@@ -65,12 +71,13 @@ std::optional<int> OutputQueue::AddOutMessage(const OutputMessage& message) {
         if (entry.inUse == 1) continue;
         entry = message;
         entry.inUse = 1;
-        serials_[static_cast<std::size_t>(i)] = nextSerial_++;
+        const std::uint64_t serial = nextSerial_++;
+        serials_[static_cast<std::size_t>(i)] = serial;
         attempts_[static_cast<std::size_t>(i)] = Attempts{};
         ++count_;
         status_.AddMessageStatus(StatusOf(entry, i, destination));
         Changed();
-        return i;
+        return MessageTicket{i, serial};
     }
     return std::nullopt;  // not reached while the count matches the entries
 }

@@ -79,6 +79,9 @@ class OutputQueue {
     // with its destination, and returns the entry's index; none when 200 messages are queued, in which case
     // the status table is unchanged too.
     [[nodiscard]] std::optional<int> AddOutMessage(const OutputMessage& message);
+    // The same, giving the entry's ticket, taken under the same lock: a worker may take, send and remove the
+    // entry before the caller could ask for its ticket.
+    [[nodiscard]] std::optional<MessageTicket> AddOutMessageWithTicket(const OutputMessage& message);
 
     // A copy of the entry; an index outside 0-199 is a Data Trap and gives a copy of entry 0.
     OutputMessage GetMessageOutQue(int index) const;

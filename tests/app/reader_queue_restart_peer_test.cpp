@@ -85,14 +85,28 @@ void ExpectQueuedAndDeleted(const std::string& stateLine, const std::vector<std:
     }
 }
 
+// The program's logs in the data folder, for the message of a failed check: what the senders tried.
+std::string LogsOf(const std::string& dataDir) {
+    std::string logs;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.find("log") == std::string::npos) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        logs += "\n--- " + entry.path().string() + "\n";
+        logs.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return logs;
+}
+
 // The next start ("state", "settle 90", "state"): all three queued again, and sent. Settle ends once the
 // senders are done; its limit leaves room for a machine busy with other tests.
-void ExpectQueuedAgainAndSent(const readertest::ReaderRun& again) {
+void ExpectQueuedAgainAndSent(const readertest::ReaderRun& again, const std::string& dataDir) {
     ASSERT_EQ(again.status, 0) << again.err;
     const std::vector<jsontest::Value> states = again.Of("state");
     ASSERT_EQ(states.size(), 2u);
     EXPECT_EQ(states[0]["outputQueue"].items.size(), 3u);
-    EXPECT_EQ(states[1]["outputQueue"].items.size(), 0u) << again.out;
+    EXPECT_EQ(states[1]["outputQueue"].items.size(), 0u) << again.out << LogsOf(dataDir);
 }
 
 TEST(ReaderQueueRestartTest, MessagesQueuedBeforeAKillAreSentAfterTheNextStart) {
@@ -130,7 +144,7 @@ TEST(ReaderQueueRestartTest, MessagesQueuedBeforeAKillAreSentAfterTheNextStart) 
     const readertest::ReaderRun again = readertest::RunArgs(
         {"--headless", "--data-dir", data, "--clock", "2025-03-21 10:00:00", "--script", temp.File("again.script")},
         temp.File("err.txt"));
-    ASSERT_NO_FATAL_FAILURE(ExpectQueuedAgainAndSent(again));
+    ASSERT_NO_FATAL_FAILURE(ExpectQueuedAgainAndSent(again, data));
     EXPECT_TRUE(again.Of("warning").empty()) << again.out;
 
     // The host holds the three inventories, each with its railcar: none was lost with its track.
@@ -171,8 +185,8 @@ TEST(ReaderQueueRestartTest, EmailsQueuedBeforeAKillAreSentAfterTheNextStart) {
     ASSERT_NO_FATAL_FAILURE(ExpectQueuedAndDeleted(stateLine, tracks));
     EXPECT_TRUE(server.Messages().empty());
 
-    ASSERT_NO_FATAL_FAILURE(
-        ExpectQueuedAgainAndSent(session.RunScript("state\nsettle 90\nstate\nquit\n", {}, "2025-03-21 10:00:00")));
+    ASSERT_NO_FATAL_FAILURE(ExpectQueuedAgainAndSent(
+        session.RunScript("state\nsettle 90\nstate\nquit\n", {}, "2025-03-21 10:00:00"), session.DataDir()));
 
     // Each track's report arrived once, with its railcar.
     const std::vector<mailtest::Received> got = server.Messages();
@@ -208,8 +222,8 @@ TEST(ReaderQueueRestartTest, FtpUploadsQueuedBeforeAKillAreSentAfterTheNextStart
     ASSERT_NO_FATAL_FAILURE(ExpectQueuedAndDeleted(stateLine, tracks));
     EXPECT_TRUE(server.Files("inbox").empty());
 
-    ASSERT_NO_FATAL_FAILURE(
-        ExpectQueuedAgainAndSent(session.RunScript("state\nsettle 90\nstate\nquit\n", {}, "2025-03-21 10:00:00")));
+    ASSERT_NO_FATAL_FAILURE(ExpectQueuedAgainAndSent(
+        session.RunScript("state\nsettle 90\nstate\nquit\n", {}, "2025-03-21 10:00:00"), session.DataDir()));
 
     // Each track's report arrived once under its own name, whole, with its railcar; no partial upload is left.
     const std::vector<std::string> files = server.Files("inbox");

@@ -177,6 +177,25 @@ TEST(SiteSend, AStationEntryIsWrittenQueuedAndShownSentWhenItsEntryIsSent) {
     EXPECT_EQ(d.Entry().State().status, sites::kMessageSent);
 }
 
+// A worker already at work may take, upload and remove the new entry before Send has noted which message it
+// waits for: the delivery still ends the wait. The next ticket serial is learnt from a message added and
+// removed just before.
+TEST(SiteSend, ADeliveryToldBeforeSendHasNotedItsTicketStillShowsTheMessageSent) {
+    SiteDevice d(sites::kStationEdition);
+    d.EnableFtp();
+    d.ReadRailcar("UP", 1001);
+    d.ReadText("STNRACK0003");
+    core::OutputQueue& queue = d.Store().GetOutputQueue();
+    const std::optional<core::MessageTicket> probe = queue.AddOutMessageWithTicket(core::EmptyOutputMessage());
+    ASSERT_TRUE(probe.has_value());
+    queue.RemoveOutMessage(probe->index);
+    d.Device().Sites().FtpMessageSent(core::MessageTicket{probe->index, probe->serial + 1});
+
+    EXPECT_EQ(d.Entry().Send(), sites::kSendingMessage);
+    EXPECT_EQ(d.Entry().State().status, sites::kMessageSent);
+    EXPECT_EQ(queue.TicketOf(d.Entry().State().queueIndex).serial, probe->serial + 1) << "the serial guessed";
+}
+
 // The sequence number 9999 is used once more, the next send uses 0, and the number is kept in the settings.
 TEST(SiteSend, TheSequenceNumberWrapsAfter9999AndIsKeptWithTheSettings) {
     SiteDevice d(sites::kLoadingBayEdition);
