@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace core {
 
@@ -73,7 +74,8 @@ bool SerialNumberTable::AnySerialNumbers() const {
     const auto vehicles = vehicles_.RailCarTable();
     for (int i = 0; i < kRailVehicleCount; ++i) {
         if (vehicles[static_cast<std::size_t>(i)].inUse != 1) continue;
-        const SerialFileRecord& bytes = records_.Table()[static_cast<std::size_t>(i)];
+        // The const view: the other one counts every record as changed and makes the next save whole.
+        const SerialFileRecord& bytes = std::as_const(records_).Table()[static_cast<std::size_t>(i)];
         if (std::any_of(bytes.bytes, bytes.bytes + kSerialSlots, [](std::uint8_t used) { return used != 0; })) {
             return true;
         }

@@ -46,6 +46,11 @@ TEST(SerialFileSaves, ChangedRecordsArePatchedAndAStartReadsEveryOneBack) {
         {"a record changed",
          [](StoreFixture& s) { s.store->GetSerialNumbers().UpdateSerialNumberData(2, OneSerial("B")); }},
         {"a record emptied", [](StoreFixture& s) { s.store->GetSerialNumbers().ClearSerialNumberData(1); }},
+        {"a record changed after a look for any serial numbers",
+         [](StoreFixture& s) {
+             EXPECT_TRUE(s.store->GetSerialNumbers().AnySerialNumbers());
+             s.store->GetSerialNumbers().UpdateSerialNumberData(0, OneSerial("AFTER ANY"));
+         }},
         {"vehicles added at the end, then a record of a new one",
          [](StoreFixture& s) {
              AddVehicles(s, 4);
