@@ -22,7 +22,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support import expected_conditions
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.support.ui import WebDriverWait
 
 failures = []
@@ -94,6 +94,21 @@ def message_with_attachment(name, data):
             b"Content-Type: text/plain\r\n\r\nsee the file\r\n--b\r\nContent-Type: text/plain; name=\"" + name +
             b"\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" + name +
             b"\"\r\n\r\n" + encoded + b"--b--\r\n")
+
+
+def wait_for_next_page(driver, old_element):
+    """After a click or a submit, which return before the next page is loaded: waits until the old page's element
+    is gone (chromedriver says so as a stale element or as a node not in the document) and the new page is
+    complete."""
+    def gone(_):
+        try:
+            old_element.is_enabled()
+            return False
+        except WebDriverException:
+            return True
+
+    WebDriverWait(driver, 30).until(gone)
+    WebDriverWait(driver, 30).until(lambda d: d.execute_script("return document.readyState") == "complete")
 
 
 def start_browser(work):
@@ -220,8 +235,7 @@ def main():
         box = driver.find_element(By.NAME, "car")
         box.send_keys("abc 12345")
         box.submit()
-        # submit() returns before the answer is loaded: wait until the form's page is gone.
-        WebDriverWait(driver, 30).until(expected_conditions.staleness_of(box))
+        wait_for_next_page(driver, box)
         rows = driver.find_elements(By.CSS_SELECTOR, "table.sightings tr")[1:]
         check(len(rows) == 2, "ABC 12345 is in two reports, not %d" % len(rows))
         if len(rows) == 2:
@@ -248,7 +262,7 @@ def main():
               "the damaged report is listed with its reason")
         link = driver.find_element(By.XPATH, "//table[@class='reports']//tr[contains(., 'KVT T94 T7 0017.txt')]//a")
         link.click()
-        WebDriverWait(driver, 30).until(expected_conditions.staleness_of(link))
+        wait_for_next_page(driver, link)
         original = driver.find_element(By.CSS_SELECTOR, "pre.original").text
         check(original.splitlines()[0].startswith("AEM99999AB") and "EOC0000000256" in original,
               "the report page shows the original file")
