@@ -20,6 +20,11 @@ namespace tool {
 
 namespace {
 
+using platform::PeerText;
+using platform::QuotedFields;
+using platform::ReadMore;
+using platform::SendAll;
+
 constexpr std::size_t kLongestLine = 1024;
 // A report file is small; this bounds what one handheld can make the receiver hold.
 constexpr std::size_t kLargestFile = 64u << 20;
@@ -30,46 +35,6 @@ constexpr int kQuietMs = 1000;
 // A handheld that stops sending is let go after this long (its own watchdog gives up after a minute).
 constexpr int kIdleSeconds = 120;
 
-bool SendAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
-}
-
-// Appends what arrives within the wait (-1: as long as the socket's own time-out); false at the end of the
-// connection, on an error, or when nothing came in time.
-bool ReadMore(int fd, std::string& buffer, int waitMs = -1) {
-    if (waitMs >= 0) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, waitMs) != 1) return false;
-    }
-    char chunk[16384];
-    for (;;) {
-        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        buffer.append(chunk, static_cast<std::size_t>(got));
-        return true;
-    }
-}
-
-// The texts between double quotes of a protocol line, in order.
-std::vector<std::string> QuotedFields(std::string_view line) {
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    while ((at = line.find('"', at)) != std::string_view::npos) {
-        const std::size_t end = line.find('"', at + 1);
-        if (end == std::string_view::npos) break;
-        fields.emplace_back(line.substr(at + 1, end - at - 1));
-        at = end + 1;
-    }
-    return fields;
-}
-
 std::string SafeNamePart(const std::string& text) {
     std::string safe;
     for (const char c : text) {
@@ -79,16 +44,6 @@ std::string SafeNamePart(const std::string& text) {
     }
     if (safe.size() > 40) safe.resize(40);
     return safe.empty() ? std::string("unknown") : safe;
-}
-
-std::string PeerText(const sockaddr_storage& address) {
-    char host[NI_MAXHOST] = "";
-    char service[NI_MAXSERV] = "";
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host, sizeof host, service,
-                      sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
-        return "unknown";
-    }
-    return address.ss_family == AF_INET6 ? "[" + std::string(host) + "]:" + service : std::string(host) + ":" + service;
 }
 
 // The UTC time as the handheld reads it: month/day/year hour:minute:second and a carriage return.
@@ -163,21 +118,6 @@ std::string ReceivedFileName(const std::string& reader, const std::string& seria
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", calendar.tm_year + 1900, calendar.tm_mon + 1,
                   calendar.tm_mday, calendar.tm_hour, calendar.tm_min, calendar.tm_sec);
     return SafeNamePart(reader) + "_" + SafeNamePart(serial) + "_" + stamp + ".txt";
-}
-
-std::optional<FinLine> FindFinLine(const std::string& data) {
-    if (!data.ends_with("\"\r\n")) return std::nullopt;
-    const std::size_t fin = data.rfind("FIN,\"");
-    if (fin == std::string::npos) return std::nullopt;
-    const std::size_t digitsStart = fin + 5;
-    const std::size_t digitsEnd = data.size() - 3;
-    if (digitsEnd <= digitsStart || digitsEnd - digitsStart > 18) return std::nullopt;
-    std::uint64_t count = 0;
-    for (std::size_t i = digitsStart; i < digitsEnd; ++i) {
-        if (data[i] < '0' || data[i] > '9') return std::nullopt;
-        count = count * 10 + static_cast<std::uint64_t>(data[i] - '0');
-    }
-    return FinLine{fin, count == fin};
 }
 
 HostReceiver::HostReceiver(std::filesystem::path folder, std::function<void(const app::JsonObject&)> report)

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/common/json_text.h"
+#include "platform/host_link_exchange.h"
 #include "platform/mutex.h"
 #include "platform/status.h"
 
@@ -73,13 +74,8 @@ class HostReceiver {
 // The name a received file gets (without the folder and the numeric suffix).
 std::string ReceivedFileName(const std::string& reader, const std::string& serial, std::int64_t arrivalLocalSeconds);
 
-// Where the file bytes of a host link transfer end, given everything received after the PORTABLE line: the
-// count of bytes before a final FIN,"nnnnn" line when one ends the data. `matches` tells whether the count
-// agrees with the bytes before the line.
-struct FinLine {
-    std::uint64_t fileBytes = 0;  // the bytes before the FIN line
-    bool matches = false;
-};
-std::optional<FinLine> FindFinLine(const std::string& data);
+// The final FIN line of a transfer (platform/host_link_exchange.h).
+using platform::FindFinLine;
+using platform::FinLine;
 
 }  // namespace tool

@@ -11,6 +11,7 @@
 
 #include "office/store/report_store.h"
 #include "platform/clock.h"
+#include "platform/host_link_exchange.h"
 #include "platform/mutex.h"
 #include "platform/status.h"
 
@@ -77,12 +78,8 @@ class HostLinkServer {
 // The UTC time of the office clock as the TIME reply: "MM/DD/YYYY HH:MM:SS\r\n".
 std::string HostTimeReply(const platform::Clock& clock);
 
-// Where the file of a transfer ends, given everything received after the PORTABLE line: the bytes before a
-// final FIN,"nnnnn" line, and whether its count agrees with them. Nothing when the data ends otherwise.
-struct FinLine {
-    std::uint64_t fileBytes = 0;
-    bool matches = false;
-};
-std::optional<FinLine> FindFinLine(const std::string& data);
+// The final FIN line of a transfer (platform/host_link_exchange.h).
+using platform::FindFinLine;
+using platform::FinLine;
 
 }  // namespace office
